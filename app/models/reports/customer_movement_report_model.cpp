@@ -52,11 +52,6 @@ CustomerMovementOrderModel CustomerMovementOrderModel::fromMap(const QVariantMap
     return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date"))));
 }
 
-CustomerMovementOrderModel CustomerMovementOrderModel::fromGridRow(const GridRow &row)
-{
-    return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date"))));
-}
-
 CustomerMovementOrderModel CustomerMovementOrderModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
 {
     return orderOf(row, ModelUtils::parseDate(row.value(QStringLiteral("order_date")), times));

@@ -42,10 +42,8 @@ struct CustomerMovementOrderModel {
     double totalAccountStatement = 0;
 
     static CustomerMovementOrderModel fromMap(const QVariantMap &row);
-    // The same reader over a row of a grid read.
-    static CustomerMovementOrderModel fromGridRow(const GridRow &row);
-    // The same, the order dates read through `times` (a calendar day's offset from UTC worked out
-    // once for all the rows).
+    // The same reader over a row of a grid read, the order dates read through `times` (a calendar
+    // day's offset from UTC worked out once for all the rows).
     static CustomerMovementOrderModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const CustomerMovementOrderModel &) const = default;
 };

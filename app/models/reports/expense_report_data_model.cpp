@@ -35,11 +35,6 @@ ExpenseReportRowModel ExpenseReportRowModel::fromMap(const QVariantMap &map)
     return expenseRowOf(map, ModelUtils::parseDate(map.value(QStringLiteral("created_at"))));
 }
 
-ExpenseReportRowModel ExpenseReportRowModel::fromGridRow(const GridRow &row)
-{
-    return expenseRowOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at"))));
-}
-
 ExpenseReportRowModel ExpenseReportRowModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
 {
     return expenseRowOf(row, ModelUtils::parseDate(row.value(QStringLiteral("created_at")), times));

@@ -22,9 +22,8 @@ struct ExpenseReportRowModel {
     double dailyAmount = 0;
 
     static ExpenseReportRowModel fromMap(const QVariantMap &map);
-    static ExpenseReportRowModel fromGridRow(const GridRow &row);
-    // The same, the recording time read through `times` (a calendar day's offset from UTC worked out
-    // once for all the rows).
+    // The same reader over a row of a grid read, the recording time read through `times` (a calendar
+    // day's offset from UTC worked out once for all the rows).
     static ExpenseReportRowModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const ExpenseReportRowModel &) const = default;
 };
