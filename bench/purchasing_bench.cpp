@@ -7,7 +7,7 @@
 #include "core/config/env_config.h"
 #include "services/sync/power_sync_manager.h"
 #include "controllers/suppliers/suppliers_controller.h"
-#include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
 #include "views/suppliers/screens/suppliers_screen.h"
@@ -230,7 +230,11 @@ void BM_UiStall(benchmark::State &state)
 
 // The suppliers screen over 2,000 suppliers and 100,000 ledger rows: from building it to its first page
 // of cards drawn, then scrolled to the end page by page with the longest UI-thread stall.
-int cardCount(QWidget &w) { return int(w.findChildren<PersonCard *>().size()); }
+int cardCount(QWidget &w)
+{
+    const auto *grid = w.findChild<PersonCardGrid *>(QStringLiteral("suppliers_cards"));
+    return grid ? grid->count() : 0;
+}
 
 // The screen in a shown 1280 × 720 window over its own controller.
 struct SuppliersScreenRig {

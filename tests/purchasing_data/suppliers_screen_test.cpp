@@ -1,8 +1,10 @@
 #include "purchasing_fixture.h"
 
 #include "controllers/suppliers/suppliers_controller.h"
+#include "core/helper/currency_helper.h"
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
 #include "support/page_stack_window.h"
@@ -42,7 +44,8 @@ protected:
         EXPECT_TRUE(r.isRight() && !r.value().isEmpty());
         return r.value().first();
     }
-    static int cards(QWidget &w) { return int(w.findChildren<PersonCard *>().size()); }
+    static PersonCardGrid *grid(QWidget &w) { return w.findChild<PersonCardGrid *>("suppliers_cards"); }
+    static int cards(QWidget &w) { return grid(w) ? grid(w)->count() : 0; }
 };
 
 TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
@@ -55,7 +58,7 @@ TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
     auto *screen = new SuppliersScreen(&controller, &window);
     window.layout()->addWidget(screen);
     ASSERT_TRUE(eventually([&] { return cards(window) == 30; }));
-    EXPECT_EQ(window.findChild<PersonCard *>()->findChild<ClampedLabel *>("person_name")->text(), "Supplier 0");
+    EXPECT_EQ(grid(window)->cardAt(0).name, "Supplier 0");
     auto *list = window.findChild<QScrollArea *>("suppliers_list");
     ASSERT_TRUE(list);
     ASSERT_TRUE(eventually([&] { return list->verticalScrollBar()->maximum() > 0; }));
@@ -68,6 +71,9 @@ TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
     }));
     EXPECT_FALSE(controller.hasMore);
     EXPECT_TRUE(eventually([&] { return !window.findChild<QWidget *>("suppliers_loading_more"); }));
+    // Every page is painted by the one grid: no widget per card.
+    EXPECT_TRUE(window.findChildren<PersonCard *>().isEmpty());
+    EXPECT_EQ(window.findChildren<PersonCardGrid *>().size(), 1);
 
     auto *search = window.findChild<QLineEdit *>("suppliers_search");
     QTest::keyClicks(search, "Supplier 3");
@@ -77,6 +83,55 @@ TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
     QTest::keyClicks(search, "Supplier 34");
     ASSERT_TRUE(eventually([&] { return cards(window) == 1; }));
     EXPECT_EQ(controller.searchQuery, "Supplier 34");
+}
+
+TEST_F(SuppliersScreenTest, APaintedCardShowsTheSupplierAsTheWidgetCardAndATapOpensTheirDetails)
+{
+    supplier("s1", "Nour Trading", 250);
+    supplier("s2", "Atlas Medical", 0);
+    exec("UPDATE suppliers SET phone_num_2 = '0599000002' WHERE id = 's2'");
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new SuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    ASSERT_TRUE(eventually([&] { return cards(window) == 2 && grid(window)->isVisible(); }));
+    PersonCardGrid *shown = grid(window);
+    // The largest balance owed first; no first phone shows the second.
+    ASSERT_EQ(shown->cardAt(0).name, "Nour Trading");
+    EXPECT_EQ(shown->cardAt(0).email, "s1@demo.test");
+    EXPECT_EQ(PersonCard::shownPhone(shown->cardAt(1).phone, shown->cardAt(1).secondPhone), "0599000002");
+    EXPECT_EQ(shown->balanceText(0), PersonBalancePill::amountText(250, CurrencyHelper::symbol().trimmed()));
+    EXPECT_EQ(shown->balanceText(1).left(1), "0");
+
+    // As the widget card with a balance: the pill closes the card, without a chevron, and the card
+    // is as high.
+    const int inset = PersonCardMetrics::kOuterH + PersonCardMetrics::kInnerH;
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(shown->partsOf(0).chevron.isNull());
+    EXPECT_EQ(shown->partsOf(0).pill.right(), shown->cardRect(0).right() - inset);
+    window.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_TRUE(shown->partsOf(0).chevron.isNull());
+    EXPECT_EQ(shown->partsOf(0).pill.left(), shown->cardRect(0).left() + inset);
+    PersonCard::Args args;
+    args.name = shown->cardAt(0).name;
+    args.phone = QStringLiteral("0599000001");
+    args.email = shown->cardAt(0).email;
+    args.balance = PersonBalancePill::ready(250);
+    args.currency = CurrencyHelper::symbol();
+    auto *widget = new PersonCard(args, &window);
+    EXPECT_EQ(widget->sizeHint().height(), shown->cardHeight());
+    delete widget;
+
+    // A tap on the second card opens that supplier's details.
+    QTest::mouseClick(shown, Qt::LeftButton, {}, shown->cardRect(1).center());
+    ASSERT_TRUE(eventually([&] {
+        auto *details = window.findChild<PersonDetailsBottomSheet *>();
+        return details && details->isVisible();
+    }));
+    EXPECT_EQ(window.findChild<PersonDetailsBottomSheet *>()->findChild<ClampedLabel *>("person_details_title")->text(),
+              "Atlas Medical");
+    EXPECT_TRUE(window.findChild<QPushButton *>("supplier_statement"));
 }
 
 TEST(SuppliersRouteTest, TheDrawersRouteOpensTheSuppliersScreen)

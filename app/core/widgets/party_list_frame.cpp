@@ -44,6 +44,7 @@ void PartyListFrame::clearBody()
         current_->deleteLater();
     current_ = nullptr;
     list_ = nullptr;
+    grid_ = nullptr;
 }
 
 void PartyListFrame::resetCards()
@@ -80,12 +81,11 @@ QWidget *PartyListFrame::errorView(const QString &error)
     return box;
 }
 
-void PartyListFrame::show(Mode mode, const QString &error, const QStringList &keys, const PagedCardList::Builder &build,
-                          bool loadingMore)
+bool PartyListFrame::showMode(Mode mode, const QString &error)
 {
     const int wanted = int(mode);
     if (mode == Mode::loading && mode_ == wanted)
-        return;
+        return false;
     if (mode != Mode::list || mode_ != wanted) {
         clearBody();
         mode_ = wanted;
@@ -109,13 +109,40 @@ void PartyListFrame::show(Mode mode, const QString &error, const QStringList &ke
         }
         current_->setParent(this);
         body_->addWidget(current_);
-        if (mode != Mode::list)
-            return;
     }
-    QWidget *loading = nullptr;
-    if (loadingMore) {
-        loading = spinnerRow();
-        loading->setObjectName(args_.prefix + QStringLiteral("_loading_more"));
-    }
-    list_->showCards(keys, build, loading);
+    return mode == Mode::list;
+}
+
+QWidget *PartyListFrame::loadingRow(bool loadingMore) const
+{
+    if (!loadingMore)
+        return nullptr;
+    QWidget *loading = spinnerRow();
+    loading->setObjectName(args_.prefix + QStringLiteral("_loading_more"));
+    return loading;
+}
+
+void PartyListFrame::show(Mode mode, const QString &error, const QStringList &keys, const PagedCardList::Builder &build,
+                          bool loadingMore)
+{
+    if (showMode(mode, error))
+        list_->showCards(keys, build, loadingRow(loadingMore));
+}
+
+void PartyListFrame::showPainted(Mode mode, const QString &error, QList<PersonCardGrid::Card> cards, const QString &currency,
+                                 bool loadingMore)
+{
+    if (!showMode(mode, error))
+        return;
+    // One grid under the list's one key; only the loading row below it is a widget.
+    const auto grid = [this](int, QWidget *parent) -> QWidget * {
+        grid_ = new PersonCardGrid([this](int index) {
+            if (args_.onCardTap)
+                args_.onCardTap(index);
+        }, parent);
+        grid_->setObjectName(args_.prefix + QStringLiteral("_cards"));
+        return grid_;
+    };
+    list_->showCards({QStringLiteral("cards")}, grid, loadingRow(loadingMore));
+    grid_->setCards(std::move(cards), currency);
 }

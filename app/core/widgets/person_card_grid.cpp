@@ -100,8 +100,9 @@ void PersonCardGrid::measure()
             content = std::max(content, pillHeight());
         if (!card.marks.isEmpty())
             content = std::max(content, kMarkSize);
+        if (card.chevron)
+            content = std::max(content, kChevron);
     }
-    content = std::max(content, kChevron);
     cardHeight_ = content + 2 * (M::outerV(desktop_) + M::innerV(desktop_));
 }
 
@@ -163,8 +164,10 @@ PersonCardGrid::Parts PersonCardGrid::layOut(const QRect &r, const Card &card) c
 
     // The end group from the end side: chevron, marks, pill.
     int end = inner.right() + 1;
-    parts.chevron = centred(end - kChevron, kChevron, kChevron);
-    end = parts.chevron.left() - kTrailingGap;
+    if (card.chevron) {
+        parts.chevron = centred(end - kChevron, kChevron, kChevron);
+        end = parts.chevron.left() - kTrailingGap;
+    }
     for (int i = int(card.marks.size()) - 1; i >= 0; --i) {
         parts.marks.prepend(centred(end - kMarkSize, kMarkSize, kMarkSize));
         end -= kMarkSize + kTrailingGap;
@@ -311,7 +314,8 @@ void PersonCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(parts.marks.at(i), Qt::AlignCenter, card.marks.at(i).text);
     }
-    p.drawPixmap(parts.chevron, icon(QStringLiteral("chevron-right"), kChevron));
+    if (!parts.chevron.isNull())
+        p.drawPixmap(parts.chevron, icon(QStringLiteral("chevron-right"), kChevron));
 }
 
 void PersonCardGrid::tapCard(int index)

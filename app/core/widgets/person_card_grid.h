@@ -16,7 +16,7 @@
 // The person cards of a long list painted by one widget, one to a row, each as the widget card
 // draws it (PersonCard): the initial in a circle, the name with the nickname in brackets, the phone
 // and e-mail (one line on desktop windows, two lines elsewhere), then at the end the balance pill,
-// the round marks and a chevron. A balance still loading shows "…" and the card is painted again
+// the round marks and a chevron (unless the card leaves it out). A balance still loading shows "…" and the card is painted again
 // when it arrives. A tap on a card gives its index.
 class PersonCardGrid : public PaintedCardGrid {
     Q_OBJECT
@@ -34,6 +34,8 @@ public:
         // No pill when null.
         PersonBalancePill::PendingBalance balance;
         QList<Mark> marks;
+        // The chevron closing the end group; a card that stands for the widget card with a pill has none.
+        bool chevron = true;
     };
     // Where the parts of one card stand, in the grid's coordinates (empty rects for parts it lacks).
     struct Parts {

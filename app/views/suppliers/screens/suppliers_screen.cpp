@@ -13,6 +13,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/party_list_frame.h"
 #include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "services/money/transactions_service.h"
 #include "views/reports/screens/statement/party_statement_screen.h"
 
@@ -299,6 +300,10 @@ SuppliersScreen::SuppliersScreen(SuppliersController *controller, QWidget *paren
         if (controller_)
             startDetached(controller_->loadMoreSuppliers(), controller_);
     };
+    frame.onCardTap = [this](int index) {
+        if (controller_ && index < controller_->suppliers.size())
+            startDetached(showDetails(controller_->suppliers.at(index)), this);
+    };
     frame_ = new PartyListFrame(frame, this);
     column->addWidget(frame_, 1);
     retranslate();
@@ -366,25 +371,23 @@ void SuppliersScreen::render()
     if (!controller_)
         return;
     const SuppliersController &c = *controller_;
-    QStringList ids;
-    ids.reserve(c.suppliers.size());
-    for (const SupplierWithUser &s : c.suppliers)
-        ids << s.supplier.id.value_or(QString());
-    const QString symbol = CurrencyHelper::symbol();
-    const auto card = [this, &c, &symbol](int i, QWidget *parent) -> QWidget * {
-        const SupplierWithUser &s = c.suppliers.at(i);
-        PersonCard::Args args;
-        args.name = s.user.name.value_or(QString());
-        args.phone = s.supplier.phoneNum1;
-        args.secondPhone = s.supplier.phoneNum2;
-        args.email = s.user.email;
-        args.balance = PersonBalancePill::ready(s.calculatedBalance);
-        args.currency = symbol;
-        args.onTap = [this, s] { startDetached(showDetails(s), this); };
-        return new PersonCard(args, parent);
-    };
-    frame_->show(PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.suppliers.isEmpty()), c.errorMessage, ids, card,
-                 c.isLoadingMore);
+    const PartyListFrame::Mode mode = PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.suppliers.isEmpty());
+    // The cards are painted by one grid from the rows: a page more costs no widgets.
+    QList<PersonCardGrid::Card> cards;
+    if (mode == PartyListFrame::Mode::list) {
+        cards.reserve(c.suppliers.size());
+        for (const SupplierWithUser &s : c.suppliers) {
+            PersonCardGrid::Card card;
+            card.name = s.user.name.value_or(QString());
+            card.phone = s.supplier.phoneNum1;
+            card.secondPhone = s.supplier.phoneNum2;
+            card.email = s.user.email;
+            card.balance = PersonBalancePill::ready(s.calculatedBalance);
+            card.chevron = false;
+            cards << std::move(card);
+        }
+    }
+    frame_->showPainted(mode, c.errorMessage, std::move(cards), CurrencyHelper::symbol(), c.isLoadingMore);
 }
 
 QList<QVariantMap> SuppliersScreen::detailRows(const SupplierWithUser &s)
