@@ -14,10 +14,14 @@
 #include "views/payment/widgets/payment_form_controls.h"
 #include "views/payment/widgets/payment_types_widgets/custom_payment_bank.h"
 #include "views/payment/widgets/payment_types_widgets/custom_payment_check.h"
+#include "views/payment/widgets/check_details_view.h"
+#include "core/widgets/app_tappable.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "core/helper/picker_helper.h"
 #include "services/payments/payments_service.h"
 #include <nlohmann/json.hpp>
@@ -372,6 +376,76 @@ TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReadin
     EXPECT_EQ(log->findChild<QPushButton *>("periodButton")->text(), "2026-01-01 - 2026-01-31");
     log->_clearDateFilter();
     EXPECT_EQ(log->findChild<QPushButton *>("periodButton")->text(), "Choose the period");
+}
+
+TEST_F(PaymentFormsTest, TheChequeLogBuildsItsCardsAStepAtATimeUntilTheyPassTheViewAndACardOpensItsCheque)
+{
+    // Sixty cheques a day apart, cheque 0 the newest; every fifth a refund of the one after it.
+    exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59) "
+         "INSERT INTO payments (id, organization_id, payment_type, amount, direction, bank_check_data, parent_id, "
+         "created_at, updated_at) SELECT 'chq-' || i, ?, 'check', 10 + i, 'payment', "
+         "'{\"check_number\":\"N' || i || '\",\"check_direction\":\"' || CASE WHEN i % 2 THEN 'outgoing' ELSE 'incoming' END || '\"}', "
+         "CASE WHEN i % 5 = 0 THEN 'chq-' || (i + 1) END, "
+         "strftime('%Y-%m-%dT10:00:00.000', '2026-03-01', '-' || i || ' days'), '2026-03-01T10:00:00.000' FROM n",
+         {kOrg});
+    auto *log = open(new CheckHistoryScreen);
+    ASSERT_EVENTUALLY_WITHIN(!log->loading(), 3000);
+    ASSERT_EQ(log->filteredChecks().size(), 60);
+    auto *list = log->findChild<QScrollArea *>("checkList");
+    ASSERT_NE(list, nullptr);
+    const auto shownCards = [log] {
+        QList<AppTappable *> shown;
+        for (AppTappable *card : log->findChildren<AppTappable *>("checkCard"))
+            if (!card->isHidden())
+                shown << card;
+        return shown;
+    };
+    // Space left under the view by the cards built.
+    const auto below = [list] { return list->widget()->sizeHint().height() - list->verticalScrollBar()->value() - list->viewport()->height(); };
+    const auto settle = [] {
+        for (int turn = 0; turn < 5; ++turn)
+            QTest::qWait(10);
+    };
+
+    // One step passes a 720-pixel window's view: nothing more is built until the list is scrolled.
+    ASSERT_EVENTUALLY(shownCards().size() == CheckHistoryScreen::kCardsPerStep);
+    settle();
+    EXPECT_EQ(log->shownCards(), CheckHistoryScreen::kCardsPerStep);
+    EXPECT_GE(below(), CheckHistoryScreen::kEndMargin);
+    EXPECT_EQ(shownCards().first()->property("paymentId").toString(), "chq-0");
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_EVENTUALLY(log->shownCards() == 2 * CheckHistoryScreen::kCardsPerStep);
+
+    // A window taller than the cards built: steps follow until they pass its view, not all sixty.
+    window.resize(1280, 3000);
+    ASSERT_EVENTUALLY(log->shownCards() > 2 * CheckHistoryScreen::kCardsPerStep && below() >= CheckHistoryScreen::kEndMargin);
+    settle();
+    EXPECT_GE(below(), CheckHistoryScreen::kEndMargin);
+    EXPECT_LT(log->shownCards(), 60);
+    EXPECT_EQ(shownCards().size(), log->shownCards());
+
+    // The card's colours: blue for a cheque, green for a refund (cheque 0 refunds cheque 1).
+    const auto badgeColour = [&](int card) {
+        return shownCards().at(card)->findChild<QLabel *>("typeBadge")->palette().color(QPalette::WindowText);
+    };
+    EXPECT_EQ(badgeColour(0), QColor(0x2E7D32));
+    EXPECT_EQ(badgeColour(1), QColor(0x0277BF));
+    EXPECT_TRUE(shownCards().at(1)->findChild<QLabel *>("typeBadge")->text().endsWith("Check"));
+
+    // A tap on the fourth card opens that cheque.
+    window.resize(1280, 720);
+    AppTappable *fourth = shownCards().at(3);
+    ASSERT_EQ(fourth->property("paymentId").toString(), "chq-3");
+    QTest::mouseClick(fourth, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EVENTUALLY(window.findChild<CheckDetailsView *>() != nullptr);
+    CheckDetailsView *view = window.findChild<CheckDetailsView *>();
+    QStringList values;
+    for (QLabel *l : view->findChildren<QLabel *>("entryValue"))
+        values << l->property("entryLabel").toString() + "=" + l->text();
+    EXPECT_TRUE(values.contains("Check Number=N3")) << values.join('|').toStdString();
+    EXPECT_TRUE(labelText(view, "checkDirectionBadge").endsWith("Issued"));
+    ModalLayer::close(view);
+    ASSERT_EVENTUALLY(window.findChild<CheckDetailsView *>() == nullptr);
 }
 
 } // namespace

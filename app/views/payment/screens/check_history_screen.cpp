@@ -3,6 +3,7 @@
 #include "views/payment/widgets/payment_view_helpers.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/styles/decoration.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
@@ -19,10 +20,12 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,6 +44,36 @@ double netOf(const Payment &p)
 {
     return p.amount - p.discount.value_or(0.0);
 }
+
+// Text in a colour of its own, through the palette (a style sheet a label would cost every card).
+QLabel *tinted(QLabel *label, const QColor &colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+// A card's box: a 1 px border in the card's colour, rounded by 10, painted.
+class CardBody : public QFrame {
+public:
+    explicit CardBody(const QColor &border) : border_(border)
+    {
+        setObjectName(QStringLiteral("checkCardBody"));
+        setContentsMargins(1, 1, 1, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const BoxDecoration box{QColor(), BorderRadiusDirectional::all(10), border_, 1};
+        box.paint(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), layoutDirection());
+    }
+
+private:
+    QColor border_;
+};
 
 QLabel *detailRow(const QString &label, const QString &value, QWidget *parent)
 {
@@ -116,14 +149,14 @@ CheckHistoryScreen::CheckHistoryScreen(QWidget *parent) : QWidget(parent)
     column->addWidget(count_);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("checkList"));
     scroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     // Cards are built a step at a time as the list is scrolled to its end.
-    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
-        if (value >= scroll->verticalScrollBar()->maximum() - 40)
-            showMoreCards();
-    });
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { fillView(); });
+    // A view grown taller (a larger window) may want more of them; asked once the layout is done.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fillView(); }, Qt::QueuedConnection);
     listHost_ = new QWidget(scroll);
     list_ = new QVBoxLayout(listHost_);
     list_->setContentsMargins(0, 0, 0, 0);
@@ -176,8 +209,9 @@ QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, co
                                                 std::optional<QDate> start, std::optional<QDate> end,
                                                 const QString &sortOrder, const QStringList *directions)
 {
-    QList<Payment> out;
-    out.reserve(checks.size());
+    // The kept positions are ordered, not the records: ties keep the given order.
+    QList<qsizetype> kept;
+    kept.reserve(checks.size());
     const QDateTime from = start ? QDateTime(*start, QTime(0, 0)) : QDateTime();
     // The whole end day counts: the bound is the next midnight.
     const QDateTime until = end ? QDateTime(end->addDays(1), QTime(0, 0)) : QDateTime();
@@ -190,12 +224,16 @@ QList<Payment> CheckHistoryScreen::filterChecks(const QList<Payment> &checks, co
             continue;
         if (end && !(p.createdAt < until))
             continue;
-        out.push_back(p);
+        kept.push_back(i);
     }
     const bool newest = sortOrder == QLatin1String("newest");
-    std::stable_sort(out.begin(), out.end(), [newest](const Payment &a, const Payment &b) {
-        return newest ? b.createdAt < a.createdAt : a.createdAt < b.createdAt;
+    std::stable_sort(kept.begin(), kept.end(), [&checks, newest](qsizetype a, qsizetype b) {
+        return newest ? checks[b].createdAt < checks[a].createdAt : checks[a].createdAt < checks[b].createdAt;
     });
+    QList<Payment> out;
+    out.reserve(kept.size());
+    for (const qsizetype i : kept)
+        out.push_back(checks[i]);
     return out;
 }
 
@@ -222,7 +260,9 @@ QCoro::Task<void> CheckHistoryScreen::_loadChecks()
             co_return;
         allChecks_ = std::move(checks);
         directions_ = std::move(directions);
+        loading_ = false;
         _applyFilters();
+        co_return;
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("⚠️ _loadChecks error: ") + QString::fromUtf8(e.what());
         if (!self)
@@ -333,28 +373,37 @@ void CheckHistoryScreen::showMoreCards()
     const int until = std::min<int>(shown_ + kCardsPerStep, int(filteredChecks_.size()));
     for (; shown_ < until; ++shown_)
         list_->insertWidget(shown_, card(filteredChecks_[shown_]));
+    // Once laid out, the cards may still end within the view (a tall window): the next step then
+    // follows on a turn of its own.
+    if (shown_ < filteredChecks_.size())
+        QTimer::singleShot(0, this, [this] { fillView(); });
+}
+
+void CheckHistoryScreen::fillView()
+{
+    const int below = listHost_->sizeHint().height() - scroll_->verticalScrollBar()->value() - scroll_->viewport()->height();
+    if (below < kEndMargin)
+        showMoreCards();
 }
 
 QWidget *CheckHistoryScreen::card(const Payment &p)
 {
     const bool refund = _isRefund(p);
-    const QString colour = refund ? QStringLiteral("#2E7D32") : QStringLiteral("#0277BF");
-    auto *card = new QFrame();
-    card->setObjectName(QStringLiteral("checkCardBody"));
-    card->setStyleSheet(QStringLiteral("QFrame#checkCardBody { border: 1px solid %1; border-radius: 10px; }").arg(colour));
+    const QColor colour(refund ? 0x2E7D32 : 0x0277BF);
+    auto *card = new CardBody(colour);
     auto *column = new QVBoxLayout(card);
     auto *head = new QHBoxLayout();
     auto *badge = new QLabel((refund ? QStringLiteral("↶ ") + tx(u"مردود شيك", u"Check return", u"İadeyi kontrol et")
                                      : QStringLiteral("🧾 ") + tx(u"شيك", u"Check", u"Çek")),
                              card);
     badge->setObjectName(QStringLiteral("typeBadge"));
-    badge->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    tinted(badge, colour);
     head->addWidget(badge);
     const QString direction = _getCheckDirection(p);
     const bool incoming = direction == QLatin1String("incoming");
     auto *dir = new QLabel((incoming ? QStringLiteral("↓ ") : QStringLiteral("↑ ")) + _getCheckDirectionArabic(direction), card);
     dir->setObjectName(QStringLiteral("directionBadge"));
-    dir->setStyleSheet(incoming ? QStringLiteral("color: #2E7D32;") : QStringLiteral("color: #EF6C00;"));
+    tinted(dir, QColor(incoming ? 0x2E7D32 : 0xEF6C00));
     head->addWidget(dir);
     head->addStretch(1);
     auto *amount = new QLabel(CurrencyHelper::formatAmount(netOf(p)), card);
@@ -362,7 +411,7 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     QFont f = amount->font();
     f.setBold(true);
     amount->setFont(f);
-    amount->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    tinted(amount, colour);
     head->addWidget(amount);
     column->addLayout(head);
     column->addWidget(detailRow(tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),

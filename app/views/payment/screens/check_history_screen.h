@@ -47,8 +47,11 @@ public:
     static QList<Payment> filterChecks(const QList<Payment> &checks, const QString &direction,
                                        std::optional<QDate> start, std::optional<QDate> end, const QString &sortOrder,
                                        const QStringList *directions = nullptr);
-    // How many cards are built at first and after each scroll to the end.
-    static constexpr int kCardsPerStep = 40;
+    // How many cards are built in one step: at first, after each scroll to the end, and while the
+    // cards built still end within the view.
+    static constexpr int kCardsPerStep = 8;
+    // A step is built once the cards end within this many pixels below the view.
+    static constexpr int kEndMargin = 40;
     int shownCards() const { return shown_; }
     void showMoreCards();
 
@@ -59,6 +62,8 @@ public:
 private:
     void renderFilters();
     void renderList();
+    // A further step when the cards end within kEndMargin below the view.
+    void fillView();
     QWidget *card(const Payment &payment);
 
     bool loading_ = true;
