@@ -163,13 +163,14 @@ TEST_F(DatabaseTest, ACancelStopsItsOwnReadAlone)
 }
 
 // A grid read gives the cells of getAll's rows in the statement's column order; a short text that
-// repeats down a column is one shared string, a long one is read afresh, nulls stay null.
+// repeats down a column is one shared string, a long one is shared only with the same text right
+// above it and read afresh further down, nulls stay null.
 TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
 {
     const QString longName = QString(40, QLatin1Char('x'));
     await(db->execute("INSERT INTO items(id, name, qty) VALUES ('p1', 'Panadol', 5), ('p2', 'Panadol', 2.5), ('p3', ?, NULL), "
-                      "('p4', ?, 7)",
-                      {longName, longName}));
+                      "('p4', ?, 7), ('p5', 'Aspirin', 1), ('p6', ?, 3)",
+                      {longName, longName, longName}));
     const QString sql = QStringLiteral("SELECT qty, name, id FROM items ORDER BY id");
     const syncdb::RowGrid grid = await(db->getGrid(sql));
     const Rows rows = await(db->getAll(sql));
@@ -185,7 +186,9 @@ TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
     EXPECT_EQ(grid.at(1, grid.column("qty")).toDouble(), 2.5);
     const int name = grid.column("name");
     EXPECT_TRUE(grid.at(0, name).toString().isSharedWith(grid.at(1, name).toString()));
-    EXPECT_FALSE(grid.at(2, name).toString().isSharedWith(grid.at(3, name).toString()));
+    EXPECT_TRUE(grid.at(2, name).toString().isSharedWith(grid.at(3, name).toString()));
+    EXPECT_EQ(grid.at(5, name).toString(), longName);
+    EXPECT_FALSE(grid.at(3, name).toString().isSharedWith(grid.at(5, name).toString()));
     EXPECT_EQ(grid.column("missing"), -1);
     EXPECT_FALSE(grid.at(0, -1).isValid());
 

@@ -49,7 +49,9 @@ QString employeeUser(const QString &employeeAlias, const QString &userAlias, con
 
 QString ItemMovementReportQueries::buildMovements(const QString &condition)
 {
-    return QStringLiteral("SELECT opt.id AS id, opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
+    // The movement's id orders rows of one time; no row reads it (a million ids would be a million
+    // strings).
+    return QStringLiteral("SELECT opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
                           "opt.organization_product_id AS organization_product_id, p.name AS product_name, %1 AS signed_quantity")
                .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
            kJoins + QStringLiteral("WHERE ") + condition +
