@@ -2,6 +2,8 @@
 #include "support/slow_query.h"
 #include "syncdb_fixture.h"
 
+#include <syncdb/heap_tidy.h>
+
 #include <QElapsedTimer>
 
 using namespace syncdb_test;
@@ -195,4 +197,27 @@ TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
     const syncdb::RowGrid none = await(db->getGrid("SELECT id, name FROM items WHERE id = ?", {"absent"}));
     EXPECT_EQ(none.columns, (QStringList{"id", "name"}));
     EXPECT_EQ(none.rowCount(), 0);
+}
+
+// A reader that read a large grid tidies its heap once it is freed, between reads: the reads after
+// it are answered as before, a second call finds nothing due, and a database destroyed after its
+// large read is left out.
+TEST_F(DatabaseTest, AReaderTidiesItsHeapAfterALargeGridBetweenReads)
+{
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                           "SELECT i, 'row ' || i AS label FROM n");
+    const int large = 1 << 17; // two cells a row
+    syncdb::RowGrid grid = await(db->getGrid(numbers, {large}));
+    ASSERT_EQ(grid.rowCount(), large);
+    EXPECT_EQ(grid.at(large - 1, 1).toString(), QStringLiteral("row %1").arg(large));
+    grid = {};
+    syncdb::tidyReadersAfterLargeGrids();
+    syncdb::tidyReadersAfterLargeGrids();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(await(db->getGrid(numbers, {3})).rowCount(), 3);
+
+    EXPECT_EQ(await(db->getGrid(numbers, {large})).rowCount(), large);
+    await(db->close());
+    db.reset();
+    syncdb::tidyReadersAfterLargeGrids();
 }
