@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -343,27 +344,43 @@ RowGrid Connection::queryGrid(const QString &sql, const QVariantList &params)
         return table;
     table.columns = columnNames(st.stmt);
     const int n = int(table.columns.size());
-    // Short texts that repeat down a column (a type, a status, a fixed description) are made once
-    // and shared by the rows that hold them; a column whose short texts do not repeat (times, numbers
-    // as text) is no longer looked up once its kept texts are full.
+    // A text equal to the one above it in its column (a statement ordered by that column, or by what
+    // it follows) is the same shared string: a read of a million rows then makes one string per run
+    // of equal texts, not one per cell. Short texts that repeat down a column (a type, a status, a
+    // fixed description) are made once and shared by the rows that hold them; a column whose short
+    // texts do not repeat (times, numbers as text) is no longer looked up once its kept texts are full.
     constexpr int kShortText = 32;
     constexpr int kKeptPerColumn = 64;
     struct Kept {
         QHash<QByteArray, QVariant> texts;
         qsizetype hits = 0, misses = 0;
         bool on = true;
+        std::string aboveText; // the UTF-8 of the text cell above, when `above` holds one
+        QVariant above;
     };
     std::vector<Kept> kept(size_t(std::max(n, 0)));
     stepRows(st, params, [&] {
         for (int i = 0; i < n; ++i) {
             Kept &column = kept[size_t(i)];
-            if (column.on && sqlite3_column_type(st.stmt, i) == SQLITE_TEXT) {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, i));
-                const int bytes = sqlite3_column_bytes(st.stmt, i);
+            if (sqlite3_column_type(st.stmt, i) != SQLITE_TEXT) {
+                column.above = QVariant();
+                table.cells.append(columnValue(st.stmt, i));
+                continue;
+            }
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st.stmt, i));
+            const int bytes = sqlite3_column_bytes(st.stmt, i);
+            if (column.above.isValid() && column.aboveText.size() == size_t(bytes) &&
+                std::memcmp(column.aboveText.data(), text, size_t(bytes)) == 0) {
+                table.cells.append(column.above);
+                continue;
+            }
+            column.aboveText.assign(text, size_t(bytes));
+            if (column.on) {
                 if (bytes <= kShortText) {
                     const auto found = column.texts.constFind(QByteArray::fromRawData(text, bytes));
                     if (found != column.texts.constEnd()) {
                         ++column.hits;
+                        column.above = *found;
                         table.cells.append(*found);
                         continue;
                     }
@@ -373,11 +390,13 @@ RowGrid Connection::queryGrid(const QString &sql, const QVariantList &params)
                         column.texts.insert(QByteArray(text, bytes), value);
                     else if (column.misses > column.hits)
                         column.on = false;
+                    column.above = value;
                     table.cells.append(std::move(value));
                     continue;
                 }
             }
-            table.cells.append(columnValue(st.stmt, i));
+            column.above = QVariant(QString::fromUtf8(text, bytes));
+            table.cells.append(column.above);
         }
     });
     return table;

@@ -1,4 +1,5 @@
 #include "syncdb/database.h"
+#include "syncdb/heap_tidy.h"
 
 #include "schema_ddl.h"
 #include "syncdb/json_text.h"
@@ -10,7 +11,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
+#include <mutex>
+#include <type_traits>
 #include <utility>
 
 namespace syncdb {
@@ -108,6 +112,65 @@ void AsyncLock::unlock()
 
 // ---- Database ----
 
+namespace {
+
+// A reader's side of tidyReadersAfterLargeGrids: its pool while the reader lives, and whether it
+// read a large grid since it last tidied.
+struct HeapTidy {
+    QThreadPool *pool = nullptr;
+    std::atomic<int> *inFlight = nullptr;
+    bool due = false;
+};
+
+// The readers of every database, under their lock; never destroyed, as a database held until the
+// program ends may outlive any static made after it.
+std::mutex &tidiesLock()
+{
+    static auto *lock = new std::mutex;
+    return *lock;
+}
+std::vector<HeapTidy *> &tidies()
+{
+    static auto *all = new std::vector<HeapTidy *>;
+    return *all;
+}
+
+// A grid of a million rows holds millions of small blocks of its reader's heap; freed, they wait
+// in the allocator's fast lists, and the reader's next request of a large block merges them all
+// first (a good part of a second for a million-row read), inside a read someone waits for. On glibc
+// a request of the large-block range merges the calling thread's heap's freed small blocks before
+// it is served: the reader makes one while idle instead.
+void tidyHeap()
+{
+#ifdef __GLIBC__
+    constexpr std::size_t kLargeRequest = 64 * 1024; // below the size the allocator maps on its own
+    void *volatile block = std::malloc(kLargeRequest);
+    std::free(block);
+#endif
+}
+
+// Grids of at least this many cells leave their reader due to tidy its heap.
+constexpr qsizetype kTidiedGridCells = qsizetype(1) << 18;
+
+} // namespace
+
+void tidyReadersAfterLargeGrids()
+{
+    const std::lock_guard<std::mutex> lock(tidiesLock());
+    for (HeapTidy *tidy : tidies()) {
+        if (!tidy->due)
+            continue;
+        tidy->due = false;
+        // Counted as a read, so that the next read goes to a reader that is not busy with it.
+        std::atomic<int> *inFlight = tidy->inFlight;
+        inFlight->fetch_add(1);
+        tidy->pool->start([inFlight] {
+            tidyHeap();
+            inFlight->fetch_sub(1);
+        });
+    }
+}
+
 // One read connection on a thread of its own, with the number of reads handed to it and not yet
 // finished (counted up where a read is handed over, down on its thread when it ends).
 struct Database::Reader {
@@ -115,11 +178,27 @@ struct Database::Reader {
     {
         pool.setMaxThreadCount(1);
         pool.setExpiryTimeout(-1);
+        const std::lock_guard<std::mutex> lock(tidiesLock());
+        tidies().push_back(&tidy);
     }
-    ~Reader() { pool.waitForDone(); }
+    ~Reader()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(tidiesLock());
+            std::erase(tidies(), &tidy);
+        }
+        pool.waitForDone();
+    }
+    // After a read of a large grid on this reader's thread.
+    void noteLargeGrid()
+    {
+        const std::lock_guard<std::mutex> lock(tidiesLock());
+        tidy.due = true;
+    }
     QThreadPool pool;
     Connection connection;
     std::atomic<int> inFlight{0};
+    HeapTidy tidy{&pool, &inFlight};
 };
 
 Database::Database(QObject *parent) : QObject(parent)
@@ -208,12 +287,16 @@ auto Database::onReader(F fn, ReadLane lane)
     Reader &reader = readerFor(lane);
     std::atomic<int> *inFlight = &reader.inFlight;
     inFlight->fetch_add(1);
-    return runOn(reader.pool, &reader.connection, [inFlight, fn = std::move(fn)](Connection &c) mutable {
+    return runOn(reader.pool, &reader.connection, [inFlight, r = &reader, fn = std::move(fn)](Connection &c) mutable {
         struct Done {
             std::atomic<int> *count;
             ~Done() { count->fetch_sub(1); }
         } done{inFlight};
-        return fn(c);
+        auto result = fn(c);
+        if constexpr (std::is_same_v<decltype(result), RowGrid>)
+            if (result.cells.size() >= kTidiedGridCells)
+                r->noteLargeGrid();
+        return result;
     });
 }
 

@@ -2,6 +2,8 @@
 #include "support/slow_query.h"
 #include "syncdb_fixture.h"
 
+#include <syncdb/heap_tidy.h>
+
 #include <QElapsedTimer>
 
 using namespace syncdb_test;
@@ -163,13 +165,14 @@ TEST_F(DatabaseTest, ACancelStopsItsOwnReadAlone)
 }
 
 // A grid read gives the cells of getAll's rows in the statement's column order; a short text that
-// repeats down a column is one shared string, a long one is read afresh, nulls stay null.
+// repeats down a column is one shared string, a long one is shared only with the same text right
+// above it and read afresh further down, nulls stay null.
 TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
 {
     const QString longName = QString(40, QLatin1Char('x'));
     await(db->execute("INSERT INTO items(id, name, qty) VALUES ('p1', 'Panadol', 5), ('p2', 'Panadol', 2.5), ('p3', ?, NULL), "
-                      "('p4', ?, 7)",
-                      {longName, longName}));
+                      "('p4', ?, 7), ('p5', 'Aspirin', 1), ('p6', ?, 3)",
+                      {longName, longName, longName}));
     const QString sql = QStringLiteral("SELECT qty, name, id FROM items ORDER BY id");
     const syncdb::RowGrid grid = await(db->getGrid(sql));
     const Rows rows = await(db->getAll(sql));
@@ -185,11 +188,36 @@ TEST_F(DatabaseTest, AGridReadHoldsTheRowsCellsInColumnOrder)
     EXPECT_EQ(grid.at(1, grid.column("qty")).toDouble(), 2.5);
     const int name = grid.column("name");
     EXPECT_TRUE(grid.at(0, name).toString().isSharedWith(grid.at(1, name).toString()));
-    EXPECT_FALSE(grid.at(2, name).toString().isSharedWith(grid.at(3, name).toString()));
+    EXPECT_TRUE(grid.at(2, name).toString().isSharedWith(grid.at(3, name).toString()));
+    EXPECT_EQ(grid.at(5, name).toString(), longName);
+    EXPECT_FALSE(grid.at(3, name).toString().isSharedWith(grid.at(5, name).toString()));
     EXPECT_EQ(grid.column("missing"), -1);
     EXPECT_FALSE(grid.at(0, -1).isValid());
 
     const syncdb::RowGrid none = await(db->getGrid("SELECT id, name FROM items WHERE id = ?", {"absent"}));
     EXPECT_EQ(none.columns, (QStringList{"id", "name"}));
     EXPECT_EQ(none.rowCount(), 0);
+}
+
+// A reader that read a large grid tidies its heap once it is freed, between reads: the reads after
+// it are answered as before, a second call finds nothing due, and a database destroyed after its
+// large read is left out.
+TEST_F(DatabaseTest, AReaderTidiesItsHeapAfterALargeGridBetweenReads)
+{
+    const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                           "SELECT i, 'row ' || i AS label FROM n");
+    const int large = 1 << 17; // two cells a row
+    syncdb::RowGrid grid = await(db->getGrid(numbers, {large}));
+    ASSERT_EQ(grid.rowCount(), large);
+    EXPECT_EQ(grid.at(large - 1, 1).toString(), QStringLiteral("row %1").arg(large));
+    grid = {};
+    syncdb::tidyReadersAfterLargeGrids();
+    syncdb::tidyReadersAfterLargeGrids();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(await(db->getGrid(numbers, {3})).rowCount(), 3);
+
+    EXPECT_EQ(await(db->getGrid(numbers, {large})).rowCount(), large);
+    await(db->close());
+    db.reset();
+    syncdb::tidyReadersAfterLargeGrids();
 }

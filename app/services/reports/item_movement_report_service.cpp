@@ -12,11 +12,13 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
+#include <syncdb/heap_tidy.h>
 
 #include <QFuture>
 #include <QPointer>
 #include <QPromise>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QHash>
 
@@ -49,7 +51,9 @@ QString employeeUser(const QString &employeeAlias, const QString &userAlias, con
 
 QString ItemMovementReportQueries::buildMovements(const QString &condition)
 {
-    return QStringLiteral("SELECT opt.id AS id, opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
+    // The movement's id orders rows of one time; no row reads it (a million ids would be a million
+    // strings).
+    return QStringLiteral("SELECT opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
                           "opt.organization_product_id AS organization_product_id, p.name AS product_name, %1 AS signed_quantity")
                .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
            kJoins + QStringLiteral("WHERE ") + condition +
@@ -318,7 +322,18 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
     syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovements(condition), params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &_withBalances);
+    // The grid is freed on another worker once read, and then the reader that read its million cells
+    // merges the blocks they leave while it is idle, not within the next read someone waits for.
+    QFuture<QList<ItemMovementReportModel>> converting = QtConcurrent::run([rows = std::move(rows)]() mutable {
+        QList<ItemMovementReportModel> out = _withBalances(std::as_const(rows));
+        QFuture<void> freeing = QtConcurrent::run([grid = std::move(rows)]() mutable {
+            grid = syncdb::RowGrid();
+            syncdb::tidyReadersAfterLargeGrids();
+        });
+        Q_UNUSED(freeing);
+        return out;
+    });
+    co_return co_await converting;
 }
 
 QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItemMovementSummary(When from, When to)
