@@ -10,6 +10,7 @@
 #include "bench_database.h"
 #include "bench_profit.h"
 #include "bench_report.h"
+#include "bench_stock.h"
 #include "ui_stall.h"
 
 #include "core/localization/app_language.h"
@@ -402,6 +403,7 @@ int main(int argc, char **argv)
     benchClock().start();
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     QApplication app(argc, argv);
     activeLanguageObs().set(AppLanguage::English);
     openBenchDatabase(home);
@@ -422,7 +424,7 @@ int main(int argc, char **argv)
     const bool readsFile = sections.contains(QLatin1String("bundles")) || sections.contains(QLatin1String("screen")) ||
                            sections.contains(QLatin1String("items"));
     if (readsFile)
-        seedTimed([&] { seed(s, ledgerRows); });
+        kept.seed([&] { seed(s, ledgerRows); });
 
     QWidget window;
     new QVBoxLayout(&window);

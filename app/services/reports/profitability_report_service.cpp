@@ -54,17 +54,79 @@ struct BucketSums {
 
 } // namespace
 
-_OrderHeader _OrderHeader::fromRow(const syncdb::Row &row)
+namespace {
+
+// The columns of an order headers read, in the order headerOf reads them.
+const QStringList kHeaderColumns = {QStringLiteral("order_type"),      QStringLiteral("order_at"),
+                                    QStringLiteral("order_discount"),  QStringLiteral("employee_row_id"),
+                                    QStringLiteral("employee_id"),     QStringLiteral("employee_name"),
+                                    QStringLiteral("customer_name")};
+
+// An order's header from its cells, cell(i) giving the value of kHeaderColumns[i].
+template <typename Cell>
+_OrderHeader headerOf(const Cell &cell)
 {
     _OrderHeader h;
-    h.isReturn = RowValues::toText(row.value(QStringLiteral("order_type"))) == QLatin1String("return");
-    h.orderAt = RowValues::toText(row.value(QStringLiteral("order_at")));
-    h.discount = RowValues::toDouble(row.value(QStringLiteral("order_discount")));
-    const QString rowId = RowValues::toText(row.value(QStringLiteral("employee_row_id")));
-    h.employeeKey = rowId.isEmpty() ? RowValues::toText(row.value(QStringLiteral("employee_id"))) : rowId;
-    h.employeeName = RowValues::toText(row.value(QStringLiteral("employee_name")));
-    h.customerName = RowValues::toText(row.value(QStringLiteral("customer_name")));
+    h.isReturn = RowValues::toText(cell(0)) == QLatin1String("return");
+    h.orderAt = RowValues::toText(cell(1));
+    h.discount = RowValues::toDouble(cell(2));
+    const QString rowId = RowValues::toText(cell(3));
+    h.employeeKey = rowId.isEmpty() ? RowValues::toText(cell(4)) : rowId;
+    h.employeeName = RowValues::toText(cell(5));
+    h.customerName = RowValues::toText(cell(6));
     return h;
+}
+
+// The columns of a costed sale lines read, in the order costedLineOf reads them.
+const QStringList kLineColumns = {
+    QStringLiteral("order_id"),     QStringLiteral("order_type"),   QStringLiteral("order_at"),
+    QStringLiteral("order_discount"), QStringLiteral("op_id"),      QStringLiteral("product_id"),
+    QStringLiteral("organization_id"), QStringLiteral("product_name"), QStringLiteral("bar_code"),
+    QStringLiteral("line_count"),   QStringLiteral("revenue"),      QStringLiteral("qty"),
+    QStringLiteral("cost"),         QStringLiteral("unpriced_revenue"), QStringLiteral("priced_qty")};
+
+// A costed sale line from its cells, cell(i) giving the value of kLineColumns[i].
+template <typename Cell>
+_CostedSaleLine costedLineOf(const Cell &cell)
+{
+    _CostedSaleLine line;
+    line.orderId = RowValues::toText(cell(0));
+    line.isReturn = RowValues::toText(cell(1)) == QLatin1String("return");
+    line.orderAt = RowValues::toText(cell(2));
+    line.orderDiscount = RowValues::toDouble(cell(3));
+    line.opId = RowValues::toText(cell(4));
+    line.productId = RowValues::toText(cell(5));
+    line.organizationId = RowValues::toText(cell(6));
+    line.productName = RowValues::toText(cell(7));
+    line.barCode = RowValues::toText(cell(8));
+    line.lineCount = int(RowValues::toInt(cell(9)));
+    line.revenue = RowValues::toDouble(cell(10));
+    line.qty = RowValues::toDouble(cell(11));
+    line.cost = RowValues::toDouble(cell(12));
+    line.unpricedRevenue = RowValues::toDouble(cell(13));
+    const double pricedQty = RowValues::toDouble(cell(14));
+    if (line.qty > 0)
+        line.pricedShare = std::clamp(pricedQty / line.qty, 0.0, 1.0);
+    else
+        line.pricedShare = line.unpricedRevenue == 0 ? 1 : 0;
+    return line;
+}
+
+// Where each of the names stands among the grid's columns (-1 when absent: read as null).
+QList<int> columnsOf(const syncdb::RowGrid &grid, const QStringList &names)
+{
+    QList<int> at;
+    at.reserve(names.size());
+    for (const QString &name : names)
+        at.append(grid.column(name));
+    return at;
+}
+
+} // namespace
+
+_OrderHeader _OrderHeader::fromRow(const syncdb::Row &row)
+{
+    return headerOf([&row](int i) { return row.value(kHeaderColumns.at(i)); });
 }
 
 QDateTime _ProfitabilityReportService::_nextDay(const QDate &day)
@@ -109,35 +171,17 @@ QCoro::Task<syncdb::Rows> _ProfitabilityReportService::_getAll(QString sql, QVar
 
 _CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
 {
-    _CostedSaleLine line;
-    line.orderId = RowValues::toText(row.value(QStringLiteral("order_id")));
-    line.isReturn = RowValues::toText(row.value(QStringLiteral("order_type"))) == QLatin1String("return");
-    line.orderAt = RowValues::toText(row.value(QStringLiteral("order_at")));
-    line.orderDiscount = RowValues::toDouble(row.value(QStringLiteral("order_discount")));
-    line.opId = RowValues::toText(row.value(QStringLiteral("op_id")));
-    line.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
-    line.organizationId = RowValues::toText(row.value(QStringLiteral("organization_id")));
-    line.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
-    line.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
-    line.lineCount = int(RowValues::toInt(row.value(QStringLiteral("line_count"))));
-    line.revenue = RowValues::toDouble(row.value(QStringLiteral("revenue")));
-    line.qty = RowValues::toDouble(row.value(QStringLiteral("qty")));
-    line.cost = RowValues::toDouble(row.value(QStringLiteral("cost")));
-    line.unpricedRevenue = RowValues::toDouble(row.value(QStringLiteral("unpriced_revenue")));
-    const double pricedQty = RowValues::toDouble(row.value(QStringLiteral("priced_qty")));
-    if (line.qty > 0)
-        line.pricedShare = std::clamp(pricedQty / line.qty, 0.0, 1.0);
-    else
-        line.pricedShare = line.unpricedRevenue == 0 ? 1 : 0;
-    return line;
+    return costedLineOf([&row](int i) { return row.value(kLineColumns.at(i)); });
 }
 
-QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::Rows &rows)
+QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::RowGrid &grid)
 {
+    const QList<int> at = columnsOf(grid, kLineColumns);
     QList<_CostedSaleLine> lines;
-    lines.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        lines.append(_join(row));
+    const qsizetype count = grid.rowCount();
+    lines.reserve(count);
+    for (qsizetype r = 0; r < count; ++r)
+        lines.append(costedLineOf([&grid, &at, r](int i) -> const QVariant & { return grid.at(r, at.at(i)); }));
     return lines;
 }
 
@@ -149,8 +193,8 @@ QCoro::Task<QList<_CostedSaleLine>> saleLinesOf(QString (*build)(const QString &
         _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
     if (!orders)
         co_return QList<_CostedSaleLine>{};
-    syncdb::Rows rows = co_await ReportTasks::getAll(build(orders->first), orders->second);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &_ProfitabilityReportService::joinCostedLines);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(build(orders->first), orders->second);
+    co_return co_await ReportTasks::inWorker(std::move(grid), &_ProfitabilityReportService::joinCostedLines);
 }
 } // namespace
 
@@ -169,15 +213,20 @@ QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHea
     const std::optional<Condition> orders = _scoped(QStringLiteral("o"), from, to);
     if (!orders)
         co_return QHash<QString, _OrderHeader>{};
-    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOrderHeaders(orders->first), orders->second);
-    const auto keyed = [](const syncdb::Rows &all) {
+    syncdb::RowGrid grid =
+        co_await ReportTasks::getGrid(ProfitabilityReportQueries::buildOrderHeaders(orders->first), orders->second);
+    const auto keyed = [](const syncdb::RowGrid &all) {
+        const int id = all.column(QStringLiteral("order_id"));
+        const QList<int> at = columnsOf(all, kHeaderColumns);
         QHash<QString, _OrderHeader> out;
-        out.reserve(all.size());
-        for (const syncdb::Row &row : all)
-            out.insert(RowValues::toText(row.value(QStringLiteral("order_id"))), _OrderHeader::fromRow(row));
+        const qsizetype count = all.rowCount();
+        out.reserve(count);
+        for (qsizetype r = 0; r < count; ++r)
+            out.insert(RowValues::toText(all.at(r, id)),
+                       headerOf([&all, &at, r](int i) -> const QVariant & { return all.at(r, at.at(i)); }));
         return out;
     };
-    co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(rows), +keyed);
+    co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(grid), +keyed);
 }
 
 QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)

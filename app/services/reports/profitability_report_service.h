@@ -79,7 +79,7 @@ public:
     static QCoro::Task<QList<_CostedSaleLine>> _costedSaleLines(Dates from, Dates to);
     // The same lines, only those that may lack a stamped cost (a superset of the priced share below one).
     static QCoro::Task<QList<_CostedSaleLine>> _unpricedSaleLines(Dates from, Dates to);
-    static QList<_CostedSaleLine> joinCostedLines(const syncdb::Rows &rows);
+    static QList<_CostedSaleLine> joinCostedLines(const syncdb::RowGrid &grid);
     static _CostedSaleLine _join(const syncdb::Row &row);
     // Parameters: pharmacy, days.
     static QCoro::Task<QHash<QString, _OrderHeader>> _orderHeaders(Dates from, Dates to);
