@@ -75,8 +75,16 @@ void writes(CacheController &cache, ChainTransferService &service)
             const double passStall = longestStallMs([&]() -> QCoro::Task<void> { co_await service.reconcileShortfallReturns(); });
             benchReport("shortfall pass after the 500-line receipt", double(t.nsecsElapsed()) / 1e6, 1000);
             benchReport("  longest UI-thread stall meanwhile", passStall, 50);
-            benchPercentiles("shortfall pass with nothing to do", 10, 20,
-                             [&](int) { QCoro::waitFor(service.reconcileShortfallReturns()); });
+            // Beside the pass, its read of the transfers received short written by hand on a reader of the
+            // same file (with nothing to do, the transfers it finds are those already answered).
+            const QString raw = QStringLiteral(
+                "SELECT t.id FROM chain_transfers t WHERE t.from_organization_id = ? "
+                "AND t.status IN ('received', 'partially_received') AND t.deleted_at IS NULL "
+                "AND EXISTS (SELECT 1 FROM chain_transfer_items i WHERE i.chain_transfer_id = t.id AND i.deleted_at IS NULL "
+                "AND CAST(i.qty_sent AS REAL) - CAST(COALESCE(i.qty_received, '0') AS REAL) > 0.000001)");
+            timeAgainstRaw(QStringLiteral("shortfall pass with nothing to do"), benchChainSize(), 10,
+                           [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kBenchNorth}))); },
+                           [&](int) { QCoro::waitFor(service.reconcileShortfallReturns()); }, 20);
         }
     }
 }

@@ -186,7 +186,8 @@ QCoro::Task<void> firstRequestList()
     benchmark::DoNotOptimize(list);
 }
 
-// The rows of the first list alone, read on the database thread, before any mapping.
+// The rows of the first list alone, read on a reader as one grid of cells, before any mapping: the same
+// statement, rows and columns as the list.
 void BM_OrderRequestsRows(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -198,7 +199,7 @@ void BM_OrderRequestsRows(benchmark::State &state)
             "LEFT JOIN suppliers s ON s.id = orq.supplier_id AND s.deleted_at IS NULL LEFT JOIN users su ON su.id = s.user_id "
             "LEFT JOIN employees e ON e.id = orq.employee_id AND e.deleted_at IS NULL LEFT JOIN users eu ON eu.id = e.user_id "
             "WHERE orq.organization_id = ? AND COALESCE(orq.deleted_at, '') = '' ORDER BY orq.created_at DESC");
-        run(discard(PowerSyncManager::db().getAll(sql, params)));
+        run(discard(PowerSyncManager::db().getGrid(sql, params)));
     }
 }
 

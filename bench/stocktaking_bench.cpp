@@ -232,8 +232,9 @@ void filtering()
     SessionContext::clear();
 }
 
-// One stocktaking of 3,000 lines among the 100,000: its line and row queries on the reader, and the
-// UI thread's handling of one emission of its lines (conversion, both totals).
+// One stocktaking of 3,000 lines among the 100,000: its live lines delivered again after a line write,
+// its line and row queries on a reader, and the UI thread's handling of one emission of its lines
+// (both totals; the lines are made on a worker thread).
 void details()
 {
     const QString id = QStringLiteral("stk-1");
@@ -267,27 +268,53 @@ void details()
     syncdb::Database &db = PowerSyncManager::db();
     const QVariantList lineParams{id, kOrg};
     const QVariantList rowParams{id, id, id, kOrg};
+    const QString write = QStringLiteral("UPDATE stocktaking_products SET products_count_in_stock = ? WHERE id = 'd-0'");
     int k = 0;
-    percentiles("details: line query after a line write (reader, 3,000 lines)", 20, 30, [&](int) {
-        wait(db.execute(QStringLiteral("UPDATE stocktaking_products SET products_count_in_stock = ? WHERE id = 'd-0'"), {++k}));
-        benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams)));
+
+    // The screen's live lines: from a line write to the lines delivered again, beside the same write
+    // and the same statement read by hand on a reader (the grid the screen's query reads).
+    StocktakingService service;
+    QObject owner;
+    QList<StocktakingProductModel> lines;
+    int deliveries = 0;
+    StocktakingDetailsWatch *watch = service.watchStocktakingProducts(id, kOrg, &owner);
+    QObject::connect(watch, &StocktakingDetailsWatch::products, &owner, [&](const QList<StocktakingProductModel> &l) {
+        lines = l;
+        ++deliveries;
     });
+    const auto delivered = [&](int before) {
+        while (deliveries == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    };
+    delivered(0);
+    std::vector<double> rawMs, oursMs;
+    QElapsedTimer t;
+    for (int r = 0; r < benchRuns(20); ++r) {
+        int before = deliveries;
+        t.restart();
+        wait(db.execute(write, {++k}));
+        benchmark::DoNotOptimize(wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams)));
+        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        delivered(before); // the watch's own delivery of that write, untimed
+        before = deliveries;
+        t.restart();
+        wait(db.execute(write, {++k}));
+        delivered(before);
+        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const QString measure = QStringLiteral("details: lines delivered again after a line write (3,000 lines)");
+    reportFigure(figureOf(measure + QStringLiteral(" (raw SQL)"), kSize, rawMs));
+    reportFigure(figureOf(measure, kSize, oursMs, 30, measure + QStringLiteral(" (raw SQL)")));
+    std::fprintf(stderr, "details: %lld lines delivered\n", static_cast<long long>(lines.size()));
     percentiles("details: line query alone (reader)", 20, 30, [&](int) {
-        benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams)));
+        benchmark::DoNotOptimize(wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams)));
     });
     percentiles("details: row query (reader)", 20, 10, [&](int) {
         benchmark::DoNotOptimize(wait(db.getAll(StocktakingService::stocktakingByIdQuery(), rowParams)));
     });
-    const syncdb::Rows rows = wait(db.getAll(StocktakingService::stocktakingProductsQuery(), lineParams));
-    StocktakingService service;
     StocktakingDetailsController controller(nullptr, id, service);
-    percentiles("details: one emission handled on the UI thread (3,000 lines)", 20, 16, [&](int) {
-        QList<StocktakingProductModel> lines;
-        lines.reserve(rows.size());
-        for (const syncdb::Row &row : rows)
-            lines << StocktakingProductModel::fromMap(row);
-        controller._onProducts(lines);
-    });
+    percentiles("details: one emission handled on the UI thread (3,000 lines)", 20, 16,
+                [&](int) { controller._onProducts(lines); });
 }
 
 } // namespace

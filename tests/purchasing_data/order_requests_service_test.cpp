@@ -81,6 +81,33 @@ TEST_F(OrderRequestsTest, TheListShowsEveryLiveRowWithNamesAndLeavesMalformedOne
     EXPECT_EQ(list[0].employeeName, std::nullopt);
 }
 
+TEST_F(OrderRequestsTest, TheOpenListIsDeliveredAgainAfterAWriteOfEachTableItReads)
+{
+    exec("INSERT INTO users (id, name) VALUES ('u-sup', 'Nour Supplies'), ('u-emp', 'Salma')");
+    exec("INSERT INTO suppliers (id, user_id, organization_id) VALUES ('sup-1', 'u-sup', ?)", {kOrg});
+    exec("INSERT INTO employees (id, user_id, organization_id) VALUES ('emp-1', 'u-emp', ?)", {kOrg});
+    request("a", "pending");
+    QList<OrderRequestModel> got;
+    OrderRequestsWatch *watch = service.watchOrganizationOrderRequests(kOrg);
+    QObject::connect(watch, &OrderRequestsWatch::results, watch, [&](const QList<OrderRequestModel> &list) { got = list; });
+    ASSERT_TRUE(eventually([&] { return got.size() == 1; }));
+    struct Case {
+        const char *write;
+        std::function<bool(const QList<OrderRequestModel> &)> seen;
+    };
+    const Case cases[] = {
+        {"UPDATE order_requests SET total = '7' WHERE id = 'a'", [](const auto &l) { return l.first().total == 7; }},
+        {"UPDATE users SET name = 'Nour' WHERE id = 'u-sup'", [](const auto &l) { return l.first().supplierName == "Nour"; }},
+        {"UPDATE suppliers SET deleted_at = '2026-02-04'", [](const auto &l) { return !l.first().supplierName; }},
+        {"UPDATE employees SET deleted_at = '2026-02-04'", [](const auto &l) { return !l.first().employeeName; }},
+    };
+    for (const Case &c : cases) {
+        exec(c.write);
+        EXPECT_TRUE(eventually([&] { return got.size() == 1 && c.seen(got); })) << c.write;
+    }
+    delete watch;
+}
+
 TEST_F(OrderRequestsTest, CancelledRequestsRefuseEditsInExactCaseOnly)
 {
     request("x", "cancelled");

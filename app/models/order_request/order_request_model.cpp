@@ -1,22 +1,26 @@
 #include "models/order_request/order_request_model.h"
 
+#include "core/utils/grid_row.h"
 #include "core/utils/row_values.h"
 
 #include <stdexcept>
 
 namespace {
 
-std::optional<QString> text(const QVariantMap &row, const char *key)
+template <typename Row>
+std::optional<QString> text(const Row &row, const char *key)
 {
     return RowValues::toOptionalText(row.value(QLatin1String(key)));
 }
 
-std::optional<QDateTime> date(const QVariantMap &row, const char *key)
+template <typename Row>
+std::optional<QDateTime> date(const Row &row, const char *key)
 {
     return RowValues::parseIsoLocalValue(row.value(QLatin1String(key)));
 }
 
-double amount(const QVariantMap &row, const char *key)
+template <typename Row>
+double amount(const Row &row, const char *key)
 {
     const QVariant value = row.value(QLatin1String(key));
     if (RowValues::isNull(value))
@@ -33,9 +37,8 @@ double amount(const QVariantMap &row, const char *key)
     return parsed;
 }
 
-} // namespace
-
-OrderRequestModel OrderRequestModel::fromMap(const QVariantMap &row)
+template <typename Row>
+OrderRequestModel readOrderRequest(const Row &row)
 {
     OrderRequestModel m;
     m.id = text(row, "id");
@@ -63,6 +66,12 @@ OrderRequestModel OrderRequestModel::fromMap(const QVariantMap &row)
     m.deletedAt = date(row, "deleted_at");
     return m;
 }
+
+} // namespace
+
+OrderRequestModel OrderRequestModel::fromMap(const QVariantMap &row) { return readOrderRequest(row); }
+
+OrderRequestModel OrderRequestModel::fromGridRow(const GridRow &row) { return readOrderRequest(row); }
 
 OrderRequestModel OrderRequestModel::copyWith(std::optional<QString> supplierId, std::optional<QString> invoiceNumber,
                                               std::optional<QDateTime> invoiceDate, std::optional<double> discount,

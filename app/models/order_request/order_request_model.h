@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct GridRow;
+
 // The header of a purchase order request (and of a purchase invoice or return saved by the purchase
 // workspace, which share the table).
 struct OrderRequestEntity {
@@ -39,6 +41,8 @@ struct OrderRequestEntity {
 struct OrderRequestModel : OrderRequestEntity {
     // Throws std::invalid_argument when an amount holds a text that is not a number.
     static OrderRequestModel fromMap(const QVariantMap &row);
+    // The same from a row of a grid read.
+    static OrderRequestModel fromGridRow(const GridRow &row);
     OrderRequestModel copyWith(std::optional<QString> supplierId = {}, std::optional<QString> invoiceNumber = {},
                                std::optional<QDateTime> invoiceDate = {}, std::optional<double> discount = {},
                                std::optional<double> subTotal = {}, std::optional<double> total = {}) const;

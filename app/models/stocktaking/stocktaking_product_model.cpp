@@ -1,18 +1,21 @@
 #include "models/stocktaking/stocktaking_product_model.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/row_values.h"
 
 #include <stdexcept>
 
 namespace {
 
-std::optional<QString> text(const QVariantMap &row, const char *column)
+template <typename Row>
+std::optional<QString> text(const Row &row, const char *column)
 {
     return RowValues::toOptionalText(row.value(QLatin1String(column)));
 }
 
-std::optional<double> number(const QVariantMap &row, const char *column)
+template <typename Row>
+std::optional<double> number(const Row &row, const char *column)
 {
     const QVariant v = row.value(QLatin1String(column));
     if (RowValues::isNull(v))
@@ -22,11 +25,14 @@ std::optional<double> number(const QVariantMap &row, const char *column)
     return v.toDouble();
 }
 
-double real(const QVariantMap &row, const char *column) { return number(row, column).value_or(0); }
+template <typename Row>
+double real(const Row &row, const char *column) { return number(row, column).value_or(0); }
 
-int whole(const QVariantMap &row, const char *column) { return static_cast<int>(real(row, column)); }
+template <typename Row>
+int whole(const Row &row, const char *column) { return static_cast<int>(real(row, column)); }
 
-QDateTime stamp(const QVariantMap &row, const char *column)
+template <typename Row>
+QDateTime stamp(const Row &row, const char *column)
 {
     const QVariant v = row.value(QLatin1String(column));
     if (RowValues::isNull(v))
@@ -37,9 +43,9 @@ QDateTime stamp(const QVariantMap &row, const char *column)
     return *t;
 }
 
-} // namespace
 
-StocktakingProductModel StocktakingProductModel::fromMap(const QVariantMap &row)
+template <typename Row>
+StocktakingProductModel readLine(const Row &row)
 {
     StocktakingProductModel m;
     m.id = text(row, "id");
@@ -72,3 +78,9 @@ StocktakingProductModel StocktakingProductModel::fromMap(const QVariantMap &row)
     m.countedByName = text(row, "counted_by_name");
     return m;
 }
+
+} // namespace
+
+StocktakingProductModel StocktakingProductModel::fromMap(const QVariantMap &row) { return readLine(row); }
+
+StocktakingProductModel StocktakingProductModel::fromGridRow(const GridRow &row) { return readLine(row); }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+struct GridRow;
+
 // One count line of a stocktaking: a product, storage and expiry counted, the quantity the system
 // expected, the quantity found and the value of the difference. Quantities are in boxes.
 struct StocktakingProduct {
@@ -39,4 +41,6 @@ struct StocktakingProductModel : StocktakingProduct {
     // Throws on a malformed row: a numeric column holding something other than a number, or a
     // creation or change time that is not a timestamp.
     static StocktakingProductModel fromMap(const QVariantMap &row);
+    // The same from a row of a grid read.
+    static StocktakingProductModel fromGridRow(const GridRow &row);
 };

@@ -1,8 +1,10 @@
 #include "services/order_requests_service/order_requests_service.h"
 
 #include "services/sync/power_sync_manager.h"
+#include "core/database/grid_live_query.h"
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
@@ -32,6 +34,9 @@ const QString kRequestsSql = QStringLiteral(
     "LEFT JOIN users eu ON eu.id = e.user_id "
     "WHERE orq.organization_id = ? AND COALESCE(orq.deleted_at, '') = '' "
     "ORDER BY orq.created_at DESC");
+
+const QStringList kRequestsTables{QStringLiteral("order_requests"), QStringLiteral("suppliers"), QStringLiteral("users"),
+                                  QStringLiteral("employees")};
 
 const QString kItemsSql = QStringLiteral(
     "SELECT ori.id, ori.order_request_id, ori.organization_id, ori.organization_product_id, ori.quantity, "
@@ -102,13 +107,14 @@ QCoro::Task<Result<Unit>> pharmacyWrite(QString what, WriteBody body)
     }
 }
 
-// Rows become models off the UI thread (a list of 20,000 requests takes a few hundred ms to map);
-// only the latest emission of the query is delivered, in order.
-template <typename Model, typename Live>
-void connectRows(Live *live, const QString &context, std::optional<Model> (*convert)(const QVariantMap &))
+// What a live source delivers (row maps or one grid) becomes models off the UI thread (a list of
+// 20,000 requests takes a few hundred ms to map); only the latest delivery is handed on, in order.
+template <typename Model, typename Live, typename Source, typename Delivered>
+void connectModels(Live *live, Source *source, const QString &context,
+                   std::function<QList<Model>(const Delivered &)> make)
 {
     auto latest = std::make_shared<quint64>(0);
-    QObject::connect(live->source, &syncdb::Watch::results, live, [live, convert, latest](const syncdb::Rows &rows) {
+    QObject::connect(source, &Source::results, live, [live, make, latest](const Delivered &delivered) {
         const quint64 mine = ++*latest;
         auto *watcher = new QFutureWatcher<QList<Model>>(live);
         QObject::connect(watcher, &QFutureWatcher<QList<Model>>::finished, live, [live, watcher, latest, mine] {
@@ -116,20 +122,43 @@ void connectRows(Live *live, const QString &context, std::optional<Model> (*conv
                 emit live->results(watcher->result());
             watcher->deleteLater();
         });
-        watcher->setFuture(QtConcurrent::run([rows, convert] {
-            QList<Model> models;
-            models.reserve(rows.size());
-            for (const syncdb::Row &row : rows)
-                if (std::optional<Model> model = convert(row))
-                    models << std::move(*model);
-            return models;
-        }));
+        watcher->setFuture(QtConcurrent::run([delivered, make] { return make(delivered); }));
     });
-    QObject::connect(live->source, &syncdb::Watch::error, live, [live, context, latest](const QString &message) {
+    QObject::connect(source, &Source::error, live, [live, context, latest](const QString &message) {
         ++*latest;
         AppErrors::report(message, context);
         emit live->results({});
     });
+}
+
+template <typename Model, typename Live>
+void connectRows(Live *live, const QString &context, std::optional<Model> (*convert)(const QVariantMap &))
+{
+    const std::function<QList<Model>(const syncdb::Rows &)> make = [convert](const syncdb::Rows &rows) {
+        QList<Model> models;
+        models.reserve(rows.size());
+        for (const syncdb::Row &row : rows)
+            if (std::optional<Model> model = convert(row))
+                models << std::move(*model);
+        return models;
+    };
+    connectModels<Model>(live, live->source.data(), context, make);
+}
+
+// The same for a list read as one grid (thousands of rows: no map made per row).
+template <typename Model, typename Live>
+void connectGrid(Live *live, const QString &context, std::optional<Model> (*convert)(const GridRow &))
+{
+    const std::function<QList<Model>(const syncdb::RowGrid &)> make = [convert](const syncdb::RowGrid &grid) {
+        const GridColumns columns(grid);
+        QList<Model> models;
+        models.reserve(grid.rowCount());
+        for (qsizetype i = 0; i < grid.rowCount(); ++i)
+            if (std::optional<Model> model = convert(GridRow{&columns, i}))
+                models << std::move(*model);
+        return models;
+    };
+    connectModels<Model>(live, live->source.data(), context, make);
 }
 
 template <typename Live>
@@ -140,10 +169,10 @@ void emitEmptySoon(Live *live)
 
 } // namespace
 
-std::optional<OrderRequestModel> OrderRequestsService::_rowToOrderRequest(const QVariantMap &row)
+std::optional<OrderRequestModel> OrderRequestsService::_rowToOrderRequest(const GridRow &row)
 {
     try {
-        return OrderRequestModel::fromMap(QVariantMap(row));
+        return OrderRequestModel::fromGridRow(row);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("⚠️ Skipping malformed order request row (id=") + RowValues::toText(row.value("id")) +
                 QStringLiteral("): ") + errorText(e));
@@ -168,8 +197,8 @@ OrderRequestsWatch *OrderRequestsService::watchOrganizationOrderRequests(const Q
     const QString context = QStringLiteral("OrderRequestsService.watchOrganizationOrderRequests");
     try {
         syncdb::Database &db = PowerSyncManager::db();
-        live->source = db.watch(kRequestsSql, QVariantList{organizationId}, {}, live);
-        connectRows<OrderRequestModel>(live, context, &OrderRequestsService::_rowToOrderRequest);
+        live->source = new GridLiveQuery(&db, kRequestsSql, QVariantList{organizationId}, kRequestsTables, live);
+        connectGrid<OrderRequestModel>(live, context, &OrderRequestsService::_rowToOrderRequest);
     } catch (const std::exception &e) {
         AppErrors::report(e, context);
         emitEmptySoon(live);

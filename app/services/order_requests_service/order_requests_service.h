@@ -15,12 +15,13 @@ namespace syncdb {
 class Watch;
 class WriteContext;
 }
+class GridLiveQuery;
 
 class OrderRequestsWatch : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    QPointer<syncdb::Watch> source;
+    QPointer<GridLiveQuery> source;
 signals:
     void results(const QList<OrderRequestModel> &requests);
 };
@@ -59,7 +60,7 @@ public:
                                                         std::optional<QString> guardedRequestId, QString refusal);
     static QCoro::Task<std::optional<QString>> _readLocalStatus(syncdb::WriteContext &tx, QString orderRequestId,
                                                                 QString organizationId);
-    static std::optional<OrderRequestModel> _rowToOrderRequest(const QVariantMap &row);
+    static std::optional<OrderRequestModel> _rowToOrderRequest(const GridRow &row);
     static std::optional<InvoiceItemViewModel> _rowToInvoiceItem(const QVariantMap &row);
     // A decimal as the text columns of the lines keep it ("12.5").
     static QString _decimalText(double value);

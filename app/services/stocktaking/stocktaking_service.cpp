@@ -1,7 +1,9 @@
 #include "services/stocktaking/stocktaking_service.h"
 
 #include "services/sync/power_sync_manager.h"
+#include "core/database/grid_live_query.h"
 #include "core/error/app_errors.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
@@ -9,6 +11,8 @@
 #include "services/storages/storages_service.h"
 
 #include <QDebug>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMap>
 #include <QSet>
 
@@ -167,15 +171,16 @@ StocktakingDetailsWatch *detailsWatch(const QString &sql, const QVariantList &pa
         syncdb::Database &db = PowerSyncManager::db();
         syncdb::WatchOptions options;
         options.tables = tables;
-        live->source = db.watch(sql, params, options, live);
-        QObject::connect(live->source, &syncdb::Watch::results, live, [live, tag, deliver](const syncdb::Rows &rows) {
+        syncdb::Watch *watch = db.watch(sql, params, options, live);
+        live->source = watch;
+        QObject::connect(watch, &syncdb::Watch::results, live, [live, tag, deliver](const syncdb::Rows &rows) {
             try {
                 deliver(live, rows);
             } catch (const std::exception &e) {
                 AppErrors::report(e, tag);
             }
         });
-        QObject::connect(live->source, &syncdb::Watch::error, live,
+        QObject::connect(watch, &syncdb::Watch::error, live,
                          [tag](const QString &message) { AppErrors::report(message, tag); });
     } catch (const std::exception &e) {
         AppErrors::report(e, tag);
@@ -208,24 +213,50 @@ QString StocktakingService::stocktakingByIdQuery()
 StocktakingDetailsWatch *StocktakingService::watchStocktakingProducts(const QString &stocktakingId,
                                                                       const QString &organizationId, QObject *parent)
 {
-    const auto deliver = [](StocktakingDetailsWatch *live, const syncdb::Rows &rows) {
-        QList<StocktakingProductModel> lines;
-        lines.reserve(rows.size());
-        for (const syncdb::Row &row : rows) {
-            try {
-                lines << StocktakingProductModel::fromMap(row);
-            } catch (const std::exception &e) {
-                console(QStringLiteral("⚠️ Skipping malformed stocktaking line (id=") +
-                        RowValues::toText(row.value(QStringLiteral("id"))) + QStringLiteral("): ") + errorText(e));
-            }
-        }
-        emit live->products(lines);
-    };
-    return detailsWatch(stocktakingProductsQuery(), {stocktakingId, organizationId},
-                        {QStringLiteral("stocktaking_products"), QStringLiteral("products"), QStringLiteral("employees"),
-                         QStringLiteral("users")},
-                        QStringLiteral("StocktakingService.watchStocktakingProducts"), parent, deliver,
-                        [](StocktakingDetailsWatch *live) { emit live->products({}); });
+    // Read as one grid and made into lines on a worker thread: a stocktaking of thousands of lines is
+    // read again after every saved count, and its row maps made and read on the UI thread held it up.
+    auto *live = new StocktakingDetailsWatch(parent);
+    const QString tag = QStringLiteral("StocktakingService.watchStocktakingProducts");
+    try {
+        auto *query = new GridLiveQuery(&PowerSyncManager::db(), stocktakingProductsQuery(), {stocktakingId, organizationId},
+                                        {QStringLiteral("stocktaking_products"), QStringLiteral("products"),
+                                         QStringLiteral("employees"), QStringLiteral("users")},
+                                        live);
+        live->source = query;
+        QPointer<StocktakingDetailsWatch> guard(live);
+        auto made = std::make_shared<quint64>(0);
+        auto delivered = std::make_shared<quint64>(0);
+        QObject::connect(query, &GridLiveQuery::results, live, [guard, made, delivered](const syncdb::RowGrid &grid) {
+            const quint64 generation = ++*made;
+            QFuture<QList<StocktakingProductModel>> making = QtConcurrent::run([grid] {
+                const GridColumns columns(grid);
+                QList<StocktakingProductModel> lines;
+                lines.reserve(grid.rowCount());
+                for (qsizetype i = 0; i < grid.rowCount(); ++i) {
+                    const GridRow row{&columns, i};
+                    try {
+                        lines << StocktakingProductModel::fromGridRow(row);
+                    } catch (const std::exception &e) {
+                        console(QStringLiteral("⚠️ Skipping malformed stocktaking line (id=") +
+                                RowValues::toText(row.value(QStringLiteral("id"))) + QStringLiteral("): ") + errorText(e));
+                    }
+                }
+                return lines;
+            });
+            // Lines made after a newer read never replace it, and a cancelled watch delivers nothing.
+            making.then(guard.data(), [guard, delivered, generation](const QList<StocktakingProductModel> &lines) {
+                if (!guard || !guard->source || generation <= *delivered)
+                    return;
+                *delivered = generation;
+                emit guard->products(lines);
+            });
+        });
+        QObject::connect(query, &GridLiveQuery::error, live, [tag](const QString &message) { AppErrors::report(message, tag); });
+    } catch (const std::exception &e) {
+        AppErrors::report(e, tag);
+        QMetaObject::invokeMethod(live, [live] { emit live->products({}); }, Qt::QueuedConnection);
+    }
+    return live;
 }
 
 StocktakingDetailsWatch *StocktakingService::watchStocktakingById(const QString &stocktakingId,

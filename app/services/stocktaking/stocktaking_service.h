@@ -95,7 +95,8 @@ class StocktakingDetailsWatch : public QObject {
 public:
     explicit StocktakingDetailsWatch(QObject *parent = nullptr) : QObject(parent) {}
     void cancel();
-    syncdb::Watch *source = nullptr;
+    // The live query (a syncdb::Watch, or a GridLiveQuery for the count lines).
+    QObject *source = nullptr;
 
 signals:
     void products(const QList<StocktakingProductModel> &lines);
