@@ -282,6 +282,18 @@ TEST_F(PosSearchFromMemoryTest, TheCopyAnswersAsTheDatabaseDoesThroughRenamesDel
                                     "organization_product_id, storage_id, type, quantity) VALUES ('t-buy', 'org-1', "
                                     "'op-ibu', NULL, 'in', '7')"},
         {"a movement voided", "UPDATE organization_product_transactions SET deleted_at = '2026-02-01' WHERE id = 't-buy'"},
+        {"a movement of another storage", "INSERT INTO organization_product_transactions (id, organization_id, "
+                                          "organization_product_id, storage_id, type, quantity) VALUES ('t-away', 'org-1', "
+                                          "'op-pan-1', 's-other', 'in', '4')"},
+        {"a movement written voided", "INSERT INTO organization_product_transactions (id, organization_id, "
+                                      "organization_product_id, storage_id, type, quantity, deleted_at) VALUES ('t-void', "
+                                      "'org-1', 'op-amo', 's-main', 'in', '3', '2026-02-01')"},
+        {"a purchase of a later expiry", "INSERT INTO organization_product_transactions (id, organization_id, "
+                                         "organization_product_id, storage_id, type, quantity, expire_date) VALUES "
+                                         "('t-late', 'org-1', 'op-amo', 's-main', 'in', '2', '2031-06-01')"},
+        {"a movement of another pharmacy", "INSERT INTO organization_product_transactions (id, organization_id, "
+                                           "organization_product_id, storage_id, type, quantity) VALUES ('t-org2', 'org-2', "
+                                           "'op-other-org', NULL, 'in', '6')"},
         {"a new row of the pharmacy", "INSERT INTO organization_products (id, organization_id, product_id, sell_price) "
                                       "VALUES ('op-link', 'org-1', 'p-link', 8)"},
         {"a row of the pharmacy removed", "UPDATE organization_products SET deleted_at = '2026-02-01' WHERE id = 'op-pan-2b'"},

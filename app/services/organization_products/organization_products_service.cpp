@@ -67,10 +67,9 @@ QCoro::Task<std::optional<syncdb::Rows>> posSearchRowsFromMemory(QString organiz
     // Until the copies are read (the first search, or after a download), the database answers.
     if (!OrganizationProductsMirror::readyForPos(organizationId, mainStorageId))
         co_return std::nullopt;
-    QStringList candidates = co_await ProductSearchMirror::matchingProductIds(folded, gtin);
-    candidates << ingredientProductIds;
-    const std::optional<QList<OrganizationProductsMirror::PosRow>> ranked =
-        co_await OrganizationProductsMirror::rankedForPos(organizationId, mainStorageId, candidates, 100);
+    ProductSearchMirror::Matches matches = co_await ProductSearchMirror::matches(folded, gtin);
+    const std::optional<QList<OrganizationProductsMirror::PosRow>> ranked = co_await OrganizationProductsMirror::rankedForPos(
+        organizationId, mainStorageId, std::move(matches), std::move(ingredientProductIds), 100);
     if (!ranked)
         co_return std::nullopt;
     if (ranked->isEmpty())

@@ -88,6 +88,9 @@ struct PosPart {
     bool rowsWhole = false;
     QSet<qint64> movements;
     QSet<qint64> pharmacyRows;
+    // The highest rowid of the live movements counted in the rows' stock: a movement changed above
+    // it is one written since (rowids only grow), whose share is added to its row alone.
+    qint64 movementsCountedTo = 0;
 
     // The read under way, which a use coming meanwhile waits for, and whether it reads a part whole.
     std::shared_ptr<QPromise<void>> reading;
@@ -105,6 +108,7 @@ struct PosPart {
         rowsRead = rowsUsable = rowsWhole = false;
         movements.clear();
         pharmacyRows.clear();
+        movementsCountedTo = 0;
     }
 };
 
@@ -511,8 +515,24 @@ QString posRowsSql()
 QString posRowMovementsSql()
 {
     return QStringLiteral("SELECT t.organization_product_id AS op, ") + kPosRowStock + QStringLiteral(" AS q, ") + kPosRowExpiry +
-           QStringLiteral(" AS x FROM organization_product_transactions t NOT INDEXED WHERE t.deleted_at IS NULL "
-                          "GROUP BY t.organization_product_id");
+           QStringLiteral(" AS x, MAX(t.rowid) AS m FROM organization_product_transactions t NOT INDEXED "
+                          "WHERE t.deleted_at IS NULL GROUP BY t.organization_product_id");
+}
+
+// The share of each of the given live movements (by rowid) in the stock of its row in the main
+// storage ?2, with its expiry and its row's rowid.
+QString posNewMovementsSql(int count)
+{
+    QStringList marks;
+    for (int k = 0; k < count; ++k)
+        marks << QStringLiteral("?%1").arg(3 + k);
+    return QStringLiteral("SELECT t.rowid AS m, o.rowid AS r, CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
+                          "t.storage_id = ?2) THEN CAST(t.quantity AS REAL) WHEN t.type = 'out' AND (t.storage_id IS NULL "
+                          "OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END AS q, CASE WHEN t.expire_date IS "
+                          "NOT NULL AND t.expire_date <> '' THEN t.expire_date END AS x "
+                          "FROM organization_product_transactions t CROSS JOIN organization_products o ON o.id = "
+                          "t.organization_product_id WHERE t.rowid IN (") +
+           marks.join(QStringLiteral(", ")) + QStringLiteral(") AND t.deleted_at IS NULL AND o.organization_id = ?1");
 }
 
 // Rows by rowid, or the rows of movements by their rowids, whether they are the pharmacy's live
@@ -623,8 +643,13 @@ QCoro::Task<void> readPosRows(syncdb::Database &db, QString organizationId, QStr
     const int op = movementsGrid.column(QStringLiteral("op"));
     const int q = movementsGrid.column(QStringLiteral("q"));
     const int x = movementsGrid.column(QStringLiteral("x"));
-    for (qsizetype i = 0; i < movementsGrid.rowCount(); ++i)
+    const int m = movementsGrid.column(QStringLiteral("m"));
+    qint64 countedTo = 0;
+    for (qsizetype i = 0; i < movementsGrid.rowCount(); ++i) {
         movements.insert(movementsGrid.at(i, op).toString(), {movementsGrid.at(i, q), movementsGrid.at(i, x)});
+        countedTo = std::max(countedTo, movementsGrid.at(i, m).toLongLong());
+    }
+    pos.movementsCountedTo = countedTo;
     pos.rows.clear();
     pos.rowsOfProduct.clear();
     pos.rowsUsable = takePosRows(pos, grid, &movements);
@@ -633,29 +658,63 @@ QCoro::Task<void> readPosRows(syncdb::Database &db, QString organizationId, QStr
     pos.rowsRead = true;
 }
 
-// Re-reads the rows the local writes since touched, a few hundred at a time.
+// Re-reads the rows the local writes since touched, a few hundred at a time: the rows changed and
+// the rows of counted movements changed have their stock summed again; a movement written since the
+// stock was counted adds its share to its row alone (a row summed again holds it already).
 QCoro::Task<void> readTouchedPosRows(syncdb::Database &db)
 {
     PosPart &pos = state().pos;
-    const QList<qint64> movements(pos.movements.cbegin(), pos.movements.cend());
+    QList<qint64> movements, written;
+    for (const qint64 rowid : std::as_const(pos.movements))
+        (rowid > pos.movementsCountedTo ? written : movements) << rowid;
     const QList<qint64> pharmacyRows(pos.pharmacyRows.cbegin(), pos.pharmacyRows.cend());
     pos.movements.clear();
     pos.pharmacyRows.clear();
     ++pos.rowReads;
     constexpr qsizetype kChunk = 500;
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool ofMovements = pass == 1;
-        const QList<qint64> *rowids = ofMovements ? &movements : &pharmacyRows;
+    QSet<qint64> summed;
+    for (int pass = 0; pass < 3; ++pass) {
+        const QList<qint64> *rowids = pass == 0 ? &pharmacyRows : pass == 1 ? &movements : &written;
         for (qsizetype from = 0; from < rowids->size(); from += kChunk) {
             const QList<qint64> part = rowids->mid(from, kChunk);
             QVariantList parameters{pos.organizationId, pos.mainStorageId};
             for (qint64 rowid : part)
                 parameters << rowid;
-            const syncdb::RowGrid grid = co_await db.getGrid(posRowsByRowidSql(ofMovements, int(part.size())), parameters);
-            if (!takePosRows(pos, grid))
-                pos.rowsUsable = false;
+            if (pass < 2) {
+                const syncdb::RowGrid grid = co_await db.getGrid(posRowsByRowidSql(pass == 1, int(part.size())), parameters);
+                const int r = grid.column(QStringLiteral("r"));
+                for (qsizetype i = 0; i < grid.rowCount(); ++i)
+                    summed.insert(grid.at(i, r).toLongLong());
+                if (!takePosRows(pos, grid))
+                    pos.rowsUsable = false;
+                continue;
+            }
+            const syncdb::RowGrid grid = co_await db.getGrid(posNewMovementsSql(int(part.size())), parameters);
+            const int r = grid.column(QStringLiteral("r"));
+            const int q = grid.column(QStringLiteral("q"));
+            const int x = grid.column(QStringLiteral("x"));
+            for (qsizetype i = 0; i < grid.rowCount(); ++i) {
+                const auto row = pos.rows.find(grid.at(i, r).toLongLong());
+                if (row == pos.rows.end() || summed.contains(row.key()))
+                    continue;
+                row->quantity += grid.at(i, q).toDouble();
+                const QVariant &expiry = grid.at(i, x);
+                if (expiry.isNull())
+                    continue;
+                if (expiry.typeId() != QMetaType::QString) {
+                    pos.rowsUsable = false;
+                    continue;
+                }
+                const QByteArray text = expiry.toString().toUtf8();
+                if (!row->dated || compareBytes(text, row->latestExpiry) > 0) {
+                    row->latestExpiry = text;
+                    row->dated = true;
+                }
+            }
         }
     }
+    for (const qint64 rowid : std::as_const(written))
+        pos.movementsCountedTo = std::max(pos.movementsCountedTo, rowid);
 }
 
 // Brings the names, and with `withRows` the pharmacy's rows, up to the changes committed so far, one
@@ -757,8 +816,69 @@ std::optional<std::vector<NamedProduct>> namedProducts(const PosPart &pos, const
 
 } // namespace
 
+namespace {
+
+// The name entry of each product of one copy of the search index, looked up as searches come to it,
+// for one edition of the names: a term that half the catalogue holds costs its lookups once.
+const PosName kNotLookedUp;
+
+struct IndexNames {
+    std::shared_ptr<const ProductSearchMirror::Texts> index;
+    quint64 edition = 0;
+    std::vector<NamedProduct> of; // name kNotLookedUp until looked up; none when not live
+
+    void follow(const std::shared_ptr<const ProductSearchMirror::Texts> &newIndex, quint64 newEdition)
+    {
+        if (index == newIndex && edition == newEdition)
+            return;
+        index = newIndex;
+        edition = newEdition;
+        of.assign(size_t(index->size()), NamedProduct{nullptr, &kNotLookedUp});
+    }
+};
+
+IndexNames &indexNames()
+{
+    static IndexNames names;
+    return names;
+}
+
+
+// Adds the live products of the index places matched to `named`, leaving out those whose name entry
+// is in `excluded`; false when one of them cannot be compared by name.
+bool addIndexMatches(const PosPart &pos, const ProductSearchMirror::Matches &matches, const QSet<const PosName *> &excluded,
+                     std::vector<NamedProduct> &named)
+{
+    if (!matches.index || matches.entries.empty())
+        return true;
+    IndexNames &names = indexNames();
+    names.follow(matches.index, pos.namesEdition);
+    named.reserve(named.size() + matches.entries.size());
+    for (const qsizetype entry : matches.entries) {
+        NamedProduct &product = names.of[size_t(entry)];
+        if (product.name == &kNotLookedUp) {
+            const std::optional<std::vector<NamedProduct>> one = namedProducts(pos, {matches.index->keys.at(entry)}, true);
+            if (!one)
+                return false;
+            product = one->empty() ? NamedProduct{nullptr, nullptr} : one->front();
+        }
+        if (product.name && (excluded.isEmpty() || !excluded.contains(product.name)))
+            named.push_back(product);
+    }
+    return true;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> OrganizationProductsMirror::rankedForPos(
     QString organizationId, QString mainStorageId, QStringList productIds, int limit)
+{
+    co_return co_await rankedForPos(std::move(organizationId), std::move(mainStorageId), ProductSearchMirror::Matches(),
+                                    std::move(productIds), limit);
+}
+
+QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> OrganizationProductsMirror::rankedForPos(
+    QString organizationId, QString mainStorageId, ProductSearchMirror::Matches matches, QStringList productIds, int limit)
 {
     syncdb::Database &db = PowerSyncManager::db();
     follow(db);
@@ -775,8 +895,18 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         double quantity;
         const QByteArray *latestExpiry; // none when no movement has one
     };
-    const std::optional<std::vector<NamedProduct>> named = namedProducts(pos, productIds, false);
+    // The products the index does not hold and the others given, then the index's matches (their
+    // names looked up once per copy), each product once.
+    std::optional<std::vector<NamedProduct>> named = namedProducts(pos, matches.others + productIds, false);
     if (!named)
+        co_return std::nullopt;
+    QSet<const PosName *> listed;
+    if (!named->empty() && !matches.entries.empty()) {
+        listed.reserve(qsizetype(named->size()));
+        for (const NamedProduct &product : *named)
+            listed.insert(product.name);
+    }
+    if (!addIndexMatches(pos, matches, listed, *named))
         co_return std::nullopt;
     std::vector<Ranked> ranked;
     ranked.reserve(named->size());
@@ -842,34 +972,6 @@ bool OrganizationProductsMirror::readyForPos(QString organizationId, QString mai
     return ready;
 }
 
-namespace {
-
-// The name entry of each product of one copy of the search index, looked up as searches come to it,
-// for one edition of the names: a term that half the catalogue holds costs its lookups once.
-const PosName kNotLookedUp;
-
-struct IndexNames {
-    std::shared_ptr<const ProductSearchMirror::Texts> index;
-    quint64 edition = 0;
-    std::vector<NamedProduct> of; // name kNotLookedUp until looked up; none when not live
-
-    void follow(const std::shared_ptr<const ProductSearchMirror::Texts> &newIndex, quint64 newEdition)
-    {
-        if (index == newIndex && edition == newEdition)
-            return;
-        index = newIndex;
-        edition = newEdition;
-        of.assign(size_t(index->size()), NamedProduct{nullptr, &kNotLookedUp});
-    }
-};
-
-IndexNames &indexNames()
-{
-    static IndexNames names;
-    return names;
-}
-
-} // namespace
 
 QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(ProductSearchMirror::Matches matches, int limit)
 {
@@ -883,20 +985,8 @@ QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(
     if (!named)
         co_return std::nullopt;
     std::vector<NamedProduct> live = std::move(*named);
-    IndexNames &names = indexNames();
-    names.follow(matches.index, pos.namesEdition);
-    live.reserve(live.size() + matches.entries.size());
-    for (const qsizetype entry : matches.entries) {
-        NamedProduct &product = names.of[size_t(entry)];
-        if (product.name == &kNotLookedUp) {
-            const std::optional<std::vector<NamedProduct>> one = namedProducts(pos, {matches.index->keys.at(entry)}, true);
-            if (!one)
-                co_return std::nullopt;
-            product = one->empty() ? NamedProduct{nullptr, nullptr} : one->front();
-        }
-        if (product.name)
-            live.push_back(product);
-    }
+    if (!addIndexMatches(pos, matches, {}, live))
+        co_return std::nullopt;
     const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
     std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const NamedProduct &a, const NamedProduct &b) {
         if (a.name->named != b.name->named)

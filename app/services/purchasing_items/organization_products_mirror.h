@@ -56,6 +56,10 @@ public:
     // id that is no text).
     static QCoro::Task<std::optional<QList<PosRow>>> rankedForPos(QString organizationId, QString mainStorageId,
                                                                   QStringList productIds, int limit);
+    // The same over the products matched in the search copies and the ids given.
+    static QCoro::Task<std::optional<QList<PosRow>>> rankedForPos(QString organizationId, QString mainStorageId,
+                                                                  ProductSearchMirror::Matches matches,
+                                                                  QStringList productIds, int limit);
     // Whether rankedForPos answers without reading a part of the copy whole (its reads of the rows
     // touched since are short); when not, such a read starts in the background, for the uses after
     // it. On the UI thread; throws when the database is not open.
