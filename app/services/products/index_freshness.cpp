@@ -366,6 +366,15 @@ QCoro::Task<QString> IndexSql::writeCountsOf(QStringList tables)
     co_return parts.join(QLatin1Char(' '));
 }
 
+QString IndexSql::liveProductPage(const QString &columns, const QString &condition)
+{
+    // The products are walked along their key from the page's cursor ("+" keeps the planner off the
+    // index of deleted_at, through which every page would read all live products and sort them).
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM products WHERE +deleted_at IS NULL AND ") +
+           (condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QStringLiteral(") AND ")) +
+           QStringLiteral("id > ? ORDER BY id LIMIT ?");
+}
+
 QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,
                                        std::function<QCoro::Task<void>(QList<QVariantMap>)> write)
 {
