@@ -127,6 +127,8 @@ void liveListFigures()
     QObject owner;
     int results = 0;
     qsizetype size = 0;
+    UiStallProbe stall;
+    stall.start();
     t.start();
     OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("name"), &owner);
     QObject::connect(watch, &OrganizationProductsWatch::results, &owner,
@@ -134,7 +136,10 @@ void liveListFigures()
     while (results == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     report("live list first result (a fifth of the products carried)", double(t.elapsed()));
+    stall.stop();
+    report("  longest UI stall during it", double(stall.longestStallMs()), 50);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(size));
+    stall.start();
     t.restart();
     const QVariantList params{kOrg};
     wait(PowerSyncManager::db().execute(
@@ -144,6 +149,8 @@ void liveListFigures()
     while (results == 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     report("live list re-run after one movement write", double(t.elapsed()), 100);
+    stall.stop();
+    report("  longest UI stall during it", double(stall.longestStallMs()), 50);
     t.restart();
     const Result<ProductStatistics> stats = wait(service.getProductStatistics(kOrg));
     report("statistics", double(t.elapsed()));
@@ -430,6 +437,8 @@ int main(int argc, char **argv)
 #endif
     if (wanted("search"))
         searchIndexFigures();
+    else
+        QCoro::waitFor(ProductSearchIndexService::ensureFresh(true)); // built as at every opening, before the other parts
     if (wanted("list"))
         liveListFigures();
     writeScanFixtures();
