@@ -53,8 +53,29 @@ void report(const char *what, double ms, std::optional<double> target = {})
     reportFigure({QString::fromUtf8(what), kSize, ms, std::nullopt, target, {}});
 }
 
-void figures()
+// KAVELO_BENCH_ONLY=search, list, code, scan or bm (or several, comma separated) runs those parts
+// alone: the search index, the live list with statistics and the ingredient match, the code index,
+// the lookups and searches after it, the registered benchmarks. Unset, every part runs.
+bool wanted(const char *part)
 {
+    static const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return only.isEmpty() || only.contains(QString::fromLatin1(part));
+}
+
+// The plan SQLite takes for a statement (KAVELO_BENCH_PLAN=1).
+void printPlan(const char *what, const QString &sql, const QVariantList &params = {})
+{
+    if (qEnvironmentVariableIntValue("KAVELO_BENCH_PLAN") != 1)
+        return;
+    std::fprintf(stderr, "plan of %s:\n", what);
+    for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params)))
+        std::fprintf(stderr, "  %s\n", qPrintable(r.value(QStringLiteral("detail")).toString()));
+}
+
+void searchIndexFigures()
+{
+    printPlan("the rebuild's page", IndexSql::liveProductPage(QStringLiteral("id, name, bar_code, qr_code, alternative_barcodes, updated_at")),
+              {QString(), 5000});
     QElapsedTimer t;
     // Search index: full rebuild, with the longest UI stall meanwhile.
     t.start();
@@ -96,20 +117,29 @@ void figures()
         },
         100, 1.3);
     QCoro::waitFor(ProductSearchIndexService::_writePage(written, {}));
+}
 
+void liveListFigures()
+{
+    QElapsedTimer t;
     // The carried products' live list: first result, and the re-run after one movement.
     OrganizationProductsService service;
     QObject owner;
     int results = 0;
     qsizetype size = 0;
-    t.restart();
+    UiStallProbe stall;
+    stall.start();
+    t.start();
     OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("name"), &owner);
     QObject::connect(watch, &OrganizationProductsWatch::results, &owner,
                      [&](const QList<OrganizationProductModel> &l) { ++results, size = l.size(); });
     while (results == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     report("live list first result (a fifth of the products carried)", double(t.elapsed()));
+    stall.stop();
+    report("  longest UI stall during it", double(stall.longestStallMs()), 50);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(size));
+    stall.start();
     t.restart();
     const QVariantList params{kOrg};
     wait(PowerSyncManager::db().execute(
@@ -119,6 +149,8 @@ void figures()
     while (results == 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     report("live list re-run after one movement write", double(t.elapsed()), 100);
+    stall.stop();
+    report("  longest UI stall during it", double(stall.longestStallMs()), 50);
     t.restart();
     const Result<ProductStatistics> stats = wait(service.getProductStatistics(kOrg));
     report("statistics", double(t.elapsed()));
@@ -164,10 +196,12 @@ void writeScanFixtures()
     }));
 }
 
-void scanFigures()
+void codeIndexFigures()
 {
     load("before the code index figures");
-    writeScanFixtures();
+    printPlan("the identifiers of a page",
+              QStringLiteral("SELECT product_id, value FROM product_identifiers WHERE deleted_at IS NULL AND product_id >= ? AND product_id <= ?"),
+              {QString(), QStringLiteral("z")});
     QElapsedTimer t;
     t.start();
     const double rebuildStall = longestStallMs([] { return ProductCodeIndexService::ensureFresh(true); });
@@ -238,7 +272,12 @@ void scanFigures()
         [&](int k) { QCoro::waitFor(ProductCodeIndexService::_writePage(ids, runs[size_t(k)])); },
         100, 1.3);
     std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
+}
 
+void lookupFigures()
+{
+    if (!wanted("code"))
+        QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
     const QStringList ean13 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 13 AND bar_code LIKE '629%' LIMIT 500");
     const QStringList gtin14 = benchColumn("SELECT bar_code FROM products WHERE length(bar_code) = 14 AND bar_code LIKE '00%' LIMIT 500");
     percentiles("rankedOwnersForCode, EAN-13 in the index", 500,
@@ -396,7 +435,20 @@ int main(int argc, char **argv)
     // the next large allocation, a stall of seconds that belongs to this program, not to the figures.
     malloc_trim(0);
 #endif
-    figures();
-    scanFigures();
+    if (wanted("search"))
+        searchIndexFigures();
+    else
+        QCoro::waitFor(ProductSearchIndexService::ensureFresh(true)); // built as at every opening, before the other parts
+    if (wanted("list"))
+        liveListFigures();
+    writeScanFixtures();
+    if (wanted("code"))
+        codeIndexFigures();
+    if (wanted("scan"))
+        lookupFigures();
+    if (!wanted("bm")) {
+        QCoro::waitFor(PowerSyncManager::resetForTests());
+        return 0;
+    }
     return runBenchmarksAndClose(argc, argv);
 }

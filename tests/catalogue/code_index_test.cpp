@@ -386,3 +386,31 @@ TEST_F(CodeIndexTest, UsableWaitsOnlyForAnEmptyIndex)
     awaitTask(std::move(hold));
     ASSERT_EVENTUALLY(rows() == QStringList{"p1|222=2"});
 }
+
+TEST_F(CodeIndexTest, APageWriteLeavesRowsAsTheyAreAndWritesOnlyWhatDiffers)
+{
+    // Rewritten rows are recorded by a trigger: a row equal to the page's (the code type given as
+    // another kind of whole number, or as its text) is not written.
+    sql("CREATE TABLE rewritten (id TEXT)");
+    sql("CREATE TRIGGER rewritten_rows AFTER UPDATE ON product_code_index BEGIN INSERT INTO rewritten VALUES (NEW.id); END");
+    const QString t1 = "2026-01-01T09:00:00", t2 = "2026-02-01T09:00:00";
+    awaitTask(ProductCodeIndexService::_writeValues(
+        {}, {{"p1|a", "p1", "a", 2, t1}, {"p1|b", "p1", "b", 0, t1}, {"p2|c", "p2", "c", 1, t1}, {"p2|d", "p2", "d", 0, t1},
+             {"p3|e", "p3", "e", 2, t1}}));
+    awaitTask(ProductCodeIndexService::_writeValues(
+        {"p1", "p2"}, {{"p1|a", "p1", "a", qlonglong(2), t1}, // equal: another kind of whole number
+                       {"p1|b", "p1", "b", QString("0"), t1}, // equal: the number as text
+                       {"p2|c", "p2", "c", 2, t2},            // code type and update time changed
+                       {"p2|f", "p2", "f", 0, t2}}));         // new; p2|d is gone, p3 not in the page
+    QStringList index;
+    for (const syncdb::Row &r : query("SELECT id, product_id, code, code_type, updated_at FROM product_code_index ORDER BY id"))
+        index << QStringList{r.value("id").toString(), r.value("product_id").toString(), r.value("code").toString(),
+                             r.value("code_type").toString(), r.value("updated_at").toString()}
+                     .join(",");
+    EXPECT_EQ(index, QStringList({"p1|a,p1,a,2," + t1, "p1|b,p1,b,0," + t1, "p2|c,p2,c,2," + t2, "p2|f,p2,f,0," + t2,
+                                  "p3|e,p3,e,2," + t1}));
+    QStringList written;
+    for (const syncdb::Row &r : query("SELECT id FROM rewritten ORDER BY id"))
+        written << r.value("id").toString();
+    EXPECT_EQ(written, QStringList({"p2|c"}));
+}

@@ -23,6 +23,9 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSet>
 #include <QUuid>
 
@@ -114,32 +117,66 @@ QStringList watchOrderColumns(const QString &sortKey)
 }
 } // namespace
 
+namespace {
+// The products a live list delivers, made from its rows: after a change followed row by row only the
+// rows read again are made anew; a whole list is made on a worker (20,000 products would hold the UI
+// thread for more than half a second), and rows delivered meanwhile are made whole after it.
+struct KeptProducts {
+    QList<OrganizationProductModel> products;
+    bool making = false;
+    std::optional<syncdb::Rows> waiting;
+};
+
+void makeWhole(QPointer<OrganizationProductsWatch> watch, std::shared_ptr<KeptProducts> kept, syncdb::Rows rows)
+{
+    kept->making = true;
+    QFuture<QList<OrganizationProductModel>> made =
+        QtConcurrent::run([rows = std::move(rows)] { return OrganizationProductsService::_rowsToProducts(rows); });
+    made.then(watch.data(), [watch, kept](QList<OrganizationProductModel> products) {
+        kept->making = false;
+        kept->products = std::move(products);
+        if (!watch || !watch->live())
+            return;
+        // A shared copy: a slot may cancel this list while others still read it.
+        const QList<OrganizationProductModel> delivered = kept->products;
+        emit watch->results(delivered);
+        if (watch && watch->live() && kept->waiting)
+            makeWhole(watch, kept, *std::exchange(kept->waiting, std::nullopt));
+    });
+}
+} // namespace
+
 OrganizationProductsWatch::OrganizationProductsWatch(FollowingLiveQuery *live, QObject *parent)
     : QObject(parent), live_(live)
 {
     live_->setParent(this);
-    // The products made from the rows, kept: after a change followed row by row only the rows read
-    // again are made anew (while every row made one; otherwise the whole list is made each time).
-    auto products = std::make_shared<QList<OrganizationProductModel>>();
-    connect(live_, &FollowingLiveQuery::results, this, [this, products](const syncdb::Rows &rows) {
+    auto kept = std::make_shared<KeptProducts>();
+    connect(live_, &FollowingLiveQuery::results, this, [this, kept](const syncdb::Rows &rows) {
+        if (kept->making) {
+            kept->waiting = rows;
+            return;
+        }
         const FollowingLiveQuery::Delivery &change = live_->lastDelivery();
-        bool whole = change.whole || products->size() != rows.size() + change.removed.size();
+        QList<OrganizationProductModel> &products = kept->products;
+        bool whole = change.whole || products.size() != rows.size() + change.removed.size();
         if (!whole) {
             for (qsizetype i : change.removed)
-                products->removeAt(i);
+                products.removeAt(i);
             for (qsizetype i : change.replaced) {
                 std::optional<OrganizationProductModel> made = OrganizationProductsService::_rowToProduct(rows.at(i));
                 if (!made) {
                     whole = true;
                     break;
                 }
-                (*products)[i] = std::move(*made);
+                products[i] = std::move(*made);
             }
         }
-        if (whole)
-            *products = OrganizationProductsService::_rowsToProducts(rows);
+        if (whole) {
+            makeWhole(QPointer<OrganizationProductsWatch>(this), kept, rows);
+            return;
+        }
         // A shared copy: a slot may cancel this list while others still read it.
-        const QList<OrganizationProductModel> delivered = *products;
+        const QList<OrganizationProductModel> delivered = products;
         emit results(delivered);
     });
     connect(live_, &FollowingLiveQuery::error, this,

@@ -204,7 +204,24 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
 
 namespace {
 
-bool sameValue(const QVariant &a, const QVariant &b) { return a.isNull() == b.isNull() && a.toString() == b.toString(); }
+bool integral(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
+}
+
+// Equal as texts (a null only equals a null): texts and whole numbers compared as they are, without
+// the conversion to text that every other pair of kinds takes.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() != b.isNull())
+        return false;
+    const int ta = a.typeId(), tb = b.typeId();
+    if (ta == QMetaType::QString && tb == QMetaType::QString)
+        return *static_cast<const QString *>(a.constData()) == *static_cast<const QString *>(b.constData());
+    if (integral(ta) && integral(tb) && (ta != QMetaType::ULongLong) == (tb != QMetaType::ULongLong))
+        return a.toLongLong() == b.toLongLong();
+    return a.toString() == b.toString();
+}
 
 // The values an update sets, as one text: rows that set the same values are updated by one statement.
 QString valuesKey(const QVariantList &values)
@@ -213,8 +230,12 @@ QString valuesKey(const QVariantList &values)
     for (const QVariant &v : values) {
         if (v.isNull())
             key += QStringLiteral("\x01");
-        else
-            key += QChar(0x02) + QString::number(v.typeId()) + QChar(0x1F) + v.toString();
+        else {
+            key += QChar(0x02);
+            key += QChar(char16_t(v.typeId()));
+            key += QChar(0x1F);
+            key += v.toString();
+        }
         key += QChar(0x1E);
     }
     return key;
@@ -232,6 +253,7 @@ void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString
     const QString select = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table +
                            QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" IN (");
     grids.reserve(size_t((keys.size() + IndexSql::kMaxParams - 1) / IndexSql::kMaxParams));
+    present.reserve(rows.size());
     for (qsizetype from = 0; from < keys.size(); from += IndexSql::kMaxParams) {
         const QStringList chunk = keys.mid(from, IndexSql::kMaxParams);
         const QVariantList params(chunk.cbegin(), chunk.cend());
@@ -364,6 +386,15 @@ QCoro::Task<QString> IndexSql::writeCountsOf(QStringList tables)
         parts << table + QLatin1Char('=') + counts.value(table);
     }
     co_return parts.join(QLatin1Char(' '));
+}
+
+QString IndexSql::liveProductPage(const QString &columns, const QString &condition)
+{
+    // The products are walked along their key from the page's cursor ("+" keeps the planner off the
+    // index of deleted_at, through which every page would read all live products and sort them).
+    return QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM products WHERE +deleted_at IS NULL AND ") +
+           (condition.isEmpty() ? QString() : QLatin1Char('(') + condition + QStringLiteral(") AND ")) +
+           QStringLiteral("id > ? ORDER BY id LIMIT ?");
 }
 
 QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool keyset, int pageSize,

@@ -126,6 +126,10 @@ QCoro::Task<int> rebuildWithoutIndexes(QString table, std::function<QCoro::Task<
 // The write counts of the tables named, as "<table>=<count>" texts in the order given; empty when a
 // count is missing.
 QCoro::Task<QString> writeCountsOf(QStringList tables);
+// A keyset page of live products in the order of their key, with the columns given and, where given,
+// only those that also satisfy condition: "SELECT … FROM products WHERE … AND id > ? ORDER BY id
+// LIMIT ?", for forEachPage.
+QString liveProductPage(const QString &columns, const QString &condition = QString());
 // Reads pages of product rows and hands each to write, until a page comes back empty; gives the
 // number of rows read. With keyset, sql ends in "id > ? ORDER BY id LIMIT ?" and pages continue
 // after the last id of the previous one; without, sql ends in "LIMIT ?" and must select rows the

@@ -154,22 +154,31 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
         ids << text(row, "id");
     const QString from = *std::min_element(ids.cbegin(), ids.cend());
     const QString to = *std::max_element(ids.cbegin(), ids.cend());
-    const QHash<QString, QStringList> identifiers = co_await _identifiersForPage(from, to);
-    QList<QStringList> raw;
-    raw.reserve(page.size());
-    for (const syncdb::Row &row : page) {
-        QStringList r{text(row, "id"), text(row, "bar_code"), text(row, "qr_code"), text(row, "alternative_barcodes"),
-                      text(row, "updated_at")};
-        r.append(identifiers.value(r[0]));
-        raw.append(std::move(r));
-    }
-    // Exploded, and turned into statement values, on a worker for larger pages.
+    QHash<QString, QStringList> identifiers = co_await _identifiersForPage(from, to);
+    // Taken apart, exploded and turned into statement values on a worker for larger pages (the page
+    // freed there too), the UI thread left free.
+    const auto explode = [](syncdb::Rows rows, QHash<QString, QStringList> identifiersOf) {
+        QList<QStringList> raw;
+        raw.reserve(rows.size());
+        for (const syncdb::Row &row : rows) {
+            QStringList r{text(row, "id"), text(row, "bar_code"), text(row, "qr_code"), text(row, "alternative_barcodes"),
+                          text(row, "updated_at")};
+            r.append(identifiersOf.value(r[0]));
+            raw.append(std::move(r));
+        }
+        rows = {};
+        identifiersOf = {};
+        return _rowValues(_explodeRows(raw));
+    };
     QList<QVariantList> values;
-    if (raw.size() < kWorkerExplodeFrom) {
-        values = _rowValues(_explodeRows(raw));
+    if (page.size() < kWorkerExplodeFrom) {
+        values = explode(std::move(page), std::move(identifiers));
     } else {
         ++_workerExplodes;
-        QFuture<QList<QVariantList>> future = QtConcurrent::run([raw] { return _rowValues(_explodeRows(raw)); });
+        QFuture<QList<QVariantList>> future =
+            QtConcurrent::run([explode, page = std::move(page), identifiers = std::move(identifiers)]() mutable {
+                return explode(std::move(page), std::move(identifiers));
+            });
         values = co_await future;
     }
     if (!replace)
@@ -227,8 +236,7 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     QElapsedTimer timer;
     timer.start();
     co_await PowerSyncManager::db().execute(QStringLiteral("DELETE FROM product_code_index"));
-    const QString sql = QStringLiteral("SELECT ") + kPageColumns +
-                        QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
+    const QString sql = IndexSql::liveProductPage(kPageColumns);
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
     const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
         return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
@@ -245,8 +253,7 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
 
 QCoro::Task<void> ProductCodeIndexService::_upsertWhere(QString condition, QVariantList arguments)
 {
-    const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND (") +
-                        condition + QStringLiteral(") AND id > ? ORDER BY id LIMIT ?");
+    const QString sql = IndexSql::liveProductPage(kPageColumns, condition);
     const std::function<QCoro::Task<void>(syncdb::Rows)> replacePage = [](syncdb::Rows page) { return _insertRows(page, true); };
     co_await IndexSql::forEachPage(sql, arguments, true, kPageSize, replacePage);
 }

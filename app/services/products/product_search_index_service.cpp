@@ -21,13 +21,27 @@ QString normalizedTime(const QString &expression) { return IndexSql::normalizedT
 
 QStringList rawRow(const syncdb::Row &row)
 {
+    static const QStringList columns{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("bar_code"), QStringLiteral("qr_code"),
+                                     QStringLiteral("alternative_barcodes"), QStringLiteral("updated_at")};
     QStringList raw;
-    raw.reserve(6);
-    for (const char *c : {"id", "name", "bar_code", "qr_code", "alternative_barcodes", "updated_at"}) {
-        const QVariant v = row.value(QString::fromLatin1(c));
+    raw.reserve(columns.size());
+    for (const QString &c : columns) {
+        const QVariant v = row.value(c);
         raw << (RowValues::isNull(v) ? QString() : v.toString());
     }
     return raw;
+}
+
+// The index rows of a page of product rows (id, folded text, updated_at); the page is let go here, so
+// that a page handed to a worker is also freed there.
+QList<QStringList> foldPage(syncdb::Rows page)
+{
+    QList<QStringList> raw;
+    raw.reserve(page.size());
+    for (const syncdb::Row &row : page)
+        raw.append(rawRow(row));
+    page = {};
+    return ProductSearchIndexService::_foldRawRows(raw);
 }
 
 } // namespace
@@ -100,22 +114,18 @@ QCoro::Task<void> ProductSearchIndexService::_writePage(QStringList deleteIds, Q
 
 QCoro::Task<void> ProductSearchIndexService::_insertRows(syncdb::Rows page, bool replace)
 {
-    QList<QStringList> raw;
-    raw.reserve(page.size());
-    for (const syncdb::Row &row : page)
-        raw.append(rawRow(row));
+    // The rows taken apart and folded on a worker for larger pages, the UI thread left free.
     QList<QStringList> folded;
-    if (raw.size() < kWorkerFoldFrom) {
-        folded = _foldRawRows(raw);
-    }
-    else {
-        QFuture<QList<QStringList>> future = QtConcurrent::run([raw] { return _foldRawRows(raw); });
+    if (page.size() < kWorkerFoldFrom) {
+        folded = foldPage(std::move(page));
+    } else {
+        QFuture<QList<QStringList>> future = QtConcurrent::run([page = std::move(page)]() mutable { return foldPage(std::move(page)); });
         folded = co_await future;
     }
     QStringList ids;
     if (replace) {
-        ids.reserve(raw.size());
-        for (const QStringList &r : raw)
+        ids.reserve(folded.size());
+        for (const QStringList &r : folded)
             ids << r[0];
     }
     co_await _writePage(ids, folded);
@@ -128,8 +138,7 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
     timer.start();
     const QString clear = QStringLiteral("DELETE FROM product_search_index");
     co_await PowerSyncManager::db().execute(clear);
-    const QString sql = QStringLiteral("SELECT ") + kPageColumns +
-                        QStringLiteral(" FROM products WHERE deleted_at IS NULL AND id > ? ORDER BY id LIMIT ?");
+    const QString sql = IndexSql::liveProductPage(kPageColumns);
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
     const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
         return IndexSql::forEachPage(sql, QVariantList(), true, kPageSize, insertPage);
@@ -142,9 +151,7 @@ QCoro::Task<int> ProductSearchIndexService::_fullRebuild()
 
 QCoro::Task<void> ProductSearchIndexService::_upsertWhere(QString since)
 {
-    const QString sql = QStringLiteral("SELECT ") + kPageColumns + QStringLiteral(" FROM products WHERE deleted_at IS NULL AND ") +
-                        normalizedTime(QStringLiteral("updated_at")) +
-                        QStringLiteral(" > ? AND id > ? ORDER BY id LIMIT ?");
+    const QString sql = IndexSql::liveProductPage(kPageColumns, normalizedTime(QStringLiteral("updated_at")) + QStringLiteral(" > ?"));
     const QVariantList leading{since};
     const std::function<QCoro::Task<void>(syncdb::Rows)> replacePage = [](syncdb::Rows page) { return _insertRows(page, true); };
     co_await IndexSql::forEachPage(sql, leading, true, kPageSize, replacePage);
