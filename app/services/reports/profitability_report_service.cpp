@@ -107,7 +107,10 @@ QCoro::Task<syncdb::Rows> _ProfitabilityReportService::_getAll(QString sql, QVar
     co_return co_await db.getAll(sql, params);
 }
 
-_CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
+namespace {
+// One costed line of a row map or of a grid row.
+template <typename Row>
+_CostedSaleLine joinRow(const Row &row)
 {
     _CostedSaleLine line;
     line.orderId = RowValues::toText(row.value(QStringLiteral("order_id")));
@@ -131,17 +134,31 @@ _CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
         line.pricedShare = line.unpricedRevenue == 0 ? 1 : 0;
     return line;
 }
+} // namespace
 
-QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::Rows &rows)
+_CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
 {
+    return joinRow(row);
+}
+
+_CostedSaleLine _ProfitabilityReportService::_join(const GridRow &row)
+{
+    return joinRow(row);
+}
+
+QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::RowGrid &grid)
+{
+    const GridColumns columns(grid);
     QList<_CostedSaleLine> lines;
-    lines.reserve(rows.size());
-    for (const syncdb::Row &row : rows)
-        lines.append(_join(row));
+    lines.reserve(grid.rowCount());
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        lines.append(_join(GridRow{&columns, row}));
     return lines;
 }
 
 namespace {
+// Tens of thousands of rows over a long period: read as one grid (no map a row), made lines of on a
+// worker thread.
 QCoro::Task<QList<_CostedSaleLine>> saleLinesOf(QString (*build)(const QString &), std::optional<QDate> from,
                                                 std::optional<QDate> to)
 {
@@ -149,8 +166,8 @@ QCoro::Task<QList<_CostedSaleLine>> saleLinesOf(QString (*build)(const QString &
         _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
     if (!orders)
         co_return QList<_CostedSaleLine>{};
-    syncdb::Rows rows = co_await ReportTasks::getAll(build(orders->first), orders->second);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &_ProfitabilityReportService::joinCostedLines);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(build(orders->first), orders->second);
+    co_return co_await ReportTasks::inWorker(std::move(grid), &_ProfitabilityReportService::joinCostedLines);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/grid_row.h"
 #include "models/reports/item_without_cost_row_model.h"
 #include "models/reports/profit_breakdown_data.h"
 #include "models/reports/profit_grain.h"
@@ -79,8 +80,9 @@ public:
     static QCoro::Task<QList<_CostedSaleLine>> _costedSaleLines(Dates from, Dates to);
     // The same lines, only those that may lack a stamped cost (a superset of the priced share below one).
     static QCoro::Task<QList<_CostedSaleLine>> _unpricedSaleLines(Dates from, Dates to);
-    static QList<_CostedSaleLine> joinCostedLines(const syncdb::Rows &rows);
+    static QList<_CostedSaleLine> joinCostedLines(const syncdb::RowGrid &grid);
     static _CostedSaleLine _join(const syncdb::Row &row);
+    static _CostedSaleLine _join(const GridRow &row);
     // Parameters: pharmacy, days.
     static QCoro::Task<QHash<QString, _OrderHeader>> _orderHeaders(Dates from, Dates to);
     // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments, sales,
