@@ -10,6 +10,7 @@
 #include "bench_database.h"
 #include "bench_profit.h"
 #include "bench_report.h"
+#include "bench_stock.h"
 #include "ui_stall.h"
 
 #include "core/session/session_context.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -64,19 +66,47 @@ void quoteFigures(const Sizes &s)
 {
     const QString size = QStringLiteral("1 product of %L1 movements").arg(s.hot + s.lines / s.products + 1);
     const int runs = benchRuns(50);
-    // The same product's movements read plainly in time order, replayed as intakes and issues.
-    const auto raw = [](int) {
-        const syncdb::Rows r = rows("SELECT type, CAST(quantity AS REAL) AS q, CAST(cost_price AS REAL) AS c FROM "
-                                    "organization_product_transactions WHERE organization_id = ? AND organization_product_id = ? "
-                                    "AND deleted_at IS NULL AND transfer_id IS NULL ORDER BY created_at",
-                                    {kOrg, QStringLiteral("op0")});
+    // The same product's events written by hand, in time order: its plain movements, each with the live
+    // real order of the pharmacy its description's last 36 characters name (an intake of a return
+    // order is that sale's return, a departure names its sale), then its approved counts' movements
+    // netted per count; replayed as intakes, sale returns and issues.
+    const auto rawQuote = [] {
+        const QString sql = QStringLiteral(
+            "SELECT opt.created_at AS at, opt.type AS type, CAST(opt.quantity AS REAL) AS q, CAST(opt.cost_price AS REAL) AS c, "
+            "ro.id AS order_id, ro.type AS order_type FROM organization_product_transactions opt "
+            "LEFT JOIN orders ro ON ro.id = SUBSTR(opt.description, -36) AND ro.organization_id = ? AND ro.deleted_at IS NULL "
+            "AND ro.status != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = ro.parent_id) "
+            "WHERE opt.organization_id = ? AND opt.organization_product_id = ? AND opt.deleted_at IS NULL "
+            "AND opt.transfer_id IS NULL AND opt.stocktaking_id IS NULL AND opt.type IN ('in', 'out') "
+            "UNION ALL SELECT MAX(created_at), CASE WHEN SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END) > 0 "
+            "THEN 'in' ELSE 'out' END, ABS(SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END)), "
+            "SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END * cost_price) / "
+            "SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END), NULL, NULL FROM organization_product_transactions "
+            "WHERE organization_id = ? AND organization_product_id = ? AND deleted_at IS NULL AND stocktaking_id IS NOT NULL "
+            "GROUP BY stocktaking_id ORDER BY 1");
+        const QString product = QStringLiteral("op0");
+        const syncdb::Rows r = rows(sql, {kOrg, kOrg, product, kOrg, product});
         QList<StockEvent> events;
         events.reserve(r.size());
-        for (const syncdb::Row &row : r)
-            events.append(row.value("type") == "in" ? StockEvent::acquisition(row.value("c").toDouble(), row.value("q").toDouble())
-                                                    : StockEvent::issue(QString(), row.value("q").toDouble()));
-        benchmark::DoNotOptimize(FifoCogs::quoteNext(events).cost);
+        for (const syncdb::Row &row : r) {
+            const double q = row.value("q").toDouble(), c = row.value("c").toDouble();
+            const bool ofReturn = row.value("order_type") == "return";
+            if (!(q > 0))
+                continue;
+            if (row.value("type") == "in")
+                events.append(ofReturn ? StockEvent::saleReturn(row.value("order_id").toString(), q)
+                                       : StockEvent::acquisition(c > 0 ? std::optional(c) : std::nullopt, q));
+            else
+                events.append(StockEvent::issue(ofReturn ? QString() : row.value("order_id").toString(), q));
+        }
+        return FifoCogs::quoteNext(events);
     };
+    const auto raw = [&rawQuote](int) { benchmark::DoNotOptimize(rawQuote().cost); };
+    // Both read the same cost.
+    const IssueCost byHand = rawQuote();
+    const std::optional<double> quoted = wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")));
+    if (byHand.costedQuantity <= 0 || !quoted || std::abs(byHand.cost / byHand.costedQuantity - *quoted) > 1e-9)
+        std::fprintf(stderr, "FIFO quote: the raw replay and the service differ\n");
     const auto ours = [](int) { benchmark::DoNotOptimize(wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")))); };
     timeAgainstRaw(QStringLiteral("FIFO quote of the next unit"), size, runs, raw, ours, 20, 1.5);
 }
@@ -235,14 +265,14 @@ int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     QCoreApplication app(argc, argv);
     openBenchDatabase(home);
     publishBenchPharmacy(kOrg);
     const Sizes s = benchProfitSizes();
-    QElapsedTimer t;
-    t.start();
-    seed(s);
-    std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
+    // Seeded and its log settled, as it stands between two sessions; KAVELO_BENCH_KEEP=folder keeps the
+    // seeded file there for the next run.
+    kept.seed([&s] { seed(s); });
     // KAVELO_BENCH_SECTIONS: any of quote, bundles, statements, other (comma separated; default all).
     const QStringList sections =
         qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("quote,bundles,statements,other")).split(QLatin1Char(','));

@@ -220,6 +220,25 @@ TEST_F(FifoCostTest, ManyProductsReplayAsEachAlone)
     EXPECT_GT(compared, 0);
 }
 
+// A replay of many products reads no movement's row: every column of the events, the pharmacy and
+// the cost included, is in the movements' creation index.
+TEST_F(FifoCostTest, TheEventsAreReadFromTheMovementsIndexAlone)
+{
+    const QVariantList params{kOrg, kOrg, "a", "b", kOrg, "a", "b"};
+    QStringList plan;
+    for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll(
+             "EXPLAIN QUERY PLAN " + FifoCogsQueries::buildStockEvents(" AND +opt.organization_id = ? AND opt.organization_product_id IN (?, ?)"),
+             params)))
+        plan << row.value("detail").toString();
+    int steps = 0;
+    for (const QString &step : std::as_const(plan))
+        if (step.contains("organization_product_transactions")) {
+            ++steps;
+            EXPECT_TRUE(step.contains("COVERING INDEX opt_op_created")) << step.toStdString();
+        }
+    EXPECT_EQ(steps, 2) << plan.join('\n').toStdString();
+}
+
 TEST_F(FifoCostTest, WithoutAPharmacyOrADatabase)
 {
     movement("op", "in", 1, 10, at(1));

@@ -93,6 +93,35 @@ TEST_F(ItemsWithoutCostTest, RowsFoldLinesAndSayWhyTheCostIsMissing)
     EXPECT_FALSE(rowOf(rows, "E").canOpenCostSource());
 }
 
+// Only the products of an order that hold a line without a stamped cost are listed, each with all
+// its lines of that order: a costed product beside them stays out, a product costed on one of its two
+// lines counts the other's units and amount.
+TEST_F(ItemsWithoutCostTest, AnOrderListsOnlyItsProductsWithALineWithoutCost)
+{
+    for (const char *op : {"A", "B", "C"})
+        product(op, op);
+    order("m1", "purchase", 45, kDay);
+    costedLine("m1", "A", 10, 1, 4);
+    costedLine("m1", "B", 20, 2, std::nullopt);
+    costedLine("m1", "C", 6, 1, 3);
+    costedLine("m1", "C", 9, 1, std::nullopt);
+    sale("m2", "A", 12, 1, 4);
+    const QList<ItemWithoutCostRowModel> rows = awaitTask(ReportsService::getItemsWithoutCost(std::nullopt, std::nullopt));
+    ASSERT_EQ(rows.size(), 2);
+    struct Expect {
+        QString op;
+        int lines;
+        double units, amount;
+    };
+    for (const Expect &e : {Expect{"B", 1, 2, 20}, Expect{"C", 2, 1, 9}}) {
+        const ItemWithoutCostRowModel row = rowOf(rows, e.op);
+        EXPECT_EQ(row.lineCount, e.lines) << e.op.toStdString();
+        EXPECT_EQ(row.invoiceCount, 1) << e.op.toStdString();
+        EXPECT_MONEY(row.unitsWithoutCost, e.units);
+        EXPECT_MONEY(row.amountWithoutCost, e.amount);
+    }
+}
+
 TEST_F(ItemsWithoutCostTest, MoreThanAHundredProductsStayUnclassified)
 {
     for (int i = 0; i < 101; ++i) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 const QString kTail = QStringLiteral("SUBSTR(COALESCE(opt.description, ''), -36)");
@@ -24,9 +25,10 @@ const QString kProductFilter = QStringLiteral(" AND +opt.organization_id = ? AND
 // the second, the kind as a number (0 an intake, 1 a sale return, 2 a departure) and no reference as
 // NULL (thousands of rows without one read no text): one pass over the plain movements, each meeting
 // the real order its description's tail names (if any) once, then the stocktakings netted per product
-// (at the last movement's time). The product's id (op_id) leads each row unless the filter names one
-// product (oneProduct): a long history's rows are then read without it. Parameters: the pharmacy (of
-// the real orders), then the filter's twice.
+// (at the last movement's time). Both walk the products' movements in opt_op_created, which holds every
+// column they read: no movement's row is read. The product's id (op_id) leads each row unless the
+// filter names one product (oneProduct): a long history's rows are then read without it. Parameters:
+// the pharmacy (of the real orders), then the filter's twice.
 QString unorderedStockEvents(const QString &filter, bool oneProduct = false)
 {
     const QString product = oneProduct ? QString() : QStringLiteral("opt.organization_product_id AS op_id, ");
@@ -40,7 +42,7 @@ QString unorderedStockEvents(const QString &filter, bool oneProduct = false)
                "THEN CAST(opt.cost_price AS REAL) ELSE NULL END AS unit_cost, "
                "CASE WHEN opt.type = 'in' THEN (CASE WHEN %5 THEN %4 END) "
                "WHEN ro.id IS NOT NULL AND LOWER(COALESCE(ro.type, '')) != 'return' THEN ro.id END AS ref "
-               "FROM organization_product_transactions opt "
+               "FROM organization_product_transactions opt INDEXED BY opt_op_created "
                "LEFT JOIN orders ro ON ro.id = %4 AND ro.deleted_at IS NULL AND ro.organization_id = ?%3"
                "WHERE opt.type IN ('in', 'out') AND opt.deleted_at IS NULL AND opt.transfer_id IS NULL "
                "AND opt.stocktaking_id IS NULL AND %1 > 0%2 "
@@ -50,7 +52,7 @@ QString unorderedStockEvents(const QString &filter, bool oneProduct = false)
                "SELECT opt.organization_product_id AS op_id, MAX(opt.created_at) AS stamp, "
                "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1) AS net_qty, "
                "SUM(CASE WHEN opt.type = 'in' THEN 1 ELSE -1 END * %1 * COALESCE(CAST(opt.cost_price AS REAL), 0)) AS net_value "
-               "FROM organization_product_transactions opt "
+               "FROM organization_product_transactions opt INDEXED BY opt_op_created "
                "WHERE opt.deleted_at IS NULL AND opt.stocktaking_id IS NOT NULL%2 "
                "GROUP BY opt.organization_product_id, opt.stocktaking_id) jard WHERE ABS(net_qty) > 0.000001")
         .arg(qty, filter, ReportRowGuards::realOrders(QStringLiteral("ro")), kTail, saleReturn, product,
@@ -233,28 +235,30 @@ QCoro::Task<FifoCogsService::Replays> FifoCogsService::replayProducts(QStringLis
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return Replays{};
+    // Products replay independently: a few statements of a share of them each, all started at once,
+    // run side by side on the readers.
+    const qsizetype size = std::min(kReplayBatch, (ids.size() + kReplayStatements - 1) / kReplayStatements);
+    std::vector<QCoro::Task<Replays>> batches;
+    for (qsizetype start = 0; start < ids.size(); start += size)
+        batches.push_back(_replayBatch(*organizationId, ids.mid(start, size)));
     Replays out;
-    for (qsizetype start = 0; start < ids.size(); start += kReplayBatch) {
-        const QStringList batch = ids.mid(start, kReplayBatch);
-        QStringList marks;
-        QVariantList filterParams;
-        for (const QString &id : batch) {
-            marks.append(QStringLiteral("?"));
-            filterParams.append(id);
-        }
-        const QString sql =
-            unorderedStockEvents(kProductFilter + QStringLiteral(" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        const QVariantList params = _eventParams(*organizationId, filterParams);
-        syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(sql, params);
-        // A hundred long histories are tens of thousands of rows: ordered, replayed and freed on a
-        // worker thread, not between two frames of the UI thread.
-        QFuture<Replays> replaying = QtConcurrent::run([grid = std::move(grid)]() mutable {
-            Replays replays = _replayAll(_orderedEvents(grid));
-            grid = syncdb::RowGrid();
-            return replays;
-        });
-        // Each product's events are its own: the batches' maps never share a key.
-        out.insert(co_await replaying);
-    }
+    // Each product's events are its own: the batches' maps never share a key.
+    for (QCoro::Task<Replays> &batch : batches)
+        out.insert(co_await std::move(batch));
     co_return out;
+}
+
+QCoro::Task<FifoCogsService::Replays> FifoCogsService::_replayBatch(QString organizationId, QStringList ids)
+{
+    const QString sql = unorderedStockEvents(kProductFilter + QStringLiteral(" IN (") +
+                                             QStringList(ids.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+    syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(sql, _eventParams(organizationId, QVariantList(ids.cbegin(), ids.cend())));
+    // Long histories are tens of thousands of rows: ordered, replayed and freed on a worker thread,
+    // not between two frames of the UI thread.
+    QFuture<Replays> replaying = QtConcurrent::run([grid = std::move(grid)]() mutable {
+        Replays replays = _replayAll(_orderedEvents(grid));
+        grid = syncdb::RowGrid();
+        return replays;
+    });
+    co_return co_await replaying;
 }

@@ -37,14 +37,16 @@ public:
     // The unit cost the next unit issued would carry; none when it meets no priced layer. Parameters:
     // the pharmacy, then (pharmacy, product) twice.
     static QCoro::Task<std::optional<double>> quoteUnitCost(QString organizationProductId);
-    // The replays of the products (empty ids dropped, each id once), at most kReplayBatch ids a
-    // statement: the pharmacy, then (pharmacy, ids) twice. Products without events are absent.
+    // The replays of the products (empty ids dropped, each id once), in up to kReplayStatements
+    // statements run at once, of at most kReplayBatch ids each: the pharmacy, then (pharmacy, ids)
+    // twice. Products without events are absent.
     static QCoro::Task<Replays> replayProducts(QStringList organizationProductIds);
     // The event rows in query order, grouped by product and replayed one product at a time.
     static Replays replayEventRows(const syncdb::Rows &rows);
     static std::optional<StockEvent> _toEvent(const QVariantMap &row);
 
     static constexpr qsizetype kReplayBatch = 100;
+    static constexpr qsizetype kReplayStatements = 4;
 
 private:
     static std::optional<StockEvent> _eventOf(StockEventKind kind, const QVariant &qty, const QVariant &unitCost, const QVariant &ref);
@@ -54,4 +56,6 @@ private:
     // product column are all the given product's.
     static QHash<QString, QList<StockEvent>> _orderedEvents(const syncdb::RowGrid &grid, const QString &product = {});
     static Replays _replayAll(const QHash<QString, QList<StockEvent>> &byProduct);
+    // One statement's products, read and replayed.
+    static QCoro::Task<Replays> _replayBatch(QString organizationId, QStringList ids);
 };

@@ -58,7 +58,9 @@ QCoro::Task<QHash<QString, double>> _ProfitabilityReportService::_onHandByProduc
         QVariantList params = pharmacy->second;
         for (const QString &id : batch)
             params.append(id);
-        const QString condition = pharmacy->first + QStringLiteral(" AND opt.organization_product_id IN (") +
+        // The products' own index: the pharmacy is compared without its index (unary +), which holds
+        // every movement of the pharmacy and is what a file without statistics would walk.
+        const QString condition = QStringLiteral(" AND +opt.organization_id = ? AND opt.organization_product_id IN (") +
                                   QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildOnHand(condition), params);
         for (const syncdb::Row &row : rows)

@@ -16,6 +16,25 @@ QString bucket(const QString &format, const QString &alias)
     return QStringLiteral("strftime('%1', %2.created_at)").arg(format, alias);
 }
 const QString kCashCount = QStringLiteral("le.deleted_at IS NULL AND le.kind = 'count_adjustment'");
+// The sums of an (order, organization product) group of the order lines "oi": the lines, revenue,
+// quantity, the stamped cost and the quantity it covers, the revenue without one.
+QString lineSums()
+{
+    return QStringLiteral("COUNT(*) AS line_count, COALESCE(SUM(%1), 0) AS revenue, COALESCE(SUM(%2), 0) AS qty, "
+                          "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %3 * %2 END), 0) AS cost, "
+                          "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %2 END), 0) AS priced_qty, "
+                          "COALESCE(SUM(CASE WHEN oi.unit_cost IS NULL THEN %1 END), 0) AS unpriced_revenue")
+        .arg(real(QStringLiteral("oi.total")), real(QStringLiteral("oi.total_quantity")), real(QStringLiteral("oi.unit_cost")));
+}
+// A line of the order "order" without a stamped cost, of the product of the line "oi" when given.
+QString lineWithoutCost(const QString &order, const QString &sameProductAs = {})
+{
+    return QStringLiteral("EXISTS (SELECT 1 FROM order_items u WHERE u.order_id = %1 AND u.deleted_at IS NULL "
+                          "AND u.unit_cost IS NULL%2)")
+        .arg(order, sameProductAs.isEmpty() ? QString()
+                                            : QStringLiteral(" AND COALESCE(u.organization_product_id, '') = COALESCE(%1.organization_product_id, '')")
+                                                  .arg(sameProductAs));
+}
 } // namespace
 
 QString ProfitabilityReportQueries::signOf(const QString &alias)
@@ -44,32 +63,41 @@ QString ProfitabilityReportQueries::buildSaleLines(const QString &ordersConditio
                "SELECT o.id AS order_id, LOWER(COALESCE(o.type, '')) AS order_type, o.created_at AS order_at, "
                "%1 AS order_discount, COALESCE(oi.organization_product_id, '') AS op_id, "
                "COALESCE(MAX(op.product_id), '') AS product_id, COALESCE(MAX(op.organization_id), '') AS organization_id, "
-               "COALESCE(MAX(p.name), '') AS product_name, COALESCE(MAX(p.bar_code), '') AS bar_code, "
-               "COUNT(*) AS line_count, COALESCE(SUM(%2), 0) AS revenue, COALESCE(SUM(%3), 0) AS qty, "
-               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %4 * %3 END), 0) AS cost, "
-               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %3 END), 0) AS priced_qty, "
-               "COALESCE(SUM(CASE WHEN oi.unit_cost IS NULL THEN %2 END), 0) AS unpriced_revenue "
+               "COALESCE(MAX(p.name), '') AS product_name, COALESCE(MAX(p.bar_code), '') AS bar_code, %2 "
                "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
                "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
                "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "WHERE o.deleted_at IS NULL AND oi.deleted_at IS NULL %5%6 "
+               "WHERE o.deleted_at IS NULL AND oi.deleted_at IS NULL %3%4 "
                // The order's own columns are the same on every line of the order: grouping by its id
                // keeps the sort key short.
                "GROUP BY o.id, COALESCE(oi.organization_product_id, '')")
-        .arg(real(QStringLiteral("o.discount")), real(QStringLiteral("oi.total")), real(QStringLiteral("oi.total_quantity")),
-             real(QStringLiteral("oi.unit_cost")), realOrdersAnd(QStringLiteral("o")), ordersCondition);
+        .arg(real(QStringLiteral("o.discount")), lineSums(), realOrdersAnd(QStringLiteral("o")), ordersCondition);
 }
 
 QString ProfitabilityReportQueries::buildUnpricedSaleLines(const QString &ordersCondition)
 {
     // A row's priced share falls below one only through a line without a stamped cost: only the
-    // (order, product) rows holding one are summed and named, each line met checking its order's
-    // other lines through the order's index.
-    const QString holdsUnpriced = QStringLiteral(
-        " AND EXISTS (SELECT 1 FROM order_items u WHERE u.order_id = o.id AND u.deleted_at IS NULL "
-        "AND u.unit_cost IS NULL AND COALESCE(u.organization_product_id, '') = COALESCE(oi.organization_product_id, ''))");
-    return QStringLiteral("SELECT * FROM (") + buildSaleLines(ordersCondition + holdsUnpriced) +
-           QStringLiteral(") WHERE qty <= 0 OR priced_qty < qty");
+    // (order, product) groups holding one are summed. The real orders holding such a line come first,
+    // a subquery of their own ("LIMIT -1") read through the pharmacy's index, and CROSS JOIN keeps them
+    // the outer loop: only their lines are read, through the order's index, and only the lines of a
+    // product one of the order's lines lacks the cost of are grouped. The names are then read once per
+    // row, not once per line.
+    return QStringLiteral(
+               "WITH unpriced_orders AS (SELECT o.id AS order_id, LOWER(COALESCE(o.type, '')) AS order_type, "
+               "o.created_at AS order_at, %1 AS order_discount FROM orders o WHERE o.deleted_at IS NULL %2%3 AND %4 LIMIT -1), "
+               "g AS (SELECT s.order_id, s.order_type, s.order_at, s.order_discount, "
+               "COALESCE(oi.organization_product_id, '') AS op_id, %5 FROM unpriced_orders s "
+               "CROSS JOIN order_items oi ON oi.order_id = s.order_id AND oi.deleted_at IS NULL WHERE %6 "
+               "GROUP BY s.order_id, COALESCE(oi.organization_product_id, '')) "
+               "SELECT g.order_id, g.order_type, g.order_at, g.order_discount, g.op_id, "
+               "COALESCE(op.product_id, '') AS product_id, COALESCE(op.organization_id, '') AS organization_id, "
+               "COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code, g.line_count, g.revenue, g.qty, "
+               "g.cost, g.priced_qty, g.unpriced_revenue FROM g "
+               "LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "WHERE g.qty <= 0 OR g.priced_qty < g.qty")
+        .arg(real(QStringLiteral("o.discount")), realOrdersAnd(QStringLiteral("o")), ordersCondition,
+             lineWithoutCost(QStringLiteral("o.id")), lineSums(), lineWithoutCost(QStringLiteral("s.order_id"), QStringLiteral("oi")));
 }
 
 QString ProfitabilityReportQueries::buildOrderHeaders(const QString &ordersCondition)

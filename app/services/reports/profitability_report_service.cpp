@@ -186,6 +186,8 @@ QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb
 }
 
 namespace {
+// Tens of thousands of rows over a long period: read as one grid (no map a row), made lines of on a
+// worker thread.
 QCoro::Task<QList<_CostedSaleLine>> saleLinesOf(QString (*build)(const QString &), std::optional<QDate> from,
                                                 std::optional<QDate> to)
 {
