@@ -6,6 +6,8 @@
 #include <syncdb/connection.h>
 
 #include <QHash>
+#include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +23,15 @@ public:
     const syncdb::RowGrid &grid() const { return *grid_; }
     // -1 for a name the statement does not give.
     int of(const QString &name) const { return index_.value(name, -1); }
+    // The columns of the names in turn, for a reader that takes its cells by place rather than by name.
+    QList<int> of(const QStringList &names) const
+    {
+        QList<int> at;
+        at.reserve(names.size());
+        for (const QString &name : names)
+            at.append(of(name));
+        return at;
+    }
     // The cell of a row by column name; a null value for a name the statement does not give.
     const QVariant &cell(qsizetype row, const QString &name) const { return grid_->at(row, of(name)); }
 

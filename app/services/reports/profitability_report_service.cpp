@@ -3,6 +3,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
 #include "services/reports/profitability_report_queries.h"
@@ -112,16 +113,6 @@ _CostedSaleLine costedLineOf(const Cell &cell)
     return line;
 }
 
-// Where each of the names stands among the grid's columns (-1 when absent: read as null).
-QList<int> columnsOf(const syncdb::RowGrid &grid, const QStringList &names)
-{
-    QList<int> at;
-    at.reserve(names.size());
-    for (const QString &name : names)
-        at.append(grid.column(name));
-    return at;
-}
-
 } // namespace
 
 _OrderHeader _OrderHeader::fromRow(const syncdb::Row &row)
@@ -176,7 +167,7 @@ _CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
 
 QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::RowGrid &grid)
 {
-    const QList<int> at = columnsOf(grid, kLineColumns);
+    const QList<int> at = GridColumns(grid).of(kLineColumns);
     QList<_CostedSaleLine> lines;
     const qsizetype count = grid.rowCount();
     lines.reserve(count);
@@ -218,8 +209,9 @@ QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHea
     syncdb::RowGrid grid =
         co_await ReportTasks::getGrid(ProfitabilityReportQueries::buildOrderHeaders(orders->first), orders->second);
     const auto keyed = [](const syncdb::RowGrid &all) {
-        const int id = all.column(QStringLiteral("order_id"));
-        const QList<int> at = columnsOf(all, kHeaderColumns);
+        const GridColumns columns(all);
+        const int id = columns.of(QStringLiteral("order_id"));
+        const QList<int> at = columns.of(kHeaderColumns);
         QHash<QString, _OrderHeader> out;
         const qsizetype count = all.rowCount();
         out.reserve(count);
