@@ -44,6 +44,24 @@ double perDay(double amount, qint64 days)
     return days > 0 ? amount / double(days) : 0;
 }
 
+// Whether a line is of the same order, at the same time, as the line before it: its bucket, and that
+// its order was counted and discounted there, are then the line before's. A line without an order
+// is never the same.
+class SameOrderAsBefore {
+public:
+    bool operator()(const _CostedSaleLine &line)
+    {
+        const bool again = previous_ && !line.orderId.isEmpty() && line.orderId == previous_->orderId &&
+                           line.orderAt == previous_->orderAt;
+        previous_ = line.orderId.isEmpty() ? nullptr : &line;
+        return again;
+    }
+    void forget() { previous_ = nullptr; }
+
+private:
+    const _CostedSaleLine *previous_ = nullptr;
+};
+
 // One bucket's sums of the costed lines.
 struct BucketSums {
     double salesValue = 0;
@@ -56,6 +74,20 @@ struct BucketSums {
 } // namespace
 
 namespace {
+
+// One copy of each text given: the few employee and customer names and the product names repeat over
+// tens of thousands of rows, and a report that holds one copy frees one.
+class SharedTexts {
+public:
+    void share(QString &text)
+    {
+        if (!text.isEmpty())
+            text = *kept_.insert(text);
+    }
+
+private:
+    QSet<QString> kept_;
+};
 
 // The columns of an order headers read, in the order headerOf reads them.
 const QStringList kHeaderColumns = {QStringLiteral("order_type"),      QStringLiteral("order_at"),
@@ -70,6 +102,8 @@ _OrderHeader headerOf(const Cell &cell)
     _OrderHeader h;
     h.isReturn = RowValues::toText(cell(0)) == QLatin1String("return");
     h.orderAt = RowValues::toText(cell(1));
+    h.at = _ProfitabilityReportService::_parseAt(h.orderAt);
+    h.atMs = h.at ? h.at->toMSecsSinceEpoch() : 0;
     h.discount = RowValues::toDouble(cell(2));
     const QString rowId = RowValues::toText(cell(3));
     h.employeeKey = rowId.isEmpty() ? RowValues::toText(cell(4)) : rowId;
@@ -171,8 +205,11 @@ QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb
     QList<_CostedSaleLine> lines;
     const qsizetype count = grid.rowCount();
     lines.reserve(count);
-    for (qsizetype r = 0; r < count; ++r)
+    SharedTexts names;
+    for (qsizetype r = 0; r < count; ++r) {
         lines.append(costedLineOf([&grid, &at, r](int i) -> const QVariant & { return grid.at(r, at.at(i)); }));
+        names.share(lines.last().productName);
+    }
     return lines;
 }
 
@@ -215,9 +252,14 @@ QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHea
         QHash<QString, _OrderHeader> out;
         const qsizetype count = all.rowCount();
         out.reserve(count);
-        for (qsizetype r = 0; r < count; ++r)
-            out.insert(RowValues::toText(all.at(r, id)),
-                       headerOf([&all, &at, r](int i) -> const QVariant & { return all.at(r, at.at(i)); }));
+        SharedTexts names;
+        for (qsizetype r = 0; r < count; ++r) {
+            _OrderHeader h = headerOf([&all, &at, r](int i) -> const QVariant & { return all.at(r, at.at(i)); });
+            names.share(h.employeeKey);
+            names.share(h.employeeName);
+            names.share(h.customerName);
+            out.insert(RowValues::toText(all.at(r, id)), std::move(h));
+        }
         return out;
     };
     co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(grid), +keyed);
@@ -258,10 +300,15 @@ QCoro::Task<double> _ProfitabilityReportService::_calculateProRatedExpenses(Date
     const std::optional<Condition> pharmacy = _scoped(QStringLiteral("e"), std::nullopt, std::nullopt);
     if (!pharmacy)
         co_return 0.0;
-    const syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildExpenses(pharmacy->first), pharmacy->second);
-    const std::optional<QDateTime> start = from ? std::optional<QDateTime>(QDateTime(*from, QTime(0, 0))) : std::nullopt;
-    const std::optional<QDateTime> end = to ? std::optional<QDateTime>(QDateTime(*to, QTime(0, 0))) : std::nullopt;
-    co_return proRatedExpenseTotal(QList<QVariantMap>(rows.begin(), rows.end()), start, end);
+    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildExpenses(pharmacy->first), pharmacy->second);
+    // Thousands of expenses, each read as local days: summed, and freed, off the UI thread.
+    QCoro::Task<double> proRating = ReportTasks::offThread([rows, from, to] {
+        const std::optional<QDateTime> start = from ? std::optional<QDateTime>(QDateTime(*from, QTime(0, 0))) : std::nullopt;
+        const std::optional<QDateTime> end = to ? std::optional<QDateTime>(QDateTime(*to, QTime(0, 0))) : std::nullopt;
+        return proRatedExpenseTotal(QList<QVariantMap>(rows.begin(), rows.end()), start, end);
+    });
+    rows = syncdb::Rows();
+    co_return co_await std::move(proRating);
 }
 
 QCoro::Task<_ProfitabilityReportService::Components> _ProfitabilityReportService::_profitComponents(QString bucketFormat,
@@ -382,57 +429,117 @@ std::optional<QDateTime> _ProfitabilityReportService::_parseAt(const QString &te
     return std::nullopt;
 }
 
+namespace {
+// Largest |sale price| first, equal ones in their order; an invoice has a few lines, most often
+// fewer than the cost of a merge sort's buffer is worth.
+void sortLargestFirst(QList<InvoiceProfitLine> &lines)
+{
+    const auto larger = [](const InvoiceProfitLine &a, const InvoiceProfitLine &b) {
+        return std::abs(a.salePrice) > std::abs(b.salePrice);
+    };
+    if (lines.size() > 16) {
+        std::stable_sort(lines.begin(), lines.end(), larger);
+        return;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        for (qsizetype j = i; j > 0 && larger(lines[j], lines[j - 1]); --j)
+            std::swap(lines[j], lines[j - 1]);
+}
+} // namespace
+
 QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<_CostedSaleLine> &lines,
                                                                     const QHash<QString, _OrderHeader> &headers)
 {
+    // The lines of each order, the orders in the order they first appear: an order's lines most often
+    // follow each other, so the order of a line is looked up only where it changes.
     QHash<QString, qsizetype> indexOf;
-    QList<QList<const _CostedSaleLine *>> groups;
-    for (const _CostedSaleLine &line : lines) {
-        if (line.orderId.isEmpty())
+    QList<qsizetype> groupOfLine(lines.size(), -1);
+    QList<qsizetype> groupSize;
+    qsizetype current = -1;
+    const QString *previous = nullptr;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &orderId = lines.at(i).orderId;
+        if (orderId.isEmpty())
             continue;
-        auto it = indexOf.find(line.orderId);
-        if (it == indexOf.end()) {
-            it = indexOf.insert(line.orderId, groups.size());
-            groups.append(QList<const _CostedSaleLine *>());
+        if (!previous || orderId != *previous) {
+            previous = &orderId;
+            auto it = indexOf.find(orderId);
+            if (it == indexOf.end()) {
+                it = indexOf.insert(orderId, groupSize.size());
+                groupSize.append(0);
+            }
+            current = *it;
         }
-        groups[*it].append(&line);
+        groupOfLine[i] = current;
+        ++groupSize[current];
     }
-    QList<InvoiceProfitRow> invoices;
-    invoices.reserve(groups.size());
-    for (const QList<const _CostedSaleLine *> &group : std::as_const(groups)) {
-        const _CostedSaleLine &first = *group.first();
+    // The lines in group order, each group's in line order.
+    QList<qsizetype> groupStart(groupSize.size() + 1, 0);
+    for (qsizetype g = 0; g < groupSize.size(); ++g)
+        groupStart[g + 1] = groupStart.at(g) + groupSize.at(g);
+    QList<const _CostedSaleLine *> grouped(groupStart.last(), nullptr);
+    {
+        QList<qsizetype> next(groupStart.begin(), groupStart.end() - 1);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (groupOfLine.at(i) >= 0)
+                grouped[next[groupOfLine.at(i)]++] = &lines.at(i);
+    }
+    // Newest first by the instant, the undated last, then by id.
+    struct Key {
+        bool dated = false;
+        qint64 ms = 0;
+        qsizetype group = 0;
+    };
+    QList<InvoiceProfitRow> built;
+    built.reserve(groupSize.size());
+    QList<Key> keys;
+    keys.reserve(groupSize.size());
+    for (qsizetype g = 0; g < groupSize.size(); ++g) {
+        const _CostedSaleLine &first = *grouped.at(groupStart.at(g));
         const auto header = headers.constFind(first.orderId);
         const bool hasHeader = header != headers.cend();
         InvoiceProfitRow row;
         row.id = first.orderId;
         row.isReturn = hasHeader ? header->isReturn : first.isReturn;
         const double sign = row.isReturn ? -1 : 1;
-        for (const _CostedSaleLine *line : group) {
+        row.lines.reserve(groupSize.at(g));
+        for (qsizetype k = groupStart.at(g); k < groupStart.at(g + 1); ++k) {
+            const _CostedSaleLine *line = grouped.at(k);
             row.lines.append(InvoiceProfitLine{line->productName, sign * line->qty, sign * line->revenue, sign * line->cost,
                                                line->pricedShare});
             row.salePrice += sign * line->revenue;
             row.knownCostSales += sign * (line->revenue - line->unpricedRevenue);
             row.purchaseCost += sign * line->cost;
         }
-        std::stable_sort(row.lines.begin(), row.lines.end(), [](const InvoiceProfitLine &a, const InvoiceProfitLine &b) {
-            return std::abs(a.salePrice) > std::abs(b.salePrice);
-        });
+        sortLargestFirst(row.lines);
         row.invoiceDiscount = sign * (hasHeader ? header->discount : first.orderDiscount);
-        row.at = _parseAt(hasHeader ? header->orderAt : first.orderAt);
+        Key key{false, 0, g};
         if (hasHeader) {
+            row.at = header->at;
+            key.ms = header->atMs;
             row.customerName = header->customerName;
             row.employeeKey = header->employeeKey;
             row.employeeName = header->employeeName;
+        } else {
+            row.at = _parseAt(first.orderAt);
+            if (row.at)
+                key.ms = row.at->toMSecsSinceEpoch();
         }
-        invoices.append(std::move(row));
+        key.dated = row.at.has_value();
+        keys.append(key);
+        built.append(std::move(row));
     }
-    std::sort(invoices.begin(), invoices.end(), [](const InvoiceProfitRow &a, const InvoiceProfitRow &b) {
-        if (a.at.has_value() != b.at.has_value())
-            return a.at.has_value();
-        if (a.at && *a.at != *b.at)
-            return *a.at > *b.at;
-        return a.id < b.id;
+    std::sort(keys.begin(), keys.end(), [&built](const Key &a, const Key &b) {
+        if (a.dated != b.dated)
+            return a.dated;
+        if (a.dated && a.ms != b.ms)
+            return a.ms > b.ms;
+        return built.at(a.group).id < built.at(b.group).id;
     });
+    QList<InvoiceProfitRow> invoices;
+    invoices.reserve(built.size());
+    for (const Key &key : std::as_const(keys))
+        invoices.append(std::move(built[key.group]));
     return invoices;
 }
 
@@ -496,20 +603,27 @@ QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_Coste
 {
     QHash<QString, BucketSums> sums;
     QSet<QString> discounted;
+    SameOrderAsBefore same;
+    BucketSums *b = nullptr;
     for (const _CostedSaleLine &line : lines) {
-        const QString key = _bucketOf(line.orderAt, isLongRange);
-        if (key.isEmpty())
-            continue;
-        BucketSums &b = sums[key];
+        const bool again = same(line);
+        if (!again) {
+            const QString key = _bucketOf(line.orderAt, isLongRange);
+            if (key.isEmpty()) {
+                same.forget();
+                continue;
+            }
+            b = &sums[key];
+        }
         const double sign = line.sign();
-        b.salesValue += sign * line.revenue;
-        b.knownCostSales += sign * (line.revenue - line.unpricedRevenue);
-        b.costOfGoods += sign * line.cost;
-        if (!line.orderId.isEmpty()) {
-            b.orders.insert(line.orderId);
+        b->salesValue += sign * line.revenue;
+        b->knownCostSales += sign * (line.revenue - line.unpricedRevenue);
+        b->costOfGoods += sign * line.cost;
+        if (!again && !line.orderId.isEmpty()) {
+            b->orders.insert(line.orderId);
             if (!discounted.contains(line.orderId)) {
                 discounted.insert(line.orderId);
-                b.salesDiscount += sign * line.orderDiscount;
+                b->salesDiscount += sign * line.orderDiscount;
             }
         }
     }
@@ -560,16 +674,22 @@ QList<ProfitBucketPoint> _ProfitabilityReportService::_buildSeries(const QList<_
     const bool monthly = grain == ProfitGrain::yearly;
     QHash<QString, double> buckets = beforeExpenses;
     QSet<QString> discounted;
+    SameOrderAsBefore same;
+    double *bucket = nullptr;
     for (const _CostedSaleLine &line : lines) {
-        if (line.orderAt.size() < 10)
-            continue;
-        const QString key = line.orderAt.left(monthly ? 7 : 10);
+        const bool again = same(line);
+        if (!again) {
+            if (line.orderAt.size() < 10) {
+                same.forget();
+                continue;
+            }
+            bucket = &buckets[line.orderAt.left(monthly ? 7 : 10)];
+        }
         const double sign = line.sign();
-        double &bucket = buckets[key];
-        bucket += sign * (line.revenue - line.unpricedRevenue - line.cost);
-        if (!line.orderId.isEmpty() && !discounted.contains(line.orderId)) {
+        *bucket += sign * (line.revenue - line.unpricedRevenue - line.cost);
+        if (!again && !line.orderId.isEmpty() && !discounted.contains(line.orderId)) {
             discounted.insert(line.orderId);
-            bucket -= sign * line.orderDiscount;
+            *bucket -= sign * line.orderDiscount;
         }
     }
     for (auto it = cashNet.cbegin(); it != cashNet.cend(); ++it)
@@ -620,48 +740,73 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    // The five reads depend on none of the others: they start together, so the order headers, the
-    // totals, the expenses and the cash counts are read on the other readers while the sale lines,
-    // the longest of them, are read.
+    // The reads depend on none of the others: they start together, so the order headers, the totals,
+    // the expenses and the cash counts are read on the other readers while the sale lines, the longest
+    // of them, are read. With both ends given the bounds, and so the rows' buckets, are known before
+    // any read: the components and the series' sums are read alongside too.
     QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
     QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
     QCoro::Task<std::optional<syncdb::Row>> readingTotals = _summaryTotals(from, to);
     QCoro::Task<double> readingExpenses = _calculateProRatedExpenses(from, to);
     QCoro::Task<std::pair<double, double>> readingCash = _calculateCashOverShort(from, to);
+    const auto longRange = [](std::pair<QDate, QDate> bounds) { return _daysBetween(bounds.first, bounds.second) > kLongRangeDays; };
+    std::optional<std::pair<QDate, QDate>> knownBounds;
+    std::optional<QCoro::Task<Components>> readingComponents;
+    if (from && to) {
+        knownBounds = _effectiveBounds({}, from, to);
+        readingComponents.emplace(_profitComponents(longRange(*knownBounds) ? kMonthFormat : kDayFormat, from, to));
+    }
+    using Buckets = std::pair<QHash<QString, double>, QHash<QString, double>>;
+    std::optional<QCoro::Task<Buckets>> readingBuckets;
+    if (grain && from && to)
+        readingBuckets.emplace(_seriesBuckets(*grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat, *from, *to));
     QList<_CostedSaleLine> lines = co_await std::move(readingLines);
     const std::optional<syncdb::Row> totals = co_await std::move(readingTotals);
     const double expenses = co_await std::move(readingExpenses);
     const std::pair<double, double> cash = co_await std::move(readingCash);
     QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
 
-    ProfitBreakdownData data;
-    auto assemble = [lines, totals, expenses, cash, headers, from, to] {
+    auto assemble = [lines, totals, expenses, cash, headers] {
         ProfitBreakdownData part;
         part.summary = _buildSummary(lines, totals, expenses, cash);
         part.invoices = _buildInvoices(lines, headers);
         part.employees = _buildEmployees(part.invoices);
         return part;
     };
-    data = co_await ReportTasks::offThread(std::move(assemble));
-    const std::pair<QDate, QDate> bounds = _effectiveBounds(data.invoices, from, to);
-    data.isLongRange = _daysBetween(bounds.first, bounds.second) > kLongRangeDays;
-    const QString format = data.isLongRange ? kMonthFormat : kDayFormat;
-    const Components components = co_await _profitComponents(format, from, to);
-    const bool isLongRange = data.isLongRange;
-    const double recognised = data.summary.expenses;
-    auto days = [lines, components, bounds, isLongRange, recognised] {
-        return _buildDays(lines, components, bounds, isLongRange, recognised);
+    // The expenses the summary recognises are the pro-rated total.
+    const double recognised = expenses;
+    const auto daysOf = [&lines, recognised](Components components, std::pair<QDate, QDate> bounds, bool isLongRange) {
+        return ReportTasks::offThread([lines, components = std::move(components), bounds, isLongRange, recognised] {
+            return _buildDays(lines, components, bounds, isLongRange, recognised);
+        });
     };
-    data.days = co_await ReportTasks::offThread(std::move(days));
-    if (grain && from && to) {
-        const QString seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
-        const auto buckets = co_await _seriesBuckets(seriesFormat, *from, *to);
-        // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
-        auto series = [lines, seriesGrain = *grain, first = *from, last = *to, buckets, recognised] {
-            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
-        };
-        data.series = co_await ReportTasks::offThread(std::move(series));
+    ProfitBreakdownData data;
+    std::optional<QCoro::Task<QList<ProfitBucketPoint>>> buildingSeries;
+    if (knownBounds) {
+        // The invoices, the rows and the series are folds of the same lines: side by side.
+        const Components components = co_await std::move(*readingComponents);
+        QCoro::Task<ProfitBreakdownData> assembling = ReportTasks::offThread(std::move(assemble));
+        QCoro::Task<QList<DailyProfitRow>> buildingDays = daysOf(components, *knownBounds, longRange(*knownBounds));
+        if (readingBuckets) {
+            const Buckets buckets = co_await std::move(*readingBuckets);
+            // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
+            buildingSeries.emplace(ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets,
+                                                           recognised] {
+                return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
+            }));
+        }
+        data = co_await std::move(assembling);
+        data.isLongRange = longRange(*knownBounds);
+        data.days = co_await std::move(buildingDays);
+    } else {
+        data = co_await ReportTasks::offThread(std::move(assemble));
+        const std::pair<QDate, QDate> bounds = _effectiveBounds(data.invoices, from, to);
+        data.isLongRange = longRange(bounds);
+        const Components components = co_await _profitComponents(data.isLongRange ? kMonthFormat : kDayFormat, from, to);
+        data.days = co_await daysOf(components, bounds, data.isLongRange);
     }
+    if (buildingSeries)
+        data.series = co_await std::move(*buildingSeries);
     ReportTasks::freeOffThread(std::move(lines));
     ReportTasks::freeOffThread(std::move(headers));
     co_return data;

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -43,6 +44,11 @@ struct _CostedSaleLine {
 struct _OrderHeader {
     bool isReturn = false;
     QString orderAt;
+    // orderAt read as local time, and that instant in milliseconds since the epoch (0 without one):
+    // worked out with the header, so the invoices that follow are built and ordered without reading
+    // the zone again.
+    std::optional<QDateTime> at;
+    qint64 atMs = 0;
     double discount = 0;
     QString employeeKey;
     QString employeeName;
