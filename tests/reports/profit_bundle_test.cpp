@@ -263,6 +263,46 @@ TEST(ProfitInvoices, AnOrderWithoutHeaderAndTheSortOrder)
     EXPECT_EQ(invoices.at(0).shortId(), "b-no-hea");
 }
 
+// Lines of one order need not follow each other: the order is one invoice, counted and discounted
+// once in its day and in the series, whichever lines come between.
+TEST(ProfitInvoices, AnOrdersLinesApartAreOneInvoiceCountedAndDiscountedOnce)
+{
+    const auto lineOf = [](const char *order, const char *at, const char *name, double revenue, double discount) {
+        _CostedSaleLine line;
+        line.orderId = order;
+        line.orderAt = at;
+        line.productName = name;
+        line.revenue = revenue;
+        line.orderDiscount = discount;
+        line.lineCount = 1;
+        line.qty = 1;
+        return line;
+    };
+    const QList<_CostedSaleLine> lines{lineOf("a", "2024-03-05T10:00:00.000", "small", 4, 2),
+                                       lineOf("b", "2024-03-05T11:00:00.000", "other", 7, 0),
+                                       lineOf("a", "2024-03-05T10:00:00.000", "large", 9, 2),
+                                       lineOf("a", "2024-03-05T10:00:00.000", "larger", 11, 2)};
+    const QList<InvoiceProfitRow> invoices = _ProfitabilityReportService::_buildInvoices(lines, {});
+    ASSERT_EQ(invoices.size(), 2);
+    EXPECT_EQ(invoices.at(0).id, "b");
+    EXPECT_EQ(invoices.at(1).id, "a");
+    ASSERT_EQ(invoices.at(1).lines.size(), 3);
+    EXPECT_EQ(invoices.at(1).lines.at(0).productName, "larger");
+    EXPECT_EQ(invoices.at(1).lines.at(2).productName, "small");
+    EXPECT_MONEY(invoices.at(1).salePrice, 24);
+    EXPECT_MONEY(invoices.at(1).invoiceDiscount, 2);
+    const QDate day(2024, 3, 5);
+    const QList<DailyProfitRow> days = _ProfitabilityReportService::_buildDays(lines, {}, {day, day}, false, 0);
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_EQ(days.at(0).invoiceCount, 2);
+    EXPECT_MONEY(days.at(0).salesValue, 31);
+    EXPECT_MONEY(days.at(0).salesDiscount, 2);
+    const QList<ProfitBucketPoint> series =
+        _ProfitabilityReportService::_buildSeries(lines, ProfitGrain::monthly, day, day, {}, {}, 0);
+    ASSERT_EQ(series.size(), 1);
+    EXPECT_MONEY(series.at(0).profit, 29);
+}
+
 TEST_F(ProfitBundleTest, HeadersNameTheEmployeeByUserIdToo)
 {
     product("P", "Panadol");
