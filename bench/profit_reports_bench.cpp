@@ -5,8 +5,9 @@
 // 20,000 payments, 200 approved stocktakings, 2,000 expenses and 700 cash counts. Times the FIFO
 // quote of the product with 5,000 movements against its raw event query and replay, the profit
 // bundle of a month, a year and all time with the longest UI stall of a month's load, three statements
-// of the bundle against hand-written queries of the same columns and sums, the products without cost, the
-// per-item report of all time and the expenses report.
+// of the bundle over a month and over a year against hand-written queries of the same columns and sums,
+// the month's first read of the process against those queries' first read, the products without cost,
+// the per-item report of all time and the expenses report.
 #include "bench_database.h"
 #include "bench_profit.h"
 #include "bench_report.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -60,6 +62,12 @@ std::pair<QDate, QDate> monthOf(int k)
 syncdb::Rows rows(const QString &sql, const QVariantList &params)
 {
     return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+// The same read as one grid of cells, as the bundle reads its statements.
+qsizetype gridRows(const QString &sql, const QVariantList &params)
+{
+    return wait(PowerSyncManager::db().getGrid(sql, params)).rowCount();
 }
 
 void quoteFigures(const Sizes &s)
@@ -140,15 +148,36 @@ void bundleFigures(const Sizes &s)
     reportFigure(figureOf("Profit bundle, all time: longest UI stall", size, yearStalls, 50));
 }
 
-// One statement of the bundle over a month against a hand-written query of the same sums.
-void statementFigures(const Sizes &s)
+// The bundle's periods timed statement by statement: the run's first day and last day.
+struct Period {
+    const char *name;
+    int runs;
+    std::function<std::pair<QDate, QDate>(int)> of;
+};
+const Period kMonth{"one month", 12, monthOf};
+const Period kYear{"one year", 3, [](int k) {
+                       const QDate from(2024 + k % 2, 1, 1);
+                       return std::pair(from, from.addYears(1).addDays(-1));
+                   }};
+
+// A statement of the bundle and a hand-written query of the same sums.
+struct Pair {
+    const char *name;
+    std::function<std::pair<QString, QVariantList>(QDate, QDate)> ours;
+    QString raw; // parameters: pharmacy, first day, day after the last (that many times)
+    int ranges = 1;
+
+    QVariantList rawParams(QDate from, QDate to) const
+    {
+        QVariantList params;
+        for (int r = 0; r < ranges; ++r)
+            params << kOrg << LocalIso::dayStart(from) << LocalIso::dayStart(to.addDays(1));
+        return params;
+    }
+};
+
+std::vector<Pair> bundleStatements()
 {
-    struct Pair {
-        const char *name;
-        std::function<std::pair<QString, QVariantList>(QDate, QDate)> ours;
-        QString raw; // parameters: pharmacy, first day, day after the last (that many times)
-        int ranges = 1;
-    };
     const auto on = [](const QString &alias, QDate f, QDate t) { return *_ProfitabilityReportService::_scoped(alias, f, t); };
     const QString realRaw = QStringLiteral("o.organization_id = ? AND o.created_at >= ? AND o.created_at < ? AND o.deleted_at IS NULL "
                                            "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND NOT EXISTS "
@@ -204,22 +233,60 @@ void statementFigures(const Sizes &s)
          "AND s.created_at >= ? AND s.created_at < ? AND s.deleted_at IS NULL AND s.type != 'primary' AND s.status = 'approved')",
          5},
     };
-    for (const Pair &pair : pairs) {
+    return pairs;
+}
+
+// One statement of the bundle over a period against its hand-written query, both read as grids as the
+// bundle reads them.
+void statementFigures(const Sizes &s, const Period &period)
+{
+    for (const Pair &pair : bundleStatements()) {
+        // KAVELO_BENCH_PLAN=1: the plan SQLite takes for ours and for the raw statement.
+        if (qEnvironmentVariableIntValue("KAVELO_BENCH_PLAN") == 1) {
+            const auto [from, to] = period.of(0);
+            const auto [sql, params] = pair.ours(from, to);
+            for (const auto &[who, statement, bound] :
+                 {std::tuple("ours", sql, params), std::tuple("raw", pair.raw, pair.rawParams(from, to))}) {
+                std::fprintf(stderr, "plan of %s (%s):\n", pair.name, who);
+                for (const syncdb::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, bound))
+                    std::fprintf(stderr, "  %s\n", qPrintable(r.value(QStringLiteral("detail")).toString()));
+            }
+        }
         const auto raw = [&](int k) {
-            const auto [from, to] = monthOf(k);
-            QVariantList params;
-            for (int r = 0; r < pair.ranges; ++r)
-                params << kOrg << LocalIso::dayStart(from) << LocalIso::dayStart(to.addDays(1));
-            benchmark::DoNotOptimize(rows(pair.raw, params).size());
+            const auto [from, to] = period.of(k);
+            benchmark::DoNotOptimize(gridRows(pair.raw, pair.rawParams(from, to)));
         };
         const auto ours = [&](int k) {
-            const auto [from, to] = monthOf(k);
+            const auto [from, to] = period.of(k);
             const auto [sql, params] = pair.ours(from, to);
-            benchmark::DoNotOptimize(rows(sql, params).size());
+            benchmark::DoNotOptimize(gridRows(sql, params));
         };
-        timeAgainstRaw(QStringLiteral("Bundle statement, one month: %1").arg(pair.name), s.label(), benchRuns(12), raw, ours,
-                       std::nullopt, 1.5);
+        timeAgainstRaw(QStringLiteral("Bundle statement, %1: %2").arg(QLatin1String(period.name), QLatin1String(pair.name)),
+                       s.label(), benchRuns(period.runs), raw, ours, std::nullopt, 1.5);
     }
+}
+
+// The first read of the process, on readers that have decrypted no page of the file yet: with
+// KAVELO_BENCH_COLD=raw the month's hand-written statements started together (as the bundle starts
+// its reads), else the month's bundle. Run alone, once each, in processes of their own.
+void coldFigures(const Sizes &s)
+{
+    const auto [from, to] = monthOf(0);
+    const bool raw = qEnvironmentVariable("KAVELO_BENCH_COLD") == QLatin1String("raw");
+    QElapsedTimer t;
+    t.start();
+    if (raw) {
+        std::vector<QCoro::Task<syncdb::RowGrid>> reads;
+        for (const Pair &pair : bundleStatements())
+            reads.push_back(PowerSyncManager::db().getGrid(pair.raw, pair.rawParams(from, to)));
+        for (QCoro::Task<syncdb::RowGrid> &read : reads)
+            benchmark::DoNotOptimize(wait(std::move(read)).rowCount());
+    } else {
+        benchmark::DoNotOptimize(wait(ReportsService::getProfitBundle(from, to, ProfitGrain::monthly)).invoices.size());
+    }
+    reportFigure(figureOf(raw ? QStringLiteral("Bundle statements, one month, first read (raw SQL)")
+                              : QStringLiteral("Profit bundle, one month, first read"),
+                          s.label(), {double(t.nsecsElapsed()) / 1e6}, raw ? std::nullopt : std::optional<double>(250)));
 }
 
 void otherFigures(const Sizes &s)
@@ -273,15 +340,20 @@ int main(int argc, char **argv)
     // Seeded and its log settled, as it stands between two sessions; KAVELO_BENCH_KEEP=folder keeps the
     // seeded file there for the next run.
     kept.seed([&s] { seed(s); });
-    // KAVELO_BENCH_SECTIONS: any of quote, bundles, statements, other (comma separated; default all).
+    // KAVELO_BENCH_SECTIONS: any of cold, quote, bundles, statements, yearstatements, other (comma
+    // separated; default all but cold and yearstatements).
     const QStringList sections =
         qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("quote,bundles,statements,other")).split(QLatin1Char(','));
+    if (sections.contains(QLatin1String("cold")))
+        coldFigures(s);
     if (sections.contains(QLatin1String("quote")))
         quoteFigures(s);
     if (sections.contains(QLatin1String("bundles")))
         bundleFigures(s);
     if (sections.contains(QLatin1String("statements")))
-        statementFigures(s);
+        statementFigures(s, kMonth);
+    if (sections.contains(QLatin1String("yearstatements")))
+        statementFigures(s, kYear);
     if (sections.contains(QLatin1String("other")))
         otherFigures(s);
     QCoro::waitFor(PowerSyncManager::resetForTests());
