@@ -266,15 +266,44 @@ void statementFigures(const Sizes &s, const Period &period)
     }
 }
 
-// The first read of the process, on readers that have decrypted no page of the file yet: with
-// KAVELO_BENCH_COLD=raw the month's hand-written statements started together (as the bundle starts
-// its reads), else the month's bundle. Run alone, once each, in processes of their own.
+// The sale lines of all time that lack a stamped cost, written by hand: every line of the pharmacy's
+// real orders summed per (order, product), keeping the groups with a line without a cost, with the
+// names; the same columns and sums as the items without cost read.
+const QString kUnpricedLinesRaw = QStringLiteral(
+    "SELECT o.id, o.type, o.created_at, o.discount, oi.organization_product_id, MAX(op.product_id), MAX(op.organization_id), "
+    "MAX(p.name), MAX(p.bar_code), COUNT(*), SUM(oi.total), SUM(oi.total_quantity), "
+    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.unit_cost * oi.total_quantity END), "
+    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END), SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) "
+    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND oi.deleted_at IS NULL "
+    "GROUP BY o.id, oi.organization_product_id HAVING COUNT(CASE WHEN oi.unit_cost IS NULL THEN 1 END) > 0");
+
+// The first read of the process, on readers that have decrypted no page of the file yet; run alone,
+// once each, in processes of their own. KAVELO_BENCH_COLD: bundle (default) the month's bundle, raw
+// the month's hand-written statements started together (as the bundle starts its reads); items the
+// items without cost of all time, itemlines its sale lines statement alone, rawitems that statement
+// written by hand.
 void coldFigures(const Sizes &s)
 {
     const auto [from, to] = monthOf(0);
-    const bool raw = qEnvironmentVariable("KAVELO_BENCH_COLD") == QLatin1String("raw");
+    const QString what = qEnvironmentVariable("KAVELO_BENCH_COLD", QStringLiteral("bundle"));
     QElapsedTimer t;
     t.start();
+    if (what != QLatin1String("bundle") && what != QLatin1String("raw")) {
+        if (what == QLatin1String("items"))
+            benchmark::DoNotOptimize(wait(ReportsService::getItemsWithoutCost(std::nullopt, std::nullopt)).size());
+        else if (what == QLatin1String("itemlines"))
+            benchmark::DoNotOptimize(wait(_ProfitabilityReportService::_unpricedSaleLines(std::nullopt, std::nullopt)).size());
+        else
+            benchmark::DoNotOptimize(gridRows(kUnpricedLinesRaw, {kOrg}));
+        reportFigure(figureOf(QStringLiteral("Items without cost, first read: ") + what, s.label(), {double(t.nsecsElapsed()) / 1e6},
+                              what == QLatin1String("items") ? std::optional<double>(1000) : std::nullopt));
+        return;
+    }
+    const bool raw = what == QLatin1String("raw");
     if (raw) {
         std::vector<QCoro::Task<syncdb::RowGrid>> reads;
         for (const Pair &pair : bundleStatements())

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -123,22 +124,33 @@ QList<ItemWithoutCostRowModel> _ProfitabilityReportService::applyGapKinds(QList<
     return rows;
 }
 
+namespace {
+// The rows with the kinds of their gaps from the replays being read; as they are, the error reported,
+// when the replays fail.
+QCoro::Task<QList<ItemWithoutCostRowModel>> classifiedBy(QList<ItemWithoutCostRowModel> rows, QList<_CostedSaleLine> lines,
+                                                         QCoro::Task<FifoCogsService::Replays> replaying)
+{
+    try {
+        const FifoCogsService::Replays replays = co_await std::move(replaying);
+        co_return _ProfitabilityReportService::applyGapKinds(rows, _ProfitabilityReportService::unpricedOrderIdsByProduct(lines),
+                                                             replays);
+    } catch (const std::exception &error) {
+        AppErrors::report(error, QStringLiteral("ProfitabilityReport.classifyGaps"));
+    }
+    co_return rows;
+}
+} // namespace
+
 QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::_classifyGaps(QList<ItemWithoutCostRowModel> rows,
                                                                                        QList<_CostedSaleLine> lines)
 {
     if (rows.isEmpty() || rows.size() > kMaxClassified)
         co_return rows;
-    try {
-        QStringList ids;
-        ids.reserve(rows.size());
-        for (const ItemWithoutCostRowModel &row : std::as_const(rows))
-            ids.append(row.organizationProductId);
-        const FifoCogsService::Replays replays = co_await FifoCogsService::replayProducts(ids);
-        co_return applyGapKinds(rows, unpricedOrderIdsByProduct(lines), replays);
-    } catch (const std::exception &error) {
-        AppErrors::report(error, QStringLiteral("ProfitabilityReport.classifyGaps"));
-    }
-    co_return rows;
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const ItemWithoutCostRowModel &row : std::as_const(rows))
+        ids.append(row.organizationProductId);
+    co_return co_await classifiedBy(std::move(rows), std::move(lines), FifoCogsService::replayProducts(ids));
 }
 
 QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::getItemsWithoutCost(Dates from, Dates to)
@@ -152,11 +164,18 @@ QCoro::Task<QList<ItemWithoutCostRowModel>> _ProfitabilityReportService::getItem
             listed.insert(line.opId);
             products.append(line.opId);
         }
+    // The rows are these products, one each: when they are few enough to classify, their replays are
+    // read beside the on-hand.
+    const bool classifying = !products.isEmpty() && products.size() <= kMaxClassified;
+    std::optional<QCoro::Task<FifoCogsService::Replays>> replaying;
+    if (classifying)
+        replaying.emplace(FifoCogsService::replayProducts(products));
     const QHash<QString, double> onHand = co_await _onHandByProduct(products);
     // Tens of thousands of rows over all time: folded off the UI thread.
     auto fold = [lines, onHand] { return foldItemsWithoutCost(lines, onHand); };
     QList<ItemWithoutCostRowModel> rows = co_await ReportTasks::offThread(std::move(fold));
-    QList<ItemWithoutCostRowModel> classified = co_await _classifyGaps(std::move(rows), lines);
+    if (classifying)
+        rows = co_await classifiedBy(std::move(rows), lines, std::move(*replaying));
     ReportTasks::freeOffThread(std::move(lines));
-    co_return classified;
+    co_return rows;
 }
