@@ -176,6 +176,17 @@ struct Pair {
     }
 };
 
+// The costed sale lines written by hand, up to their conditions: per (order, product) the order's
+// columns, the names, and the sums of the lines.
+const QString kCostedLinesRaw = QStringLiteral(
+    "SELECT o.id, o.type, o.created_at, o.discount, oi.organization_product_id, MAX(op.product_id), MAX(op.organization_id), "
+    "MAX(p.name), MAX(p.bar_code), COUNT(*), SUM(oi.total), SUM(oi.total_quantity), "
+    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.unit_cost * oi.total_quantity END), "
+    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END), SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) "
+    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ");
+
 std::vector<Pair> bundleStatements()
 {
     const auto on = [](const QString &alias, QDate f, QDate t) { return *_ProfitabilityReportService::_scoped(alias, f, t); };
@@ -190,14 +201,7 @@ std::vector<Pair> bundleStatements()
              const auto c = on("o", f, t);
              return std::pair(ProfitabilityReportQueries::buildSaleLines(c.first), c.second);
          },
-         "SELECT o.id, o.type, o.created_at, o.discount, oi.organization_product_id, MAX(op.product_id), MAX(op.organization_id), "
-         "MAX(p.name), MAX(p.bar_code), COUNT(*), SUM(oi.total), SUM(oi.total_quantity), "
-         "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.unit_cost * oi.total_quantity END), "
-         "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END), SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) "
-         "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-         "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-         "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-         "WHERE " + realRaw + " AND oi.deleted_at IS NULL GROUP BY o.id, oi.organization_product_id"},
+         kCostedLinesRaw + "WHERE " + realRaw + " AND oi.deleted_at IS NULL GROUP BY o.id, oi.organization_product_id"},
         {"order headers",
          [&](QDate f, QDate t) {
              const auto c = on("o", f, t);
@@ -269,14 +273,7 @@ void statementFigures(const Sizes &s, const Period &period)
 // The sale lines of all time that lack a stamped cost, written by hand: every line of the pharmacy's
 // real orders summed per (order, product), keeping the groups with a line without a cost, with the
 // names; the same columns and sums as the items without cost read.
-const QString kUnpricedLinesRaw = QStringLiteral(
-    "SELECT o.id, o.type, o.created_at, o.discount, oi.organization_product_id, MAX(op.product_id), MAX(op.organization_id), "
-    "MAX(p.name), MAX(p.bar_code), COUNT(*), SUM(oi.total), SUM(oi.total_quantity), "
-    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.unit_cost * oi.total_quantity END), "
-    "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN oi.total_quantity END), SUM(CASE WHEN oi.unit_cost IS NULL THEN oi.total END) "
-    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
-    "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+const QString kUnpricedLinesRaw = kCostedLinesRaw + QStringLiteral(
     "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND o.status != 'cancelled' "
     "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND oi.deleted_at IS NULL "
     "GROUP BY o.id, oi.organization_product_id HAVING COUNT(CASE WHEN oi.unit_cost IS NULL THEN 1 END) > 0");
