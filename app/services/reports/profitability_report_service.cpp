@@ -12,8 +12,12 @@
 
 #include <syncdb/database.h>
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -60,6 +64,72 @@ public:
 
 private:
     const _CostedSaleLine *previous_ = nullptr;
+};
+
+// The invoices of the large bundles handed out. A bundle of all time holds a hundred thousand invoices,
+// too many allocations to free between two frames, and its holder most often drops it on the UI thread:
+// each large list is held here too, so that the holder's drop only lowers a count, and is freed on a
+// worker once nobody else holds it (looked at every second while any is held).
+class KeptInvoices {
+public:
+    static constexpr qsizetype kKeptFrom = 10000;
+
+    static void keep(const QList<InvoiceProfitRow> &invoices)
+    {
+        if (invoices.size() < kKeptFrom)
+            return;
+        {
+            const std::lock_guard<std::mutex> hold(lock());
+            kept().append(invoices);
+        }
+        sweepLater();
+    }
+
+private:
+    static std::mutex &lock()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QList<QList<InvoiceProfitRow>> &kept()
+    {
+        static QList<QList<InvoiceProfitRow>> lists;
+        return lists;
+    }
+    static bool &sweepDue()
+    {
+        static bool due = false;
+        return due;
+    }
+    static void sweepLater()
+    {
+        QCoreApplication *app = QCoreApplication::instance();
+        {
+            const std::lock_guard<std::mutex> hold(lock());
+            if (!app || sweepDue())
+                return;
+            sweepDue() = true;
+        }
+        QTimer::singleShot(1000, app, &KeptInvoices::sweep);
+    }
+    static void sweep()
+    {
+        QList<QList<InvoiceProfitRow>> released;
+        bool left = false;
+        {
+            const std::lock_guard<std::mutex> hold(lock());
+            sweepDue() = false;
+            QList<QList<InvoiceProfitRow>> &lists = kept();
+            for (qsizetype i = lists.size() - 1; i >= 0; --i)
+                if (lists[i].isDetached())
+                    released.append(lists.takeAt(i));
+            left = !lists.isEmpty();
+        }
+        if (!released.isEmpty())
+            ReportTasks::freeOffThread(std::move(released));
+        if (left)
+            sweepLater();
+    }
 };
 
 // One bucket's sums of the costed lines.
@@ -809,5 +879,6 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
         data.series = co_await std::move(*buildingSeries);
     ReportTasks::freeOffThread(std::move(lines));
     ReportTasks::freeOffThread(std::move(headers));
+    KeptInvoices::keep(data.invoices);
     co_return data;
 }
