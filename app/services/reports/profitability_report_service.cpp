@@ -13,6 +13,7 @@
 #include <syncdb/database.h>
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -69,7 +70,8 @@ private:
 // The invoices of the large bundles handed out. A bundle of all time holds a hundred thousand invoices,
 // too many allocations to free between two frames, and its holder most often drops it on the UI thread:
 // each large list is held here too, so that the holder's drop only lowers a count, and is freed on a
-// worker once nobody else holds it (looked at every second while any is held).
+// thread of its own once nobody else holds it (looked at every second while any is held); not on the
+// global pool, whose threads the painting of a large chart shares out its fills to and waits for.
 class KeptInvoices {
 public:
     static constexpr qsizetype kKeptFrom = 10000;
@@ -95,6 +97,16 @@ private:
     {
         static QList<QList<InvoiceProfitRow>> lists;
         return lists;
+    }
+    static QThreadPool &freeing()
+    {
+        // Never destroyed: a list may still be freed there as the program ends.
+        static QThreadPool *pool = [] {
+            auto *one = new QThreadPool;
+            one->setMaxThreadCount(1);
+            return one;
+        }();
+        return *pool;
     }
     static bool &sweepDue()
     {
@@ -126,7 +138,7 @@ private:
             left = !lists.isEmpty();
         }
         if (!released.isEmpty())
-            ReportTasks::freeOffThread(std::move(released));
+            freeing().start([lists = std::move(released)]() mutable { lists = QList<QList<InvoiceProfitRow>>(); });
         if (left)
             sweepLater();
     }
