@@ -822,31 +822,51 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    // The reads depend on none of the others: they start together, so the order headers, the totals,
-    // the expenses and the cash counts are read on the other readers while the sale lines, the longest
-    // of them, are read. With both ends given the bounds, and so the rows' buckets, are known before
-    // any read: the components and the series' sums are read alongside too.
+    // The reads depend on none of the others: they start together, the short ones one after another,
+    // so that the sale lines, the longest, have a reader to themselves (a read goes to the reader with
+    // the fewest reads in hand, the first of them on a tie): the short reads start first, the sale
+    // lines take the other reader, and the order headers and then each short read in turn the first.
+    // With both ends given the bounds, and so the rows' buckets, are known before any read: the
+    // components and the series' sums are among the short reads.
+    const auto longRange = [](std::pair<QDate, QDate> bounds) { return _daysBetween(bounds.first, bounds.second) > kLongRangeDays; };
+    using Buckets = std::pair<QHash<QString, double>, QHash<QString, double>>;
+    struct ShortReads {
+        double expenses = 0;
+        std::optional<syncdb::Row> totals;
+        std::pair<double, double> cash;
+        Components components;
+        Buckets buckets;
+    };
+    const auto readShort = [](Dates first, Dates last, std::optional<QString> componentsFormat,
+                              std::optional<QString> seriesFormat) -> QCoro::Task<ShortReads> {
+        ShortReads r;
+        r.expenses = co_await _calculateProRatedExpenses(first, last);
+        r.totals = co_await _summaryTotals(first, last);
+        r.cash = co_await _calculateCashOverShort(first, last);
+        if (componentsFormat)
+            r.components = co_await _profitComponents(*componentsFormat, first, last);
+        if (seriesFormat)
+            r.buckets = co_await _seriesBuckets(*seriesFormat, *first, *last);
+        co_return r;
+    };
+    std::optional<std::pair<QDate, QDate>> knownBounds;
+    if (from && to)
+        knownBounds = _effectiveBounds({}, from, to);
+    std::optional<QString> componentsFormat;
+    if (knownBounds)
+        componentsFormat = longRange(*knownBounds) ? kMonthFormat : kDayFormat;
+    std::optional<QString> seriesFormat;
+    if (grain && from && to)
+        seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
+    QCoro::Task<ShortReads> readingShort = readShort(from, to, componentsFormat, seriesFormat);
     QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
     QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
-    QCoro::Task<std::optional<syncdb::Row>> readingTotals = _summaryTotals(from, to);
-    QCoro::Task<double> readingExpenses = _calculateProRatedExpenses(from, to);
-    QCoro::Task<std::pair<double, double>> readingCash = _calculateCashOverShort(from, to);
-    const auto longRange = [](std::pair<QDate, QDate> bounds) { return _daysBetween(bounds.first, bounds.second) > kLongRangeDays; };
-    std::optional<std::pair<QDate, QDate>> knownBounds;
-    std::optional<QCoro::Task<Components>> readingComponents;
-    if (from && to) {
-        knownBounds = _effectiveBounds({}, from, to);
-        readingComponents.emplace(_profitComponents(longRange(*knownBounds) ? kMonthFormat : kDayFormat, from, to));
-    }
-    using Buckets = std::pair<QHash<QString, double>, QHash<QString, double>>;
-    std::optional<QCoro::Task<Buckets>> readingBuckets;
-    if (grain && from && to)
-        readingBuckets.emplace(_seriesBuckets(*grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat, *from, *to));
     QList<_CostedSaleLine> lines = co_await std::move(readingLines);
-    const std::optional<syncdb::Row> totals = co_await std::move(readingTotals);
-    const double expenses = co_await std::move(readingExpenses);
-    const std::pair<double, double> cash = co_await std::move(readingCash);
+    const ShortReads shortReads = co_await std::move(readingShort);
     QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
+    const std::optional<syncdb::Row> &totals = shortReads.totals;
+    const double expenses = shortReads.expenses;
+    const std::pair<double, double> cash = shortReads.cash;
 
     auto assemble = [lines, totals, expenses, cash, headers] {
         ProfitBreakdownData part;
@@ -866,11 +886,10 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     std::optional<QCoro::Task<QList<ProfitBucketPoint>>> buildingSeries;
     if (knownBounds) {
         // The invoices, the rows and the series are folds of the same lines: side by side.
-        const Components components = co_await std::move(*readingComponents);
         QCoro::Task<ProfitBreakdownData> assembling = ReportTasks::offThread(std::move(assemble));
-        QCoro::Task<QList<DailyProfitRow>> buildingDays = daysOf(components, *knownBounds, longRange(*knownBounds));
-        if (readingBuckets) {
-            const Buckets buckets = co_await std::move(*readingBuckets);
+        QCoro::Task<QList<DailyProfitRow>> buildingDays = daysOf(shortReads.components, *knownBounds, longRange(*knownBounds));
+        if (seriesFormat) {
+            const Buckets &buckets = shortReads.buckets;
             // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
             buildingSeries.emplace(ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets,
                                                            recognised] {
