@@ -284,14 +284,26 @@ _CostedSaleLine _ProfitabilityReportService::_join(const syncdb::Row &row)
 QList<_CostedSaleLine> _ProfitabilityReportService::joinCostedLines(const syncdb::RowGrid &grid)
 {
     const QList<int> at = GridColumns(grid).of(kLineColumns);
-    QList<_CostedSaleLine> lines;
     const qsizetype count = grid.rowCount();
-    lines.reserve(count);
-    SharedTexts names;
-    for (qsizetype r = 0; r < count; ++r) {
-        lines.append(costedLineOf([&grid, &at, r](int i) -> const QVariant & { return grid.at(r, at.at(i)); }));
-        names.share(lines.last().productName);
-    }
+    QList<_CostedSaleLine> lines(count);
+    _CostedSaleLine *out = lines.data();
+    // A year's rows are made in parts side by side, each part sharing its own names.
+    constexpr qsizetype kPart = 32768;
+    QList<std::pair<qsizetype, qsizetype>> parts;
+    for (qsizetype first = 0; first < count; first += kPart)
+        parts.append({first, std::min(count, first + kPart)});
+    const auto make = [&grid, &at, out](const std::pair<qsizetype, qsizetype> &part) {
+        SharedTexts names;
+        for (qsizetype r = part.first; r < part.second; ++r) {
+            out[r] = costedLineOf([&grid, &at, r](int i) -> const QVariant & { return grid.at(r, at.at(i)); });
+            names.share(out[r].productName);
+        }
+    };
+    if (parts.size() > 1)
+        QtConcurrent::blockingMap(parts, make);
+    else
+        for (const auto &part : std::as_const(parts))
+            make(part);
     return lines;
 }
 
