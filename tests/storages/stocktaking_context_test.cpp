@@ -4,6 +4,7 @@
 #include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/purchasing_items/organization_products_mirror.h"
+#include "services/storages/storages_service.h"
 #include "support/eventually.h"
 
 #include <QElapsedTimer>
@@ -144,10 +145,14 @@ protected:
             "(01)00012345678905", "012345678905", "6291041500213", // a GTIN of an identifier, a part of it, a bar code
             "zz-nothing",
         };
+        // Until the copies are read the database answers; once read, the copy answers.
+        const QString mainStorage = awaitTask(StoragesService::getMainStorageId("org-1"));
+        awaitTask(OrganizationProductsMirror::rankedForPos("org-1", mainStorage, QStringList{"p-pan-1"}, 100));
+        ASSERT_TRUE(OrganizationProductsMirror::readyForPos("org-1", mainStorage)) << step;
         const int loads = OrganizationProductsMirror::_posLoadCount();
         for (const QString &term : terms)
             EXPECT_EQ(rowsOf(term, true), rowsOf(term, false)) << step << ": " << term.toStdString();
-        EXPECT_LE(OrganizationProductsMirror::_posLoadCount() - loads, 1) << step;
+        EXPECT_EQ(OrganizationProductsMirror::_posLoadCount(), loads) << step;
     }
 };
 
@@ -155,6 +160,7 @@ protected:
 
 TEST_F(StocktakingSearchFromMemoryTest, TheCopyFindsTheRowsTheDatabaseFindsThroughRenamesAndDeletes)
 {
+    storage("s-main", "org-1", "Main", 1);
     product("p-pan-1", "Panadol 500 mg", "6291041500213");
     product("p-pan-2", "Panadol 500 mg"); // the same name: by id
     product("p-pan-3", "Panadol Extra");
@@ -181,7 +187,6 @@ TEST_F(StocktakingSearchFromMemoryTest, TheCopyFindsTheRowsTheDatabaseFindsThrou
     purchase("c2", "op-amo", "0", "2026-02-01");
     awaitTask(ProductSearchIndexService::ensureFresh(true));
     expectSameRows("at first");
-    EXPECT_GE(OrganizationProductsMirror::_posLoadCount(), 1); // the copy served them
     EXPECT_EQ(rowsOf("many", true).size(), 100);
 
     const std::vector<std::pair<const char *, QString>> steps{

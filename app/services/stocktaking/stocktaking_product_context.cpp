@@ -12,6 +12,7 @@
 #include "services/products/product_search_mirror.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/storages/storages_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -36,6 +37,16 @@ const QString kLatestCost = QStringLiteral(
     "ORDER BY COALESCE(ori.created_at, '') DESC, COALESCE(ori.id, '') DESC LIMIT 1");
 
 QList<QVariantMap> maps(const syncdb::Rows &rows) { return QList<QVariantMap>(rows.begin(), rows.end()); }
+
+// The pharmacy's main storage, for which the point of sale's copy is kept; none when it has none.
+QCoro::Task<std::optional<QString>> mainStorageOf(QString organizationId)
+{
+    try {
+        co_return co_await StoragesService::getMainStorageId(organizationId);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -151,8 +162,13 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::searchProductsForSto
         syncdb::Database &db = PowerSyncManager::db();
         const std::optional<QString> gtin = GtinHelper::normalizeGtin(trimmed);
         // The first 100 products found, by name, from the in-memory copies of the index, the codes
-        // and the catalogue's names, when they can serve it; then their context rows alone.
-        if (OrganizationProductsMirror::servesSearches) {
+        // and the catalogue's names (those the point of sale searches), when they can serve it; then
+        // their context rows alone. Until the copies are read (the first search, or after a
+        // download), the database answers while they are read in the background.
+        std::optional<QString> mainStorageId;
+        if (OrganizationProductsMirror::servesSearches)
+            mainStorageId = co_await mainStorageOf(organizationId);
+        if (mainStorageId && OrganizationProductsMirror::readyForPos(organizationId, *mainStorageId)) {
             const ProductSearchMirror::Matches matches =
                 co_await ProductSearchMirror::matches(ArabicSearch::normalizeTerm(trimmed), gtin.value_or(QString()));
             if (const std::optional<QStringList> first = co_await OrganizationProductsMirror::firstByName(matches, 100)) {
