@@ -15,6 +15,7 @@
 #include "services/auth/auth_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
@@ -184,6 +185,7 @@ void figures()
     const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
     while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoro::waitFor(ProductSearchMirror::ensureRead());
     reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize,
                   double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
     percentiles("search, one Arabic letter", 40, 50,
