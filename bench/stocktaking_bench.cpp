@@ -15,6 +15,8 @@
 #include "services/auth/auth_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/storages/storages_service.h"
 
@@ -176,6 +178,16 @@ void figures()
                              .toString();
     const QStringList oneLetter{QStringLiteral("ب"), QStringLiteral("م"), QStringLiteral("س"), QStringLiteral("ا")};
     const QStringList twoLetters{QStringLiteral("با"), QStringLiteral("مو"), QStringLiteral("سي"), QStringLiteral("ال")};
+    // The first search is answered by the database while the copies are read in the background.
+    t.restart();
+    benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[0])));
+    reportFigure({QStringLiteral("search, first (the database answers)"), kSize, double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
+    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoro::waitFor(ProductSearchMirror::ensureRead());
+    reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize,
+                  double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
     percentiles("search, one Arabic letter", 40, 50,
                 [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[k % 4]))); });
     percentiles("search, two Arabic letters", 40, 50,

@@ -126,9 +126,11 @@ const std::vector<Table> &kaveloSchema()
      {{"title", T::Text}, {"organization_id", T::Text}, {"storage_id", T::Text}, {"storage_ids", T::Text}, {"status", T::Text}, {"type", T::Text}, {"is_partial", T::Integer}, {"parent_stocktaking_id", T::Text}, {"image", T::Text}, {"notes", T::Text}, {"approved_at", T::Text}, {"approved_by_admin_id", T::Text}, {"unapproved_at", T::Text}, {"cost_price", T::Real}, {"difference", T::Real}, {"difference_cost", T::Real}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"stocktakings_org", {{"organization_id", false}}}, {"stocktakings_storage", {{"storage_id", false}}}},
      false},
+    // sp_stocktaking_storage also holds the deleted flag: a stocktaking's live lines per storage are
+    // counted from the index alone.
     {"stocktaking_products",
      {{"stocktaking_id", T::Text}, {"organization_id", T::Text}, {"employee_id", T::Text}, {"product_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"expire_date", T::Text}, {"gtin", T::Text}, {"cost_price", T::Real}, {"sell_price", T::Real}, {"reorder_limit", T::Integer}, {"products_count", T::Real}, {"products_count_in_stock", T::Real}, {"difference", T::Real}, {"difference_cost", T::Real}, {"product_packs_count", T::Integer}, {"product_strips_count", T::Integer}, {"product_pills_count", T::Integer}, {"pre_approval_cost_price", T::Real}, {"pre_approval_sell_price", T::Real}, {"pre_approval_expire_date", T::Text}, {"pre_approval_snapshot_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"sp_stocktaking", {{"stocktaking_id", false}, {"deleted_at", false}, {"products_count_in_stock", false}, {"cost_price", false}, {"difference", false}, {"difference_cost", false}}}, {"sp_op", {{"organization_product_id", false}}}, {"sp_stocktaking_storage", {{"stocktaking_id", false}, {"storage_id", false}}}},
+     {{"sp_stocktaking", {{"stocktaking_id", false}, {"deleted_at", false}, {"products_count_in_stock", false}, {"cost_price", false}, {"difference", false}, {"difference_cost", false}}}, {"sp_op", {{"organization_product_id", false}}}, {"sp_stocktaking_storage", {{"stocktaking_id", false}, {"storage_id", false}, {"deleted_at", false}}}},
      false},
     {"stocktaking_employees",
      {{"stocktaking_id", T::Text}, {"employee_id", T::Text}, {"organization_id", T::Text}, {"status", T::Text}, {"synced_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}},

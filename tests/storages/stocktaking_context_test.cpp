@@ -1,7 +1,10 @@
 #include "services/stocktaking/stocktaking_service.h"
 #include "storages_fixture.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/purchasing_items/organization_products_mirror.h"
+#include "services/storages/storages_service.h"
 #include "support/eventually.h"
 
 #include <QElapsedTimer>
@@ -105,6 +108,102 @@ TEST_F(StocktakingContextTest, SearchAndScan)
     EXPECT_FALSE(ScannedCodeLookup::pickByOrder({}, {"a"}, idOf).has_value());
 }
 
+namespace {
+
+class StocktakingSearchFromMemoryTest : public StocktakingContextTest {
+protected:
+    void TearDown() override
+    {
+        OrganizationProductsMirror::servesSearches = true;
+        OrganizationProductsMirror::resetForTests();
+        ProductSearchMirror::resetForTests();
+        StocktakingContextTest::TearDown();
+    }
+    // Every column of every row, in order, so that two searches compare row for row.
+    QStringList rowsOf(const QString &term, bool fromMemory)
+    {
+        OrganizationProductsMirror::servesSearches = fromMemory;
+        const Result<QList<QVariantMap>> r = awaitTask(service.searchProductsForStocktaking("org-1", term));
+        OrganizationProductsMirror::servesSearches = true;
+        if (r.isLeft())
+            return {"failed: " + r.failure().message()};
+        QStringList out;
+        for (const QVariantMap &row : r.value()) {
+            QStringList cells;
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                cells << it.key() + "=" + (it.value().isNull() ? QString("NULL") : it.value().toString());
+            out << cells.join(" | ");
+        }
+        return out;
+    }
+    void expectSameRows(const char *step)
+    {
+        const QStringList terms{
+            "pan", "PANADOL", "a", "500", "0", "many", "%", // Latin and digits: ties on one name, the 100-row cap
+            QString::fromUtf8("\u0623\u0645\u0648"), QString::fromUtf8("\u0627\u0645\u0648"), // hamza forms fold to alef
+            QString::fromUtf8("\u0629"),
+            "(01)00012345678905", "012345678905", "6291041500213", // a GTIN of an identifier, a part of it, a bar code
+            "zz-nothing",
+        };
+        // Until the copies are read the database answers; once read, the copy answers.
+        const QString mainStorage = awaitTask(StoragesService::getMainStorageId("org-1"));
+        awaitTask(OrganizationProductsMirror::rankedForPos("org-1", mainStorage, QStringList{"p-pan-1"}, 100));
+        ASSERT_TRUE(OrganizationProductsMirror::readyForPos("org-1", mainStorage)) << step;
+        const int loads = OrganizationProductsMirror::_posLoadCount();
+        for (const QString &term : terms)
+            EXPECT_EQ(rowsOf(term, true), rowsOf(term, false)) << step << ": " << term.toStdString();
+        EXPECT_EQ(OrganizationProductsMirror::_posLoadCount(), loads) << step;
+    }
+};
+
+} // namespace
+
+TEST_F(StocktakingSearchFromMemoryTest, TheCopyFindsTheRowsTheDatabaseFindsThroughRenamesAndDeletes)
+{
+    storage("s-main", "org-1", "Main", 1);
+    product("p-pan-1", "Panadol 500 mg", "6291041500213");
+    product("p-pan-2", "Panadol 500 mg"); // the same name: by id
+    product("p-pan-3", "Panadol Extra");
+    product("p-amo", QString::fromUtf8("\u0623\u0645\u0648\u0643\u0633\u064A\u0644 \u0634\u0631\u0627\u0628\u0629"));
+    product("p-amo2", QString::fromUtf8("\u0625\u0645\u0648\u0643\u0633\u0649"));
+    sql("INSERT INTO products (id, created_at) VALUES ('p-none', '2026-01-01')"); // no name: first
+    product("p-gtin", "Gamma");
+    product("p-blank", "Beta"); // an identifier left empty matches no term
+    product("p-gone", "Panadol old");
+    sql("UPDATE products SET deleted_at = '2026-01-05' WHERE id = 'p-gone'");
+    sql("INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i1', 'p-gtin', 'gtin', '00012345678905'), "
+        "('i2', 'p-none', 'code', 'pan-0'), ('i3', 'p-blank', 'code', '')");
+    for (int i = 0; i < 110; ++i)
+        product(QString("many-%1").arg(i, 3, 10, QChar('0')), QString("Many %1").arg(i % 55));
+    // Two rows of one product, a product carried only by another pharmacy, stock and purchase costs.
+    sql("INSERT INTO organization_products (id, organization_id, product_id, cost_price, sell_price) VALUES "
+        "('op-pan-1', 'org-1', 'p-pan-1', 3, 5), ('op-pan-2a', 'org-1', 'p-pan-2', 2, NULL), "
+        "('op-pan-2b', 'org-1', 'p-pan-2', 2.5, 4), ('op-amo', 'org-1', 'p-amo', 1, 2), ('op-x', 'org-2', 'p-pan-3', 9, 9)");
+    movement("op-pan-1", QVariant(), "in", "5");
+    movement("op-pan-2a", "fridge", "in", "2");
+    movement("op-pan-2b", QVariant(), "out", "1.5");
+    movement("op-x", QVariant(), "in", "4", QVariant(), "org-2");
+    purchase("c1", "op-pan-1", "7", "2026-01-01");
+    purchase("c2", "op-amo", "0", "2026-02-01");
+    awaitTask(ProductSearchIndexService::ensureFresh(true));
+    expectSameRows("at first");
+    EXPECT_EQ(rowsOf("many", true).size(), 100);
+
+    const std::vector<std::pair<const char *, QString>> steps{
+        {"a product renamed", "UPDATE products SET name = 'Aardvark pan', updated_at = '2026-03-01' WHERE id = 'p-pan-3'"},
+        {"a product deleted", "UPDATE products SET deleted_at = '2026-03-02', updated_at = '2026-03-02' WHERE id = 'p-pan-1'"},
+        {"a product added", "INSERT INTO products (id, name, created_at, updated_at) VALUES ('p-new', 'Panadol Night', "
+                            "'2026-03-03', '2026-03-03')"},
+        {"a code added", "INSERT INTO product_identifiers (id, product_id, type, value) VALUES ('i4', 'p-amo2', 'code', "
+                         "'PAN-77')"},
+    };
+    for (const auto &[step, statement] : steps) {
+        sql(statement);
+        awaitTask(ProductSearchIndexService::ensureFresh(true));
+        expectSameRows(step);
+    }
+}
+
 TEST_F(StocktakingContextTest, Guards)
 {
     EXPECT_FALSE(StocktakingMath::differenceFitsLedger(1e7, 0));
@@ -192,4 +291,32 @@ TEST_F(StocktakingContextTest, WithdrawalWaitsForTheSyncedRow)
     clock.restart();
     EXPECT_TRUE(awaitTask(service.unapproveStocktaking("st-a", "org-1")).isRight());
     EXPECT_GE(clock.elapsed(), 280);
+}
+
+// The counting reads of a large stocktaking and catalogue go through the index that keeps them short.
+TEST_F(StocktakingContextTest, TheCountingReadsGoThroughTheirIndexes)
+{
+    struct Case {
+        const char *what;
+        QString sql;
+        QVariantList params;
+        QString uses;
+        QString avoids;
+    };
+    const std::vector<Case> cases{
+        {"the context rows of the products found, by their ids", StocktakingQueries::buildGetStocktakingProductContextByIds(3),
+         {"org-1", "org-1", "org-1", "a", "b", "c"}, "products AS p USING INDEX sqlite_autoindex_products_1 (id=?)",
+         "products_live_name"},
+        {"a stocktaking's lines per storage, from the index alone", StocktakingQueries::linesPerStorage(), {"st-1"},
+         "COVERING INDEX sp_stocktaking_storage", "TEMP B-TREE"},
+        {"a product's line in a storage, among the product's lines", StocktakingQueries::lineOfOrganizationProduct(),
+         {"st-1", "op-1", "main-1", "main-1"}, "INDEX sp_op", "sp_stocktaking"},
+    };
+    for (const Case &c : cases) {
+        QString plan;
+        for (const syncdb::Row &row : query("EXPLAIN QUERY PLAN " + c.sql, c.params))
+            plan += row.value("detail").toString() + "\n";
+        EXPECT_TRUE(plan.contains(c.uses)) << c.what << "\n" << plan.toStdString();
+        EXPECT_FALSE(plan.contains(c.avoids)) << c.what << "\n" << plan.toStdString();
+    }
 }

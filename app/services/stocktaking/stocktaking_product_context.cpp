@@ -7,8 +7,12 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/gtin_helper.h"
 #include "core/utils/row_values.h"
+#include "core/utils/arabic_search.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/products/scanned_code_lookup.h"
+#include "services/storages/storages_service.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -33,6 +37,16 @@ const QString kLatestCost = QStringLiteral(
     "ORDER BY COALESCE(ori.created_at, '') DESC, COALESCE(ori.id, '') DESC LIMIT 1");
 
 QList<QVariantMap> maps(const syncdb::Rows &rows) { return QList<QVariantMap>(rows.begin(), rows.end()); }
+
+// The pharmacy's main storage, for which the point of sale's copy is kept; none when it has none.
+QCoro::Task<std::optional<QString>> mainStorageOf(QString organizationId)
+{
+    try {
+        co_return co_await StoragesService::getMainStorageId(organizationId);
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
 
 } // namespace
 
@@ -64,9 +78,10 @@ QString StocktakingQueries::buildGetStocktakingProductContextByIds(int n)
     QStringList marks;
     for (int i = 0; i < n; ++i)
         marks << QStringLiteral("?");
-    return contextStatement(QStringLiteral("p.deleted_at IS NULL AND p.id IN (") + marks.join(QStringLiteral(",")) +
+    // The products are found by their ids, not by walking the live products in name order.
+    return contextStatement(QStringLiteral("+p.deleted_at IS NULL AND p.id IN (") + marks.join(QStringLiteral(",")) +
                                 QStringLiteral(")"),
-                            QStringLiteral(" ORDER BY p.name ASC"));
+                            QStringLiteral(" ORDER BY p.name ASC, p.id ASC"));
 }
 
 bool StocktakingMath::hasCountInput(const QString &boxes, const QString &pills, const QString &strips)
@@ -145,15 +160,37 @@ QCoro::Task<Result<QList<QVariantMap>>> StocktakingService::searchProductsForSto
             co_return R(QList<QVariantMap>());
         co_await ProductSearchIndexService::ensureUsable();
         syncdb::Database &db = PowerSyncManager::db();
-        const QString gtin = GtinHelper::normalizeGtin(trimmed).value_or(QString());
+        const std::optional<QString> gtin = GtinHelper::normalizeGtin(trimmed);
+        // The first 100 products found, by name, from the in-memory copies of the index, the codes
+        // and the catalogue's names (those the point of sale searches), when they can serve it; then
+        // their context rows alone. Until the copies are read (the first search, or after a
+        // download), the database answers while they are read in the background.
+        std::optional<QString> mainStorageId;
+        if (OrganizationProductsMirror::servesSearches)
+            mainStorageId = co_await mainStorageOf(organizationId);
+        if (mainStorageId && OrganizationProductsMirror::readyForPos(organizationId, *mainStorageId)) {
+            const ProductSearchMirror::Matches matches =
+                co_await ProductSearchMirror::matches(ArabicSearch::normalizeTerm(trimmed), gtin.value_or(QString()));
+            if (const std::optional<QStringList> first = co_await OrganizationProductsMirror::firstByName(matches, 100)) {
+                if (first->isEmpty())
+                    co_return R(QList<QVariantMap>());
+                QVariantList params{organizationId, organizationId, organizationId};
+                for (const QString &id : *first)
+                    params << id;
+                co_return R(maps(co_await db.getAll(
+                    StocktakingQueries::buildGetStocktakingProductContextByIds(int(first->size())), params)));
+            }
+        }
         // The 100-row cap applies to the matching ids, before the per-row sub-queries run.
         const QString sql = StocktakingQueries::contextStatement(
             QStringLiteral("p.id IN (SELECT m.id FROM products m WHERE m.deleted_at IS NULL AND (m.id IN (SELECT id FROM "
                            "product_search_index WHERE folded LIKE ? ESCAPE '\\') OR m.id IN (SELECT product_id FROM "
                            "product_identifiers WHERE deleted_at IS NULL AND (LOWER(value) LIKE ? ESCAPE '\\' OR value = "
-                           "?))) ORDER BY m.name ASC LIMIT 100)"),
-            QStringLiteral(" ORDER BY p.name ASC"));
-        const QVariantList params{organizationId, organizationId, organizationId, *pattern, *pattern, gtin};
+                           "?))) ORDER BY m.name ASC, m.id ASC LIMIT 100)"),
+            QStringLiteral(" ORDER BY p.name ASC, p.id ASC"));
+        // Without a GTIN the code equality binds NULL, so that an identifier left empty matches nothing.
+        const QVariantList params{organizationId, organizationId, organizationId, *pattern, *pattern,
+                                  gtin ? QVariant(*gtin) : QVariant()};
         const syncdb::Rows rows = co_await db.getAll(sql, params);
         co_return R(maps(rows));
     } catch (const std::exception &e) {

@@ -244,6 +244,11 @@ public:
     // parameters are the organization id.
     static QString contextStatement(const QString &filter, const QString &tail);
     static QString buildGetStocktakingProductContextByIds(int n);
+    // A stocktaking's live lines per stored storage id (parameter: the stocktaking id).
+    static QString linesPerStorage();
+    // The live line of a stocktaking, organization product and storage (parameters: stocktaking id,
+    // organization product id, storage id twice).
+    static QString lineOfOrganizationProduct();
 };
 
 // Guards on numbers before a count is written.

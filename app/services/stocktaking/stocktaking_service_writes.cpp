@@ -224,19 +224,33 @@ void StocktakingService::_updateStocktakingTotals(const QString &stocktakingId, 
     }
 }
 
+QString StocktakingQueries::linesPerStorage()
+{
+    // Counted from sp_stocktaking_storage alone, in its storage order.
+    return QStringLiteral("SELECT storage_id, COUNT(*) AS c FROM stocktaking_products WHERE stocktaking_id = ? AND "
+                          "+deleted_at IS NULL GROUP BY storage_id");
+}
+
+QString StocktakingQueries::lineOfOrganizationProduct()
+{
+    // Found through the organization product's few lines, not the stocktaking's thousands.
+    return QStringLiteral("SELECT id FROM stocktaking_products WHERE +stocktaking_id = ? AND organization_product_id = ? AND "
+                          "(storage_id = ? OR (storage_id IS NULL AND ? IS NULL)) AND deleted_at IS NULL LIMIT 1");
+}
+
 QCoro::Task<QMap<QString, int>> StocktakingService::getCountedStorageCounts(QString stocktakingId, QString mainStorageId)
 {
     QMap<QString, int> counts;
     try {
-        const QString sql = QStringLiteral(
-            "SELECT COALESCE(NULLIF(storage_id, ''), ?) AS storage_id, COUNT(*) AS c FROM stocktaking_products "
-            "WHERE stocktaking_id = ? AND deleted_at IS NULL GROUP BY 1");
-        const QVariantList params{mainStorageId, stocktakingId};
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
+        const QVariantList params{stocktakingId};
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(StocktakingQueries::linesPerStorage(), params);
+        // Lines without a storage are the main storage's.
         for (const syncdb::Row &row : rows) {
-            const QString storage = RowValues::toText(row.value(QStringLiteral("storage_id")));
+            QString storage = RowValues::toText(row.value(QStringLiteral("storage_id")));
+            if (storage.isEmpty())
+                storage = mainStorageId;
             if (!storage.isEmpty())
-                counts.insert(storage, static_cast<int>(RowValues::toInt(row.value(QStringLiteral("c")))));
+                counts[storage] += static_cast<int>(RowValues::toInt(row.value(QStringLiteral("c"))));
         }
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("StocktakingService.getCountedStorageCounts"));
@@ -347,11 +361,8 @@ QCoro::Task<Result<QString>> StocktakingService::addStocktakingProduct(Stocktaki
         syncdb::Database &db = PowerSyncManager::db();
         std::optional<syncdb::Row> existing;
         if (opId) {
-            const QString sql = QStringLiteral(
-                "SELECT id FROM stocktaking_products WHERE stocktaking_id = ? AND organization_product_id = ? AND "
-                "(storage_id = ? OR (storage_id IS NULL AND ? IS NULL)) AND deleted_at IS NULL LIMIT 1");
             const QVariantList params{count.stocktakingId, *opId, storage, storage};
-            existing = co_await db.getOptional(sql, params);
+            existing = co_await db.getOptional(StocktakingQueries::lineOfOrganizationProduct(), params);
         } else {
             const QString sql = QStringLiteral(
                 "SELECT * FROM stocktaking_products WHERE stocktaking_id = ? AND product_id = ? AND deleted_at IS NULL "
