@@ -832,9 +832,10 @@ QCoro::Task<ExportResult> ReportExportService::_printWithShareFallback(QString n
     try {
         const QString fileName = _sanitizeFileName(name) + QStringLiteral(".pdf");
         const QVariantMap args = printArguments(fileName, pages);
-        const engine::MethodResponse printed =
-            pages.isEmpty() ? engine::MethodResponse{}
-                            : co_await PlatformChannels::invoke(kPrintingChannel, QStringLiteral("printPages"), args);
+        // Not a conditional expression: GCC 12 can destroy a temporary of a conditional co_await twice.
+        engine::MethodResponse printed;
+        if (!pages.isEmpty())
+            printed = co_await PlatformChannels::invoke(kPrintingChannel, QStringLiteral("printPages"), args);
         if (printed.isSuccess() && printed.value.toBool())
             co_return ExportResult{true, false, std::nullopt};
         // Not printed (cancelled, no printer): the same bytes through the share sheet.
