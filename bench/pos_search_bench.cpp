@@ -48,6 +48,7 @@ struct HandWritten {
     struct Text {
         std::string text;
         std::string productId;
+        size_t at = 0; // the product's place in idAt and nameAt
     };
     struct Carried {
         double quantity = 0;
@@ -59,6 +60,9 @@ struct HandWritten {
     std::vector<Text> codes;
     std::vector<Text> codeValues;
     std::unordered_map<std::string, std::string> names; // live products
+    // The products of the texts by place: the id, and the name when live.
+    std::vector<const std::string *> idAt;
+    std::vector<const std::string *> nameAt;
     std::unordered_map<std::string, Carried> carried;
     QString mainStorage;
     qint64 countedTo = 0; // the highest movement rowid counted in `carried`
@@ -76,6 +80,17 @@ struct HandWritten {
         }
         for (const syncdb::Row &r : wait(db.getAll(QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL"))))
             names.emplace(r.value("id").toString().toStdString(), r.value("name").toString().toStdString());
+        std::unordered_map<std::string, size_t> places;
+        for (std::vector<Text> *texts : {&index, &codes, &codeValues})
+            for (Text &t : *texts) {
+                const auto [place, added] = places.try_emplace(t.productId, idAt.size());
+                if (added) {
+                    idAt.push_back(&t.productId);
+                    const auto name = names.find(t.productId);
+                    nameAt.push_back(name == names.end() ? nullptr : &name->second);
+                }
+                t.at = place->second;
+            }
         const QVariantList params{kOrg, mainStorage};
         for (const syncdb::Row &r : wait(db.getAll(
                  QStringLiteral("SELECT o.id, o.product_id, SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
@@ -125,40 +140,40 @@ struct HandWritten {
         }
     }
 
-    // The products whose folded index text or lowered code holds the folded term.
-    std::unordered_set<std::string> containing(const std::string &folded) const
+    // Calls found(text) for each folded index text and lowered code that holds the folded term.
+    template <typename Found>
+    void forEachContaining(const std::string &folded, Found found) const
     {
-        std::unordered_set<std::string> found;
-        for (const Text &t : index)
-            if (t.text.find(folded) != std::string::npos)
-                found.insert(t.productId);
-        for (const Text &t : codes)
-            if (t.text.find(folded) != std::string::npos)
-                found.insert(t.productId);
-        return found;
+        for (const std::vector<Text> *texts : {&index, &codes})
+            for (const Text &t : *texts)
+                if (t.text.find(folded) != std::string::npos)
+                    found(t);
     }
 
-    // The catalogue picker's search: the first 50 live products by name and id among those found,
-    // their rows read by key and put in that order.
+    // The catalogue picker's search: the first 50 live products by name and id among those found
+    // (each once, by its place), their rows read by key and put in that order.
     syncdb::Rows picker(const QString &term) const
     {
-        std::vector<std::pair<const std::string *, const std::string *>> live; // name, id
-        for (const std::string &id : containing(ArabicSearch::normalizeTerm(term).toStdString()))
-            if (const auto name = names.find(id); name != names.end())
-                live.emplace_back(&name->second, &name->first);
+        std::vector<char> seen(idAt.size(), 0);
+        std::vector<size_t> live;
+        forEachContaining(ArabicSearch::normalizeTerm(term).toStdString(), [&](const Text &t) {
+            if (!seen[t.at] && nameAt[t.at])
+                live.push_back(t.at);
+            seen[t.at] = 1;
+        });
         const size_t kept = std::min<size_t>(live.size(), 50);
-        std::partial_sort(live.begin(), live.begin() + long(kept), live.end(), [](const auto &a, const auto &b) {
-            if (const int c = a.first->compare(*b.first))
+        std::partial_sort(live.begin(), live.begin() + long(kept), live.end(), [&](size_t a, size_t b) {
+            if (const int c = nameAt[a]->compare(*nameAt[b]))
                 return c < 0;
-            return *a.second < *b.second;
+            return *idAt[a] < *idAt[b];
         });
         if (kept == 0)
             return {};
         QVariantList ids;
         std::unordered_map<std::string, size_t> at;
         for (size_t i = 0; i < kept; ++i) {
-            ids << QString::fromStdString(*live[i].second);
-            at.emplace(*live[i].second, i);
+            ids << QString::fromStdString(*idAt[live[i]]);
+            at.emplace(*idAt[live[i]], i);
         }
         const syncdb::Rows read = wait(PowerSyncManager::db().getAll(
             QStringLiteral("SELECT * FROM products WHERE +deleted_at IS NULL AND id IN (") + IndexSql::placeholders(int(kept)) +
@@ -175,7 +190,8 @@ struct HandWritten {
     {
         const std::string folded = ArabicSearch::normalizeTerm(term).toStdString();
         const std::string gtin = GtinHelper::normalizeGtin(term.trimmed()).value_or(QString()).toStdString();
-        std::unordered_set<std::string> found = containing(folded);
+        std::unordered_set<std::string> found;
+        forEachContaining(folded, [&](const Text &t) { found.insert(t.productId); });
         for (const Text &t : codeValues)
             if (!gtin.empty() && t.text == gtin)
                 found.insert(t.productId);
