@@ -15,6 +15,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/organization_products/query_builders/org_product_queries.h"
 #include "services/products/equivalence_service.h"
+#include "services/products/index_freshness.h"
 #include "services/products/query_builders/equivalence_queries.h"
 #include "services/products/query_builders/product_queries.h"
 #include "services/purchasing_items/organization_products_mirror.h"
@@ -47,6 +48,7 @@ struct HandWritten {
     struct Text {
         std::string text;
         std::string productId;
+        size_t at = 0; // the product's place in idAt and nameAt
     };
     struct Carried {
         double quantity = 0;
@@ -58,8 +60,12 @@ struct HandWritten {
     std::vector<Text> codes;
     std::vector<Text> codeValues;
     std::unordered_map<std::string, std::string> names; // live products
+    // The products of the texts by place: the id, and the name when live.
+    std::vector<const std::string *> idAt;
+    std::vector<const std::string *> nameAt;
     std::unordered_map<std::string, Carried> carried;
     QString mainStorage;
+    qint64 countedTo = 0; // the highest movement rowid counted in `carried`
 
     void read()
     {
@@ -74,6 +80,17 @@ struct HandWritten {
         }
         for (const syncdb::Row &r : wait(db.getAll(QStringLiteral("SELECT id, name FROM products WHERE deleted_at IS NULL"))))
             names.emplace(r.value("id").toString().toStdString(), r.value("name").toString().toStdString());
+        std::unordered_map<std::string, size_t> places;
+        for (std::vector<Text> *texts : {&index, &codes, &codeValues})
+            for (Text &t : *texts) {
+                const auto [place, added] = places.try_emplace(t.productId, idAt.size());
+                if (added) {
+                    idAt.push_back(&t.productId);
+                    const auto name = names.find(t.productId);
+                    nameAt.push_back(name == names.end() ? nullptr : &name->second);
+                }
+                t.at = place->second;
+            }
         const QVariantList params{kOrg, mainStorage};
         for (const syncdb::Row &r : wait(db.getAll(
                  QStringLiteral("SELECT o.id, o.product_id, SUM(CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
@@ -91,6 +108,81 @@ struct HandWritten {
                 c.latestExpiry = r.value("x");
             c.tier = c.quantity > 0 ? 0 : c.quantity < 0 ? 1 : 2;
         }
+        countedTo = wait(db.getAll(QStringLiteral("SELECT MAX(rowid) AS m FROM organization_product_transactions")))
+                        .first()
+                        .value("m")
+                        .toLongLong();
+    }
+
+    // The movements written since the stock was counted, added to their products' stock and expiry as
+    // the copy adds a sale's movements.
+    void addMovementsSince()
+    {
+        const QVariantList params{kOrg, mainStorage, countedTo};
+        for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(
+                 QStringLiteral("SELECT t.rowid AS m, o.product_id AS p, CASE WHEN t.type = 'in' AND (t.storage_id IS NULL OR "
+                                "t.storage_id = ?2) THEN CAST(t.quantity AS REAL) WHEN t.type = 'out' AND (t.storage_id IS "
+                                "NULL OR t.storage_id = ?2) THEN -CAST(t.quantity AS REAL) ELSE 0 END AS q, CASE WHEN "
+                                "t.expire_date IS NOT NULL AND t.expire_date <> '' THEN t.expire_date END AS x "
+                                "FROM organization_product_transactions t CROSS JOIN organization_products o "
+                                "ON o.id = t.organization_product_id WHERE t.rowid > ?3 AND t.deleted_at IS NULL "
+                                "AND o.organization_id = ?1"),
+                 params))) {
+            countedTo = std::max(countedTo, r.value("m").toLongLong());
+            const auto c = carried.find(r.value("p").toString().toStdString());
+            if (c == carried.end())
+                continue;
+            c->second.quantity += r.value("q").toDouble();
+            c->second.tier = c->second.quantity > 0 ? 0 : c->second.quantity < 0 ? 1 : 2;
+            if (!r.value("x").isNull() &&
+                (c->second.latestExpiry.isNull() || r.value("x").toString() > c->second.latestExpiry.toString()))
+                c->second.latestExpiry = r.value("x");
+        }
+    }
+
+    // Calls found(text) for each folded index text and lowered code that holds the folded term.
+    template <typename Found>
+    void forEachContaining(const std::string &folded, Found found) const
+    {
+        for (const std::vector<Text> *texts : {&index, &codes})
+            for (const Text &t : *texts)
+                if (t.text.find(folded) != std::string::npos)
+                    found(t);
+    }
+
+    // The catalogue picker's search: the first 50 live products by name and id among those found
+    // (each once, by its place), their rows read by key and put in that order.
+    syncdb::Rows picker(const QString &term) const
+    {
+        std::vector<char> seen(idAt.size(), 0);
+        std::vector<size_t> live;
+        forEachContaining(ArabicSearch::normalizeTerm(term).toStdString(), [&](const Text &t) {
+            if (!seen[t.at] && nameAt[t.at])
+                live.push_back(t.at);
+            seen[t.at] = 1;
+        });
+        const size_t kept = std::min<size_t>(live.size(), 50);
+        std::partial_sort(live.begin(), live.begin() + long(kept), live.end(), [&](size_t a, size_t b) {
+            if (const int c = nameAt[a]->compare(*nameAt[b]))
+                return c < 0;
+            return *idAt[a] < *idAt[b];
+        });
+        if (kept == 0)
+            return {};
+        QVariantList ids;
+        std::unordered_map<std::string, size_t> at;
+        for (size_t i = 0; i < kept; ++i) {
+            ids << QString::fromStdString(*idAt[live[i]]);
+            at.emplace(*idAt[live[i]], i);
+        }
+        const syncdb::Rows read = wait(PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT * FROM products WHERE +deleted_at IS NULL AND id IN (") + IndexSql::placeholders(int(kept)) +
+                QStringLiteral(")"),
+            ids));
+        syncdb::Rows ordered(static_cast<qsizetype>(kept));
+        for (const syncdb::Row &r : read)
+            ordered[qsizetype(at.at(r.value("id").toString().toStdString()))] = r;
+        return ordered;
     }
 
     // The matching products, ranked and cut to 100, then their rows read by key.
@@ -99,12 +191,7 @@ struct HandWritten {
         const std::string folded = ArabicSearch::normalizeTerm(term).toStdString();
         const std::string gtin = GtinHelper::normalizeGtin(term.trimmed()).value_or(QString()).toStdString();
         std::unordered_set<std::string> found;
-        for (const Text &t : index)
-            if (t.text.find(folded) != std::string::npos)
-                found.insert(t.productId);
-        for (const Text &t : codes)
-            if (t.text.find(folded) != std::string::npos)
-                found.insert(t.productId);
+        forEachContaining(folded, [&](const Text &t) { found.insert(t.productId); });
         for (const Text &t : codeValues)
             if (!gtin.empty() && t.text == gtin)
                 found.insert(t.productId);
@@ -159,6 +246,22 @@ void load(const char *when)
     double avg[3] = {0, 0, 0};
     if (getloadavg(avg, 3) == 3)
         std::fprintf(stderr, "machine load %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
+}
+
+// A figure beside its hand-written baseline over the same memory, and its ratio to it.
+void reportBeside(const QString &what, const QString &baseline, const std::vector<double> &handMs,
+                  const std::vector<double> &oursMs)
+{
+    const BenchFigure base = figureOf(baseline, kSize, handMs);
+    reportFigure(base);
+    const BenchFigure ours = figureOf(what, kSize, oursMs, 16, baseline);
+    reportFigure(ours);
+    BenchFigure ratio = ours;
+    ratio.measure += QStringLiteral(", ratio to hand-written");
+    ratio.targetMs.reset();
+    ratio.targetRatio = 2.0;
+    reportFigure(ratio);
+    std::fprintf(stderr, "  %.2fx the hand-written search\n", base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
 }
 
 void percentiles(const QString &what, int runs, const std::function<void(int)> &op, std::optional<double> target = {})
@@ -224,17 +327,8 @@ void figures()
             oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
             rows = r.isRight() ? r.value().products.size() : -1;
         }
-        const BenchFigure base = figureOf(baseline, kSize, handMs);
-        reportFigure(base);
-        const BenchFigure ours = figureOf(what, kSize, oursMs, 16, baseline);
-        reportFigure(ours);
-        BenchFigure ratio = ours;
-        ratio.measure += QStringLiteral(", ratio to hand-written");
-        ratio.targetMs.reset();
-        ratio.targetRatio = 2.0;
-        reportFigure(ratio);
-        std::fprintf(stderr, "  rows %lld (hand-written %zu), %.2fx the hand-written search\n", static_cast<long long>(rows),
-                     handRows, base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
+        reportBeside(what, baseline, handMs, oursMs);
+        std::fprintf(stderr, "  rows %lld (hand-written %zu)\n", static_cast<long long>(rows), handRows);
     }
     // Where the 2-letter search's time goes: the match and the ranking in memory, and the keyed read
     // of the 100 rows kept.
@@ -265,20 +359,31 @@ void figures()
                     [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
     OrganizationProductsMirror::servesSearches = true;
 
-    // A sale's movements between searches: the copy re-reads the touched rows.
-    std::vector<double> afterSale;
-    for (int k = 0; k < benchRuns(20); ++k) {
-        const QVariantList params{kOrg, QStringLiteral("sale-%1-").arg(k)};
+    // A sale's movements between searches: the copy adds the sale's movements to its rows. Every
+    // search, the hand-written one too, comes right after a sale of its own: the first read after a
+    // commit finds the reader's page cache emptied.
+    std::vector<double> afterSale, handAfterSale;
+    const auto sell = [](const QString &prefix) {
+        const QVariantList params{kOrg, prefix};
         wait(PowerSyncManager::db().execute(
             QStringLiteral("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
                            "storage_id, type, quantity) SELECT ?2 || id, ?1, id, 'st-main', 'out', '1' FROM organization_products "
                            "WHERE organization_id = ?1 LIMIT 20"),
             params));
+    };
+    for (int k = 0; k < benchRuns(20); ++k) {
+        sell(QStringLiteral("hand-sale-%1-").arg(k));
+        t.restart();
+        hand.addMovementsSince();
+        hand.search(QStringLiteral("vol"));
+        handAfterSale.push_back(double(t.nsecsElapsed()) / 1e6);
+        sell(QStringLiteral("sale-%1-").arg(k));
         t.restart();
         wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vol")));
         afterSale.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    reportFigure(figureOf(QStringLiteral("typed search right after a sale of 20 lines"), kSize, afterSale, 16));
+    reportBeside(QStringLiteral("typed search right after a sale of 20 lines"),
+                 QStringLiteral("  hand-written over the same memory, right after a sale"), handAfterSale, afterSale);
 
     // The fallbacks.
     printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
@@ -305,6 +410,19 @@ void figures()
                                   QStringLiteral("629")};
     percentiles(QStringLiteral("searchProductsWithFallback, index path"), 100,
                 [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); }, 16);
+    for (const QString &term : pickerTerms) {
+        std::vector<double> handMs, oursMs;
+        for (int k = 0; k < benchRuns(25); ++k) {
+            t.restart();
+            hand.picker(term);
+            handMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            t.restart();
+            wait(products.searchProductsWithFallback(term));
+            oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        reportBeside(QStringLiteral("  searchProductsWithFallback, index path, \"%1\"").arg(term),
+                     QStringLiteral("  hand-written picker over the same memory, \"%1\"").arg(term), handMs, oursMs);
+    }
     percentiles(QStringLiteral("searchProductsWithFallback, fallback path (folds to nothing)"), 30,
                 [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); }, 16);
     EquivalenceService equivalence;

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 using C = PosCartRow::Column;
@@ -171,9 +172,35 @@ QCoro::Task<void> PointOfSalesScreenState::_autoAddScannedProduct(OrganizationPr
         autoAddGuard = false;
 }
 
+namespace {
+
+// A hold of the screen's renders and draft saves for one stretch of work, released once at its end
+// (or earlier) unless the screen's state is gone.
+class RefreshHold {
+public:
+    explicit RefreshHold(PointOfSalesScreenState *state) : state_(state) { state->_holdRefresh(); }
+    ~RefreshHold() { release(); }
+    RefreshHold(const RefreshHold &) = delete;
+    RefreshHold &operator=(const RefreshHold &) = delete;
+    void release()
+    {
+        if (std::exchange(held_, false) && state_)
+            state_->_releaseRefresh();
+    }
+
+private:
+    QPointer<PointOfSalesScreenState> state_;
+    bool held_ = true;
+};
+
+} // namespace
+
 QCoro::Task<void> PointOfSalesScreenState::_autoAddScannedProductInner(OrganizationProductModel product)
 {
     QPointer<PointOfSalesScreenState> self(this);
+    // The fields filled, the quotes answered at once and the line added are rendered once; a wait
+    // for a quote shows the filled fields first.
+    RefreshHold hold(this);
     if (editIndex) {
         editIndex.reset();
         emit refresh(Entry);
@@ -189,6 +216,7 @@ QCoro::Task<void> PointOfSalesScreenState::_autoAddScannedProductInner(Organizat
     const QString org = _orgId();
     const bool pinned = _isRefund() && refundPricePins.value(product.id, 0) > 0;
     if (!pinned && !(product.sellPrice.value_or(0) > 0) && !org.isEmpty() && !product.productId.isEmpty() && sources().averageQuote) {
+        hold.release();
         std::optional<double> cost;
         try {
             cost = co_await sources().averageQuote(org, product.productId, product.quantity.value_or(0));
@@ -204,12 +232,15 @@ QCoro::Task<void> PointOfSalesScreenState::_autoAddScannedProductInner(Organizat
     entry.boxes = QStringLiteral("1");
     _calculateTotals();
     const qsizetype before = cart.size();
+    if (costLoadPending())
+        hold.release();
     co_await _waitForPendingCostLoad();
     if (!self || closed_)
         co_return;
     co_await _addItemToInvoice();
     if (!self || closed_)
         co_return;
+    hold.release();
     if (cart.size() == before) {
         priceNeeded = true;
         emit unitPriceFocusRequested();

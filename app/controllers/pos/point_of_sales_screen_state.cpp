@@ -9,6 +9,8 @@
 #include "models/pos/pos_cost_basis.h"
 #include "services/pos/pos_draft_service.h"
 #include "services/stocktaking/stocktaking_service.h"
+
+#include <utility>
 #include "services/storages/storages_service.h"
 
 #include <QPointer>
@@ -184,8 +186,30 @@ void PointOfSalesScreenState::_saveCurrentTabData()
     tab.noCostRecorded = noCostRecorded;
 }
 
+void PointOfSalesScreenState::_releaseRefresh()
+{
+    if (refreshHolds_ == 0 || --refreshHolds_ > 0)
+        return;
+    if (std::exchange(draftHeld_, false))
+        _saveDraft();
+    if (const quint32 sections = std::exchange(heldSections_, 0))
+        emit refresh(sections);
+}
+
+bool PointOfSalesScreenState::_heldRefresh(quint32 sections)
+{
+    if (refreshHolds_ == 0)
+        return false;
+    heldSections_ |= sections;
+    return true;
+}
+
 void PointOfSalesScreenState::_saveDraft()
 {
+    if (refreshHolds_ > 0 && !closed_) {
+        draftHeld_ = true;
+        return;
+    }
     _saveCurrentTabData();
     // Only under the pharmacy the screen opened for, and never while sign-out or a pharmacy switch
     // tears the session down: that clean-up has just removed these drafts.

@@ -238,6 +238,12 @@ public:
     // Completes when the pending cost load (if any) has ended, or the screen closed.
     QCoro::Task<void> _waitForPendingCostLoad();
     bool costLoadPending() const { return pendingCostLoad_ != 0; }
+    // While a hold is open, the sections asked to be rendered are gathered, and a draft save asked
+    // for is kept, until the last hold is released: then they are rendered, and the draft saved,
+    // once. The screen asks _heldRefresh before it renders; true when the sections were gathered.
+    void _holdRefresh() { ++refreshHolds_; }
+    void _releaseRefresh();
+    bool _heldRefresh(quint32 sections);
     QCoro::Task<void> _applyActiveCostToFields(OrganizationProductModel product);
     void _syncLastPurchaseDisplay();
     QCoro::Task<void> _refreshMainNegativeFlag(QString organizationProductId);
@@ -382,4 +388,7 @@ private:
     bool closed_ = false;
     int costLoadSerial_ = 0;
     int pendingCostLoad_ = 0; // the serial of the pending cost load, 0 when none
+    int refreshHolds_ = 0;
+    quint32 heldSections_ = 0;
+    bool draftHeld_ = false;
 };

@@ -11,14 +11,16 @@ QString toString(EquivalenceBadge badge)
     return QStringLiteral("EquivalenceBadge.nearestExpiry");
 }
 
-EquivalentProduct EquivalentProduct::fromRow(const QVariantMap &row)
+EquivalentProduct EquivalentProduct::fromValues(const QVariant &productId, const QVariant &productName,
+                                                const QVariant &sellPrice, const QVariant &onHand,
+                                                const QVariant &earliestExpiry)
 {
     EquivalentProduct p;
-    p.productId = RowValues::toText(row.value(QStringLiteral("product_id")));
-    p.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
-    p.sellPrice = RowValues::toOptionalDouble(row.value(QStringLiteral("sell_price")));
-    p.onHand = RowValues::toDouble(row.value(QStringLiteral("on_hand")));
-    const QString expiry = RowValues::toText(row.value(QStringLiteral("earliest_expiry")));
+    p.productId = RowValues::toText(productId);
+    p.productName = RowValues::toText(productName);
+    p.sellPrice = RowValues::toOptionalDouble(sellPrice);
+    p.onHand = RowValues::toDouble(onHand);
+    const QString expiry = RowValues::toText(earliestExpiry);
     if (!expiry.isEmpty())
         p.earliestExpiry = RowValues::parseIsoLocal(QStringView(expiry));
     return p;

@@ -21,9 +21,10 @@ struct EquivalentProduct {
     std::optional<QDateTime> earliestExpiry;
     QSet<EquivalenceBadge> badges;
 
-    // product_id, product_name, sell_price, on_hand, earliest_expiry (ISO-8601, local time when it
-    // carries no zone; absent when empty or unparsable).
-    static EquivalentProduct fromRow(const QVariantMap &row);
+    // From the values of product_id, product_name, sell_price, on_hand, earliest_expiry (ISO-8601,
+    // local time when it carries no zone; absent when empty or unparsable).
+    static EquivalentProduct fromValues(const QVariant &productId, const QVariant &productName, const QVariant &sellPrice,
+                                        const QVariant &onHand, const QVariant &earliestExpiry);
 };
 
 // Exact equivalents (same ingredients, strengths, units and dosage form) and alternatives (same

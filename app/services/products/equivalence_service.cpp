@@ -16,26 +16,37 @@
 
 namespace {
 
+// The columns of a grid of link rows.
+struct Columns {
+    int form, ingredient, strength, unit;
+    explicit Columns(const syncdb::RowGrid &grid)
+        : form(grid.column(QStringLiteral("dosage_form_id"))), ingredient(grid.column(QStringLiteral("ingredient_id"))),
+          strength(grid.column(QStringLiteral("strength"))), unit(grid.column(QStringLiteral("unit_id")))
+    {
+    }
+};
+
 // One product's ingredient set, triples and dosage form as its link rows give them.
 struct Signature {
     QSet<QString> ingredients;
     QSet<QString> triples;
     std::optional<QString> dosageFormId;
 
-    void add(const QVariantMap &row)
+    // The link row `i` of a grid with the columns dosage_form_id, ingredient_id, strength and unit_id.
+    void add(const syncdb::RowGrid &grid, const Columns &c, qsizetype i)
     {
         if (!dosageFormId) {
-            const QString form = RowValues::toText(row.value(QStringLiteral("dosage_form_id")));
+            const QString form = RowValues::toText(grid.at(i, c.form));
             if (!form.isEmpty())
                 dosageFormId = form;
         }
-        const QString ingredient = RowValues::toText(row.value(QStringLiteral("ingredient_id")));
+        const QString ingredient = RowValues::toText(grid.at(i, c.ingredient));
         if (ingredient.isEmpty())
             return;
         ingredients.insert(ingredient);
         triples.insert(ingredient + QLatin1Char(':') +
-                       EquivalenceService::normStrength(RowValues::toOptionalText(row.value(QStringLiteral("strength")))) +
-                       QLatin1Char(':') + RowValues::toText(row.value(QStringLiteral("unit_id"))));
+                       EquivalenceService::normStrength(RowValues::toOptionalText(grid.at(i, c.strength))) +
+                       QLatin1Char(':') + RowValues::toText(grid.at(i, c.unit)));
     }
     QString base() const { return EquivalenceService::baseKey(ingredients); }
     QString full() const { return EquivalenceService::fullKey(triples, dosageFormId.value_or(QString())); }
@@ -96,10 +107,11 @@ QCoro::Task<EquivalenceResult> EquivalenceService::getEquivalents(QString produc
         co_return EquivalenceResult::empty();
     syncdb::Database &db = PowerSyncManager::db();
     const QVariantList own{productId};
-    const syncdb::Rows ownRows = co_await db.getAll(EquivalenceQueries::buildProductSignature(), own);
+    const syncdb::RowGrid ownRows = co_await db.getGrid(EquivalenceQueries::buildProductSignature(), own);
     Signature product;
-    for (const syncdb::Row &row : ownRows)
-        product.add(row);
+    const Columns ownColumns(ownRows);
+    for (qsizetype i = 0; i < ownRows.rowCount(); ++i)
+        product.add(ownRows, ownColumns, i);
     if (product.ingredients.isEmpty())
         co_return EquivalenceResult::empty();
     const QString base = product.base();
@@ -110,12 +122,14 @@ QCoro::Task<EquivalenceResult> EquivalenceService::getEquivalents(QString produc
     QVariantList shared{productId};
     for (const QString &id : ingredientIds)
         shared << id;
-    const syncdb::Rows links =
-        co_await db.getAll(EquivalenceQueries::buildSharedIngredientSignatures(int(ingredientIds.size())), shared);
+    const syncdb::RowGrid links =
+        co_await db.getGrid(EquivalenceQueries::buildSharedIngredientSignatures(int(ingredientIds.size())), shared);
     QStringList order;
     QHash<QString, Signature> candidates;
-    for (const syncdb::Row &row : links) {
-        const QString id = RowValues::toText(row.value(QStringLiteral("product_id")));
+    const Columns linkColumns(links);
+    const int linkProduct = links.column(QStringLiteral("product_id"));
+    for (qsizetype i = 0; i < links.rowCount(); ++i) {
+        const QString id = RowValues::toText(links.at(i, linkProduct));
         if (id.isEmpty())
             continue;
         auto it = candidates.find(id);
@@ -123,7 +137,7 @@ QCoro::Task<EquivalenceResult> EquivalenceService::getEquivalents(QString produc
             order << id;
             it = candidates.insert(id, Signature());
         }
-        it->add(row);
+        it->add(links, linkColumns, i);
     }
     QStringList kept;
     QHash<QString, QString> fullKeys;
@@ -146,9 +160,16 @@ QCoro::Task<EquivalenceResult> EquivalenceService::getEquivalents(QString produc
         QVariantList params{*organizationId, *organizationId, *organizationId, *organizationId};
         for (const QString &id : chunk)
             params << id;
-        const syncdb::Rows data = co_await db.getAll(EquivalenceQueries::buildCandidateData(int(chunk.size())), params);
-        for (const syncdb::Row &row : data)
-            rows.append(EquivalentProduct::fromRow(row));
+        const syncdb::RowGrid data = co_await db.getGrid(EquivalenceQueries::buildCandidateData(int(chunk.size())), params);
+        const int id = data.column(QStringLiteral("product_id"));
+        const int name = data.column(QStringLiteral("product_name"));
+        const int price = data.column(QStringLiteral("sell_price"));
+        const int onHand = data.column(QStringLiteral("on_hand"));
+        const int expiry = data.column(QStringLiteral("earliest_expiry"));
+        rows.reserve(rows.size() + data.rowCount());
+        for (qsizetype i = 0; i < data.rowCount(); ++i)
+            rows.append(EquivalentProduct::fromValues(data.at(i, id), data.at(i, name), data.at(i, price), data.at(i, onHand),
+                                                      data.at(i, expiry)));
     }
     if (kept.size() > perChunk) {
         std::stable_sort(rows.begin(), rows.end(), [](const EquivalentProduct &a, const EquivalentProduct &b) {

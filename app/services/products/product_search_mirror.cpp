@@ -177,16 +177,23 @@ void ProductSearchMirror::Texts::forEachContaining(const std::string &term, Foun
 {
     const char *base = bytes.data();
     size_t from = 0;
+    // The entry `from` is in, or one before it: hits come in order, and where a term is in most
+    // texts the next hit is a few entries on.
+    auto entry = ends.begin();
     while (from + term.size() <= bytes.size()) {
         const void *hit = memmem(base + from, bytes.size() - from, term.data(), term.size());
         if (!hit)
             return;
         const size_t at = size_t(static_cast<const char *>(hit) - base);
         // The entry the hit begins in; a hit that runs past its end spans two texts.
-        const qsizetype i = qsizetype(std::upper_bound(ends.begin(), ends.end(), at) - ends.begin());
-        if (at + term.size() <= ends[size_t(i)]) {
+        for (int step = 0; step < 8 && entry != ends.end() && *entry <= at; ++step)
+            ++entry;
+        if (entry != ends.end() && *entry <= at)
+            entry = std::upper_bound(entry, ends.end(), at);
+        const qsizetype i = qsizetype(entry - ends.begin());
+        if (at + term.size() <= *entry) {
             found(i);
-            from = ends[size_t(i)];
+            from = *entry;
         } else {
             from = at + 1;
         }

@@ -69,7 +69,10 @@ PointOfSalesScreen::PointOfSalesScreen(Args args, QWidget *parent)
             connect(&drawer->activeSectionRoute, &ObservableBase::changed, this, [this] { _onShellSectionChanged(); });
     connect(&TerminalOperatorState::active(), &ObservableBase::changed, this, [this] { _onOperatorChanged(); });
     connect(&SessionContext::state(), &ObservableBase::changed, this, [this] { _onOperatorChanged(); });
-    connect(state_, &PointOfSalesScreenState::refresh, this, [this](quint32 s) { render(s); });
+    connect(state_, &PointOfSalesScreenState::refresh, this, [this](quint32 s) {
+        if (!state_->_heldRefresh(s))
+            render(s);
+    });
     connect(&scanBusy, &ObservableBase::changed, this, [this] {
         overlay_->setVisible(scanBusy.get());
         overlay_->raise();
