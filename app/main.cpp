@@ -2,6 +2,7 @@
 #include "bindings/app_startup.h"
 #include "bindings/registry.h"
 #include "core/platform/platform_channels.h"
+#include "core/utils/heap_tuning.h"
 #include "engine/app_host.h"
 #include "views/my_app.h"
 
@@ -47,6 +48,7 @@ KAVELO_APP_EXPORT void kavelo_app_register_plugins(engine::AppHost *host)
 
 KAVELO_APP_EXPORT void kavelo_app_main(engine::AppHost *host)
 {
+    HeapTuning::mergeFreedBlocksAtOnce();
     PlatformChannels::setMessenger(host->messenger());
     // The registry and the start-up live for the whole process.
     static Registry *registry = new Registry;

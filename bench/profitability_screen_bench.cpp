@@ -15,6 +15,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
+#include "core/utils/heap_tuning.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/modal_layer.h"
@@ -401,6 +402,7 @@ void itemsSheetFigures(QWidget &window, const BenchProfitSizes &s)
 int main(int argc, char **argv)
 {
     benchClock().start();
+    HeapTuning::mergeFreedBlocksAtOnce(); // as the application does at start
     QTemporaryDir home;
     useBenchHome(home);
     const BenchKeptHome kept;

@@ -75,6 +75,33 @@ TEST(ProfitFormats, MarginChipColourAndText)
     }
 }
 
+// An elided label asks for the height a plain label of the same text and font asks for, whichever
+// way it works that height out; its width is the layout's.
+TEST(ProfitLabels, ElidedLabelTakesThePlainLabelsHeight)
+{
+    struct Case {
+        const char *text;
+        int pixelSize;
+        int weight;
+    };
+    const Case cases[] = {
+        {"Sales Value", 11, QFont::Normal}, {"1250.00", 13, QFont::Bold},       {"Total Invoices: 12", 11, QFont::Normal},
+        {"2025-03-05", 13, QFont::Bold},    {"a < b & c", 13, QFont::Normal},   {"قيمة المبيعات", 13, QFont::Bold},
+        {"Öğle 12:00", 11, QFont::Normal},  {"", 13, QFont::Bold},
+    };
+    for (const Case &c : cases) {
+        QWidget parent;
+        const QString text = QString::fromUtf8(c.text);
+        QLabel *elided = elidedLabel(text, c.pixelSize, c.weight, &parent);
+        QLabel *plain = profitLabel(text, c.pixelSize, c.weight, &parent);
+        EXPECT_EQ(elided->sizeHint().height(), plain->sizeHint().height()) << c.text;
+        EXPECT_EQ(elided->minimumSizeHint(), QSize(0, plain->minimumSizeHint().height())) << c.text;
+        elided->setContentsMargins(0, 3, 0, 5);
+        plain->setContentsMargins(0, 3, 0, 5);
+        EXPECT_EQ(elided->sizeHint().height(), plain->sizeHint().height()) << c.text << " with margins";
+    }
+}
+
 class ProfitDerivationTest : public ProfitViewTest {};
 
 TEST_F(ProfitDerivationTest, LinesShowSignColourAndOnlyTappableLinesHaveAChevron)

@@ -10,7 +10,7 @@
 #include "views/reports/widgets/profit_texts.h"
 #include "views/reports/widgets/profit_view_parts.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,19 +21,14 @@
 
 namespace {
 
-// A label over a bold value, each on one line.
-QWidget *_MetricCell(const QString &label, const QString &value, const QColor &valueColor, QWidget *parent)
+// A label over a bold value, each on one line, in a column of the row's grid.
+void _MetricCell(QGridLayout *grid, int column, const QString &label, const QString &value, const QColor &valueColor,
+                 QWidget *parent)
 {
-    auto *cell = new QWidget(parent);
-    cell->setObjectName(QStringLiteral("metricCell"));
-    auto *column = new QVBoxLayout(cell);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    column->addWidget(elidedLabel(label, 11, QFont::Normal, cell, profitMutedText()));
-    auto *v = elidedLabel(value, 13, QFont::Bold, cell, valueColor.isValid() ? valueColor : profitMainText());
+    grid->addWidget(elidedLabel(label, 11, QFont::Normal, parent, profitMutedText()), 0, column);
+    auto *v = elidedLabel(value, 13, QFont::Bold, parent, valueColor.isValid() ? valueColor : profitMainText());
     v->setObjectName(QStringLiteral("metricValue"));
-    column->addWidget(v);
-    return cell;
+    grid->addWidget(v, 1, column);
 }
 
 QWidget *_EmptyRow(const QString &message, QWidget *parent)
@@ -45,29 +40,31 @@ QWidget *_EmptyRow(const QString &message, QWidget *parent)
     return l;
 }
 
-// One tappable line: the name with its invoice count, two figures, the margin chip and a chevron.
+// One tappable line: the name with its invoice count, two figures, the margin chip and a chevron. A
+// section can list a hundred of them, so the line is one grid of its labels, with no widget or layout
+// of its own around each pair.
 QWidget *breakdownRow(const QString &objectName, const QString &title, int invoiceCount, const QString &salesValue,
                       const QString &profitLabelText, double profit, double margin, std::function<void()> onTap, QWidget *parent)
 {
     auto *row = new AppTappable(nullptr, std::move(onTap), {}, parent);
     row->setObjectName(objectName);
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(4, 8, 4, 8);
-    line->setSpacing(10);
-    auto *first = new QWidget(row);
-    auto *fc = new QVBoxLayout(first);
-    fc->setContentsMargins(0, 0, 0, 0);
-    fc->setSpacing(2);
-    auto *t = elidedLabel(title, 13, QFont::Bold, first, profitMainText());
+    auto *grid = new QGridLayout(row);
+    grid->setContentsMargins(4, 8, 4, 8);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(2);
+    auto *t = elidedLabel(title, 13, QFont::Bold, row, profitMainText());
     t->setObjectName(QStringLiteral("rowTitle"));
-    fc->addWidget(t);
-    fc->addWidget(elidedLabel(ProfitTexts::totalInvoices() + QStringLiteral(": ") + QString::number(invoiceCount), 11,
-                              QFont::Normal, first, profitMutedText()));
-    line->addWidget(first, 1);
-    line->addWidget(_MetricCell(ProfitTexts::salesValue(), salesValue, QColor(), row), 1);
-    line->addWidget(_MetricCell(profitLabelText, formatReportMoney(profit), profit >= 0 ? profitGreen() : profitRed(), row), 1);
-    line->addWidget(new ProfitMarginChip(margin, std::nullopt, true, row));
-    line->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), profitMutedText(), 18, row, true));
+    grid->addWidget(t, 0, 0);
+    grid->addWidget(elidedLabel(ProfitTexts::totalInvoices() + QStringLiteral(": ") + QString::number(invoiceCount), 11,
+                                QFont::Normal, row, profitMutedText()),
+                    1, 0);
+    _MetricCell(grid, 1, ProfitTexts::salesValue(), salesValue, QColor(), row);
+    _MetricCell(grid, 2, profitLabelText, formatReportMoney(profit), profit >= 0 ? profitGreen() : profitRed(), row);
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnStretch(column, 1);
+    grid->addWidget(new ProfitMarginChip(margin, std::nullopt, true, row), 0, 3, 2, 1, Qt::AlignVCenter);
+    grid->addWidget(ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), profitMutedText(), 18, row, true), 0, 4, 2, 1,
+                    Qt::AlignVCenter);
     return row;
 }
 

@@ -5,19 +5,35 @@
 #include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
 
+#include <optional>
+
 namespace {
 
-// Keeps its whole text and draws it on one line, cut with an ellipsis to the width it has.
+// Keeps its whole text and draws it on one line, cut with an ellipsis to the width it has. Its width is
+// the layout's to give, so a label of plain ASCII text (one font, one line) takes its font's line
+// height without laying the text out: a list of many rows asks for the hints of hundreds of them.
 class ElidingLabel : public QLabel {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override
+    {
+        if (const std::optional<int> h = plainLineHeight())
+            return {0, *h};
+        return QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override
+    {
+        const std::optional<int> h = plainLineHeight();
+        return {0, h ? *h : QLabel::minimumSizeHint().height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -28,6 +44,26 @@ protected:
         const QRect r = contentsRect();
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
         p.drawText(r, int(QStyle::visualAlignment(layoutDirection(), alignment() | Qt::AlignVCenter)), shown);
+    }
+
+private:
+    // The height QLabel gives a one-line plain text in one font; none where its text or set-up may
+    // call for more (other scripts, rich text, wrapping, an indent or a frame).
+    std::optional<int> plainLineHeight() const
+    {
+        const QString t = text();
+        if (t.isEmpty() || sizePolicy().horizontalPolicy() != QSizePolicy::Ignored || wordWrap() || indent() >= 0 ||
+            frameWidth() != 0 || textFormat() == Qt::RichText)
+            return std::nullopt;
+        for (QChar c : t)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7E || c == QLatin1Char('<') || c == QLatin1Char('&'))
+                return std::nullopt;
+        static QHash<QFont, int> lineOfFont;
+        auto it = lineOfFont.constFind(font());
+        if (it == lineOfFont.constEnd())
+            it = lineOfFont.insert(font(), fontMetrics().boundingRect(0, 0, 2000, 2000, Qt::AlignLeft, QStringLiteral("0")).height());
+        const QMargins m = contentsMargins();
+        return QSize(0, *it + 2 * margin() + m.top() + m.bottom()).expandedTo(minimumSize()).height();
     }
 };
 

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -90,6 +91,17 @@ const char *presetKey(_PeriodPreset p)
         break;
     }
     return "custom";
+}
+
+// Frees the view data on a worker once the widgets deleted before it are gone: the sections of a body
+// share its lists, and the last of them must not go on the UI thread.
+void freeAfterDeletedWidgets(std::optional<_ProfitabilityViewData> data)
+{
+    if (!data)
+        return;
+    auto *holder = new QObject;
+    QObject::connect(holder, &QObject::destroyed, [d = std::move(data)]() mutable { ReportTasks::freeOffThread(std::move(d)); });
+    holder->deleteLater();
 }
 
 } // namespace
@@ -289,7 +301,12 @@ void ProfitabilityReportsScreen::startLoad()
     loading_ = true;
     error_.reset();
     const int generation = ++generation_;
+    // The figures shown until now are not read while the load runs (the spinner takes the body's
+    // place): they go off the UI thread as the load starts, while its reads run, not beside the
+    // paint of its result.
+    std::optional<_ProfitabilityViewData> shown = std::exchange(data_, std::nullopt);
     rebuild();
+    freeAfterDeletedWidgets(std::move(shown));
     QCoro::connect(runLoad(generation), this, [] {});
 }
 
@@ -312,9 +329,6 @@ QCoro::Task<void> ProfitabilityReportsScreen::runLoad(int generation)
         co_return;
     }
     loading_ = false;
-    // The view data shown until now is freed off the UI thread once the body that held it is gone.
-    std::optional<_ProfitabilityViewData> shown = std::move(data_);
-    data_.reset();
     if (failure) {
         AppErrors::report(*failure, QStringLiteral("ProfitabilityReport._loadViewData"));
         error_ = failure;
@@ -322,7 +336,6 @@ QCoro::Task<void> ProfitabilityReportsScreen::runLoad(int generation)
         data_ = std::move(data);
     }
     rebuild();
-    ReportTasks::freeOffThread(std::move(shown));
 }
 
 QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
