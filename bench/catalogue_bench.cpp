@@ -241,13 +241,19 @@ void codeIndexFigures()
     for (const syncdb::Row &r : page)
         ids << r.value("id").toString();
     const auto stamp = [](int k, bool raw) { return QStringLiteral("2026-12-%1T10:00:0%2").arg(k + 1, 2, 10, QChar('0')).arg(raw ? 1 : 2); };
-    // The rows of each run, exploded beforehand as the refresh does on a worker.
+    // The rows of each run, exploded beforehand as the refresh does on a worker, with the products'
+    // identifiers.
+    const QHash<QString, QStringList> identifiers =
+        QCoro::waitFor(ProductCodeIndexService::_identifiersForPage(ids.constFirst(), ids.constLast()));
     std::vector<QList<CodeIndexRow>> runs;
     for (int k = 0; k < benchRuns(3); ++k) {
         QList<QStringList> raw;
-        for (const syncdb::Row &r : page)
-            raw.append({r.value("id").toString(), r.value("bar_code").toString(), r.value("qr_code").toString(),
-                        r.value("alternative_barcodes").toString(), stamp(k, false)});
+        for (const syncdb::Row &r : page) {
+            const QString id = r.value("id").toString();
+            raw.append(QStringList{id, r.value("bar_code").toString(), r.value("qr_code").toString(),
+                                   r.value("alternative_barcodes").toString(), stamp(k, false)} +
+                       identifiers.value(id));
+        }
         runs.push_back(ProductCodeIndexService::_explodeRows(raw));
     }
     const QList<CodeIndexRow> &exploded = runs.front();

@@ -414,3 +414,65 @@ TEST_F(CodeIndexTest, APageWriteLeavesRowsAsTheyAreAndWritesOnlyWhatDiffers)
         written << r.value("id").toString();
     EXPECT_EQ(written, QStringList({"p2|c"}));
 }
+
+TEST_F(CodeIndexTest, APageOfNewUpdateTimesRewritesOnlyTheTimesAndAnyOtherChangeIsWrittenInFull)
+{
+    // The index before each case: p1 with codes a (2) and b (0), p2 with c (1), all at t1.
+    const QString t1 = "2026-01-01T09:00:00", t2 = "2026-02-01T09:00:00";
+    const QList<QVariantList> before{
+        {"p1|a", "p1", "a", 2, t1}, {"p1|b", "p1", "b", 0, t1}, {"p2|c", "p2", "c", 1, t1}};
+    const struct {
+        const char *what;
+        QStringList products;
+        QList<QVariantList> page;
+        QStringList index;     // id,code_type,updated_at after the write
+        QStringList rewritten; // ids of the rows updated in place
+    } cases[] = {
+        {"only the update times are new",
+         {"p1", "p2"},
+         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t2}, {"p2|c", "p2", "c", 1, t2}},
+         {"p1|a,2," + t2, "p1|b,0," + t2, "p2|c,1," + t2},
+         {"p1|a", "p1|b", "p2|c"}},
+        {"one product's time is already as the page has it",
+         {"p1", "p2"},
+         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t2}, {"p2|c", "p2", "c", 1, t1}},
+         {"p1|a,2," + t2, "p1|b,0," + t2, "p2|c,1," + t1},
+         {"p1|a", "p1|b"}},
+        {"a code is gone",
+         {"p1"},
+         {{"p1|a", "p1", "a", 2, t2}},
+         {"p1|a,2," + t2, "p2|c,1," + t1},
+         {"p1|a"}},
+        {"a code type changed",
+         {"p1"},
+         {{"p1|a", "p1", "a", 0, t2}, {"p1|b", "p1", "b", 0, t2}},
+         {"p1|a,0," + t2, "p1|b,0," + t2, "p2|c,1," + t1},
+         {"p1|a", "p1|b"}},
+        {"a code is new",
+         {"p2"},
+         {{"p2|c", "p2", "c", 1, t2}, {"p2|d", "p2", "d", 0, t2}},
+         {"p1|a,2," + t1, "p1|b,0," + t1, "p2|c,1," + t2, "p2|d,0," + t2},
+         {"p2|c"}},
+        {"two update times for one product",
+         {"p1"},
+         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t1}},
+         {"p1|a,2," + t2, "p1|b,0," + t1, "p2|c,1," + t1},
+         {"p1|a"}},
+    };
+    sql("CREATE TABLE rewritten (id TEXT)");
+    sql("CREATE TRIGGER rewritten_rows AFTER UPDATE ON product_code_index BEGIN INSERT INTO rewritten VALUES (NEW.id); END");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql("DELETE FROM product_code_index");
+        awaitTask(ProductCodeIndexService::_writeValues({}, before));
+        sql("DELETE FROM rewritten");
+        awaitTask(ProductCodeIndexService::_writeValues(c.products, c.page));
+        QStringList index, written;
+        for (const syncdb::Row &r : query("SELECT id, code_type, updated_at FROM product_code_index ORDER BY id"))
+            index << QStringList{r.value("id").toString(), r.value("code_type").toString(), r.value("updated_at").toString()}.join(",");
+        for (const syncdb::Row &r : query("SELECT id FROM rewritten ORDER BY id"))
+            written << r.value("id").toString();
+        EXPECT_EQ(index, c.index);
+        EXPECT_EQ(written, c.rewritten);
+    }
+}

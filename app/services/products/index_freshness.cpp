@@ -303,21 +303,11 @@ void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString
             sets << columns[i] + QStringLiteral(" = ?");
         const QString update = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
         QList<QVariantList> single;
-        const qsizetype perStatement = IndexSql::kMaxParams - changed.size();
         for (const Update &u : byValues) {
-            if (u.ids.size() == 1) {
+            if (u.ids.size() == 1)
                 single << u.values + QVariantList{u.ids.first()};
-                continue;
-            }
-            for (qsizetype from = 0; from < u.ids.size(); from += perStatement) {
-                const QStringList chunk = u.ids.mid(from, perStatement);
-                QVariantList params = u.values;
-                params.reserve(params.size() + chunk.size());
-                for (const QString &id : chunk)
-                    params << id;
-                w.execute(update + QStringLiteral(" WHERE id IN (") + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'),
-                          params);
-            }
+            else
+                IndexSql::executeInChunks(w, update + QStringLiteral(" WHERE id IN ("), u.values, u.ids);
         }
         w.executeMany(update + QStringLiteral(" WHERE id = ?"), single);
     }
@@ -328,13 +318,30 @@ void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString
 
 } // namespace
 
+qsizetype IndexSql::executeInChunks(syncdb::WriteScope &w, const QString &head, const QVariantList &leading, const QStringList &values)
+{
+    qsizetype changed = 0;
+    const qsizetype perStatement = kMaxParams - leading.size();
+    for (qsizetype from = 0; from < values.size(); from += perStatement) {
+        const QStringList chunk = values.mid(from, perStatement);
+        QVariantList params = leading;
+        params.reserve(params.size() + chunk.size());
+        for (const QString &v : chunk)
+            params << v;
+        w.execute(head + placeholders(int(chunk.size())) + QLatin1Char(')'), params);
+        changed += w.changes();
+    }
+    return changed;
+}
+
 QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
-                                      QList<QVariantList> rows)
+                                      QList<QVariantList> rows, std::function<bool(syncdb::WriteScope &)> quick)
 {
     // One hop to the writer for the whole page (multi-row inserts under the parameter limit): the
     // writer is held only while the statements run.
-    const auto work = [table, keyColumn, deleteKeys, columns, rows](syncdb::WriteScope &w) {
-        writePageChanges(w, table, keyColumn, deleteKeys, columns, rows);
+    const auto work = [table, keyColumn, deleteKeys, columns, rows, quick](syncdb::WriteScope &w) {
+        if (!quick || !quick(w))
+            writePageChanges(w, table, keyColumn, deleteKeys, columns, rows);
     };
     co_await PowerSyncManager::db().writeBatch(work);
 }

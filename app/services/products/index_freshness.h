@@ -13,6 +13,10 @@
 #include <memory>
 #include <optional>
 
+namespace syncdb {
+class WriteScope;
+}
+
 // One refresh run, shared by everyone who waits for it: a coroutine task can be awaited once, this
 // completion any number of times.
 class IndexRefreshRun : public QObject {
@@ -113,12 +117,17 @@ QString normalizedTime(const QString &expression);
 QString rowPlaceholders(int n, int perRow);
 // "?, ?, ?" for n values.
 QString placeholders(int n);
+// Runs "<head>?, …)" once for each chunk of values under the parameter limit, the leading parameters
+// first in each; gives the rows the statements changed.
+qsizetype executeInChunks(syncdb::WriteScope &w, const QString &head, const QVariantList &leading, const QStringList &values);
 // The one writer of index pages: in one write transaction, the rows whose keyColumn is one of
 // deleteKeys are replaced by the rows (one value per column each, the first column "id"), in
 // statements under the parameter limit; rows already as given are left as they are, rows of the same
-// id written in place.
+// id written in place. Where given, quick runs first in the same transaction: a write that knows
+// more of the table's rows (all rows there, only their update time new) and gives false when it
+// finds the page otherwise; the page is then compared and written as above.
 QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
-                            QList<QVariantList> rows);
+                            QList<QVariantList> rows, std::function<bool(syncdb::WriteScope &)> quick = {});
 // Runs fill (which writes the emptied table whole and gives its number of rows) with the table's
 // secondary indexes dropped, and makes them again afterwards: each is then built in one sorted pass
 // instead of taking every row at a random place.

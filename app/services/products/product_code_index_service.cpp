@@ -137,11 +137,55 @@ QCoro::Task<void> ProductCodeIndexService::_writePage(QStringList deleteIds, QLi
     co_await _writeValues(std::move(deleteIds), _rowValues(rows));
 }
 
+bool ProductCodeIndexService::_retimeInPlace(syncdb::WriteScope &w, const QStringList &products, const QList<QVariantList> &values)
+{
+    // The rows by the update time and code type they take: an id is made of its product and code,
+    // so a row there under the id with that code type differs at most in its update time.
+    struct Group {
+        QVariantList params;
+        QStringList ids;
+    };
+    QHash<QString, Group> groups;
+    for (const QVariantList &row : values) {
+        const QVariant &type = row.value(3), &at = row.value(4);
+        if (at.isNull() || type.isNull())
+            return false;
+        Group &g = groups[at.toString() + QChar(0x1F) + type.toString()];
+        if (g.ids.isEmpty())
+            g.params = {at, at, type};
+        g.ids << row.value(0).toString();
+    }
+    // Each row there takes its new time, one statement for many rows as a hand-written update; a row
+    // missing, of another code type or already of that time is not counted.
+    const QString update = QStringLiteral("UPDATE product_code_index SET updated_at = ? WHERE updated_at IS NOT ? AND code_type = ? AND id IN (");
+    qsizetype retimed = 0;
+    for (const Group &g : groups)
+        retimed += IndexSql::executeInChunks(w, update, g.params, g.ids);
+    if (retimed != values.size())
+        return false;
+    // No other row of the page's products (counted on the index of product ids alone).
+    qint64 present = 0;
+    for (qsizetype from = 0; from < products.size(); from += IndexSql::kMaxParams) {
+        const QStringList chunk = products.mid(from, IndexSql::kMaxParams);
+        const QVariantList params(chunk.cbegin(), chunk.cend());
+        const syncdb::Row n = w.get(QStringLiteral("SELECT COUNT(*) AS n FROM product_code_index WHERE product_id IN (") +
+                                        IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'),
+                                    params);
+        present += RowValues::toInt(n.value(QStringLiteral("n")));
+    }
+    return present == values.size();
+}
+
 QCoro::Task<void> ProductCodeIndexService::_writeValues(QStringList deleteIds, QList<QVariantList> values)
 {
     QStringList columns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("code"), QStringLiteral("code_type"), QStringLiteral("updated_at")};
+    // A page of products already indexed whose update time moved (an edit of anything but their
+    // codes) is written as a change of that time alone; any other page is compared row by row.
+    std::function<bool(syncdb::WriteScope &)> quick;
+    if (!deleteIds.isEmpty())
+        quick = [deleteIds, values](syncdb::WriteScope &w) { return _retimeInPlace(w, deleteIds, values); };
     co_await IndexSql::writePage(QStringLiteral("product_code_index"), QStringLiteral("product_id"), std::move(deleteIds), std::move(columns),
-                                 std::move(values));
+                                 std::move(values), std::move(quick));
 }
 
 QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool replace)

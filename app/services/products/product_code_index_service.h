@@ -67,6 +67,10 @@ public:
     // in one write transaction.
     static QCoro::Task<void> _writePage(QStringList deleteIds, QList<CodeIndexRow> rows);
     static QCoro::Task<void> _writeValues(QStringList deleteIds, QList<QVariantList> values);
+    // On the writer: when every row of the page is there but for its update time (one for all rows
+    // of a product), and the page's products have no other row, sets the new times and gives true;
+    // else writes nothing and gives false.
+    static bool _retimeInPlace(syncdb::WriteScope &w, const QStringList &products, const QList<QVariantList> &values);
     // id, product_id, code, code_type, updated_at of each row.
     static QList<QVariantList> _rowValues(const QList<CodeIndexRow> &rows);
 
