@@ -915,7 +915,8 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
         data = co_await ReportTasks::offThread(std::move(assemble));
         const std::pair<QDate, QDate> bounds = _effectiveBounds(data.invoices, from, to);
         data.isLongRange = longRange(bounds);
-        const Components components = co_await _profitComponents(data.isLongRange ? kMonthFormat : kDayFormat, from, to);
+        const QString format = data.isLongRange ? kMonthFormat : kDayFormat;
+        const Components components = co_await _profitComponents(format, from, to);
         data.days = co_await daysOf(components, bounds, data.isLongRange);
     }
     if (buildingSeries)
