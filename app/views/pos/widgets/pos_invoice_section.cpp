@@ -11,6 +11,7 @@
 #include "core/widgets/custom_crud_btn.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_list_tile.h"
+#include "core/widgets/growing_column_layout.h"
 #include "core/widgets/pos_compact_table.h"
 #include "core/widgets/quiet_updates.h"
 #include "core/widgets/serial_badge.h"
@@ -689,6 +690,10 @@ POSInvoiceSection::POSInvoiceSection(QWidget *parent) : QWidget(parent)
     column->addWidget(topDivider_);
     lines_ = new QVBoxLayout;
     lines_->setSpacing(0);
+    // The cards stand each at its own height: a line joining the cart lays out itself, not every
+    // card above it.
+    cardColumn_ = new GrowingColumnLayout(nullptr, 0);
+    lines_->addLayout(cardColumn_);
     column->addLayout(lines_);
     totals_ = new InvoiceStatusSection({}, this);
     column->addWidget(totals_);
@@ -866,11 +871,12 @@ void POSInvoiceSection::render()
                 // A card put aside when the cart had fewer lines: cheaper than building one.
                 PosInvoiceItemCard *card = spare_.takeLast();
                 card->setArgs(std::move(a));
+                card->setGeometry(cardColumn_->placeAtEnd(card));
                 card->show();
                 cards_.append(card);
             } else {
                 auto *card = new PosInvoiceItemCard(std::move(a), this);
-                lines_->addWidget(card);
+                cardColumn_->addWidget(card);
                 cards_.append(card);
             }
             cards_[used]->setObjectName(QStringLiteral("pos_line_card_%1").arg(i));

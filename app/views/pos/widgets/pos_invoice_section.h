@@ -16,6 +16,7 @@
 #include <optional>
 
 class CustomCrudBtn;
+class GrowingColumnLayout;
 class InvoiceStatusSection;
 class QGridLayout;
 class QLineEdit;
@@ -210,6 +211,7 @@ private:
     CustomCrudBtn *profit_;
     QWidget *topDivider_;
     QVBoxLayout *lines_;
+    GrowingColumnLayout *cardColumn_;
     QWidget *table_ = nullptr;
     QList<PosInvoiceItemCard *> cards_;
     QList<PosInvoiceItemCard *> spare_; // hidden, after the shown cards in the column
