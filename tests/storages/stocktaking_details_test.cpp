@@ -276,3 +276,51 @@ TEST_F(StocktakingDetailsTest, ListControllerNamesRefreshAndTheLocalCopyAfterRea
     }
     ASSERT_EVENTUALLY(controller.stocktakingById("st-1")->readyEmployeesCount == 0);
 }
+
+TEST_F(StocktakingDetailsTest, LiveLinesCarryEveryShownField)
+{
+    sql("UPDATE products SET qr_code = 'QR-1' WHERE id = 'p1'");
+    sql("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, organization_product_id, "
+        "employee_id, storage_id, expire_date, gtin, cost_price, sell_price, reorder_limit, products_count, "
+        "products_count_in_stock, difference, difference_cost, product_packs_count, product_strips_count, "
+        "product_pills_count, pre_approval_cost_price, created_at, updated_at) VALUES ('l1', 'st-1', 'org-1', 'p1', "
+        "'op1', 'e1', 'fridge', '2027-06-01', '0612345', 2.5, 4, 3, 8, 6, -2, -5, 1, 2, 3, 9, '2026-01-02T10:00:00', "
+        "'2026-01-03T11:00:00')");
+    line("gone", "p2", "e1", 1, 1, 0, "2026-01-02T09:00:00");
+    sql("UPDATE stocktaking_products SET deleted_at = '2026-01-04' WHERE id = 'gone'");
+
+    QObject owner;
+    QList<StocktakingProductModel> lines;
+    bool delivered = false;
+    StocktakingDetailsWatch *watch = service.watchStocktakingProducts("st-1", "org-1", &owner);
+    QObject::connect(watch, &StocktakingDetailsWatch::products, &owner, [&](const QList<StocktakingProductModel> &l) {
+        lines = l;
+        delivered = true;
+    });
+    ASSERT_EVENTUALLY(delivered);
+    ASSERT_EQ(lines.size(), 1);
+    const StocktakingProductModel &l = lines.first();
+    EXPECT_EQ(l.id, std::optional<QString>("l1"));
+    EXPECT_EQ(l.stocktakingId, "st-1");
+    EXPECT_EQ(l.organizationId, "org-1");
+    EXPECT_EQ(l.productId, "p1");
+    EXPECT_EQ(l.organizationProductId, std::optional<QString>("op1"));
+    EXPECT_EQ(l.storageId, std::optional<QString>("fridge"));
+    EXPECT_EQ(l.expireDate, std::optional<QDate>(QDate(2027, 6, 1)));
+    EXPECT_DOUBLE_EQ(l.costPrice, 2.5);
+    EXPECT_EQ(l.sellPrice, std::optional<double>(4));
+    EXPECT_EQ(l.reorderLimit, std::optional<int>(3));
+    EXPECT_DOUBLE_EQ(l.productsCount, 8);
+    EXPECT_DOUBLE_EQ(l.productsCountInStock, 6);
+    EXPECT_DOUBLE_EQ(l.difference, -2);
+    EXPECT_DOUBLE_EQ(l.differenceCost, -5);
+    EXPECT_EQ(l.productPacksCount, 1);
+    EXPECT_EQ(l.productStripsCount, 2);
+    EXPECT_EQ(l.productPillsCount, 3);
+    EXPECT_EQ(l.createdAt.date(), QDate(2026, 1, 2));
+    EXPECT_EQ(l.updatedAt.date(), QDate(2026, 1, 3));
+    EXPECT_EQ(l.productName, std::optional<QString>("Panadol"));
+    EXPECT_EQ(l.barCode, std::optional<QString>("111"));
+    EXPECT_EQ(l.qrCode, std::optional<QString>("QR-1"));
+    EXPECT_EQ(l.countedByName, std::optional<QString>("Mona"));
+}

@@ -193,8 +193,13 @@ StocktakingDetailsWatch *detailsWatch(const QString &sql, const QVariantList &pa
 
 QString StocktakingService::stocktakingProductsQuery()
 {
+    // The columns a line shows: the server's pre-approval images, the GTIN and the deleted flag are
+    // left unread.
     return QStringLiteral(
-        "SELECT sp.*, p.name AS product_name, p.bar_code AS bar_code, p.qr_code AS qr_code, "
+        "SELECT sp.id, sp.stocktaking_id, sp.organization_id, sp.product_id, sp.organization_product_id, "
+        "sp.storage_id, sp.expire_date, sp.cost_price, sp.sell_price, sp.reorder_limit, sp.products_count, "
+        "sp.products_count_in_stock, sp.difference, sp.difference_cost, sp.product_packs_count, "
+        "sp.product_strips_count, sp.product_pills_count, sp.created_at, sp.updated_at, p.name AS product_name, p.bar_code AS bar_code, p.qr_code AS qr_code, "
         "COALESCE(u.name, u2.name) AS counted_by_name FROM stocktaking_products sp "
         "LEFT JOIN products p ON p.id = sp.product_id "
         "LEFT JOIN employees e ON e.id = sp.employee_id "
