@@ -475,8 +475,10 @@ TEST_F(PartnersLoansScreensTest, TheMovementLogReloadsThePageOnlyAfterADeletionA
     trigger(shown("partner_tile_p-a"), "partner_delete");
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY(count("organization_partners", "deleted_at IS NULL") == 0);
-    ASSERT_EVENTUALLY(snack().contains("تم الحذف") && screen->partners().isEmpty());
+    // Watched from the tap on: the bar's text is cleared once its guard has run out, which a slow reload can outlast.
+    bool saidDeleted = false;
+    ASSERT_EVENTUALLY((saidDeleted = saidDeleted || snack().contains("تم الحذف"),
+                       saidDeleted && count("organization_partners", "deleted_at IS NULL") == 0 && screen->partners().isEmpty()));
 }
 
 TEST_F(PartnersLoansScreensTest, ShareEditorsSumInDoublePrecisionAndSaveOnlyAWholeHundred)
