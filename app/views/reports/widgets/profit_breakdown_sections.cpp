@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <QPointer>
@@ -110,6 +111,8 @@ void DailyProfitSection::render()
     clearLayout(column_);
     active_ = activeDays(breakdown_.days);
     shown_ = 0;
+    batches_.clear();
+    batchRows_.clear();
     toggle_ = nullptr;
     auto *body = new QWidget;
     rows_ = new QVBoxLayout(body);
@@ -130,26 +133,49 @@ void DailyProfitSection::render()
 void DailyProfitSection::showRows(int count)
 {
     QWidget *body = rows_->parentWidget();
-    // Each shown day is a divider and its row, in that order, ahead of the toggle.
-    for (; shown_ > count; --shown_)
-        for (int i = 0; i < 2; ++i) {
-            QLayoutItem *item = rows_->takeAt(2 * shown_ - 1 - i);
-            delete item->widget();
-            delete item;
+    // The rows stand in batches, each a divider and its row per day, in that order, ahead of the
+    // toggle. A batch is built whole before it is placed, so that it is shown in one pass: rows shown
+    // one by one into a shown column would each lay the whole column out again.
+    while (shown_ > count) {
+        QWidget *last = batches_.last();
+        const int drop = std::min(shown_ - count, int(batchRows_.last()));
+        if (drop == batchRows_.last()) {
+            batches_.removeLast();
+            batchRows_.removeLast();
+            delete last;
+        } else {
+            QLayout *pairs = last->layout();
+            for (int i = 0; i < 2 * drop; ++i) {
+                QLayoutItem *item = pairs->takeAt(pairs->count() - 1);
+                delete item->widget();
+                delete item;
+            }
+            batchRows_.last() -= drop;
         }
-    QPointer<DailyProfitSection> self(this);
-    for (; shown_ < count; ++shown_) {
-        const DailyProfitRow day = active_[shown_];
-        rows_->insertWidget(2 * shown_, profitDivider(body));
-        rows_->insertWidget(2 * shown_ + 1,
-                            breakdownRow(QStringLiteral("dayRow"), day.key, day.invoiceCount, formatReportMoney(day.salesValue),
-                                         ProfitTexts::finalNetProfit(), day.netProfit(), day.netMarginPercent(),
-                                         [self, day] {
-                                             if (self)
-                                                 QCoro::connect(DayProfitSheet::show(self, day, self->breakdown_.invoicesOn(day.key)),
-                                                                self.data(), [] {});
-                                         },
-                                         body));
+        shown_ -= drop;
+    }
+    if (shown_ < count) {
+        auto *batch = new QWidget(body);
+        auto *pairs = new QVBoxLayout(batch);
+        pairs->setContentsMargins(0, 0, 0, 0);
+        pairs->setSpacing(0);
+        QPointer<DailyProfitSection> self(this);
+        for (int i = shown_; i < count; ++i) {
+            const DailyProfitRow day = active_[i];
+            pairs->addWidget(profitDivider(batch));
+            pairs->addWidget(breakdownRow(QStringLiteral("dayRow"), day.key, day.invoiceCount, formatReportMoney(day.salesValue),
+                                          ProfitTexts::finalNetProfit(), day.netProfit(), day.netMarginPercent(),
+                                          [self, day] {
+                                              if (self)
+                                                  QCoro::connect(DayProfitSheet::show(self, day, self->breakdown_.invoicesOn(day.key)),
+                                                                 self.data(), [] {});
+                                          },
+                                          batch));
+        }
+        rows_->insertWidget(int(batches_.size()), batch);
+        batches_.append(batch);
+        batchRows_.append(count - shown_);
+        shown_ = count;
     }
     QString toggleText;
     if (shown_ < active_.size())

@@ -36,6 +36,8 @@ private:
     QList<DailyProfitRow> active_;
     QVBoxLayout *rows_ = nullptr;
     QPushButton *toggle_ = nullptr;
+    QList<QWidget *> batches_;
+    QList<int> batchRows_;
     int shown_ = 0;
 };
 
