@@ -208,7 +208,12 @@ std::pair<double, double> untilPainted(QWidget &window, ProfitabilityReportsScre
     probe.start();
     const qint64 start = benchClock().nsecsElapsed();
     action();
-    if (!turnUntil([screen] { return !screen->isLoading() && screen->findChild<QWidget *>(QStringLiteral("profitabilityBody")); }))
+    // The body counts once it is shown: a layout shows what is placed into a shown window on a later
+    // turn, and the paint below only draws shown widgets.
+    if (!turnUntil([screen] {
+            const QWidget *body = screen->findChild<QWidget *>(QStringLiteral("profitabilityBody"));
+            return !screen->isLoading() && body && body->isVisible();
+        }))
         std::fprintf(stderr, "the screen did not finish its load\n");
     window.repaint();
     const double ms = sinceMs(fromData ? dataAtNs : start);
