@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -357,6 +359,73 @@ QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHea
         return out;
     };
     co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(grid), +keyed);
+}
+
+std::optional<std::pair<_ProfitabilityReportService::Days, _ProfitabilityReportService::Days>>
+_ProfitabilityReportService::_halvesOf(Dates from, Dates to)
+{
+    if (!from || !to || *to <= *from)
+        return std::nullopt;
+    const QDate lastOfFirst = from->addDays(from->daysTo(*to) / 2);
+    return std::pair<Days, Days>({*from, lastOfFirst}, {lastOfFirst.addDays(1), *to});
+}
+
+QList<_CostedSaleLine> _ProfitabilityReportService::mergedByOrder(QList<_CostedSaleLine> first, QList<_CostedSaleLine> second)
+{
+    QList<_CostedSaleLine> lines;
+    lines.reserve(first.size() + second.size());
+    std::merge(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()),
+               std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()), std::back_inserter(lines),
+               [](const _CostedSaleLine &a, const _CostedSaleLine &b) { return a.orderId < b.orderId; });
+    return lines;
+}
+
+QCoro::Task<_ProfitabilityReportService::LinesAndHeaders> _ProfitabilityReportService::_linesAndHeaders(Dates from, Dates to)
+{
+    const std::optional<std::pair<Days, Days>> halves = _halvesOf(from, to);
+    if (!halves) {
+        QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
+        QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
+        QList<_CostedSaleLine> lines = co_await std::move(readingLines);
+        QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
+        co_return LinesAndHeaders(std::move(lines), std::move(headers));
+    }
+    // Each half's headers are read before its lines, so that the headers, whose times are read as
+    // local time one after another (the C library's zone lock), are made while the lines are read.
+    // A read goes to the reader with the fewest reads in hand, the first of them on a tie: started in
+    // this order the halves take one reader each.
+    const auto &[early, late] = *halves;
+    QCoro::Task<QHash<QString, _OrderHeader>> readingEarlyHeaders = _orderHeaders(early.first, early.second);
+    QCoro::Task<QHash<QString, _OrderHeader>> readingLateHeaders = _orderHeaders(late.first, late.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingEarlyLines = _costedSaleLines(early.first, early.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingLateLines = _costedSaleLines(late.first, late.second);
+    // Each joined off the UI thread, where the halves are freed too, as soon as both halves are read:
+    // the headers while the lines are still read. Held by the join alone, which moves the lines and
+    // headers rather than copying them.
+    struct Halves {
+        QHash<QString, _OrderHeader> early, late;
+    };
+    auto headers = std::make_shared<Halves>();
+    headers->early = co_await std::move(readingEarlyHeaders);
+    headers->late = co_await std::move(readingLateHeaders);
+    QCoro::Task<QHash<QString, _OrderHeader>> joiningHeaders = ReportTasks::offThread([headers] {
+        QHash<QString, _OrderHeader> all = std::move(headers->early);
+        all.reserve(all.size() + headers->late.size());
+        for (auto it = headers->late.begin(); it != headers->late.end(); ++it)
+            all.insert(it.key(), std::move(it.value()));
+        headers->late = QHash<QString, _OrderHeader>();
+        return all;
+    });
+    headers.reset();
+    auto lines = std::make_shared<std::pair<QList<_CostedSaleLine>, QList<_CostedSaleLine>>>();
+    lines->first = co_await std::move(readingEarlyLines);
+    lines->second = co_await std::move(readingLateLines);
+    QCoro::Task<QList<_CostedSaleLine>> mergingLines =
+        ReportTasks::offThread([lines] { return mergedByOrder(std::move(lines->first), std::move(lines->second)); });
+    lines.reset();
+    QList<_CostedSaleLine> merged = co_await std::move(mergingLines);
+    QHash<QString, _OrderHeader> joined = co_await std::move(joiningHeaders);
+    co_return LinesAndHeaders(std::move(merged), std::move(joined));
 }
 
 QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)
@@ -834,12 +903,12 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    // The reads depend on none of the others: they start together, the short ones one after another,
-    // so that the sale lines, the longest, have a reader to themselves (a read goes to the reader with
-    // the fewest reads in hand, the first of them on a tie): the short reads start first, the sale
-    // lines take the other reader, and the order headers and then each short read in turn the first.
-    // With both ends given the bounds, and so the rows' buckets, are known before any read: the
-    // components and the series' sums are among the short reads.
+    // The reads depend on none of the others: they start together, the short ones one after another
+    // (a read goes to the reader with the fewest reads in hand, the first of them on a tie). The short
+    // reads start first; the sale lines of a single day take the other reader and the order headers
+    // the first, a longer period's halves one reader each (_linesAndHeaders). With both ends given
+    // the bounds, and so the rows' buckets, are known before any read: the components and the
+    // series' sums are among the short reads.
     const auto longRange = [](std::pair<QDate, QDate> bounds) { return _daysBetween(bounds.first, bounds.second) > kLongRangeDays; };
     using Buckets = std::pair<QHash<QString, double>, QHash<QString, double>>;
     struct ShortReads {
@@ -871,11 +940,11 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     if (grain && from && to)
         seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
     QCoro::Task<ShortReads> readingShort = readShort(from, to, componentsFormat, seriesFormat);
-    QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
-    QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
-    QList<_CostedSaleLine> lines = co_await std::move(readingLines);
+    QCoro::Task<LinesAndHeaders> readingLines = _linesAndHeaders(from, to);
+    LinesAndHeaders linesAndHeaders = co_await std::move(readingLines);
+    QList<_CostedSaleLine> lines = std::move(linesAndHeaders.first);
+    QHash<QString, _OrderHeader> headers = std::move(linesAndHeaders.second);
     const ShortReads shortReads = co_await std::move(readingShort);
-    QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
     const std::optional<syncdb::Row> &totals = shortReads.totals;
     const double expenses = shortReads.expenses;
     const std::pair<double, double> cash = shortReads.cash;

@@ -89,6 +89,17 @@ public:
     static _CostedSaleLine _join(const syncdb::Row &row);
     // Parameters: pharmacy, days.
     static QCoro::Task<QHash<QString, _OrderHeader>> _orderHeaders(Dates from, Dates to);
+    // The costed sale lines of a period and the headers of their orders. A period of two days or more
+    // is read in two halves side by side (see _halvesOf), each on a reader of its own: the lines are
+    // then those of one read, in its order (by order id), and the headers all of both halves.
+    using LinesAndHeaders = std::pair<QList<_CostedSaleLine>, QHash<QString, _OrderHeader>>;
+    static QCoro::Task<LinesAndHeaders> _linesAndHeaders(Dates from, Dates to);
+    // The first days and the rest of a period of two days or more with both ends given, each both ends
+    // included; none otherwise.
+    using Days = std::pair<QDate, QDate>;
+    static std::optional<std::pair<Days, Days>> _halvesOf(Dates from, Dates to);
+    // The lines of two reads of disjoint orders, each in order id order, as one read of both gives them.
+    static QList<_CostedSaleLine> mergedByOrder(QList<_CostedSaleLine> first, QList<_CostedSaleLine> second);
     // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments, sales,
     // stocktakings in turn. No row without a pharmacy.
     static QCoro::Task<std::optional<syncdb::Row>> _summaryTotals(Dates from, Dates to);
