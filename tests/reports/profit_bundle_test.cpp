@@ -356,6 +356,28 @@ TEST_F(ProfitBundleTest, TheCostedLinesAreReadFromTheOrderLinesIndexAlone)
     }
 }
 
+namespace {
+void expectSameInvoices(const QList<InvoiceProfitRow> &actual, const QList<InvoiceProfitRow> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const InvoiceProfitRow &a = actual.at(i), &b = expected.at(i);
+        EXPECT_EQ(std::tie(a.id, a.at, a.isReturn, a.customerName, a.employeeKey, a.employeeName, a.salePrice, a.knownCostSales,
+                           a.purchaseCost, a.invoiceDiscount),
+                  std::tie(b.id, b.at, b.isReturn, b.customerName, b.employeeKey, b.employeeName, b.salePrice, b.knownCostSales,
+                           b.purchaseCost, b.invoiceDiscount))
+            << i;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << i;
+        for (qsizetype k = 0; k < b.lines.size(); ++k)
+            EXPECT_EQ(std::tie(a.lines.at(k).productName, a.lines.at(k).qty, a.lines.at(k).salePrice, a.lines.at(k).purchaseCost,
+                               a.lines.at(k).pricedShare),
+                      std::tie(b.lines.at(k).productName, b.lines.at(k).qty, b.lines.at(k).salePrice, b.lines.at(k).purchaseCost,
+                               b.lines.at(k).pricedShare))
+                << i << " " << k;
+    }
+}
+} // namespace
+
 // A period of two days or more is read in two halves, each half's days both ends included.
 TEST(ProfitHalves, APeriodOfTwoDaysOrMoreSplitsAtItsMiddleDay)
 {
@@ -379,9 +401,10 @@ TEST(ProfitHalves, APeriodOfTwoDaysOrMoreSplitsAtItsMiddleDay)
                                                              << c.to.value_or(QDate()).toString().toStdString();
 }
 
-// Read in halves, the lines are those of one read of the whole period, in its order, and the headers
-// those of every order: ids out of time order, orders at both edges of the middle day and of the period.
-TEST_F(ProfitBundleTest, APeriodReadInHalvesGivesTheLinesAndHeadersOfOneRead)
+// Read in halves, the lines are those of one read of the whole period, in its order, the headers those
+// of every order, and the invoices those built from the whole read: ids out of time order, orders at
+// both edges of the middle day and of the period.
+TEST_F(ProfitBundleTest, APeriodReadInHalvesGivesTheLinesHeadersAndInvoicesOfOneRead)
 {
     product("P", "Panadol");
     product("Q", "Brufen");
@@ -396,7 +419,12 @@ TEST_F(ProfitBundleTest, APeriodReadInHalvesGivesTheLinesAndHeadersOfOneRead)
         costedLine(ids.at(i), "Q", 20, 2, i % 2 ? std::nullopt : std::optional<double>(4.7));
         costedLine(ids.at(i), "P", 5, 1, std::nullopt);
     }
-    const auto [lines, headers] = awaitTask(_ProfitabilityReportService::_linesAndHeaders(kMarch1, kMarch30));
+    const _ProfitabilityReportService::LinesAndHeaders read =
+        awaitTask(_ProfitabilityReportService::_linesAndHeaders(kMarch1, kMarch30));
+    const QList<_CostedSaleLine> &lines = read.lines;
+    ASSERT_EQ(read.headers.size(), 2);
+    QHash<QString, _OrderHeader> headers = read.headers.first();
+    headers.insert(read.headers.last());
     const QList<_CostedSaleLine> whole = awaitTask(_ProfitabilityReportService::_costedSaleLines(kMarch1, kMarch30));
     const QHash<QString, _OrderHeader> wholeHeaders = awaitTask(_ProfitabilityReportService::_orderHeaders(kMarch1, kMarch30));
     ASSERT_EQ(whole.size(), 12);
@@ -420,4 +448,48 @@ TEST_F(ProfitBundleTest, APeriodReadInHalvesGivesTheLinesAndHeadersOfOneRead)
         EXPECT_EQ(std::tie(a.isReturn, a.orderAt, a.at, a.atMs, a.discount, a.employeeKey, a.employeeName, a.customerName),
                   std::tie(b.isReturn, b.orderAt, b.at, b.atMs, b.discount, b.employeeKey, b.employeeName, b.customerName));
     }
+    ASSERT_TRUE(read.invoices);
+    expectSameInvoices(*read.invoices, _ProfitabilityReportService::_buildInvoices(whole, wholeHeaders));
+}
+
+// Invoices built apart and merged come in the order of those built together: dated newest first, equal
+// instants by id, the undated last, with or without a header.
+TEST(ProfitInvoices, InvoicesBuiltApartMergeIntoTheOrderOfThoseBuiltTogether)
+{
+    const auto lineOf = [](const char *order, const char *at) {
+        _CostedSaleLine line;
+        line.orderId = order;
+        line.orderAt = at;
+        line.revenue = 10;
+        line.qty = 1;
+        line.lineCount = 1;
+        return line;
+    };
+    const QList<_CostedSaleLine> first{lineOf("b", "2024-03-05T10:00:00.000"), lineOf("d", "bad"),
+                                       lineOf("e", "2024-03-01T10:00:00.000"), lineOf("g", "2024-03-07T10:00:00.000")};
+    const QList<_CostedSaleLine> second{lineOf("a", "2024-03-05T10:00:00.000"), lineOf("c", "2024-03-06T10:00:00.000"),
+                                        lineOf("f", ""), lineOf("h", "2024-03-01T09:00:00.000")};
+    // Half of each side's orders with a header, at another instant than its line's.
+    QHash<QString, _OrderHeader> firstHeaders, secondHeaders;
+    for (auto [headers, id, at] : {std::tuple(&firstHeaders, "e", "2024-03-08T10:00:00.000"),
+                                   std::tuple(&firstHeaders, "g", "2024-03-06T10:00:00.000"),
+                                   std::tuple(&secondHeaders, "c", "2024-03-04T10:00:00.000"),
+                                   std::tuple(&secondHeaders, "h", "2024-03-06T10:00:00.000")}) {
+        _OrderHeader header;
+        header.orderAt = at;
+        header.at = _ProfitabilityReportService::_parseAt(header.orderAt);
+        header.atMs = header.at->toMSecsSinceEpoch();
+        headers->insert(id, header);
+    }
+    QHash<QString, _OrderHeader> all = firstHeaders;
+    all.insert(secondHeaders);
+    const QList<InvoiceProfitRow> merged = _ProfitabilityReportService::mergedInvoices(
+        _ProfitabilityReportService::_buildInvoices(first, firstHeaders), firstHeaders,
+        _ProfitabilityReportService::_buildInvoices(second, secondHeaders), secondHeaders);
+    const QList<InvoiceProfitRow> together = _ProfitabilityReportService::_buildInvoices(first + second, all);
+    QStringList order;
+    for (const InvoiceProfitRow &invoice : together)
+        order << invoice.id;
+    EXPECT_EQ(order, QStringList({"e", "g", "h", "a", "b", "c", "d", "f"}));
+    expectSameInvoices(merged, together);
 }

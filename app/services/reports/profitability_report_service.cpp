@@ -370,12 +370,12 @@ _ProfitabilityReportService::_halvesOf(Dates from, Dates to)
     return std::pair<Days, Days>({*from, lastOfFirst}, {lastOfFirst.addDays(1), *to});
 }
 
-QList<_CostedSaleLine> _ProfitabilityReportService::mergedByOrder(QList<_CostedSaleLine> first, QList<_CostedSaleLine> second)
+QList<_CostedSaleLine> _ProfitabilityReportService::mergedByOrder(const QList<_CostedSaleLine> &first,
+                                                                  const QList<_CostedSaleLine> &second)
 {
     QList<_CostedSaleLine> lines;
     lines.reserve(first.size() + second.size());
-    std::merge(std::make_move_iterator(first.begin()), std::make_move_iterator(first.end()),
-               std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()), std::back_inserter(lines),
+    std::merge(first.cbegin(), first.cend(), second.cbegin(), second.cend(), std::back_inserter(lines),
                [](const _CostedSaleLine &a, const _CostedSaleLine &b) { return a.orderId < b.orderId; });
     return lines;
 }
@@ -386,46 +386,54 @@ QCoro::Task<_ProfitabilityReportService::LinesAndHeaders> _ProfitabilityReportSe
     if (!halves) {
         QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
         QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
-        QList<_CostedSaleLine> lines = co_await std::move(readingLines);
+        LinesAndHeaders read;
+        read.lines = co_await std::move(readingLines);
         QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
-        co_return LinesAndHeaders(std::move(lines), std::move(headers));
+        read.headers.append(headers);
+        co_return read;
     }
     // Each half's headers are read before its lines, so that the headers, whose times are read as
     // local time one after another (the C library's zone lock), are made while the lines are read.
     // A read goes to the reader with the fewest reads in hand, the first of them on a tie: started in
     // this order the halves take one reader each.
-    const auto &[early, late] = *halves;
-    QCoro::Task<QHash<QString, _OrderHeader>> readingEarlyHeaders = _orderHeaders(early.first, early.second);
-    QCoro::Task<QHash<QString, _OrderHeader>> readingLateHeaders = _orderHeaders(late.first, late.second);
-    QCoro::Task<QList<_CostedSaleLine>> readingEarlyLines = _costedSaleLines(early.first, early.second);
-    QCoro::Task<QList<_CostedSaleLine>> readingLateLines = _costedSaleLines(late.first, late.second);
-    // Each joined off the UI thread, where the halves are freed too, as soon as both halves are read:
-    // the headers while the lines are still read. Held by the join alone, which moves the lines and
-    // headers rather than copying them.
-    struct Halves {
-        QHash<QString, _OrderHeader> early, late;
+    const auto &[earlyDays, lateDays] = *halves;
+    QCoro::Task<QHash<QString, _OrderHeader>> readingEarlyHeaders = _orderHeaders(earlyDays.first, earlyDays.second);
+    QCoro::Task<QHash<QString, _OrderHeader>> readingLateHeaders = _orderHeaders(lateDays.first, lateDays.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingEarlyLines = _costedSaleLines(earlyDays.first, earlyDays.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingLateLines = _costedSaleLines(lateDays.first, lateDays.second);
+    // Each half's invoices are built off the UI thread as soon as its reads are in, the first half's
+    // while the second's lines are still read, and the lines merged beside the second half's invoices.
+    // The halves are held by that work, and freed off the UI thread.
+    struct Half {
+        QHash<QString, _OrderHeader> headers;
+        QList<_CostedSaleLine> lines;
+        QList<InvoiceProfitRow> invoices;
     };
-    auto headers = std::make_shared<Halves>();
-    headers->early = co_await std::move(readingEarlyHeaders);
-    headers->late = co_await std::move(readingLateHeaders);
-    QCoro::Task<QHash<QString, _OrderHeader>> joiningHeaders = ReportTasks::offThread([headers] {
-        QHash<QString, _OrderHeader> all = std::move(headers->early);
-        all.reserve(all.size() + headers->late.size());
-        for (auto it = headers->late.begin(); it != headers->late.end(); ++it)
-            all.insert(it.key(), std::move(it.value()));
-        headers->late = QHash<QString, _OrderHeader>();
-        return all;
-    });
-    headers.reset();
-    auto lines = std::make_shared<std::pair<QList<_CostedSaleLine>, QList<_CostedSaleLine>>>();
-    lines->first = co_await std::move(readingEarlyLines);
-    lines->second = co_await std::move(readingLateLines);
+    auto early = std::make_shared<Half>();
+    auto late = std::make_shared<Half>();
+    early->headers = co_await std::move(readingEarlyHeaders);
+    late->headers = co_await std::move(readingLateHeaders);
+    early->lines = co_await std::move(readingEarlyLines);
+    const auto invoicesOf = [](std::shared_ptr<Half> half) {
+        return ReportTasks::offThread([half] { half->invoices = _buildInvoices(half->lines, half->headers); });
+    };
+    QCoro::Task<void> buildingEarly = invoicesOf(early);
+    late->lines = co_await std::move(readingLateLines);
+    QCoro::Task<void> buildingLate = invoicesOf(late);
     QCoro::Task<QList<_CostedSaleLine>> mergingLines =
-        ReportTasks::offThread([lines] { return mergedByOrder(std::move(lines->first), std::move(lines->second)); });
-    lines.reset();
-    QList<_CostedSaleLine> merged = co_await std::move(mergingLines);
-    QHash<QString, _OrderHeader> joined = co_await std::move(joiningHeaders);
-    co_return LinesAndHeaders(std::move(merged), std::move(joined));
+        ReportTasks::offThread([early, late] { return mergedByOrder(early->lines, late->lines); });
+    co_await std::move(buildingEarly);
+    co_await std::move(buildingLate);
+    LinesAndHeaders read;
+    read.lines = co_await std::move(mergingLines);
+    read.headers = QList<QHash<QString, _OrderHeader>>{early->headers, late->headers};
+    QCoro::Task<QList<InvoiceProfitRow>> mergingInvoices = ReportTasks::offThread([early, late] {
+        return mergedInvoices(std::move(early->invoices), early->headers, std::move(late->invoices), late->headers);
+    });
+    read.invoices = co_await std::move(mergingInvoices);
+    ReportTasks::freeOffThread(std::move(early));
+    ReportTasks::freeOffThread(std::move(late));
+    co_return read;
 }
 
 QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)
@@ -593,6 +601,20 @@ std::optional<QDateTime> _ProfitabilityReportService::_parseAt(const QString &te
 }
 
 namespace {
+// An invoice's place among the invoices: newest first by the instant, the undated last, then by id.
+struct InvoicePlace {
+    bool dated = false;
+    qint64 ms = 0;
+};
+bool placedBefore(const InvoicePlace &a, const QString &aId, const InvoicePlace &b, const QString &bId)
+{
+    if (a.dated != b.dated)
+        return a.dated;
+    if (a.dated && a.ms != b.ms)
+        return a.ms > b.ms;
+    return aId < bId;
+}
+
 // Largest |sale price| first, equal ones in their order; an invoice has a few lines, most often
 // fewer than the cost of a merge sort's buffer is worth.
 void sortLargestFirst(QList<InvoiceProfitLine> &lines)
@@ -649,8 +671,7 @@ QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<
     }
     // Newest first by the instant, the undated last, then by id.
     struct Key {
-        bool dated = false;
-        qint64 ms = 0;
+        InvoicePlace place;
         qsizetype group = 0;
     };
     QList<InvoiceProfitRow> built;
@@ -676,33 +697,65 @@ QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<
         }
         sortLargestFirst(row.lines);
         row.invoiceDiscount = sign * (hasHeader ? header->discount : first.orderDiscount);
-        Key key{false, 0, g};
+        Key key{{}, g};
         if (hasHeader) {
             row.at = header->at;
-            key.ms = header->atMs;
+            key.place.ms = header->atMs;
             row.customerName = header->customerName;
             row.employeeKey = header->employeeKey;
             row.employeeName = header->employeeName;
         } else {
             row.at = _parseAt(first.orderAt);
             if (row.at)
-                key.ms = row.at->toMSecsSinceEpoch();
+                key.place.ms = row.at->toMSecsSinceEpoch();
         }
-        key.dated = row.at.has_value();
+        key.place.dated = row.at.has_value();
         keys.append(key);
         built.append(std::move(row));
     }
     std::sort(keys.begin(), keys.end(), [&built](const Key &a, const Key &b) {
-        if (a.dated != b.dated)
-            return a.dated;
-        if (a.dated && a.ms != b.ms)
-            return a.ms > b.ms;
-        return built.at(a.group).id < built.at(b.group).id;
+        return placedBefore(a.place, built.at(a.group).id, b.place, built.at(b.group).id);
     });
     QList<InvoiceProfitRow> invoices;
     invoices.reserve(built.size());
     for (const Key &key : std::as_const(keys))
         invoices.append(std::move(built[key.group]));
+    return invoices;
+}
+
+QList<InvoiceProfitRow> _ProfitabilityReportService::mergedInvoices(QList<InvoiceProfitRow> first,
+                                                                    const QHash<QString, _OrderHeader> &firstHeaders,
+                                                                    QList<InvoiceProfitRow> second,
+                                                                    const QHash<QString, _OrderHeader> &secondHeaders)
+{
+    // Each invoice's place as _buildInvoices set it: its header's instant, else its own.
+    const auto placesOf = [](const QList<InvoiceProfitRow> &invoices, const QHash<QString, _OrderHeader> &headers) {
+        QList<InvoicePlace> places;
+        places.reserve(invoices.size());
+        for (const InvoiceProfitRow &invoice : invoices) {
+            InvoicePlace place{invoice.at.has_value(), 0};
+            if (const auto header = headers.constFind(invoice.id); header != headers.cend())
+                place.ms = header->atMs;
+            else if (invoice.at)
+                place.ms = invoice.at->toMSecsSinceEpoch();
+            places.append(place);
+        }
+        return places;
+    };
+    const QList<InvoicePlace> a = placesOf(first, firstHeaders);
+    const QList<InvoicePlace> b = placesOf(second, secondHeaders);
+    QList<InvoiceProfitRow> invoices;
+    invoices.reserve(first.size() + second.size());
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < first.size() || j < second.size()) {
+        const bool fromSecond =
+            i == first.size() || (j < second.size() && placedBefore(b.at(j), second.at(j).id, a.at(i), first.at(i).id));
+        if (fromSecond)
+            invoices.append(std::move(second[j++]));
+        else
+            invoices.append(std::move(first[i++]));
+    }
     return invoices;
 }
 
@@ -941,18 +994,22 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
         seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
     QCoro::Task<ShortReads> readingShort = readShort(from, to, componentsFormat, seriesFormat);
     QCoro::Task<LinesAndHeaders> readingLines = _linesAndHeaders(from, to);
-    LinesAndHeaders linesAndHeaders = co_await std::move(readingLines);
-    QList<_CostedSaleLine> lines = std::move(linesAndHeaders.first);
-    QHash<QString, _OrderHeader> headers = std::move(linesAndHeaders.second);
+    LinesAndHeaders read = co_await std::move(readingLines);
+    QList<_CostedSaleLine> lines = std::move(read.lines);
+    QList<QHash<QString, _OrderHeader>> headers = std::move(read.headers);
+    const std::optional<QList<InvoiceProfitRow>> invoices = std::move(read.invoices);
     const ShortReads shortReads = co_await std::move(readingShort);
     const std::optional<syncdb::Row> &totals = shortReads.totals;
     const double expenses = shortReads.expenses;
     const std::pair<double, double> cash = shortReads.cash;
 
-    auto assemble = [lines, totals, expenses, cash, headers] {
+    auto assemble = [lines, totals, expenses, cash, headers, invoices] {
         ProfitBreakdownData part;
         part.summary = _buildSummary(lines, totals, expenses, cash);
-        part.invoices = _buildInvoices(lines, headers);
+        if (invoices)
+            part.invoices = *invoices;
+        else
+            part.invoices = _buildInvoices(lines, headers.first());
         part.employees = _buildEmployees(part.invoices);
         return part;
     };
