@@ -30,11 +30,14 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include <syncdb/connection.h>
+
 #include <QDebug>
 #include <QPointer>
 
 void prepareNativeSqlite()
 {
+    syncdb::configureLibrary();
     sqlite3 *db = nullptr;
     if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -115,7 +116,19 @@ void restrictToOwner(const QString &path, bool create)
         if (QFile::exists(file))
             QFile::setPermissions(file, ownerOnly);
 }
+
 } // namespace
+
+// Before the library's first use: no count of the memory in use. The library counts it under one
+// lock of the whole process, held around every allocation and free of every connection, and the
+// build it is linked against has no per-connection lookaside, so each read allocates through that
+// lock: reads on several readers at once took turns there rather than running side by side. Nothing
+// here reads the count. Without effect (and harmless) once the library is in use.
+void configureLibrary()
+{
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
 
 void Connection::check(int rc, const char *what)
 {
@@ -128,6 +141,7 @@ void Connection::check(int rc, const char *what)
 void Connection::openKeyed(const QString &path, const QString &key, bool create)
 {
     close();
+    configureLibrary();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     restrictToOwner(path, create);
     // The log's writes of a transaction reach the file in a few large writes (see log_write_vfs.h).
@@ -216,6 +230,7 @@ bool Connection::checkpointPassive()
 void Connection::openPlain(const QString &path, bool create)
 {
     close();
+    configureLibrary();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     restrictToOwner(path, create);
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);

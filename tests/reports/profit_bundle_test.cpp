@@ -2,6 +2,8 @@
 
 #include "profit_fixture.h"
 
+#include <tuple>
+
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_queries.h"
 #include "services/reports/profitability_report_service.h"
@@ -352,4 +354,142 @@ TEST_F(ProfitBundleTest, TheCostedLinesAreReadFromTheOrderLinesIndexAlone)
             if (step.contains("order_items"))
                 EXPECT_TRUE(step.contains("COVERING INDEX order_items_order")) << step.toStdString();
     }
+}
+
+namespace {
+void expectSameInvoices(const QList<InvoiceProfitRow> &actual, const QList<InvoiceProfitRow> &expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        const InvoiceProfitRow &a = actual.at(i), &b = expected.at(i);
+        EXPECT_EQ(std::tie(a.id, a.at, a.isReturn, a.customerName, a.employeeKey, a.employeeName, a.salePrice, a.knownCostSales,
+                           a.purchaseCost, a.invoiceDiscount),
+                  std::tie(b.id, b.at, b.isReturn, b.customerName, b.employeeKey, b.employeeName, b.salePrice, b.knownCostSales,
+                           b.purchaseCost, b.invoiceDiscount))
+            << i;
+        ASSERT_EQ(a.lines.size(), b.lines.size()) << i;
+        for (qsizetype k = 0; k < b.lines.size(); ++k)
+            EXPECT_EQ(std::tie(a.lines.at(k).productName, a.lines.at(k).qty, a.lines.at(k).salePrice, a.lines.at(k).purchaseCost,
+                               a.lines.at(k).pricedShare),
+                      std::tie(b.lines.at(k).productName, b.lines.at(k).qty, b.lines.at(k).salePrice, b.lines.at(k).purchaseCost,
+                               b.lines.at(k).pricedShare))
+                << i << " " << k;
+    }
+}
+} // namespace
+
+// A period of two days or more is read in two halves, each half's days both ends included.
+TEST(ProfitHalves, APeriodOfTwoDaysOrMoreSplitsAtItsMiddleDay)
+{
+    using Service = _ProfitabilityReportService;
+    const QDate d(2024, 3, 1);
+    const struct {
+        Service::Dates from, to;
+        std::optional<std::pair<Service::Days, Service::Days>> halves;
+    } cases[] = {
+        {d, d, std::nullopt},
+        {d, d.addDays(-1), std::nullopt},
+        {d, std::nullopt, std::nullopt},
+        {std::nullopt, d, std::nullopt},
+        {std::nullopt, std::nullopt, std::nullopt},
+        {d, d.addDays(1), std::pair(Service::Days(d, d), Service::Days(d.addDays(1), d.addDays(1)))},
+        {d, QDate(2024, 3, 30), std::pair(Service::Days(d, QDate(2024, 3, 15)), Service::Days(QDate(2024, 3, 16), QDate(2024, 3, 30)))},
+        {d, QDate(2024, 3, 31), std::pair(Service::Days(d, QDate(2024, 3, 16)), Service::Days(QDate(2024, 3, 17), QDate(2024, 3, 31)))},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Service::_halvesOf(c.from, c.to), c.halves) << c.from.value_or(QDate()).toString().toStdString() << " to "
+                                                             << c.to.value_or(QDate()).toString().toStdString();
+}
+
+// Read in halves, the lines are those of one read of the whole period, in its order, the headers those
+// of every order, and the invoices those built from the whole read: ids out of time order, orders at
+// both edges of the middle day and of the period.
+TEST_F(ProfitBundleTest, APeriodReadInHalvesGivesTheLinesHeadersAndInvoicesOfOneRead)
+{
+    product("P", "Panadol");
+    product("Q", "Brufen");
+    employee("e1", "Salma");
+    const QStringList ids{"m", "b", "z", "a", "q", "c", "out"};
+    const QStringList ats{"2024-03-01T00:00:00.000", "2024-03-15T23:59:59.999", "2024-03-16T00:00:00.000",
+                          "2024-03-30T23:59:59.999", "2024-03-10T08:00:00.000", "2024-03-20T08:00:00.000",
+                          "2024-03-31T00:00:00.000"};
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        order(ids.at(i), i == 3 ? "return" : "purchase", 30, ats.at(i), {{"discount", double(i) / 4}, {"employee_id", "e1"}});
+        costedLine(ids.at(i), "P", 10.1 + double(i), 1, 3.3);
+        costedLine(ids.at(i), "Q", 20, 2, i % 2 ? std::nullopt : std::optional<double>(4.7));
+        costedLine(ids.at(i), "P", 5, 1, std::nullopt);
+    }
+    const _ProfitabilityReportService::LinesAndHeaders read =
+        awaitTask(_ProfitabilityReportService::_linesAndHeaders(kMarch1, kMarch30));
+    const QList<_CostedSaleLine> &lines = read.lines;
+    ASSERT_EQ(read.headers.size(), 2);
+    QHash<QString, _OrderHeader> headers = read.headers.first();
+    headers.insert(read.headers.last());
+    const QList<_CostedSaleLine> whole = awaitTask(_ProfitabilityReportService::_costedSaleLines(kMarch1, kMarch30));
+    const QHash<QString, _OrderHeader> wholeHeaders = awaitTask(_ProfitabilityReportService::_orderHeaders(kMarch1, kMarch30));
+    ASSERT_EQ(whole.size(), 12);
+    ASSERT_EQ(lines.size(), whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const _CostedSaleLine &a = lines.at(i), &b = whole.at(i);
+        EXPECT_EQ(std::tie(a.orderId, a.isReturn, a.orderAt, a.orderDiscount, a.opId, a.productId, a.organizationId,
+                           a.productName, a.barCode, a.lineCount),
+                  std::tie(b.orderId, b.isReturn, b.orderAt, b.orderDiscount, b.opId, b.productId, b.organizationId,
+                           b.productName, b.barCode, b.lineCount))
+            << i;
+        EXPECT_EQ(std::tie(a.revenue, a.qty, a.cost, a.pricedShare, a.unpricedRevenue),
+                  std::tie(b.revenue, b.qty, b.cost, b.pricedShare, b.unpricedRevenue))
+            << i;
+    }
+    ASSERT_EQ(headers.size(), 6);
+    ASSERT_EQ(headers.size(), wholeHeaders.size());
+    for (auto it = wholeHeaders.cbegin(); it != wholeHeaders.cend(); ++it) {
+        ASSERT_TRUE(headers.contains(it.key())) << it.key().toStdString();
+        const _OrderHeader &a = headers.value(it.key()), &b = it.value();
+        EXPECT_EQ(std::tie(a.isReturn, a.orderAt, a.at, a.atMs, a.discount, a.employeeKey, a.employeeName, a.customerName),
+                  std::tie(b.isReturn, b.orderAt, b.at, b.atMs, b.discount, b.employeeKey, b.employeeName, b.customerName));
+    }
+    ASSERT_TRUE(read.invoices);
+    expectSameInvoices(*read.invoices, _ProfitabilityReportService::_buildInvoices(whole, wholeHeaders));
+}
+
+// Invoices built apart and merged come in the order of those built together: dated newest first, equal
+// instants by id, the undated last, with or without a header.
+TEST(ProfitInvoices, InvoicesBuiltApartMergeIntoTheOrderOfThoseBuiltTogether)
+{
+    const auto lineOf = [](const char *order, const char *at) {
+        _CostedSaleLine line;
+        line.orderId = order;
+        line.orderAt = at;
+        line.revenue = 10;
+        line.qty = 1;
+        line.lineCount = 1;
+        return line;
+    };
+    const QList<_CostedSaleLine> first{lineOf("b", "2024-03-05T10:00:00.000"), lineOf("d", "bad"),
+                                       lineOf("e", "2024-03-01T10:00:00.000"), lineOf("g", "2024-03-07T10:00:00.000")};
+    const QList<_CostedSaleLine> second{lineOf("a", "2024-03-05T10:00:00.000"), lineOf("c", "2024-03-06T10:00:00.000"),
+                                        lineOf("f", ""), lineOf("h", "2024-03-01T09:00:00.000")};
+    // Half of each side's orders with a header, at another instant than its line's.
+    QHash<QString, _OrderHeader> firstHeaders, secondHeaders;
+    for (auto [headers, id, at] : {std::tuple(&firstHeaders, "e", "2024-03-08T10:00:00.000"),
+                                   std::tuple(&firstHeaders, "g", "2024-03-06T10:00:00.000"),
+                                   std::tuple(&secondHeaders, "c", "2024-03-04T10:00:00.000"),
+                                   std::tuple(&secondHeaders, "h", "2024-03-06T10:00:00.000")}) {
+        _OrderHeader header;
+        header.orderAt = at;
+        header.at = _ProfitabilityReportService::_parseAt(header.orderAt);
+        header.atMs = header.at->toMSecsSinceEpoch();
+        headers->insert(id, header);
+    }
+    QHash<QString, _OrderHeader> all = firstHeaders;
+    all.insert(secondHeaders);
+    const QList<InvoiceProfitRow> merged = _ProfitabilityReportService::mergedInvoices(
+        _ProfitabilityReportService::_buildInvoices(first, firstHeaders), firstHeaders,
+        _ProfitabilityReportService::_buildInvoices(second, secondHeaders), secondHeaders);
+    const QList<InvoiceProfitRow> together = _ProfitabilityReportService::_buildInvoices(first + second, all);
+    QStringList order;
+    for (const InvoiceProfitRow &invoice : together)
+        order << invoice.id;
+    EXPECT_EQ(order, QStringList({"e", "g", "h", "a", "b", "c", "d", "f"}));
+    expectSameInvoices(merged, together);
 }

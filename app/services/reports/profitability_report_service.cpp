@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -359,6 +361,81 @@ QCoro::Task<QHash<QString, _OrderHeader>> _ProfitabilityReportService::_orderHea
     co_return co_await ReportTasks::inWorker<QHash<QString, _OrderHeader>>(std::move(grid), +keyed);
 }
 
+std::optional<std::pair<_ProfitabilityReportService::Days, _ProfitabilityReportService::Days>>
+_ProfitabilityReportService::_halvesOf(Dates from, Dates to)
+{
+    if (!from || !to || *to <= *from)
+        return std::nullopt;
+    const QDate lastOfFirst = from->addDays(from->daysTo(*to) / 2);
+    return std::pair<Days, Days>({*from, lastOfFirst}, {lastOfFirst.addDays(1), *to});
+}
+
+QList<_CostedSaleLine> _ProfitabilityReportService::mergedByOrder(const QList<_CostedSaleLine> &first,
+                                                                  const QList<_CostedSaleLine> &second)
+{
+    QList<_CostedSaleLine> lines;
+    lines.reserve(first.size() + second.size());
+    std::merge(first.cbegin(), first.cend(), second.cbegin(), second.cend(), std::back_inserter(lines),
+               [](const _CostedSaleLine &a, const _CostedSaleLine &b) { return a.orderId < b.orderId; });
+    return lines;
+}
+
+QCoro::Task<_ProfitabilityReportService::LinesAndHeaders> _ProfitabilityReportService::_linesAndHeaders(Dates from, Dates to)
+{
+    const std::optional<std::pair<Days, Days>> halves = _halvesOf(from, to);
+    if (!halves) {
+        QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
+        QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
+        LinesAndHeaders read;
+        read.lines = co_await std::move(readingLines);
+        QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
+        read.headers.append(headers);
+        co_return read;
+    }
+    // Each half's headers are read before its lines, so that the headers, whose times are read as
+    // local time one after another (the C library's zone lock), are made while the lines are read.
+    // A read goes to the reader with the fewest reads in hand, the first of them on a tie: started in
+    // this order the halves take one reader each.
+    const auto &[earlyDays, lateDays] = *halves;
+    QCoro::Task<QHash<QString, _OrderHeader>> readingEarlyHeaders = _orderHeaders(earlyDays.first, earlyDays.second);
+    QCoro::Task<QHash<QString, _OrderHeader>> readingLateHeaders = _orderHeaders(lateDays.first, lateDays.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingEarlyLines = _costedSaleLines(earlyDays.first, earlyDays.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingLateLines = _costedSaleLines(lateDays.first, lateDays.second);
+    // Each half's invoices are built off the UI thread as soon as its reads are in, the first half's
+    // while the second's lines are still read, and the lines merged beside the second half's invoices.
+    // The halves are held by that work, and freed off the UI thread.
+    struct Half {
+        QHash<QString, _OrderHeader> headers;
+        QList<_CostedSaleLine> lines;
+        QList<InvoiceProfitRow> invoices;
+    };
+    auto early = std::make_shared<Half>();
+    auto late = std::make_shared<Half>();
+    early->headers = co_await std::move(readingEarlyHeaders);
+    late->headers = co_await std::move(readingLateHeaders);
+    early->lines = co_await std::move(readingEarlyLines);
+    const auto invoicesOf = [](std::shared_ptr<Half> half) {
+        return ReportTasks::offThread([half] { half->invoices = _buildInvoices(half->lines, half->headers); });
+    };
+    QCoro::Task<void> buildingEarly = invoicesOf(early);
+    late->lines = co_await std::move(readingLateLines);
+    QCoro::Task<void> buildingLate = invoicesOf(late);
+    QCoro::Task<QList<_CostedSaleLine>> mergingLines =
+        ReportTasks::offThread([early, late] { return mergedByOrder(early->lines, late->lines); });
+    co_await std::move(buildingEarly);
+    co_await std::move(buildingLate);
+    LinesAndHeaders read;
+    read.lines = co_await std::move(mergingLines);
+    read.headers = QList<QHash<QString, _OrderHeader>>{early->headers, late->headers};
+    QCoro::Task<QList<InvoiceProfitRow>> mergingInvoices = ReportTasks::offThread([early, late] {
+        return mergedInvoices(std::move(early->invoices), early->headers, std::move(late->invoices), late->headers);
+    });
+    read.invoices = co_await std::move(mergingInvoices);
+    ReportTasks::freeOffThread(std::move(early));
+    ReportTasks::freeOffThread(std::move(late));
+    co_return read;
+}
+
 QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)
 {
     const std::optional<Condition> invoices = _scoped(QStringLiteral("orq"), from, to);
@@ -524,6 +601,20 @@ std::optional<QDateTime> _ProfitabilityReportService::_parseAt(const QString &te
 }
 
 namespace {
+// An invoice's place among the invoices: newest first by the instant, the undated last, then by id.
+struct InvoicePlace {
+    bool dated = false;
+    qint64 ms = 0;
+};
+bool placedBefore(const InvoicePlace &a, const QString &aId, const InvoicePlace &b, const QString &bId)
+{
+    if (a.dated != b.dated)
+        return a.dated;
+    if (a.dated && a.ms != b.ms)
+        return a.ms > b.ms;
+    return aId < bId;
+}
+
 // Largest |sale price| first, equal ones in their order; an invoice has a few lines, most often
 // fewer than the cost of a merge sort's buffer is worth.
 void sortLargestFirst(QList<InvoiceProfitLine> &lines)
@@ -580,8 +671,7 @@ QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<
     }
     // Newest first by the instant, the undated last, then by id.
     struct Key {
-        bool dated = false;
-        qint64 ms = 0;
+        InvoicePlace place;
         qsizetype group = 0;
     };
     QList<InvoiceProfitRow> built;
@@ -607,33 +697,65 @@ QList<InvoiceProfitRow> _ProfitabilityReportService::_buildInvoices(const QList<
         }
         sortLargestFirst(row.lines);
         row.invoiceDiscount = sign * (hasHeader ? header->discount : first.orderDiscount);
-        Key key{false, 0, g};
+        Key key{{}, g};
         if (hasHeader) {
             row.at = header->at;
-            key.ms = header->atMs;
+            key.place.ms = header->atMs;
             row.customerName = header->customerName;
             row.employeeKey = header->employeeKey;
             row.employeeName = header->employeeName;
         } else {
             row.at = _parseAt(first.orderAt);
             if (row.at)
-                key.ms = row.at->toMSecsSinceEpoch();
+                key.place.ms = row.at->toMSecsSinceEpoch();
         }
-        key.dated = row.at.has_value();
+        key.place.dated = row.at.has_value();
         keys.append(key);
         built.append(std::move(row));
     }
     std::sort(keys.begin(), keys.end(), [&built](const Key &a, const Key &b) {
-        if (a.dated != b.dated)
-            return a.dated;
-        if (a.dated && a.ms != b.ms)
-            return a.ms > b.ms;
-        return built.at(a.group).id < built.at(b.group).id;
+        return placedBefore(a.place, built.at(a.group).id, b.place, built.at(b.group).id);
     });
     QList<InvoiceProfitRow> invoices;
     invoices.reserve(built.size());
     for (const Key &key : std::as_const(keys))
         invoices.append(std::move(built[key.group]));
+    return invoices;
+}
+
+QList<InvoiceProfitRow> _ProfitabilityReportService::mergedInvoices(QList<InvoiceProfitRow> first,
+                                                                    const QHash<QString, _OrderHeader> &firstHeaders,
+                                                                    QList<InvoiceProfitRow> second,
+                                                                    const QHash<QString, _OrderHeader> &secondHeaders)
+{
+    // Each invoice's place as _buildInvoices set it: its header's instant, else its own.
+    const auto placesOf = [](const QList<InvoiceProfitRow> &invoices, const QHash<QString, _OrderHeader> &headers) {
+        QList<InvoicePlace> places;
+        places.reserve(invoices.size());
+        for (const InvoiceProfitRow &invoice : invoices) {
+            InvoicePlace place{invoice.at.has_value(), 0};
+            if (const auto header = headers.constFind(invoice.id); header != headers.cend())
+                place.ms = header->atMs;
+            else if (invoice.at)
+                place.ms = invoice.at->toMSecsSinceEpoch();
+            places.append(place);
+        }
+        return places;
+    };
+    const QList<InvoicePlace> a = placesOf(first, firstHeaders);
+    const QList<InvoicePlace> b = placesOf(second, secondHeaders);
+    QList<InvoiceProfitRow> invoices;
+    invoices.reserve(first.size() + second.size());
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < first.size() || j < second.size()) {
+        const bool fromSecond =
+            i == first.size() || (j < second.size() && placedBefore(b.at(j), second.at(j).id, a.at(i), first.at(i).id));
+        if (fromSecond)
+            invoices.append(std::move(second[j++]));
+        else
+            invoices.append(std::move(first[i++]));
+    }
     return invoices;
 }
 
@@ -834,12 +956,12 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
 {
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
-    // The reads depend on none of the others: they start together, the short ones one after another,
-    // so that the sale lines, the longest, have a reader to themselves (a read goes to the reader with
-    // the fewest reads in hand, the first of them on a tie): the short reads start first, the sale
-    // lines take the other reader, and the order headers and then each short read in turn the first.
-    // With both ends given the bounds, and so the rows' buckets, are known before any read: the
-    // components and the series' sums are among the short reads.
+    // The reads depend on none of the others: they start together, the short ones one after another
+    // (a read goes to the reader with the fewest reads in hand, the first of them on a tie). The short
+    // reads start first; the sale lines of a single day take the other reader and the order headers
+    // the first, a longer period's halves one reader each (_linesAndHeaders). With both ends given
+    // the bounds, and so the rows' buckets, are known before any read: the components and the
+    // series' sums are among the short reads.
     const auto longRange = [](std::pair<QDate, QDate> bounds) { return _daysBetween(bounds.first, bounds.second) > kLongRangeDays; };
     using Buckets = std::pair<QHash<QString, double>, QHash<QString, double>>;
     struct ShortReads {
@@ -871,19 +993,23 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     if (grain && from && to)
         seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
     QCoro::Task<ShortReads> readingShort = readShort(from, to, componentsFormat, seriesFormat);
-    QCoro::Task<QList<_CostedSaleLine>> readingLines = _costedSaleLines(from, to);
-    QCoro::Task<QHash<QString, _OrderHeader>> readingHeaders = _orderHeaders(from, to);
-    QList<_CostedSaleLine> lines = co_await std::move(readingLines);
+    QCoro::Task<LinesAndHeaders> readingLines = _linesAndHeaders(from, to);
+    LinesAndHeaders read = co_await std::move(readingLines);
+    QList<_CostedSaleLine> lines = std::move(read.lines);
+    QList<QHash<QString, _OrderHeader>> headers = std::move(read.headers);
+    const std::optional<QList<InvoiceProfitRow>> invoices = std::move(read.invoices);
     const ShortReads shortReads = co_await std::move(readingShort);
-    QHash<QString, _OrderHeader> headers = co_await std::move(readingHeaders);
     const std::optional<syncdb::Row> &totals = shortReads.totals;
     const double expenses = shortReads.expenses;
     const std::pair<double, double> cash = shortReads.cash;
 
-    auto assemble = [lines, totals, expenses, cash, headers] {
+    auto assemble = [lines, totals, expenses, cash, headers, invoices] {
         ProfitBreakdownData part;
         part.summary = _buildSummary(lines, totals, expenses, cash);
-        part.invoices = _buildInvoices(lines, headers);
+        if (invoices)
+            part.invoices = *invoices;
+        else
+            part.invoices = _buildInvoices(lines, headers.first());
         part.employees = _buildEmployees(part.invoices);
         return part;
     };

@@ -89,6 +89,23 @@ public:
     static _CostedSaleLine _join(const syncdb::Row &row);
     // Parameters: pharmacy, days.
     static QCoro::Task<QHash<QString, _OrderHeader>> _orderHeaders(Dates from, Dates to);
+    // The costed sale lines of a period, the headers of their orders and, when read in halves, the
+    // invoices. A period of two days or more is read in two halves side by side (see _halvesOf), each
+    // on a reader of its own: the lines are then those of one read, in its order (by order id), and
+    // each half's invoices are built as soon as its reads are in, the first half's while the second is
+    // still read; the headers are then each half's.
+    struct LinesAndHeaders {
+        QList<_CostedSaleLine> lines;
+        QList<QHash<QString, _OrderHeader>> headers;
+        std::optional<QList<InvoiceProfitRow>> invoices;
+    };
+    static QCoro::Task<LinesAndHeaders> _linesAndHeaders(Dates from, Dates to);
+    // The first days and the rest of a period of two days or more with both ends given, each both ends
+    // included; none otherwise.
+    using Days = std::pair<QDate, QDate>;
+    static std::optional<std::pair<Days, Days>> _halvesOf(Dates from, Dates to);
+    // The lines of two reads of disjoint orders, each in order id order, as one read of both gives them.
+    static QList<_CostedSaleLine> mergedByOrder(const QList<_CostedSaleLine> &first, const QList<_CostedSaleLine> &second);
     // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments, sales,
     // stocktakings in turn. No row without a pharmacy.
     static QCoro::Task<std::optional<syncdb::Row>> _summaryTotals(Dates from, Dates to);
@@ -116,6 +133,11 @@ public:
                                                          std::pair<double, double> cash);
     static QList<InvoiceProfitRow> _buildInvoices(const QList<_CostedSaleLine> &lines,
                                                   const QHash<QString, _OrderHeader> &headers);
+    // The invoices of two sets of disjoint orders, each built by _buildInvoices from the headers given,
+    // in the order _buildInvoices gives the invoices of both.
+    static QList<InvoiceProfitRow> mergedInvoices(QList<InvoiceProfitRow> first, const QHash<QString, _OrderHeader> &firstHeaders,
+                                                  QList<InvoiceProfitRow> second,
+                                                  const QHash<QString, _OrderHeader> &secondHeaders);
     static std::optional<QDateTime> _parseAt(const QString &text);
     static std::pair<QDate, QDate> _effectiveBounds(const QList<InvoiceProfitRow> &invoices, Dates from, Dates to);
     static qint64 _daysBetween(const QDate &first, const QDate &second);

@@ -22,6 +22,10 @@ struct sqlite3_stmt;
 
 namespace syncdb {
 
+// Sets the database library up before its first use in the process (see connection.cpp); every
+// opening calls it, and so must any other first use of the library. Later calls do nothing.
+void configureLibrary();
+
 using Row = QVariantMap;
 using Rows = QList<Row>;
 
