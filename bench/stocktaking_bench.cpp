@@ -2,7 +2,7 @@
 // with 100,000 count lines, the largest one 5,000 products in 3 storages (15,000 lines). Figures: a
 // saved count (add and update, with the totals) to its commit; the live list's re-run after it; the
 // product search for one- and two-letter Arabic terms and a 13-digit code; the lookup by code;
-// dropping a storage of 5,000 lines; the lines per storage; filtering 1,000 stocktakings.
+// dropping a storage of 5,000 lines (7 samples); the lines per storage; filtering 1,000 stocktakings.
 #include "bench_catalogue.h"
 #include "bench_database.h"
 #include "bench_report.h"
@@ -12,6 +12,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/cache/cache_controller.h"
 #include "core/session/session_context.h"
+#include "core/utils/local_timestamp.h"
 #include "services/auth/auth_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
@@ -113,6 +114,187 @@ void percentiles(const char *what, int runs, double limit, const std::function<v
     timeFigure(QString::fromUtf8(what), kSize, benchRuns(runs), op, limit);
 }
 
+// Processes events until the live list delivered again after `before` (at most 10 s).
+void awaitDelivery(const int &results, int before)
+{
+    QElapsedTimer t;
+    t.start();
+    while (results == before && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (results == before)
+        std::fprintf(stderr, "the live list was not delivered again\n");
+}
+
+// The stocktaking each drop sample edits: a fresh copy of the big one as the fixture wrote it (its
+// 15,000 lines over the three storages, in their order), written as a download would, so that every
+// sample drops 5,000 live lines that have no first-change image yet.
+const QString kDropped = QStringLiteral("stk-drop");
+
+// Writes with capture off in one transaction, moves the log whole (every sample starts on a log
+// written from its beginning) and gives once the live list delivered again.
+void writeUncaptured(const int &results, const std::function<void(syncdb::Connection &)> &work)
+{
+    const int before = results;
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&work](syncdb::Connection &c) {
+        c.setCapture(false);
+        c.exec(QStringLiteral("BEGIN"));
+        work(c);
+        c.exec(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.query(QStringLiteral("PRAGMA wal_checkpoint(RESTART)"));
+    }));
+    awaitDelivery(results, before);
+}
+
+void writeDropCopy(const int &results)
+{
+    writeUncaptured(results, [](syncdb::Connection &c) {
+        c.exec(QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, type, created_at) SELECT ?, "
+                              "organization_id, title, status, type, created_at FROM stocktakings WHERE id = ?"),
+               {kDropped, kBig});
+        c.exec(QStringLiteral("INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, organization_product_id, "
+                              "storage_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, created_at) "
+                              "SELECT 'drop-' || id, ?, organization_id, product_id, organization_product_id, storage_id, cost_price, "
+                              "products_count, products_count_in_stock, difference, difference_cost, created_at FROM stocktaking_products "
+                              "WHERE stocktaking_id = ? AND id GLOB 'l-*' ORDER BY rowid"),
+               {kDropped, kBig});
+    });
+}
+
+struct QueueMarks {
+    qint64 lastEntry = 0;
+    qint64 lastImage = 0;
+};
+
+QueueMarks queueMarks()
+{
+    const syncdb::Row r = rowsOf(QStringLiteral("SELECT (SELECT COALESCE(MAX(id), 0) FROM ps_crud) AS crud, "
+                                                "(SELECT COALESCE(MAX(rowid), 0) FROM ks_updated_rows) AS kept"))
+                              .first();
+    return {r.value(QStringLiteral("crud")).toLongLong(), r.value(QStringLiteral("kept")).toLongLong()};
+}
+
+// The queue entries and first-change images written since the marks.
+std::pair<int, int> queuedSince(const QueueMarks &m)
+{
+    const syncdb::Row r = rowsOf(QStringLiteral("SELECT (SELECT count(*) FROM ps_crud WHERE id > ?) AS e, "
+                                                "(SELECT count(*) FROM ks_updated_rows WHERE rowid > ?) AS i"),
+                                 {m.lastEntry, m.lastImage})
+                              .first();
+    return {r.value(QStringLiteral("e")).toInt(), r.value(QStringLiteral("i")).toInt()};
+}
+
+// Takes the copy away with what its edit queued and kept since the marks.
+void removeDropCopy(const QueueMarks &m, const int &results)
+{
+    writeUncaptured(results, [&m](syncdb::Connection &c) {
+        c.exec(QStringLiteral("DELETE FROM stocktaking_products WHERE stocktaking_id = ?"), {kDropped});
+        c.exec(QStringLiteral("DELETE FROM stocktakings WHERE id = ?"), {kDropped});
+        c.exec(QStringLiteral("DELETE FROM ps_crud WHERE id > ?"), {m.lastEntry});
+        c.exec(QStringLiteral("DELETE FROM ks_updated_rows WHERE rowid > ?"), {m.lastImage});
+    });
+}
+
+// The edit's work written by hand in one transaction: the transaction id; the 5,000 lines' server
+// images and PATCH entries, each one set-based statement in the lines' order, beside the UPDATE with
+// capture off; the stocktaking's header, its employees read, and its totals summed and written
+// (captured as the edit's are).
+void dropByHand(const QString &now)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&now](syncdb::Connection &c) {
+        QStringList members;
+        for (const syncdb::Row &r : c.query(QStringLiteral("PRAGMA table_info(stocktaking_products)")))
+            if (r.value(QStringLiteral("name")).toString() != QLatin1String("id"))
+                members << QStringLiteral("'%1', %1").arg(r.value(QStringLiteral("name")).toString());
+        const QString lines = QStringLiteral(" FROM stocktaking_products WHERE stocktaking_id = ? AND storage_id = ? AND deleted_at IS NULL");
+        const QVariantList which{kDropped, QStringLiteral("st-3")};
+        c.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        c.exec(QStringLiteral("UPDATE ks_tx_counter SET value = value + 1 WHERE id = 1"));
+        c.setTransactionId(c.query(QStringLiteral("SELECT value FROM ks_tx_counter WHERE id = 1")).first().value(QStringLiteral("value")).toLongLong());
+        c.setCapture(false);
+        c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) SELECT 'stocktaking_products', id, "
+                              "ks_object(ks_members(%1))")
+                       .arg(members.join(QStringLiteral(", "))) +
+                   lines +
+                   QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ks_updated_rows WHERE row_type = 'stocktaking_products' AND "
+                                  "row_id = stocktaking_products.id)"),
+               which);
+        c.exec(QStringLiteral("INSERT INTO ps_crud(tx_id, data) SELECT ks_tx(), ks_entry('PATCH', 'stocktaking_products', id, "
+                              "ks_changed_members('updated_at', updated_at, ?, 'deleted_at', deleted_at, ?))") +
+                   lines + QStringLiteral(" ORDER BY rowid"),
+               QVariantList{now, now} + which);
+        c.exec(QStringLiteral("UPDATE stocktaking_products SET deleted_at = ?, updated_at = ?") +
+                   lines.mid(lines.indexOf(QStringLiteral(" WHERE"))),
+               QVariantList{now, now} + which);
+        c.setCapture(true);
+        c.exec(QStringLiteral("UPDATE stocktakings SET title = ?, type = ?, is_partial = 0, parent_stocktaking_id = NULL, image = NULL, "
+                              "notes = NULL, storage_ids = ?, updated_at = ? WHERE id = ? AND organization_id = ?"),
+               {QStringLiteral("Count 0"), QStringLiteral("seasonal"), QStringLiteral("[\"st-main\",\"st-2\"]"), now, kDropped, kOrg});
+        c.query(QStringLiteral("SELECT organization_id FROM stocktakings WHERE id = ? LIMIT 1"), {kDropped});
+        c.query(QStringLiteral("SELECT id, employee_id, status FROM stocktaking_employees WHERE stocktaking_id = ?"), {kDropped});
+        const syncdb::Row sums = c.query(QStringLiteral("SELECT COALESCE(SUM(difference), 0) AS d, COALESCE(SUM(difference_cost), 0) AS "
+                                                        "dc FROM stocktaking_products WHERE stocktaking_id = ? AND deleted_at IS NULL"),
+                                         {kDropped})
+                                     .first();
+        c.exec(QStringLiteral("UPDATE stocktakings SET difference = ?, difference_cost = ?, updated_at = ? WHERE id = ?"),
+               {sums.value(QStringLiteral("d")), sums.value(QStringLiteral("dc")), now, kDropped});
+        c.exec(QStringLiteral("COMMIT"));
+    }));
+}
+
+// The edit dropping a storage that holds 5,000 of a 15,000-line stocktaking's lines, to its commit,
+// with the stocktakings' live list open, beside the same work written by hand; in turn (by hand
+// first), each sample on a fresh copy, the live list's re-run after it awaited untimed.
+void dropFigure(StocktakingService &service, const int &results)
+{
+    StoragesService::invalidate(kOrg);
+    StocktakingEdit edit;
+    edit.organizationId = kOrg;
+    edit.stocktakingId = kDropped;
+    edit.title = QStringLiteral("Count 0");
+    edit.type = QStringLiteral("seasonal");
+    edit.mainStorageId = QStringLiteral("st-main");
+    edit.storageIds = QStringList{QStringLiteral("st-main"), QStringLiteral("st-2")};
+    edit.storageIdsToDrop = {QStringLiteral("st-3")};
+    std::vector<double> rawMs, oursMs;
+    std::pair<int, int> rawQueued, oursQueued;
+    QElapsedTimer t;
+    const auto sample = [&](std::vector<double> &ms, std::pair<int, int> &queued, const std::function<void()> &op) {
+        writeDropCopy(results);
+        const QueueMarks marks = queueMarks();
+        const int before = results;
+        t.restart();
+        op();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        awaitDelivery(results, before);
+        queued = queuedSince(marks);
+        removeDropCopy(marks, results);
+    };
+    for (int k = 0; k < benchRuns(7); ++k) {
+        sample(rawMs, rawQueued, [] { dropByHand(LocalTimestamp::now()); });
+        sample(oursMs, oursQueued, [&] {
+            const Result<Unit> dropped = wait(service.updateStocktaking(edit));
+            if (dropped.isLeft())
+                std::fprintf(stderr, "drop failed: %s\n", qPrintable(dropped.failure().message()));
+        });
+    }
+    // Both write the same queue entries and images (counted).
+    if (rawQueued != oursQueued)
+        std::fprintf(stderr, "the edit queued %d entries and %d images, by hand %d and %d\n", oursQueued.first, oursQueued.second,
+                     rawQueued.first, rawQueued.second);
+    const QString measure = QStringLiteral("edit dropping a storage of 5,000 lines, with totals");
+    reportFigure(figureOf(measure + QStringLiteral(" (raw SQL)"), kSize, rawMs));
+    reportFigure(figureOf(measure, kSize, oursMs, 300, measure + QStringLiteral(" (raw SQL)")));
+}
+
+// KAVELO_BENCH_SECTIONS: any of counts, search, drop, filtering, details (comma separated; default all).
+bool sectionAsked(const char *name)
+{
+    static const QStringList sections =
+        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("counts,search,drop,filtering,details")).split(QLatin1Char(','));
+    return sections.contains(QLatin1String(name));
+}
+
 void figures()
 {
     StocktakingService service;
@@ -128,92 +310,83 @@ void figures()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     report("stocktaking live list, first result (200, 100,000 lines)", double(t.elapsed()), 100);
 
-    const syncdb::Rows fresh = rowsOf(QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? "
-                                                     "ORDER BY id LIMIT 40 OFFSET ?"),
-                                      {kOrg, kBigProducts + 100});
-    std::vector<double> addMs, updateMs, rerunMs;
-    for (int k = 0; k < benchRuns(20); ++k) {
-        StocktakingProductCount count;
-        count.organizationId = kOrg;
-        count.stocktakingId = kBig;
-        count.productId = fresh[k].value(QStringLiteral("product_id")).toString();
-        count.organizationProductId = fresh[k].value(QStringLiteral("id")).toString();
-        count.storageId = QStringLiteral("st-2");
-        count.expireDate = QStringLiteral("2027-06-01");
-        count.costPrice = 3;
-        count.systemQuantity = 4;
-        count.countedQuantity = 5;
-        count.boxes = 5;
-        const int before = results;
-        t.restart();
-        const Result<QString> added = wait(service.addStocktakingProduct(count));
-        addMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (added.isLeft())
-            std::fprintf(stderr, "add failed: %s\n", qPrintable(added.failure().message()));
-        t.restart();
-        while (results == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
-        rerunMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (added.isRight()) {
-            count.lineId = added.value();
-            count.countedQuantity = 6;
+    if (sectionAsked("counts")) {
+        const syncdb::Rows fresh = rowsOf(QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? "
+                                                         "ORDER BY id LIMIT 40 OFFSET ?"),
+                                          {kOrg, kBigProducts + 100});
+        std::vector<double> addMs, updateMs, rerunMs;
+        for (int k = 0; k < benchRuns(20); ++k) {
+            StocktakingProductCount count;
+            count.organizationId = kOrg;
+            count.stocktakingId = kBig;
+            count.productId = fresh[k].value(QStringLiteral("product_id")).toString();
+            count.organizationProductId = fresh[k].value(QStringLiteral("id")).toString();
+            count.storageId = QStringLiteral("st-2");
+            count.expireDate = QStringLiteral("2027-06-01");
+            count.costPrice = 3;
+            count.systemQuantity = 4;
+            count.countedQuantity = 5;
+            count.boxes = 5;
+            const int before = results;
             t.restart();
-            wait(service.updateStocktakingProduct(count));
-            updateMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            const Result<QString> added = wait(service.addStocktakingProduct(count));
+            addMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (added.isLeft())
+                std::fprintf(stderr, "add failed: %s\n", qPrintable(added.failure().message()));
+            t.restart();
+            while (results == before)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+            rerunMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            if (added.isRight()) {
+                count.lineId = added.value();
+                count.countedQuantity = 6;
+                t.restart();
+                wait(service.updateStocktakingProduct(count));
+                updateMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            const int afterUpdate = results;
+            while (results == afterUpdate)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
-        const int afterUpdate = results;
-        while (results == afterUpdate)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+        reportFigure(figureOf(QStringLiteral("count added with totals, to commit"), kSize, addMs, 30));
+        reportFigure(figureOf(QStringLiteral("count updated with totals, to commit"), kSize, updateMs, 30));
+        reportFigure(figureOf(QStringLiteral("live list re-run after a saved count"), kSize, rerunMs, 100));
     }
-    reportFigure(figureOf(QStringLiteral("count added with totals, to commit"), kSize, addMs, 30));
-    reportFigure(figureOf(QStringLiteral("count updated with totals, to commit"), kSize, updateMs, 30));
-    reportFigure(figureOf(QStringLiteral("live list re-run after a saved count"), kSize, rerunMs, 100));
 
-    // Product search: one- and two-letter Arabic terms and a 13-digit code.
-    QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
-    QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
-    const QString code = rowsOf(QStringLiteral("SELECT bar_code FROM products WHERE length(bar_code) = 13 LIMIT 1 OFFSET 777"))
-                             .first()
-                             .value(QStringLiteral("bar_code"))
-                             .toString();
-    const QStringList oneLetter{QStringLiteral("ب"), QStringLiteral("م"), QStringLiteral("س"), QStringLiteral("ا")};
-    const QStringList twoLetters{QStringLiteral("با"), QStringLiteral("مو"), QStringLiteral("سي"), QStringLiteral("ال")};
-    // The first search is answered by the database while the copies are read in the background.
-    t.restart();
-    benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[0])));
-    reportFigure({QStringLiteral("search, first (the database answers)"), kSize, double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
-    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
-    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    QCoro::waitFor(ProductSearchMirror::ensureRead());
-    reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize,
-                  double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
-    percentiles("search, one Arabic letter", 40, 50,
-                [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[k % 4]))); });
-    percentiles("search, two Arabic letters", 40, 50,
-                [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, twoLetters[k % 4]))); });
-    percentiles("search, a 13-digit code", 40, 50,
-                [&](int) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, code))); });
-    percentiles("context by code", 40, 10,
-                [&](int) { benchmark::DoNotOptimize(wait(service.getStocktakingProductContextByBarcode(code, kOrg))); });
-    percentiles("lines per storage of the 15,000-line stocktaking", 40, 20,
-                [&](int) { benchmark::DoNotOptimize(wait(service.getCountedStorageCounts(kBig, QStringLiteral("st-main")))); });
+    if (sectionAsked("search")) {
+        // Product search: one- and two-letter Arabic terms and a 13-digit code.
+        QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
+        QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
+        const QString code = rowsOf(QStringLiteral("SELECT bar_code FROM products WHERE length(bar_code) = 13 LIMIT 1 OFFSET 777"))
+                                 .first()
+                                 .value(QStringLiteral("bar_code"))
+                                 .toString();
+        const QStringList oneLetter{QStringLiteral("ب"), QStringLiteral("م"), QStringLiteral("س"), QStringLiteral("ا")};
+        const QStringList twoLetters{QStringLiteral("با"), QStringLiteral("مو"), QStringLiteral("سي"), QStringLiteral("ال")};
+        // The first search is answered by the database while the copies are read in the background.
+        t.restart();
+        benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[0])));
+        reportFigure({QStringLiteral("search, first (the database answers)"), kSize, double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
+        const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+        while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoro::waitFor(ProductSearchMirror::ensureRead());
+        reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize,
+                      double(t.nsecsElapsed()) / 1e6, std::nullopt, {}, {}});
+        percentiles("search, one Arabic letter", 40, 50,
+                    [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, oneLetter[k % 4]))); });
+        percentiles("search, two Arabic letters", 40, 50,
+                    [&](int k) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, twoLetters[k % 4]))); });
+        percentiles("search, a 13-digit code", 40, 50,
+                    [&](int) { benchmark::DoNotOptimize(wait(service.searchProductsForStocktaking(kOrg, code))); });
+        percentiles("context by code", 40, 10,
+                    [&](int) { benchmark::DoNotOptimize(wait(service.getStocktakingProductContextByBarcode(code, kOrg))); });
+        percentiles("lines per storage of the 15,000-line stocktaking", 40, 20,
+                    [&](int) { benchmark::DoNotOptimize(wait(service.getCountedStorageCounts(kBig, QStringLiteral("st-main")))); });
+    }
 
-    // Dropping a storage that holds 5,000 of the stocktaking's lines.
-    StoragesService::invalidate(kOrg);
-    StocktakingEdit edit;
-    edit.organizationId = kOrg;
-    edit.stocktakingId = kBig;
-    edit.title = QStringLiteral("Count 0");
-    edit.type = QStringLiteral("seasonal");
-    edit.mainStorageId = QStringLiteral("st-main");
-    edit.storageIds = QStringList{QStringLiteral("st-main"), QStringLiteral("st-2")};
-    edit.storageIdsToDrop = {QStringLiteral("st-3")};
-    t.restart();
-    const Result<Unit> dropped = wait(service.updateStocktaking(edit));
-    report("edit dropping a storage of 5,000 lines, with totals", double(t.nsecsElapsed()) / 1e6, 300);
-    if (dropped.isLeft())
-        std::fprintf(stderr, "drop failed: %s\n", qPrintable(dropped.failure().message()));
+    if (sectionAsked("drop"))
+        dropFigure(service, results);
 }
 
 void filtering()
@@ -335,7 +508,9 @@ int main(int argc, char **argv)
 {
     return runOnBenchCatalogue(argc, argv, kOrg, writeStocktakings, [] {
         figures();
-        filtering();
-        details();
+        if (sectionAsked("filtering"))
+            filtering();
+        if (sectionAsked("details"))
+            details();
     });
 }

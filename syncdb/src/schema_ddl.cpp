@@ -103,7 +103,8 @@ QString triggersSql(const Table &t)
                                   .arg(type, oldRow);
     const QString prefix = QStringLiteral("ks_") + QString::fromUtf8(t.name);
     QString sql;
-    sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE ON %2 FOR EACH ROW WHEN OLD.id IS NOT NEW.id BEGIN "
+    // Only an update that sets the id can change it: no other update runs this trigger per row.
+    sql += QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF id ON %2 FOR EACH ROW WHEN OLD.id IS NOT NEW.id BEGIN "
                           "SELECT RAISE(FAIL, 'Cannot update id'); END;\n")
                .arg(q(prefix + QStringLiteral("_id")), name);
     sql += QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN ks_capture() BEGIN "

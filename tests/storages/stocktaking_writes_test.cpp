@@ -159,6 +159,115 @@ TEST_F(StocktakingWritesTest, EditDropsStoragesAndReconcilesEmployees)
     EXPECT_EQ(value("stocktakings", "st-1", "title").toString(), "Renamed");
 }
 
+// What the sync layer sends of an edit dropping a storage: one PATCH per dropped live line, in the
+// lines' write order, each with the server image of the line as it was (kept for the reset to server
+// state); a line already deleted, another storage's or another stocktaking's sends nothing. The
+// lines are written as a download would, so that none has an image yet.
+TEST_F(StocktakingWritesTest, DroppingAStorageQueuesOnePatchAndOneServerImagePerDroppedLine)
+{
+    struct Case {
+        const char *dropped;
+        QStringList lines; // the suffixes of the lines it drops, in their write order
+    };
+    const std::vector<Case> cases{{"fridge", {"a", "c"}}, {"main-1", {"b", "e", "f"}}};
+    QStringList columns;
+    for (const syncdb::Row &r : query("PRAGMA table_info(stocktaking_products)"))
+        if (r.value("name").toString() != "id")
+            columns << r.value("name").toString();
+    // The image of a line: every column in schema order, with the values given (as JSON) and null
+    // for the others.
+    const auto image = [&columns](const QMap<QString, QString> &values) {
+        QStringList members;
+        for (const QString &c : columns)
+            members << "\"" + c + "\":" + values.value(c, "null");
+        return "{" + members.join(",") + "}";
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString st = QString("drop-%1").arg(++n);
+        const auto id = [&st](const QString &suffix) { return st + "-" + suffix; };
+        awaitTask(PowerSyncManager::db().writeRaw([&](syncdb::Connection &db) {
+            db.setCapture(false);
+            db.exec("INSERT INTO stocktakings (id, organization_id, title, type, status, created_at) VALUES (?, 'org-1', 'T', "
+                    "'seasonal', 'pending', '2026-01-02T10:00:00')",
+                    {st});
+            const QString line = "INSERT INTO stocktaking_products (id, stocktaking_id, organization_id, product_id, storage_id, "
+                                 "employee_id, cost_price, products_count, products_count_in_stock, difference, difference_cost, "
+                                 "deleted_at) VALUES (?, ?, 'org-1', ?, ?, ?, 2.5, 10, 9, -1, -2.5, ?)";
+            db.exec(line, {id("a"), st, "p-a", "fridge", "موظف", QVariant()});
+            db.exec(line, {id("b"), st, "p-b", "main-1", QVariant(), QVariant()});
+            db.exec(line, {id("c"), st, "p-c", "fridge", QVariant(), QVariant()});
+            db.exec(line, {id("d"), st, "p-d", "fridge", QVariant(), "2026-01-01"}); // already deleted: unchanged
+            db.exec(line, {id("e"), st, "p-e", QVariant(), QVariant(), QVariant()});
+            db.exec(line, {id("f"), st, "p-f", "", QVariant(), QVariant()});
+            db.exec(line, {id("g"), "other", "p-g", "fridge", QVariant(), QVariant()});
+            db.setCapture(true);
+        }));
+        const qint64 lastEntry = query("SELECT COALESCE(MAX(id), 0) AS m FROM ps_crud").first().value("m").toLongLong();
+
+        StocktakingEdit edit;
+        edit.organizationId = "org-1";
+        edit.stocktakingId = st;
+        edit.title = "T";
+        edit.type = "seasonal";
+        edit.mainStorageId = "main-1";
+        edit.storageIdsToDrop = {c.dropped};
+        ASSERT_TRUE(awaitTask(service.updateStocktaking(edit)).isRight());
+
+        const syncdb::Rows queued = query("SELECT tx_id, data FROM ps_crud WHERE id > ? ORDER BY id", {lastEntry});
+        QStringList lineEntries, expectedEntries;
+        QSet<qint64> transactions;
+        for (const syncdb::Row &r : queued) {
+            transactions.insert(r.value("tx_id").toLongLong());
+            if (r.value("data").toString().contains("\"type\":\"stocktaking_products\""))
+                lineEntries << r.value("data").toString();
+        }
+        for (const QString &suffix : c.lines) {
+            const QString at = value("stocktaking_products", id(suffix), "deleted_at").toString();
+            ASSERT_FALSE(at.isEmpty()) << c.dropped << " " << suffix.toStdString();
+            expectedEntries << "{\"op\":\"PATCH\",\"type\":\"stocktaking_products\",\"id\":\"" + id(suffix) +
+                                   "\",\"data\":{\"updated_at\":\"" + at + "\",\"deleted_at\":\"" + at + "\"}}";
+        }
+        EXPECT_EQ(lineEntries, expectedEntries) << c.dropped;
+        EXPECT_EQ(transactions.size(), 1) << c.dropped; // the lines, the header and the totals go up together
+
+        QStringList images, expectedImages;
+        for (const syncdb::Row &r : query("SELECT row_id, data FROM ks_updated_rows WHERE row_type = 'stocktaking_products' AND "
+                                          "row_id GLOB ? ORDER BY row_id",
+                                          {st + "-*"}))
+            images << r.value("row_id").toString() + " " + r.value("data").toString();
+        for (const QString &suffix : c.lines) {
+            const QString storage = suffix == "e" ? "null" : suffix == "f" ? "\"\"" : suffix == "b" ? "\"main-1\"" : "\"fridge\"";
+            QMap<QString, QString> values{{"stocktaking_id", "\"" + st + "\""}, {"organization_id", "\"org-1\""},
+                                          {"product_id", "\"p-" + suffix + "\""}, {"storage_id", storage},
+                                          {"cost_price", "2.5"}, {"products_count", "10.0"}, {"products_count_in_stock", "9.0"},
+                                          {"difference", "-1.0"}, {"difference_cost", "-2.5"}};
+            if (suffix == "a")
+                values.insert("employee_id", "\"موظف\"");
+            expectedImages << id(suffix) + " " + image(values);
+        }
+        EXPECT_EQ(images, expectedImages) << c.dropped;
+        EXPECT_TRUE(value("stocktaking_products", id("d"), "deleted_at").toString() == "2026-01-01");
+        EXPECT_TRUE(value("stocktaking_products", id("g"), "deleted_at").isNull());
+    }
+}
+
+// A dropped storage's lines are found through the storage index, not among every line of the
+// stocktaking; the main storage's also are the lines without a storage.
+TEST_F(StocktakingWritesTest, DroppingAStorageReadsItsLinesThroughTheStorageIndex)
+{
+    for (const bool main : {false, true}) {
+        QString plan;
+        for (const syncdb::Row &row : query("EXPLAIN QUERY PLAN " + StocktakingQueries::dropStorageLines(main),
+                                            {"now", "now", "st-1", "main-1"}))
+            plan += row.value("detail").toString() + "\n";
+        EXPECT_TRUE(plan.contains("INDEX sp_stocktaking_storage (stocktaking_id=? AND storage_id=? AND deleted_at=?)"))
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains("sp_stocktaking ")) << plan.toStdString();
+        EXPECT_EQ(plan.count("sp_stocktaking_storage"), main ? 2 : 1) << plan.toStdString(); // with and without a storage
+    }
+}
+
 TEST_F(StocktakingWritesTest, LineAddFindsExistingAndComputes)
 {
     stocktaking("st-1");

@@ -49,6 +49,11 @@ TEST_F(DatabaseTest, ChangingTheIdIsRefused)
 {
     await(db->execute("INSERT INTO items(id, name) VALUES ('a', 'x')"));
     EXPECT_THROW(await(db->execute("UPDATE items SET id = 'b' WHERE id = 'a'")), SqliteException);
+    EXPECT_THROW(await(db->execute("UPDATE items SET name = 'y', id = 'b' WHERE id = 'a'")), SqliteException);
+    EXPECT_EQ(await(db->get("SELECT id, name FROM items")).value("name").toString(), "x");
+    // Setting the id it has, or other columns only, passes.
+    await(db->execute("UPDATE items SET id = 'a', name = 'z' WHERE id = 'a'"));
+    EXPECT_EQ(await(db->get("SELECT id, name FROM items")).value("name").toString(), "z");
     EXPECT_EQ(await(db->get("SELECT id FROM items")).value("id").toString(), "a");
 }
 

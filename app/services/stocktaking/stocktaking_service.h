@@ -249,6 +249,9 @@ public:
     // The live line of a stocktaking, organization product and storage (parameters: stocktaking id,
     // organization product id, storage id twice).
     static QString lineOfOrganizationProduct();
+    // Drops the live lines of a storage (parameters: the time twice, stocktaking id, storage id); the
+    // main storage's also are the lines without a storage.
+    static QString dropStorageLines(bool mainStorage);
 };
 
 // Guards on numbers before a count is written.

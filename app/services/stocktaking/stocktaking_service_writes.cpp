@@ -102,10 +102,11 @@ QCoro::Task<Result<Unit>> StocktakingService::updateStocktaking(StocktakingEdit 
         for (const QString &id : input.employeeIds)
             if (!id.trimmed().isEmpty())
                 wanted.insert(id.trimmed());
-        QList<QVariantList> drops;
+        QList<syncdb::BatchStatement> drops;
         for (const QString &dropped : input.storageIdsToDrop)
             if (!dropped.trimmed().isEmpty())
-                drops << QVariantList{now, now, input.stocktakingId, dropped, dropped, mainId};
+                drops << syncdb::BatchStatement::one(StocktakingQueries::dropStorageLines(dropped == mainId),
+                                                     {now, now, input.stocktakingId, dropped});
         const QVariantList header{input.title,
                                   input.type,
                                   input.isPartial ? 1 : 0,
@@ -120,12 +121,8 @@ QCoro::Task<Result<Unit>> StocktakingService::updateStocktaking(StocktakingEdit 
         const QString stocktakingId = input.stocktakingId;
         PowerSyncManager::db(); // fails while the database is not open
         const auto work = [drops, header, wanted, now, stocktakingId, recompute](syncdb::WriteScope &w) {
-            if (!drops.isEmpty())
-                w.executeMany(QStringLiteral(
-                                  "UPDATE stocktaking_products SET deleted_at = ?, updated_at = ? WHERE stocktaking_id = ? "
-                                  "AND deleted_at IS NULL AND (storage_id = ? OR ((storage_id IS NULL OR storage_id = '') "
-                                  "AND ? = ?))"),
-                              drops);
+            for (const syncdb::BatchStatement &drop : drops)
+                w.executeMany(drop.sql, drop.rows);
             w.execute(QStringLiteral("UPDATE stocktakings SET title = ?, type = ?, is_partial = ?, "
                                      "parent_stocktaking_id = ?, image = ?, notes = ?, storage_ids = ?, updated_at = ? "
                                      "WHERE id = ? AND organization_id = ?"),
@@ -229,6 +226,20 @@ QString StocktakingQueries::linesPerStorage()
     // Counted from sp_stocktaking_storage alone, in its storage order.
     return QStringLiteral("SELECT storage_id, COUNT(*) AS c FROM stocktaking_products WHERE stocktaking_id = ? AND "
                           "+deleted_at IS NULL GROUP BY storage_id");
+}
+
+QString StocktakingQueries::dropStorageLines(bool mainStorage)
+{
+    // The storage's lines are found through sp_stocktaking_storage, not among every line of the
+    // stocktaking; lines without a storage are the main storage's. One statement either way, so
+    // that the lines are written, and queued, in their own order.
+    if (mainStorage)
+        return QStringLiteral("UPDATE stocktaking_products SET deleted_at = ?1, updated_at = ?2 WHERE rowid IN (SELECT rowid FROM "
+                              "stocktaking_products WHERE stocktaking_id = ?3 AND storage_id IN (?4, '') AND deleted_at IS NULL "
+                              "UNION ALL SELECT rowid FROM stocktaking_products WHERE stocktaking_id = ?3 AND storage_id IS NULL "
+                              "AND deleted_at IS NULL)");
+    return QStringLiteral("UPDATE stocktaking_products SET deleted_at = ?, updated_at = ? WHERE stocktaking_id = ? AND "
+                          "storage_id = ? AND deleted_at IS NULL");
 }
 
 QString StocktakingQueries::lineOfOrganizationProduct()
