@@ -291,6 +291,12 @@ void writeOwnRows()
 
 void figures()
 {
+    // KAVELO_BENCH_SECTIONS: any of typed, sale, fallbacks, picker, equivalents (comma separated;
+    // default all).
+    const QStringList sections =
+        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("typed,sale,fallbacks,picker,equivalents"))
+            .split(QLatin1Char(','));
+    const auto section = [&sections](const char *name) { return sections.contains(QLatin1String(name)); };
     load("before the figures");
     QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
     QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
@@ -312,7 +318,7 @@ void figures()
     HandWritten hand;
     hand.read();
     const int runs = benchRuns(40);
-    for (const BenchSearchTerm &term : terms) {
+    for (const BenchSearchTerm &term : section("typed") ? terms : std::vector<BenchSearchTerm>()) {
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
         const QString baseline = QStringLiteral("  hand-written over the same memory, ") + QString::fromLatin1(term.what);
         std::vector<double> oursMs, handMs;
@@ -332,7 +338,7 @@ void figures()
     }
     // Where the 2-letter search's time goes: the match and the ranking in memory, and the keyed read
     // of the 100 rows kept.
-    {
+    if (section("typed")) {
         const QString term = terms.front().term;
         const QString folded = ArabicSearch::normalizeTerm(term);
         const QStringList ingredients = wait(ActiveIngredientSearchCache::matchFor(*ProductSearchIndexService::likePattern(term))).productIds;
@@ -354,7 +360,7 @@ void figures()
                     [&](int) { wait(PowerSyncManager::db().getAll(sql, params)); });
     }
     OrganizationProductsMirror::servesSearches = false;
-    for (const BenchSearchTerm &term : terms)
+    for (const BenchSearchTerm &term : section("typed") ? terms : std::vector<BenchSearchTerm>())
         percentiles(QStringLiteral("  database path, ") + QString::fromLatin1(term.what), 10,
                     [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); });
     OrganizationProductsMirror::servesSearches = true;
@@ -371,7 +377,7 @@ void figures()
                            "WHERE organization_id = ?1 LIMIT 20"),
             params));
     };
-    for (int k = 0; k < benchRuns(20); ++k) {
+    for (int k = 0; section("sale") && k < benchRuns(20); ++k) {
         sell(QStringLiteral("hand-sale-%1-").arg(k));
         t.restart();
         hand.addMovementsSince();
@@ -382,52 +388,59 @@ void figures()
         wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vol")));
         afterSale.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    reportBeside(QStringLiteral("typed search right after a sale of 20 lines"),
-                 QStringLiteral("  hand-written over the same memory, right after a sale"), handAfterSale, afterSale);
+    if (section("sale"))
+        reportBeside(QStringLiteral("typed search right after a sale of 20 lines"),
+                     QStringLiteral("  hand-written over the same memory, right after a sale"), handAfterSale, afterSale);
 
     // The fallbacks.
-    printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
-              {QStringLiteral("NO-SUCH-1"), QStringLiteral("1"), QStringLiteral("NO-SUCH-1"), QStringLiteral("1"),
-               QStringLiteral("NO-SUCH-1"), QStringLiteral("1")});
-    printPlan("a code in the code index",
-              QStringLiteral("SELECT c.product_id AS id, MAX(c.code_type) AS code_type FROM product_code_index c "
-                             "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
-                             "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10"),
-              {QStringLiteral("no-such-1")});
-    printPlan("the equivalents' shared ingredients", EquivalenceQueries::buildSharedIngredientSignatures(1),
-              {QStringLiteral("eq-0000"), QStringLiteral("eq-ingredient")});
-    printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
-              {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
-    percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
-                [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
-                16);
-    const int copyReads = ProductSearchMirror::_loadCount();
-    percentiles(QStringLiteral("rankedOwnersForCode, a miss (every fallback)"), 50,
-                [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); }, 16);
-    std::fprintf(stderr, "  reads of the code copies meanwhile: %d\n", ProductSearchMirror::_loadCount() - copyReads);
-    ProductsService products;
-    const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"),
-                                  QStringLiteral("629")};
-    percentiles(QStringLiteral("searchProductsWithFallback, index path"), 100,
-                [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); }, 16);
-    for (const QString &term : pickerTerms) {
-        std::vector<double> handMs, oursMs;
-        for (int k = 0; k < benchRuns(25); ++k) {
-            t.restart();
-            hand.picker(term);
-            handMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            t.restart();
-            wait(products.searchProductsWithFallback(term));
-            oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        }
-        reportBeside(QStringLiteral("  searchProductsWithFallback, index path, \"%1\"").arg(term),
-                     QStringLiteral("  hand-written picker over the same memory, \"%1\"").arg(term), handMs, oursMs);
+    if (section("fallbacks")) {
+        printPlan("the exact forms of a code", ProductQueries::buildFindProductIdsByExactCode(2),
+                  {QStringLiteral("NO-SUCH-1"), QStringLiteral("1"), QStringLiteral("NO-SUCH-1"), QStringLiteral("1"),
+                   QStringLiteral("NO-SUCH-1"), QStringLiteral("1")});
+        printPlan("a code in the code index",
+                  QStringLiteral("SELECT c.product_id AS id, MAX(c.code_type) AS code_type FROM product_code_index c "
+                                 "JOIN products p ON p.id = c.product_id AND p.deleted_at IS NULL "
+                                 "WHERE c.code = ? GROUP BY c.product_id ORDER BY code_type DESC LIMIT 10"),
+                  {QStringLiteral("no-such-1")});
+        printPlan("the equivalents' shared ingredients", EquivalenceQueries::buildSharedIngredientSignatures(1),
+                  {QStringLiteral("eq-0000"), QStringLiteral("eq-ingredient")});
+        printPlan("the equivalents' candidate data", EquivalenceQueries::buildCandidateData(2),
+                  {kOrg, kOrg, kOrg, kOrg, QStringLiteral("eq-0000"), QStringLiteral("eq-0001")});
+        percentiles(QStringLiteral("resolveScannedCodeForPos, a miss (typed search)"), 100,
+                    [&](int k) { wait(service.resolveScannedCodeForPos(kOrg, QStringLiteral("5%1").arg(100000000000LL + k * 7919LL))); },
+                    16);
+        const int copyReads = ProductSearchMirror::_loadCount();
+        percentiles(QStringLiteral("rankedOwnersForCode, a miss (every fallback)"), 50,
+                    [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); }, 16);
+        std::fprintf(stderr, "  reads of the code copies meanwhile: %d\n", ProductSearchMirror::_loadCount() - copyReads);
     }
-    percentiles(QStringLiteral("searchProductsWithFallback, fallback path (folds to nothing)"), 30,
-                [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); }, 16);
-    EquivalenceService equivalence;
-    percentiles(QStringLiteral("getEquivalents, 2,000 candidates"), 10,
-                [&](int) { wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
+    if (section("picker")) {
+        ProductsService products;
+        const QStringList pickerTerms{QStringLiteral("panadol"), QStringLiteral("amlo"), QStringLiteral("vitamin c"),
+                                      QStringLiteral("629")};
+        percentiles(QStringLiteral("searchProductsWithFallback, index path"), 100,
+                    [&](int k) { wait(products.searchProductsWithFallback(pickerTerms[k % pickerTerms.size()])); }, 16);
+        for (const QString &term : pickerTerms) {
+            std::vector<double> handMs, oursMs;
+            for (int k = 0; k < benchRuns(25); ++k) {
+                t.restart();
+                hand.picker(term);
+                handMs.push_back(double(t.nsecsElapsed()) / 1e6);
+                t.restart();
+                wait(products.searchProductsWithFallback(term));
+                oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            reportBeside(QStringLiteral("  searchProductsWithFallback, index path, \"%1\"").arg(term),
+                         QStringLiteral("  hand-written picker over the same memory, \"%1\"").arg(term), handMs, oursMs);
+        }
+        percentiles(QStringLiteral("searchProductsWithFallback, fallback path (folds to nothing)"), 30,
+                    [&](int) { wait(products.searchProductsWithFallback(QString::fromUtf8("\u064E"))); }, 16);
+    }
+    if (section("equivalents")) {
+        EquivalenceService equivalence;
+        percentiles(QStringLiteral("getEquivalents, 2,000 candidates"), 10,
+                    [&](int) { wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
+    }
     load("after the figures");
 }
 

@@ -156,6 +156,22 @@ protected:
     static QString titleOf(const QVariantList &snack) { return snack.at(1).toString(); }
 };
 
+TEST_F(PosCartTest, ALineWithALongNameKeepsEveryCardWithinTheCartColumn)
+{
+    openPos();
+    addLine(product("Panadol", 50, "op-1"), "1", "5");
+    addLine(product("Paracetamol 500 mg film-coated tablets in a box of twenty-four, for adults and children over twelve", 50,
+                    "op-2"),
+            "1", "5");
+    QCoreApplication::processEvents();
+    const QWidget *room = child("pos_cart_column")->parentWidget(); // the cart's scrolled view
+    const QList<PosInvoiceItemCard *> cards = child<POSInvoiceSection>("pos_invoice_section")->cards();
+    ASSERT_EQ(cards.size(), 2);
+    for (const PosInvoiceItemCard *card : cards)
+        EXPECT_LE(card->width(), room->width());
+    EXPECT_EQ(cards[0]->width(), cards[1]->width());
+}
+
 TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
 {
     English en;
@@ -634,6 +650,49 @@ TEST_F(PosScanTest, OnlyTheLaterOfTwoQuickCodesFillsTheFields)
     scan("2");
     QTest::qWait(80);
     EXPECT_EQ(st().selectedProduct->name, "Second");
+}
+
+TEST_F(PosScanTest, TheBusyLayerGoesUpOnlyWhileALookUpWaitsAndTakesClicksFromItsStart)
+{
+    autoAdd(true);
+    openPos();
+    QWidget *layer = child("pos_scan_busy_overlay");
+    QSignalSpy layerShown(&screen->scanBusy, &ObservableBase::changed);
+    byCode("111", {product("Panadol", 50, "op-1")});
+    byCode("222", {product("Brufen", 50, "op-2")});
+    // Answered at once: nothing goes up or down (each would repaint the whole screen).
+    scan("111");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(layerShown.count(), 0);
+    EXPECT_FALSE(layer->isVisible());
+    ASSERT_EQ(st().cart.size(), 1);
+
+    // A look-up that waits: the layer is up meanwhile.
+    PointOfSalesScreenState::sources().resolveScan = [this](QString, QString code) -> QCoro::Task<Result<PosScanResolution>> {
+        QTimer wait;
+        wait.setSingleShot(true);
+        wait.start(60);
+        co_await wait;
+        co_return resolutions.value(code);
+    };
+    startDetached(st()._handleScannedCode("222"), screen.data());
+    ASSERT_EVENTUALLY(layer->isVisible());
+    ASSERT_EVENTUALLY(!layer->isVisible());
+    EXPECT_EQ(st().cart.size(), 2);
+
+    // Until the layer is up, its guard takes the clicks on the screen.
+    QSignalSpy add(screen.data(), &PointOfSalesScreen::addItemRequested);
+    auto *button = child<QPushButton>("pos_add_item");
+    const QPoint at = button->mapTo(&window, button->rect().center());
+    emit st().scanBusyChanged(true);
+    EXPECT_FALSE(layer->isVisible());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(add.count(), 0);
+    emit st().scanBusyChanged(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(layer->isVisible());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(add.count(), 1);
 }
 
 TEST_F(PosScanTest, AWedgeBurstIntoTheDiscountFieldLeavesItAsItWas)

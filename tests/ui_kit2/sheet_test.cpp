@@ -105,3 +105,38 @@ TEST(OverlayStack, LayersStackByLayerThenByPlacementOrder)
         order.append(qobject_cast<QWidget *>(c));
     EXPECT_EQ(order, (QList<QWidget *>{page, firstModal, secondModal, snack, lock}));
 }
+
+namespace {
+// Counts the restackings a widget goes through.
+struct ZOrderChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::ZOrderChange;
+        return false;
+    }
+};
+} // namespace
+
+TEST(OverlayStack, AnOverlayPlacedOverTheOthersRaisesNoneOfThemAndAPageOverThemIsPutBelow)
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto *page = new QWidget(&host);
+    auto *barrier = new QWidget;
+    OverlayStack::place(&host, barrier, OverlayZ::floating);
+    host.show();
+    ZOrderChanges changes;
+    barrier->installEventFilter(&changes);
+    // Raising the shown barrier over the whole host again would repaint all of it.
+    auto *snack = new QWidget;
+    OverlayStack::place(&host, snack, OverlayZ::snackBar);
+    EXPECT_EQ(changes.count, 0);
+    auto *later = new QWidget(&host);
+    OverlayStack::restack(&host);
+    EXPECT_EQ(changes.count, 1);
+    QList<QWidget *> order;
+    for (QObject *c : host.children())
+        order.append(qobject_cast<QWidget *>(c));
+    EXPECT_EQ(order, (QList<QWidget *>{page, later, barrier, snack}));
+}

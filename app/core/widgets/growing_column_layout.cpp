@@ -40,14 +40,14 @@ int GrowingColumnLayout::heightOf(QLayoutItem *item, int width)
     return item->hasHeightForWidth() && width > 0 ? item->heightForWidth(width) : item->sizeHint().height();
 }
 
-QSize GrowingColumnLayout::total(int width) const
+QSize GrowingColumnLayout::total(int width, bool minimumWidth) const
 {
     int h = 0, w = 0, shown = 0;
     for (QLayoutItem *item : items_) {
         if (item->isEmpty())
             continue;
         h += heightOf(item, width);
-        w = std::max(w, item->sizeHint().width());
+        w = std::max(w, minimumWidth ? item->minimumSize().width() : item->sizeHint().width());
         ++shown;
     }
     return {w, h + std::max(0, shown - 1) * spacing()};

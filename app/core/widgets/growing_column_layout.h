@@ -14,7 +14,9 @@ class GrowingColumnLayout : public ItemListLayout {
 public:
     GrowingColumnLayout(QWidget *parent, int spacing);
     QSize sizeHint() const override { return total(width()); }
-    QSize minimumSize() const override { return total(width()); }
+    // As wide as its widest row can be made, as a box column is: a row that would like more width
+    // does not widen the column (and every row beside it) past the room it is given.
+    QSize minimumSize() const override { return total(width(), true); }
     // As high as its rows: spare height around the list stays below it, as with a column of cards.
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return false; }
@@ -27,5 +29,5 @@ public:
 private:
     int width() const { return geometry().width() > 0 ? geometry().width() : 0; }
     static int heightOf(QLayoutItem *item, int width);
-    QSize total(int width) const;
+    QSize total(int width, bool minimumWidth = false) const;
 };

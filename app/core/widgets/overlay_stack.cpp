@@ -34,8 +34,15 @@ void OverlayStack::restack(QWidget *host)
             return za < zb;
         return a->property(kSeq).toLongLong() < b->property(kSeq).toLongLong();
     });
-    for (QWidget *w : overlays)
-        w->raise();
+    // They end the host's children in that order: only those from the first one out of its place on
+    // are raised, as raising a shown overlay repaints all it covers (a barrier covers the window).
+    const QObjectList &children = host->children();
+    const qsizetype tail = children.size() - overlays.size();
+    qsizetype inPlace = 0;
+    while (inPlace < overlays.size() && children.at(tail + inPlace) == overlays.at(inPlace))
+        ++inPlace;
+    for (qsizetype i = inPlace; i < overlays.size(); ++i)
+        overlays.at(i)->raise();
 }
 
 QWidget *OverlayStack::hostFor(QWidget *w)

@@ -59,6 +59,8 @@ struct PosName {
     bool named = false;
     bool comparable = true; // a text or none
     QByteArray name;
+    // Its place among the live products by name (none first) and id: the names are read in that order.
+    quint32 rank = 0;
 };
 
 struct PosCarried {
@@ -486,11 +488,12 @@ namespace {
 
 // ---- The point of sale's part ----
 
-// Every live product's id and name as one blob of "<bytes> <id>" and a name (see EntryReader::posName).
+// Every live product's id and name as one blob of "<bytes> <id>" and a name (see EntryReader::posName),
+// by name (none first) and id: the byte order SQLite compares texts in, that of compareBytes.
 const QString kPosNamesSql = QStringLiteral(
     "SELECT COUNT(*) AS n, CAST(group_concat(CASE WHEN typeof(id) = 'text' THEN length(CAST(id AS BLOB)) || ' ' || id || "
     "CASE typeof(name) WHEN 'text' THEN length(CAST(name AS BLOB)) || ' ' || name WHEN 'null' THEN 'n' ELSE 'x' END END, '') "
-    "AS BLOB) AS e FROM products WHERE deleted_at IS NULL");
+    "AS BLOB) AS e FROM (SELECT id, name FROM products WHERE deleted_at IS NULL ORDER BY +name, id)");
 
 // The signed stock of one pharmacy row o in the main storage ?2, over its live movements t.
 const QString kPosRowStock = QStringLiteral(
@@ -616,6 +619,7 @@ QCoro::Task<void> readPosNames(syncdb::Database &db)
             QByteArray id;
             PosName name;
             readable = entry.sized(id) && entry.posName(name);
+            name.rank = quint32(count);
             if (readable) {
                 pos.names.insert(id, std::move(name));
                 ++count;
@@ -779,6 +783,7 @@ QCoro::Task<void> freshenPos(QString organizationId, QString mainStorageId, bool
 struct NamedProduct {
     const QByteArray *id;
     const PosName *name;
+    quint32 rank = 0; // the name's: kept here, the first by name are taken without a look at each name
 };
 
 std::optional<std::vector<NamedProduct>> namedProducts(const PosPart &pos, const QStringList &productIds, bool distinct)
@@ -809,7 +814,7 @@ std::optional<std::vector<NamedProduct>> namedProducts(const PosPart &pos, const
                 continue;
             seen.insert(&*name);
         }
-        named.push_back({&name.key(), &*name});
+        named.push_back({&name.key(), &*name, name->rank});
     }
     return named;
 }
@@ -910,8 +915,9 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         co_return std::nullopt;
     std::vector<Ranked> ranked;
     ranked.reserve(named->size());
-    for (const auto &[id, name] : *named) {
-        const QByteArray &key = *id;
+    for (const NamedProduct &product : *named) {
+        const QByteArray &key = *product.id;
+        const PosName *name = product.name;
         const auto rows = pos.rowsOfProduct.constFind(key);
         if (rows == pos.rowsOfProduct.constEnd()) {
             ranked.push_back({2, name, key, nullptr, 0, nullptr});
@@ -988,13 +994,9 @@ QCoro::Task<std::optional<QStringList>> OrganizationProductsMirror::firstByName(
     if (!addIndexMatches(pos, matches, {}, live))
         co_return std::nullopt;
     const size_t kept = std::min(live.size(), size_t(std::max(0, limit)));
-    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(), [](const NamedProduct &a, const NamedProduct &b) {
-        if (a.name->named != b.name->named)
-            return !a.name->named;
-        if (const int c = compareBytes(a.name->name, b.name->name))
-            return c < 0;
-        return compareBytes(*a.id, *b.id) < 0;
-    });
+    // By name (none first) and id: the order of the names' places.
+    std::partial_sort(live.begin(), live.begin() + qsizetype(kept), live.end(),
+                      [](const NamedProduct &a, const NamedProduct &b) { return a.rank < b.rank; });
     QStringList out;
     out.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i)

@@ -33,9 +33,11 @@ void ScanBusyOverlay::paintEvent(QPaintEvent *)
     p.fillRect(rect(), QColor::fromRgba(0x73000000)); // black at 45 %
 }
 
-bool ScanBusyOverlay::event(QEvent *event)
+namespace {
+
+bool isPointerEvent(QEvent::Type type)
 {
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -44,15 +46,44 @@ bool ScanBusyOverlay::event(QEvent *event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool ScanBusyOverlay::event(QEvent *event)
+{
+    if (isPointerEvent(event->type())) {
         event->accept(); // nothing underneath can be touched
         return true;
-    case QEvent::LanguageChange:
-        label_->setText(text());
-        break;
-    default:
-        break;
     }
+    if (event->type() == QEvent::LanguageChange)
+        label_->setText(text());
     return QWidget::event(event);
+}
+
+void ScanBusyOverlay::guardPointers(bool on)
+{
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool ScanBusyOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isPointerEvent(event->type()) && watched->isWidgetType()) {
+        auto *target = static_cast<QWidget *>(watched);
+        QWidget *screen = parentWidget();
+        if (screen && (target == screen || screen->isAncestorOf(target))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- Screen ---
@@ -422,6 +453,10 @@ void PointOfSalesScreen::build()
     cartSection_->setObjectName(QStringLiteral("pos_cart_section"));
     auto *cart = new QVBoxLayout(cartSection_);
     invoiceSection_ = new POSInvoiceSection(cartSection_);
+    // The column grows by a card at its end with every new line: only the part it gains is painted,
+    // not every card in view (what moves repaints itself).
+    for (QWidget *grows : {cartColumn_, cartSection_, static_cast<QWidget *>(invoiceSection_)})
+        grows->setAttribute(Qt::WA_StaticContents);
     cart->addWidget(invoiceSection_);
     dateRow_ = new QPushButton(invoiceSection_);
     dateRow_->setObjectName(QStringLiteral("pos_invoice_date_row"));

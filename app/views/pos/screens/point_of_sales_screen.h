@@ -33,10 +33,13 @@ class ScanBusyOverlay : public QWidget {
 public:
     explicit ScanBusyOverlay(QWidget *parent);
     QString text() const;
+    // While on, the pointer events meant for the screen under it are taken as if it were shown.
+    void guardPointers(bool on);
 
 protected:
     void paintEvent(QPaintEvent *) override;
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QLabel *label_;
@@ -133,6 +136,10 @@ private:
     void _onShellSectionChanged();
     void _onOperatorChanged();
     bool _wedgeKey(const QKeyEvent &event);
+    // Follows the scan-busy flag of the state: the layer goes up once the event loop turns with the
+    // look-up still running, so that a look-up answered at once neither shows nor hides it (each of
+    // which repaints the whole screen); until then the layer's pointer guard stands in for it.
+    void _followScanBusy(bool busy);
     bool desktop() const;
     QLineEdit *entryField(const QString &name) const;
 
@@ -144,6 +151,7 @@ private:
     int wedgeHandler_ = 0;
     int hotkeyHandler_ = 0;
     int focusCounter_ = 0;
+    int scanBusyTurn_ = 0;
     bool desktop_ = true;
     bool arranged_ = false;
 

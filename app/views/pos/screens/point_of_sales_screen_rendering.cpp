@@ -28,7 +28,14 @@ void PointOfSalesScreen::renderTabs()
     tabArgs.tabsWithData = state_->tabsWithData().mid(0, visible);
     tabArgs.onAdd = [this] { _onAddTab(); };
     tabArgs.canAdd = visible < InvoiceTabCount::kMaxTabs;
-    tabBar_->setArgs(tabArgs);
+    // The strip is built again only when what it shows changed (a line added to a tab that had lines
+    // leaves it as it is); its actions are always these two.
+    const ListViewNumbers::Args &shown = tabBar_->args();
+    const bool same = shown.onTabTapped && shown.onAdd && shown.color == tabArgs.color && shown.count == tabArgs.count &&
+                      shown.activeIndex == tabArgs.activeIndex && shown.tabsWithData == tabArgs.tabsWithData &&
+                      shown.canAdd == tabArgs.canAdd;
+    if (!same)
+        tabBar_->setArgs(tabArgs);
     posHeader_->setTabFlags(state_->anyTabHasData(), state_->currentTabHasData());
 }
 
@@ -159,7 +166,7 @@ void PointOfSalesScreen::buildScanning()
     connect(this, &PointOfSalesScreen::wedgeCodeScanned, this,
             [this](const QString &code) { startDetached(state_->_handleScannedCode(code), this); });
     connect(this, &PointOfSalesScreen::cameraScanRequested, this, [this] { startDetached(_onBarcodeScan(), this); });
-    connect(state_, &PointOfSalesScreenState::scanBusyChanged, this, [this](bool busy) { scanBusy.set(busy); });
+    connect(state_, &PointOfSalesScreenState::scanBusyChanged, this, [this](bool busy) { _followScanBusy(busy); });
     connect(state_, &PointOfSalesScreenState::itemSearchOpenRequested, this,
             [this] { itemSearchOpenSignal.set(itemSearchOpenSignal.get() + 1); });
     connect(state_, &PointOfSalesScreenState::unitPriceFocusRequested, this, [this] {
@@ -192,6 +199,28 @@ void PointOfSalesScreen::buildScanning()
     connect(autoAddToggle_, &QCheckBox::toggled, this, [](bool on) { AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), on); });
     row->addWidget(autoAddToggle_);
     row->addStretch(1);
+}
+
+void PointOfSalesScreen::_followScanBusy(bool busy)
+{
+    const int turn = ++scanBusyTurn_;
+    if (!busy) {
+        overlay_->guardPointers(false);
+        scanBusy.set(false);
+        return;
+    }
+    if (scanBusy.get())
+        return;
+    overlay_->guardPointers(true);
+    QMetaObject::invokeMethod(
+        this,
+        [this, turn] {
+            if (turn != scanBusyTurn_)
+                return; // the look-up answered, or another began, meanwhile
+            overlay_->guardPointers(false);
+            scanBusy.set(true);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> PointOfSalesScreen::_onBarcodeScan()
