@@ -476,6 +476,10 @@ TEST_F(CodeIndexTest, ARefreshAfterEachKindOfChangeLeavesTheRowsAFullRebuildMake
          {"p1|111", "p1|999"}},
         {"a code's type changed", "UPDATE products SET qr_code = 'ALT-3', updated_at = '2026-02-05T00:00:00' WHERE id = 'p3'",
          {"p3|alt-3"}},
+        {"one product renamed and one with a new code in one page",
+         "UPDATE products SET updated_at = '2026-02-05T12:00:00', bar_code = CASE id WHEN 'p3' THEN '777' ELSE bar_code END "
+         "WHERE id IN ('p2', 'p3')",
+         {"p3|333", "p3|777"}},
         {"every code removed", "UPDATE products SET bar_code = NULL, alternative_barcodes = NULL, updated_at = '2026-02-06T00:00:00' "
                                 "WHERE id = 'p1'",
          {"p1|", "p1|999", "p1|new-1"}},

@@ -171,9 +171,29 @@ QCoro::Task<void> ProductCodeIndexService::_writeIndexPage(QStringList replaced,
     co_await PowerSyncManager::db().writeBatch(work);
 }
 
+bool ProductCodeIndexService::_retimeWhereCodesAsIndexed(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page)
+{
+    if (replaced.size() != page.products.size())
+        return false;
+    QList<QVariantList> times;
+    times.reserve(page.products.size());
+    for (qsizetype i = 0; i < replaced.size(); ++i) {
+        const CodeIndexPage::Product &p = page.products[i];
+        if (p.id != replaced[i])
+            return false;
+        times.append(QVariantList{p.updatedAt, p.id, p.codes});
+    }
+    // One statement stepped per product: no read of the rows, and each product its own time.
+    const QString update = QStringLiteral("UPDATE product_code_index_products SET updated_at = ? WHERE id = ? AND codes = ?");
+    return w.executeMany(update, times) == times.size();
+}
+
 void ProductCodeIndexService::_writeOnWriter(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page)
 {
-    // The codes text and update time the index holds for each replaced product.
+    if (_retimeWhereCodesAsIndexed(w, replaced, page))
+        return;
+    // The codes text and update time the index holds for each replaced product (those whose codes
+    // were as indexed already have their new time).
     QHash<QString, std::pair<QString, QString>> held;
     held.reserve(replaced.size());
     const QString select = QStringLiteral("SELECT id, codes, updated_at FROM product_code_index_products WHERE id IN (");

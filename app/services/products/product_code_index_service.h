@@ -86,6 +86,10 @@ public:
     static QCoro::Task<void> _writePage(QStringList replaced, QList<CodeIndexRow> rows);
     static QCoro::Task<void> _writeIndexPage(QStringList replaced, CodeIndexPage page);
     static void _writeOnWriter(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page);
+    // The usual page, products replaced in the page's order: every product whose codes are as
+    // indexed takes its new update time; true when all of them did, so that nothing else is left to
+    // write.
+    static bool _retimeWhereCodesAsIndexed(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page);
     // The exploded rows grouped by product, in their order, with each product's codes text.
     static CodeIndexPage _pageOf(const QList<CodeIndexRow> &rows);
     // The codes and code types of one product's rows in one text, the same for the same rows in any
