@@ -437,6 +437,22 @@ TEST(CodesTextTest, TheSameForTheSameRowsInAnyOrderAndDifferentForAnyOther)
         EXPECT_NE(text(d.one), text(d.other)) << d.what;
 }
 
+TEST(CodeIndexPageTest, EachProductOnceWithAllItsRowsWhereverTheyStand)
+{
+    const CodeIndexRow pa{"p|a", "p", "a", 2, "t1"}, qb{"q|b", "q", "b", 0, "t2"}, pc{"p|c", "p", "c", 0, "t1"};
+    for (const QList<CodeIndexRow> &rows : {QList<CodeIndexRow>{pa, pc, qb}, QList<CodeIndexRow>{pa, qb, pc}}) {
+        const CodeIndexPage page = ProductCodeIndexService::_pageOf(rows);
+        ASSERT_EQ(page.products.size(), 2);
+        EXPECT_EQ(page.products[0].id, "p");
+        EXPECT_EQ(page.products[0].codes, ProductCodeIndexService::_codesText({pa, pc}));
+        EXPECT_EQ(page.products[0].updatedAt, "t1");
+        EXPECT_EQ(page.products[1].id, "q");
+        EXPECT_EQ(page.products[1].updatedAt, "t2");
+        EXPECT_EQ(page.rows.value("p"), (QList<QVariantList>{{"p|a", "p", "a", 2}, {"p|c", "p", "c", 0}}));
+        EXPECT_EQ(page.rows.value("q"), (QList<QVariantList>{{"q|b", "q", "b", 0}}));
+    }
+}
+
 // After each change of the catalogue, the refresh (which writes a product whose codes are as indexed
 // as a change of its update time alone) leaves the index as a full rebuild makes it, row for row;
 // a product edited in anything but its codes writes no code row.

@@ -136,26 +136,38 @@ QString ProductCodeIndexService::_codesText(const QList<CodeIndexRow> &rows)
 
 CodeIndexPage ProductCodeIndexService::_pageOf(const QList<CodeIndexRow> &rows)
 {
-    QHash<QString, QList<CodeIndexRow>> byProduct;
-    QStringList order;
-    for (const CodeIndexRow &r : rows) {
-        auto it = byProduct.find(r.productId);
-        if (it == byProduct.end()) {
-            order << r.productId;
-            it = byProduct.insert(r.productId, {});
-        }
-        it->append(r);
-    }
     CodeIndexPage page;
-    page.products.reserve(order.size());
-    page.rows.reserve(order.size());
-    for (const QString &id : order) {
-        const QList<CodeIndexRow> &own = byProduct[id];
-        page.products.append({id, _codesText(own), own.constFirst().updatedAt});
-        QList<QVariantList> &values = page.rows[id];
+    page.rows.reserve(rows.size() / 2 + 1);
+    const auto valuesOf = [](const QList<CodeIndexRow> &own) {
+        QList<QVariantList> values;
         values.reserve(own.size());
         for (const CodeIndexRow &r : own)
             values.append(QVariantList{r.id, r.productId, r.code, r.codeType});
+        return values;
+    };
+    // The rows of a product come one after another (as exploded): each run is one product.
+    for (qsizetype from = 0; from < rows.size();) {
+        const QString &id = rows[from].productId;
+        qsizetype to = from + 1;
+        while (to < rows.size() && rows[to].productId == id)
+            ++to;
+        QList<QVariantList> &values = page.rows[id];
+        if (values.isEmpty()) {
+            const QList<CodeIndexRow> own = rows.mid(from, to - from);
+            values = valuesOf(own);
+            page.products.append({id, _codesText(own), own.constFirst().updatedAt});
+        } else {
+            // A product met again further on: all of its rows, wherever they stand.
+            QList<CodeIndexRow> own;
+            for (const CodeIndexRow &r : rows)
+                if (r.productId == id)
+                    own << r;
+            values = valuesOf(own);
+            for (CodeIndexPage::Product &p : page.products)
+                if (p.id == id)
+                    p.codes = _codesText(own);
+        }
+        from = to;
     }
     return page;
 }
