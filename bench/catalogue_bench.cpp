@@ -222,8 +222,7 @@ void codeIndexFigures()
         {"  products: count and newest update time",
          "SELECT COUNT(*), MAX(REPLACE(updated_at, 'T', ' ')) FROM products WHERE deleted_at IS NULL"},
         {"  index: products and newest update time",
-         "SELECT COUNT(*), MAX(REPLACE(u, 'T', ' ')) FROM (SELECT product_id, MAX(updated_at) AS u FROM product_code_index "
-         "GROUP BY product_id)"},
+         "SELECT COUNT(*), MAX(REPLACE(updated_at, 'T', ' ')) FROM product_code_index_products"},
         {"  identifiers of live products: count and newest update time",
          "SELECT COUNT(*), MAX(REPLACE(i.updated_at, 'T', ' ')) FROM product_identifiers i WHERE i.deleted_at IS NULL "
          "AND i.product_id IN (SELECT id FROM products WHERE deleted_at IS NULL)"},
@@ -233,8 +232,9 @@ void codeIndexFigures()
         percentiles(r.what, 5, [&sql](int) { wait(PowerSyncManager::db().getAll(sql)); });
     }
 
-    // One page of 5,000 products as an update of them writes it: every row with the products' new
-    // update time; beside the same change written by hand, grouped by product.
+    // One page of 5,000 products as an update of them writes it: the products' codes as indexed, only
+    // their update time new; beside the same change written by hand (the products' rows take the new
+    // time, the code rows left as they are).
     const syncdb::Rows page = wait(PowerSyncManager::db().getAll(QStringLiteral(
         "SELECT id, bar_code, qr_code, alternative_barcodes, updated_at FROM products WHERE deleted_at IS NULL ORDER BY id LIMIT 5000")));
     QStringList ids;
@@ -245,8 +245,9 @@ void codeIndexFigures()
     // identifiers.
     const QHash<QString, QStringList> identifiers =
         QCoro::waitFor(ProductCodeIndexService::_identifiersForPage(ids.constFirst(), ids.constLast()));
-    std::vector<QList<CodeIndexRow>> runs;
-    for (int k = 0; k < benchRuns(3); ++k) {
+    std::vector<CodeIndexPage> runs;
+    qsizetype codeRows = 0;
+    for (int k = 0; k < benchRuns(10); ++k) {
         QList<QStringList> raw;
         for (const syncdb::Row &r : page) {
             const QString id = r.value("id").toString();
@@ -254,11 +255,12 @@ void codeIndexFigures()
                                    r.value("alternative_barcodes").toString(), stamp(k, false)} +
                        identifiers.value(id));
         }
-        runs.push_back(ProductCodeIndexService::_explodeRows(raw));
+        const QList<CodeIndexRow> exploded = ProductCodeIndexService::_explodeRows(raw);
+        codeRows = exploded.size();
+        runs.push_back(ProductCodeIndexService::_pageOf(exploded));
     }
-    const QList<CodeIndexRow> &exploded = runs.front();
     timeAgainstRaw(
-        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(3),
+        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(10),
         [&](int k) {
             const QString at = stamp(k, true);
             QCoro::waitFor(PowerSyncManager::db().writeRaw([&ids, &at](syncdb::Connection &c) {
@@ -268,16 +270,16 @@ void codeIndexFigures()
                     QVariantList params{at};
                     for (const QString &id : chunk)
                         params << id;
-                    c.exec(QStringLiteral("UPDATE product_code_index SET updated_at = ? WHERE product_id IN (") +
+                    c.exec(QStringLiteral("UPDATE product_code_index_products SET updated_at = ? WHERE id IN (") +
                                QStringLiteral("?, ").repeated(chunk.size() - 1) + QStringLiteral("?)"),
                            params);
                 }
                 c.exec(QStringLiteral("COMMIT"));
             }));
         },
-        [&](int k) { QCoro::waitFor(ProductCodeIndexService::_writePage(ids, runs[size_t(k)])); },
+        [&](int k) { QCoro::waitFor(ProductCodeIndexService::_writeIndexPage(ids, runs[size_t(k)])); },
         100, 1.3);
-    std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(exploded.size()));
+    std::fprintf(stderr, "  products %lld, their code rows %lld\n", static_cast<long long>(ids.size()), static_cast<long long>(codeRows));
 }
 
 void lookupFigures()

@@ -1,4 +1,4 @@
-// The schema of the local database: 61 tables, their columns and indexes, shared by the
+// The schema of the local database: 63 tables, their columns and indexes, shared by the
 // sync client and the stand-in sync service. Every table also has the text column `id`,
 // added by the sync layer itself.
 #include "syncdb/schema.h"
@@ -151,8 +151,15 @@ const std::vector<Table> &kaveloSchema()
      {{"product_search_index_folded", {{"folded", false}, {"id", false}}}},
      true},
     {"product_code_index",
-     {{"product_id", T::Text}, {"code", T::Text}, {"code_type", T::Integer}, {"updated_at", T::Text}},
-     {{"product_code_index_code", {{"code", false}}}, {"product_code_index_product", {{"product_id", false}, {"updated_at", false}}}},
+     {{"product_id", T::Text}, {"code", T::Text}, {"code_type", T::Integer}},
+     {{"product_code_index_code", {{"code", false}}}, {"product_code_index_product", {{"product_id", false}}}},
+     true},
+    // One row per product of product_code_index (its id the product's): the product's codes in one
+    // text and its update time, so that a product edited in anything but its codes is written as a
+    // change of this row alone.
+    {"product_code_index_products",
+     {{"codes", T::Text}, {"updated_at", T::Text}},
+     {},
      true},
     {"product_code_index_meta",
      {{"value", T::Text}},

@@ -93,7 +93,7 @@ TEST_F(CodeIndexTest, FullRebuildWritesRowsAndBookkeeping)
     LogCapture log;
     refresh();
     EXPECT_EQ(rows(), QStringList({"p1|06291041500213=2", "p2|06291041500213=1", "p3|alt-1=0"}));
-    EXPECT_EQ(meta("builder_version"), "2");
+    EXPECT_EQ(meta("builder_version"), "3");
     EXPECT_EQ(meta("identifiers_count"), "2");
     EXPECT_EQ(meta("identifiers_watermark"), "2026-02-01 08:00:00");
     EXPECT_TRUE(log.contains("🔎 product_code_index: full rebuild starting"));
@@ -111,14 +111,14 @@ TEST_F(CodeIndexTest, RefreshSequences)
     // Another builder version rebuilds.
     sql("UPDATE product_code_index_meta SET value = '1' WHERE id = 'builder_version'");
     sql("DELETE FROM product_code_index WHERE product_id = 'p2'");
-    sql("INSERT INTO product_code_index (id, product_id, code, code_type, updated_at) VALUES ('p2|stale', 'p2', 'stale', 0, '')");
+    sql("INSERT INTO product_code_index (id, product_id, code, code_type) VALUES ('p2|stale', 'p2', 'stale', 0)");
     {
         LogCapture log;
         refresh();
         EXPECT_TRUE(log.contains("full rebuild starting"));
     }
     EXPECT_EQ(rows(), QStringList({"p1|111=2", "p2|222=2"}));
-    EXPECT_EQ(meta("builder_version"), "2");
+    EXPECT_EQ(meta("builder_version"), "3");
 
     // A product edit (stamped with a space, the index's newest with "T") re-explodes the product.
     sql("UPDATE products SET bar_code = '333', updated_at = '2026-02-01 10:00:00' WHERE id = 'p1'");
@@ -187,11 +187,11 @@ TEST_F(CodeIndexTest, EveryWriteOfItsTablesIsSeenByTheNextRefresh)
         refresh();
         EXPECT_EQ(rows(), step.expected) << step.what;
     }
-    // A rename keeps the codes: the product's rows stay and take its new update time.
+    // A rename keeps the codes: the product's rows stay and it takes its new update time.
     sql("UPDATE products SET name = 'renamed', updated_at = '2026-05-01T00:00:00' WHERE id = 'p1'");
     refresh();
     EXPECT_EQ(rows(), QStringList({"p0|000=2", "p1|111=2", "p1|xyz=0"}));
-    const syncdb::Rows stamps = query("SELECT DISTINCT updated_at FROM product_code_index WHERE product_id = 'p1'");
+    const syncdb::Rows stamps = query("SELECT updated_at FROM product_code_index_products WHERE id = 'p1'");
     ASSERT_EQ(stamps.size(), 1);
     EXPECT_EQ(stamps.first().value("updated_at").toString(), "2026-05-01T00:00:00");
     // Nothing written since: the index is taken as it is, even a row lost behind its back.
@@ -323,6 +323,7 @@ TEST_F(CodeIndexTest, PagesOf199And200GiveTheSameRowsOnTheCallingThreadOrAWorker
         sql("DELETE FROM products");
         sql("DELETE FROM product_identifiers");
         sql("DELETE FROM product_code_index");
+        sql("DELETE FROM product_code_index_products");
         syncdb::Rows page;
         for (int i = 0; i < n; ++i) {
             const QString id = QString("p%1").arg(i, 4, 10, QChar('0'));
@@ -393,86 +394,132 @@ TEST_F(CodeIndexTest, APageWriteLeavesRowsAsTheyAreAndWritesOnlyWhatDiffers)
     // another kind of whole number, or as its text) is not written.
     sql("CREATE TABLE rewritten (id TEXT)");
     sql("CREATE TRIGGER rewritten_rows AFTER UPDATE ON product_code_index BEGIN INSERT INTO rewritten VALUES (NEW.id); END");
-    const QString t1 = "2026-01-01T09:00:00", t2 = "2026-02-01T09:00:00";
-    awaitTask(ProductCodeIndexService::_writeValues(
-        {}, {{"p1|a", "p1", "a", 2, t1}, {"p1|b", "p1", "b", 0, t1}, {"p2|c", "p2", "c", 1, t1}, {"p2|d", "p2", "d", 0, t1},
-             {"p3|e", "p3", "e", 2, t1}}));
-    awaitTask(ProductCodeIndexService::_writeValues(
-        {"p1", "p2"}, {{"p1|a", "p1", "a", qlonglong(2), t1}, // equal: another kind of whole number
-                       {"p1|b", "p1", "b", QString("0"), t1}, // equal: the number as text
-                       {"p2|c", "p2", "c", 2, t2},            // code type and update time changed
-                       {"p2|f", "p2", "f", 0, t2}}));         // new; p2|d is gone, p3 not in the page
+    const QStringList columns{"id", "product_id", "code", "code_type"};
+    awaitTask(IndexSql::writePage("product_code_index", "product_id", {}, columns,
+                                  {{"p1|a", "p1", "a", 2}, {"p1|b", "p1", "b", 0}, {"p2|c", "p2", "c", 1}, {"p2|d", "p2", "d", 0},
+                                   {"p3|e", "p3", "e", 2}}));
+    awaitTask(IndexSql::writePage("product_code_index", "product_id", {"p1", "p2"}, columns,
+                                  {{"p1|a", "p1", "a", qlonglong(2)}, // equal: another kind of whole number
+                                   {"p1|b", "p1", "b", QString("0")}, // equal: the number as text
+                                   {"p2|c", "p2", "c", 2},            // code type changed
+                                   {"p2|f", "p2", "f", 0}}));         // new; p2|d is gone, p3 not in the page
     QStringList index;
-    for (const syncdb::Row &r : query("SELECT id, product_id, code, code_type, updated_at FROM product_code_index ORDER BY id"))
+    for (const syncdb::Row &r : query("SELECT id, product_id, code, code_type FROM product_code_index ORDER BY id"))
         index << QStringList{r.value("id").toString(), r.value("product_id").toString(), r.value("code").toString(),
-                             r.value("code_type").toString(), r.value("updated_at").toString()}
+                             r.value("code_type").toString()}
                      .join(",");
-    EXPECT_EQ(index, QStringList({"p1|a,p1,a,2," + t1, "p1|b,p1,b,0," + t1, "p2|c,p2,c,2," + t2, "p2|f,p2,f,0," + t2,
-                                  "p3|e,p3,e,2," + t1}));
+    EXPECT_EQ(index, QStringList({"p1|a,p1,a,2", "p1|b,p1,b,0", "p2|c,p2,c,2", "p2|f,p2,f,0", "p3|e,p3,e,2"}));
     QStringList written;
     for (const syncdb::Row &r : query("SELECT id FROM rewritten ORDER BY id"))
         written << r.value("id").toString();
     EXPECT_EQ(written, QStringList({"p2|c"}));
 }
 
-TEST_F(CodeIndexTest, APageOfNewUpdateTimesRewritesOnlyTheTimesAndAnyOtherChangeIsWrittenInFull)
+TEST(CodesTextTest, TheSameForTheSameRowsInAnyOrderAndDifferentForAnyOther)
 {
-    // The index before each case: p1 with codes a (2) and b (0), p2 with c (1), all at t1.
-    const QString t1 = "2026-01-01T09:00:00", t2 = "2026-02-01T09:00:00";
-    const QList<QVariantList> before{
-        {"p1|a", "p1", "a", 2, t1}, {"p1|b", "p1", "b", 0, t1}, {"p2|c", "p2", "c", 1, t1}};
+    const auto text = [](const QList<std::pair<QString, int>> &codes) {
+        QList<CodeIndexRow> rows;
+        for (const auto &[code, type] : codes)
+            rows.append({"p|" + code, "p", code, type, "t"});
+        return ProductCodeIndexService::_codesText(rows);
+    };
+    EXPECT_EQ(text({{"a", 2}, {"b", 0}}), text({{"b", 0}, {"a", 2}}));
     const struct {
         const char *what;
-        QStringList products;
-        QList<QVariantList> page;
-        QStringList index;     // id,code_type,updated_at after the write
-        QStringList rewritten; // ids of the rows updated in place
-    } cases[] = {
-        {"only the update times are new",
-         {"p1", "p2"},
-         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t2}, {"p2|c", "p2", "c", 1, t2}},
-         {"p1|a,2," + t2, "p1|b,0," + t2, "p2|c,1," + t2},
-         {"p1|a", "p1|b", "p2|c"}},
-        {"one product's time is already as the page has it",
-         {"p1", "p2"},
-         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t2}, {"p2|c", "p2", "c", 1, t1}},
-         {"p1|a,2," + t2, "p1|b,0," + t2, "p2|c,1," + t1},
-         {"p1|a", "p1|b"}},
-        {"a code is gone",
-         {"p1"},
-         {{"p1|a", "p1", "a", 2, t2}},
-         {"p1|a,2," + t2, "p2|c,1," + t1},
-         {"p1|a"}},
-        {"a code type changed",
-         {"p1"},
-         {{"p1|a", "p1", "a", 0, t2}, {"p1|b", "p1", "b", 0, t2}},
-         {"p1|a,0," + t2, "p1|b,0," + t2, "p2|c,1," + t1},
-         {"p1|a", "p1|b"}},
-        {"a code is new",
-         {"p2"},
-         {{"p2|c", "p2", "c", 1, t2}, {"p2|d", "p2", "d", 0, t2}},
-         {"p1|a,2," + t1, "p1|b,0," + t1, "p2|c,1," + t2, "p2|d,0," + t2},
-         {"p2|c"}},
-        {"two update times for one product",
-         {"p1"},
-         {{"p1|a", "p1", "a", 2, t2}, {"p1|b", "p1", "b", 0, t1}},
-         {"p1|a,2," + t2, "p1|b,0," + t1, "p2|c,1," + t1},
-         {"p1|a"}},
+        QList<std::pair<QString, int>> one, other;
+    } differ[] = {
+        {"a code type", {{"a", 2}}, {{"a", 0}}},
+        {"a code more", {{"a", 2}}, {{"a", 2}, {"b", 0}}},
+        {"codes cut elsewhere", {{"a", 0}, {"b c", 0}}, {{"a b", 0}, {"c", 0}}},
+        {"the placeholder against an empty code", {{"", -1}}, {{"", 0}}},
     };
-    sql("CREATE TABLE rewritten (id TEXT)");
-    sql("CREATE TRIGGER rewritten_rows AFTER UPDATE ON product_code_index BEGIN INSERT INTO rewritten VALUES (NEW.id); END");
-    for (const auto &c : cases) {
+    for (const auto &d : differ)
+        EXPECT_NE(text(d.one), text(d.other)) << d.what;
+}
+
+TEST(CodeIndexPageTest, EachProductOnceWithAllItsRowsWhereverTheyStand)
+{
+    const CodeIndexRow pa{"p|a", "p", "a", 2, "t1"}, qb{"q|b", "q", "b", 0, "t2"}, pc{"p|c", "p", "c", 0, "t1"};
+    for (const QList<CodeIndexRow> &rows : {QList<CodeIndexRow>{pa, pc, qb}, QList<CodeIndexRow>{pa, qb, pc}}) {
+        const CodeIndexPage page = ProductCodeIndexService::_pageOf(rows);
+        ASSERT_EQ(page.products.size(), 2);
+        EXPECT_EQ(page.products[0].id, "p");
+        EXPECT_EQ(page.products[0].codes, ProductCodeIndexService::_codesText({pa, pc}));
+        EXPECT_EQ(page.products[0].updatedAt, "t1");
+        EXPECT_EQ(page.products[1].id, "q");
+        EXPECT_EQ(page.products[1].updatedAt, "t2");
+        EXPECT_EQ(page.rows.value("p"), (QList<QVariantList>{{"p|a", "p", "a", 2}, {"p|c", "p", "c", 0}}));
+        EXPECT_EQ(page.rows.value("q"), (QList<QVariantList>{{"q|b", "q", "b", 0}}));
+    }
+}
+
+// After each change of the catalogue, the refresh (which writes a product whose codes are as indexed
+// as a change of its update time alone) leaves the index as a full rebuild makes it, row for row;
+// a product edited in anything but its codes writes no code row.
+TEST_F(CodeIndexTest, ARefreshAfterEachKindOfChangeLeavesTheRowsAFullRebuildMakes)
+{
+    codes("p1", "111");
+    codes("p2", "222", "QR-2");
+    codes("p3", "333", QVariant(), R"(["ALT-3"])");
+    codes("p4", "444");
+    codes("p5", QVariant());
+    identifier("i1", "p4", "ID-4");
+    refresh();
+    sql("CREATE TABLE written (id TEXT)");
+    for (const char *op : {"INSERT", "UPDATE", "DELETE"})
+        sql(QString("CREATE TRIGGER written_%1 AFTER %1 ON product_code_index BEGIN INSERT INTO written VALUES (%2.id); END")
+                .arg(op, QString(op) == "DELETE" ? "OLD" : "NEW"));
+    const auto state = [this] {
+        QStringList out;
+        for (const syncdb::Row &r : query("SELECT id, product_id, code, code_type FROM product_code_index ORDER BY id"))
+            out << QStringList{r.value("id").toString(), r.value("product_id").toString(), r.value("code").toString(),
+                               r.value("code_type").toString()}
+                       .join(",");
+        for (const syncdb::Row &r : query("SELECT id, codes, updated_at FROM product_code_index_products ORDER BY id"))
+            out << QStringList{r.value("id").toString(), r.value("codes").toString(), r.value("updated_at").toString()}.join(",");
+        return out;
+    };
+    const struct {
+        const char *what;
+        const char *write;
+        QStringList written; // code rows the refresh wrote
+    } changes[] = {
+        {"update time only", "UPDATE products SET name = 'renamed', updated_at = '2026-02-01T00:00:00' WHERE id IN ('p1', 'p4')", {}},
+        {"a code added", "UPDATE products SET alternative_barcodes = '[\"NEW-1\"]', updated_at = '2026-02-02T00:00:00' WHERE id = 'p1'",
+         {"p1|new-1"}},
+        {"a code removed", "UPDATE products SET qr_code = NULL, updated_at = '2026-02-03T00:00:00' WHERE id = 'p2'", {"p2|qr-2"}},
+        {"a code changed", "UPDATE products SET bar_code = '999', updated_at = '2026-02-04T00:00:00' WHERE id = 'p1'",
+         {"p1|111", "p1|999"}},
+        {"a code's type changed", "UPDATE products SET qr_code = 'ALT-3', updated_at = '2026-02-05T00:00:00' WHERE id = 'p3'",
+         {"p3|alt-3"}},
+        {"one product renamed and one with a new code in one page",
+         "UPDATE products SET updated_at = '2026-02-05T12:00:00', bar_code = CASE id WHEN 'p3' THEN '777' ELSE bar_code END "
+         "WHERE id IN ('p2', 'p3')",
+         {"p3|333", "p3|777"}},
+        {"every code removed", "UPDATE products SET bar_code = NULL, alternative_barcodes = NULL, updated_at = '2026-02-06T00:00:00' "
+                                "WHERE id = 'p1'",
+         {"p1|", "p1|999", "p1|new-1"}},
+        {"the first codes of a product without any", "UPDATE products SET bar_code = '555', updated_at = '2026-02-07T00:00:00' WHERE id = 'p5'",
+         {"p5|", "p5|555"}},
+        {"an identifier added", "INSERT INTO product_identifiers (id, product_id, type, value, updated_at) VALUES ('i2', 'p2', 'gtin', "
+                                "'ID-2', '2026-02-08T00:00:00')",
+         {"p2|id-2"}},
+        {"a product added", "INSERT INTO products (id, name, bar_code, updated_at) VALUES ('p6', 'p6', '666', '2026-02-09T00:00:00')",
+         {"p6|666"}},
+        {"a product deleted", "UPDATE products SET deleted_at = '2026-02-10T00:00:00', updated_at = '2026-02-10T00:00:00' WHERE id = 'p4'",
+         {"p4|444", "p4|id-4"}},
+    };
+    for (const auto &c : changes) {
         SCOPED_TRACE(c.what);
-        sql("DELETE FROM product_code_index");
-        awaitTask(ProductCodeIndexService::_writeValues({}, before));
-        sql("DELETE FROM rewritten");
-        awaitTask(ProductCodeIndexService::_writeValues(c.products, c.page));
-        QStringList index, written;
-        for (const syncdb::Row &r : query("SELECT id, code_type, updated_at FROM product_code_index ORDER BY id"))
-            index << QStringList{r.value("id").toString(), r.value("code_type").toString(), r.value("updated_at").toString()}.join(",");
-        for (const syncdb::Row &r : query("SELECT id FROM rewritten ORDER BY id"))
+        sql(c.write);
+        sql("DELETE FROM written");
+        refresh();
+        QStringList written;
+        for (const syncdb::Row &r : query("SELECT DISTINCT id FROM written ORDER BY id"))
             written << r.value("id").toString();
-        EXPECT_EQ(index, c.index);
-        EXPECT_EQ(written, c.rewritten);
+        EXPECT_EQ(written, c.written);
+        const QStringList refreshed = state();
+        awaitTask(ProductCodeIndexService::_fullRebuild());
+        EXPECT_EQ(refreshed, state());
     }
 }

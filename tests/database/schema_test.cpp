@@ -57,7 +57,8 @@ const Expected kTables[] = {
     {"stocktaking_employees", 7, 1, false},
     {"products", 26, 6, false},
     {"product_search_index", 2, 1, true},
-    {"product_code_index", 4, 2, true},
+    {"product_code_index", 3, 2, true},
+    {"product_code_index_products", 2, 0, true},
     {"product_code_index_meta", 1, 0, true},
     {"terminal_pins", 5, 1, false},
     {"terminal_operator_sessions", 7, 1, false},
@@ -115,13 +116,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 62u);
-    EXPECT_EQ(columns, 715);
-    EXPECT_EQ(text, 592);
+    EXPECT_EQ(schema.size(), 63u);
+    EXPECT_EQ(columns, 716);
+    EXPECT_EQ(text, 593);
     EXPECT_EQ(real, 82);
     EXPECT_EQ(integer, 41);
     EXPECT_EQ(indexes, 119);
-    EXPECT_EQ(localOnly, 8);
+    EXPECT_EQ(localOnly, 9);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);

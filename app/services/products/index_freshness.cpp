@@ -241,11 +241,10 @@ QString valuesKey(const QVariantList &values)
     return key;
 }
 
-// On the writer: the rows the page's keys hold now are read, and only what differs from the page is
-// written (rows already as the page has them are left, an update of a row is written in place), so
-// that a page of unchanged codes or names touches none of the table's index pages.
-void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
-                      const QStringList &columns, const QList<QVariantList> &rows)
+} // namespace
+
+void IndexSql::writeChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
+                            const QStringList &columns, const QList<QVariantList> &rows)
 {
     // The rows present, read as grids of cells in the page's column order, by key.
     std::vector<syncdb::RowGrid> grids;
@@ -316,8 +315,6 @@ void writePageChanges(syncdb::WriteScope &w, const QString &table, const QString
                   inserts);
 }
 
-} // namespace
-
 qsizetype IndexSql::executeInChunks(syncdb::WriteScope &w, const QString &head, const QVariantList &leading, const QStringList &values)
 {
     qsizetype changed = 0;
@@ -335,13 +332,12 @@ qsizetype IndexSql::executeInChunks(syncdb::WriteScope &w, const QString &head, 
 }
 
 QCoro::Task<void> IndexSql::writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
-                                      QList<QVariantList> rows, std::function<bool(syncdb::WriteScope &)> quick)
+                                      QList<QVariantList> rows)
 {
     // One hop to the writer for the whole page (multi-row inserts under the parameter limit): the
     // writer is held only while the statements run.
-    const auto work = [table, keyColumn, deleteKeys, columns, rows, quick](syncdb::WriteScope &w) {
-        if (!quick || !quick(w))
-            writePageChanges(w, table, keyColumn, deleteKeys, columns, rows);
+    const auto work = [table, keyColumn, deleteKeys, columns, rows](syncdb::WriteScope &w) {
+        writeChanges(w, table, keyColumn, deleteKeys, columns, rows);
     };
     co_await PowerSyncManager::db().writeBatch(work);
 }

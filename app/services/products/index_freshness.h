@@ -120,14 +120,14 @@ QString placeholders(int n);
 // Runs "<head>?, …)" once for each chunk of values under the parameter limit, the leading parameters
 // first in each; gives the rows the statements changed.
 qsizetype executeInChunks(syncdb::WriteScope &w, const QString &head, const QVariantList &leading, const QStringList &values);
-// The one writer of index pages: in one write transaction, the rows whose keyColumn is one of
-// deleteKeys are replaced by the rows (one value per column each, the first column "id"), in
-// statements under the parameter limit; rows already as given are left as they are, rows of the same
-// id written in place. Where given, quick runs first in the same transaction: a write that knows
-// more of the table's rows (all rows there, only their update time new) and gives false when it
-// finds the page otherwise; the page is then compared and written as above.
-QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns,
-                            QList<QVariantList> rows, std::function<bool(syncdb::WriteScope &)> quick = {});
+// On the writer: the rows whose keyColumn is one of keys are replaced by the rows (one value per
+// column each, the first column "id"), in statements under the parameter limit. The rows the keys
+// hold are read first and only what differs is written: rows already as given are left as they are
+// (none of the table's index pages touched), rows of the same id are written in place.
+void writeChanges(syncdb::WriteScope &w, const QString &table, const QString &keyColumn, const QStringList &keys,
+                  const QStringList &columns, const QList<QVariantList> &rows);
+// The one writer of index pages: writeChanges in one write transaction.
+QCoro::Task<void> writePage(QString table, QString keyColumn, QStringList deleteKeys, QStringList columns, QList<QVariantList> rows);
 // Runs fill (which writes the emptied table whole and gives its number of rows) with the table's
 // secondary indexes dropped, and makes them again afterwards: each is then built in one sorted pass
 // instead of taking every row at a random place.

@@ -123,69 +123,140 @@ QCoro::Task<QHash<QString, QStringList>> ProductCodeIndexService::_identifiersFo
     co_return byProduct;
 }
 
-QList<QVariantList> ProductCodeIndexService::_rowValues(const QList<CodeIndexRow> &rows)
+QString ProductCodeIndexService::_codesText(const QList<CodeIndexRow> &rows)
 {
-    QList<QVariantList> values;
-    values.reserve(rows.size());
+    // "<type> <length> <code>" per row, sorted: the lengths keep any code from reading as two.
+    QStringList parts;
+    parts.reserve(rows.size());
     for (const CodeIndexRow &r : rows)
-        values.append(QVariantList{r.id, r.productId, r.code, r.codeType, r.updatedAt});
-    return values;
+        parts << QString::number(r.codeType) + QLatin1Char(' ') + QString::number(r.code.size()) + QLatin1Char(' ') + r.code;
+    parts.sort();
+    return parts.join(QLatin1Char(' '));
 }
 
-QCoro::Task<void> ProductCodeIndexService::_writePage(QStringList deleteIds, QList<CodeIndexRow> rows)
+CodeIndexPage ProductCodeIndexService::_pageOf(const QList<CodeIndexRow> &rows)
 {
-    co_await _writeValues(std::move(deleteIds), _rowValues(rows));
-}
-
-bool ProductCodeIndexService::_retimeInPlace(syncdb::WriteScope &w, const QStringList &products, const QList<QVariantList> &values)
-{
-    // The rows by the update time and code type they take: an id is made of its product and code,
-    // so a row there under the id with that code type differs at most in its update time.
-    struct Group {
-        QVariantList params;
-        QStringList ids;
+    CodeIndexPage page;
+    page.rows.reserve(rows.size() / 2 + 1);
+    const auto valuesOf = [](const QList<CodeIndexRow> &own) {
+        QList<QVariantList> values;
+        values.reserve(own.size());
+        for (const CodeIndexRow &r : own)
+            values.append(QVariantList{r.id, r.productId, r.code, r.codeType});
+        return values;
     };
-    QHash<QString, Group> groups;
-    for (const QVariantList &row : values) {
-        const QVariant &type = row.value(3), &at = row.value(4);
-        if (at.isNull() || type.isNull())
-            return false;
-        Group &g = groups[at.toString() + QChar(0x1F) + type.toString()];
-        if (g.ids.isEmpty())
-            g.params = {at, at, type};
-        g.ids << row.value(0).toString();
+    // The rows of a product come one after another (as exploded): each run is one product.
+    for (qsizetype from = 0; from < rows.size();) {
+        const QString &id = rows[from].productId;
+        qsizetype to = from + 1;
+        while (to < rows.size() && rows[to].productId == id)
+            ++to;
+        QList<QVariantList> &values = page.rows[id];
+        if (values.isEmpty()) {
+            const QList<CodeIndexRow> own = rows.mid(from, to - from);
+            values = valuesOf(own);
+            page.products.append({id, _codesText(own), own.constFirst().updatedAt});
+        } else {
+            // A product met again further on: all of its rows, wherever they stand.
+            QList<CodeIndexRow> own;
+            for (const CodeIndexRow &r : rows)
+                if (r.productId == id)
+                    own << r;
+            values = valuesOf(own);
+            for (CodeIndexPage::Product &p : page.products)
+                if (p.id == id)
+                    p.codes = _codesText(own);
+        }
+        from = to;
     }
-    // Each row there takes its new time, one statement for many rows as a hand-written update; a row
-    // missing, of another code type or already of that time is not counted.
-    const QString update = QStringLiteral("UPDATE product_code_index SET updated_at = ? WHERE updated_at IS NOT ? AND code_type = ? AND id IN (");
-    qsizetype retimed = 0;
-    for (const Group &g : groups)
-        retimed += IndexSql::executeInChunks(w, update, g.params, g.ids);
-    if (retimed != values.size())
-        return false;
-    // No other row of the page's products (counted on the index of product ids alone).
-    qint64 present = 0;
-    for (qsizetype from = 0; from < products.size(); from += IndexSql::kMaxParams) {
-        const QStringList chunk = products.mid(from, IndexSql::kMaxParams);
-        const QVariantList params(chunk.cbegin(), chunk.cend());
-        const syncdb::Row n = w.get(QStringLiteral("SELECT COUNT(*) AS n FROM product_code_index WHERE product_id IN (") +
-                                        IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'),
-                                    params);
-        present += RowValues::toInt(n.value(QStringLiteral("n")));
-    }
-    return present == values.size();
+    return page;
 }
 
-QCoro::Task<void> ProductCodeIndexService::_writeValues(QStringList deleteIds, QList<QVariantList> values)
+QCoro::Task<void> ProductCodeIndexService::_writePage(QStringList replaced, QList<CodeIndexRow> rows)
 {
-    QStringList columns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("code"), QStringLiteral("code_type"), QStringLiteral("updated_at")};
-    // A page of products already indexed whose update time moved (an edit of anything but their
-    // codes) is written as a change of that time alone; any other page is compared row by row.
-    std::function<bool(syncdb::WriteScope &)> quick;
-    if (!deleteIds.isEmpty())
-        quick = [deleteIds, values](syncdb::WriteScope &w) { return _retimeInPlace(w, deleteIds, values); };
-    co_await IndexSql::writePage(QStringLiteral("product_code_index"), QStringLiteral("product_id"), std::move(deleteIds), std::move(columns),
-                                 std::move(values), std::move(quick));
+    co_await _writeIndexPage(std::move(replaced), _pageOf(rows));
+}
+
+QCoro::Task<void> ProductCodeIndexService::_writeIndexPage(QStringList replaced, CodeIndexPage page)
+{
+    const auto work = [replaced, page](syncdb::WriteScope &w) { _writeOnWriter(w, replaced, page); };
+    co_await PowerSyncManager::db().writeBatch(work);
+}
+
+bool ProductCodeIndexService::_retimeWhereCodesAsIndexed(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page)
+{
+    if (replaced.size() != page.products.size())
+        return false;
+    QList<QVariantList> times;
+    times.reserve(page.products.size());
+    for (qsizetype i = 0; i < replaced.size(); ++i) {
+        const CodeIndexPage::Product &p = page.products[i];
+        if (p.id != replaced[i])
+            return false;
+        times.append(QVariantList{p.updatedAt, p.id, p.codes});
+    }
+    // One statement stepped per product: no read of the rows, and each product its own time.
+    const QString update = QStringLiteral("UPDATE product_code_index_products SET updated_at = ? WHERE id = ? AND codes = ?");
+    return w.executeMany(update, times) == times.size();
+}
+
+void ProductCodeIndexService::_writeOnWriter(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page)
+{
+    if (_retimeWhereCodesAsIndexed(w, replaced, page))
+        return;
+    // The codes text and update time the index holds for each replaced product (those whose codes
+    // were as indexed already have their new time).
+    QHash<QString, std::pair<QString, QString>> held;
+    held.reserve(replaced.size());
+    const QString select = QStringLiteral("SELECT id, codes, updated_at FROM product_code_index_products WHERE id IN (");
+    for (qsizetype from = 0; from < replaced.size(); from += IndexSql::kMaxParams) {
+        const QStringList chunk = replaced.mid(from, IndexSql::kMaxParams);
+        const QVariantList params(chunk.cbegin(), chunk.cend());
+        const syncdb::RowGrid grid = w.getGrid(select + IndexSql::placeholders(int(chunk.size())) + QLatin1Char(')'), params);
+        for (qsizetype r = 0; r < grid.rowCount(); ++r)
+            held.insert(grid.at(r, 0).toString(), {grid.at(r, 1).toString(), grid.at(r, 2).toString()});
+    }
+    // Products whose codes are as indexed, by the update time they take; the others written whole.
+    QHash<QString, QStringList> retimed;
+    QStringList whole;
+    QList<QVariantList> rows, inserted, updated;
+    QSet<QString> inPage;
+    inPage.reserve(page.products.size());
+    for (const CodeIndexPage::Product &p : page.products) {
+        inPage.insert(p.id);
+        const auto it = held.constFind(p.id);
+        if (it != held.cend() && it->first == p.codes) {
+            if (it->second != p.updatedAt)
+                retimed[p.updatedAt] << p.id;
+            continue;
+        }
+        whole << p.id;
+        rows << page.rows.value(p.id);
+        if (it == held.cend())
+            inserted << QVariantList{p.id, p.codes, p.updatedAt};
+        else
+            updated << QVariantList{p.codes, p.updatedAt, p.id};
+    }
+    // Replaced products the page does not have leave the index.
+    QList<QVariantList> gone;
+    for (const QString &id : replaced) {
+        if (!inPage.contains(id)) {
+            whole << id;
+            gone << QVariantList{id};
+        }
+    }
+    for (auto it = retimed.cbegin(); it != retimed.cend(); ++it)
+        IndexSql::executeInChunks(w, QStringLiteral("UPDATE product_code_index_products SET updated_at = ? WHERE id IN ("),
+                                  {it.key()}, it.value());
+    if (whole.isEmpty())
+        return;
+    const QStringList columns{QStringLiteral("id"), QStringLiteral("product_id"), QStringLiteral("code"), QStringLiteral("code_type")};
+    // A new page is inserted as it is; the products of a replacing page are compared row by row.
+    IndexSql::writeChanges(w, QStringLiteral("product_code_index"), QStringLiteral("product_id"), replaced.isEmpty() ? QStringList() : whole,
+                           columns, rows);
+    w.executeMany(QStringLiteral("DELETE FROM product_code_index_products WHERE id = ?"), gone);
+    w.executeMany(QStringLiteral("UPDATE product_code_index_products SET codes = ?, updated_at = ? WHERE id = ?"), updated);
+    w.executeMany(QStringLiteral("INSERT INTO product_code_index_products (id, codes, updated_at) VALUES (?, ?, ?)"), inserted);
 }
 
 QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool replace)
@@ -212,22 +283,22 @@ QCoro::Task<void> ProductCodeIndexService::_insertRows(syncdb::Rows page, bool r
         }
         rows = {};
         identifiersOf = {};
-        return _rowValues(_explodeRows(raw));
+        return _pageOf(_explodeRows(raw));
     };
-    QList<QVariantList> values;
+    CodeIndexPage indexPage;
     if (page.size() < kWorkerExplodeFrom) {
-        values = explode(std::move(page), std::move(identifiers));
+        indexPage = explode(std::move(page), std::move(identifiers));
     } else {
         ++_workerExplodes;
-        QFuture<QList<QVariantList>> future =
+        QFuture<CodeIndexPage> future =
             QtConcurrent::run([explode, page = std::move(page), identifiers = std::move(identifiers)]() mutable {
                 return explode(std::move(page), std::move(identifiers));
             });
-        values = co_await future;
+        indexPage = co_await future;
     }
     if (!replace)
         ids.clear();
-    co_await _writeValues(std::move(ids), std::move(values));
+    co_await _writeIndexPage(std::move(ids), std::move(indexPage));
 }
 
 QCoro::Task<ProductCodeIndexService::IdentifierStats> ProductCodeIndexService::_liveIdentifiers()
@@ -279,7 +350,11 @@ QCoro::Task<int> ProductCodeIndexService::_fullRebuild()
     log(QStringLiteral("🔎 product_code_index: full rebuild starting"));
     QElapsedTimer timer;
     timer.start();
-    co_await PowerSyncManager::db().execute(QStringLiteral("DELETE FROM product_code_index"));
+    const auto empty = [](syncdb::WriteScope &w) {
+        w.execute(QStringLiteral("DELETE FROM product_code_index"));
+        w.execute(QStringLiteral("DELETE FROM product_code_index_products"));
+    };
+    co_await PowerSyncManager::db().writeBatch(empty);
     const QString sql = IndexSql::liveProductPage(kPageColumns);
     const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
     const std::function<QCoro::Task<int>()> fill = [sql, insertPage]() {
@@ -306,8 +381,9 @@ QCoro::Task<void> ProductCodeIndexService::_insertMissing()
 {
     const QString sql = QStringLiteral("SELECT ") + kPageColumns +
                         QStringLiteral(" FROM products p WHERE p.deleted_at IS NULL AND NOT EXISTS "
-                                       "(SELECT 1 FROM product_code_index c WHERE c.product_id = p.id) ORDER BY id LIMIT ?");
-    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, false); };
+                                       "(SELECT 1 FROM product_code_index_products c WHERE c.id = p.id) ORDER BY id LIMIT ?");
+    // Written as replacing pages: a code row left behind without its product's row is compared away.
+    const std::function<QCoro::Task<void>(syncdb::Rows)> insertPage = [](syncdb::Rows page) { return _insertRows(page, true); };
     const QVariantList noArguments;
     co_await IndexSql::forEachPage(sql, noArguments, false, kPageSize, insertPage);
 }
@@ -323,11 +399,8 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
     // 2. Counts and greatest update times of the catalogue and of the index.
     const QString maxTime = QStringLiteral("COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("updated_at")) +
                             QStringLiteral("), '')");
-    // The index's products and their greatest update time in one pass over the covering index of
-    // product_id and updated_at (all rows of a product carry its one update time).
-    const QString indexSql = QStringLiteral("SELECT COUNT(*) AS n, COALESCE(MAX(") + IndexSql::normalizedTime(QStringLiteral("u")) +
-                             QStringLiteral("), '') AS m FROM (SELECT product_id, MAX(updated_at) AS u FROM product_code_index "
-                                            "GROUP BY product_id)");
+    // The index's products and their greatest update time, one row each.
+    const QString indexSql = QStringLiteral("SELECT COUNT(*) AS n, ") + maxTime + QStringLiteral(" AS m FROM product_code_index_products");
     const syncdb::Row live = co_await db.get(QStringLiteral("SELECT COUNT(*) AS n, ") + maxTime +
                                              QStringLiteral(" AS m FROM products WHERE deleted_at IS NULL"));
     const syncdb::Row index = co_await db.get(indexSql);
@@ -364,13 +437,18 @@ QCoro::Task<void> ProductCodeIndexService::_refresh()
     // 6. New products no update reached, and deleted ones (the count is read again only when a
     // step above wrote).
     if (written) {
-        const syncdb::Row recount = co_await db.get(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT DISTINCT product_id FROM product_code_index)"));
+        const syncdb::Row recount = co_await db.get(QStringLiteral("SELECT COUNT(*) AS n FROM product_code_index_products"));
         indexed = RowValues::toInt(recount.value(QStringLiteral("n")));
     }
     if (indexed != liveCount) {
         co_await _insertMissing();
-        co_await db.execute(QStringLiteral(
-            "DELETE FROM product_code_index WHERE product_id NOT IN (SELECT id FROM products WHERE deleted_at IS NULL)"));
+        const auto dropDeleted = [](syncdb::WriteScope &w) {
+            w.execute(QStringLiteral(
+                "DELETE FROM product_code_index WHERE product_id NOT IN (SELECT id FROM products WHERE deleted_at IS NULL)"));
+            w.execute(QStringLiteral(
+                "DELETE FROM product_code_index_products WHERE id NOT IN (SELECT id FROM products WHERE deleted_at IS NULL)"));
+        };
+        co_await db.writeBatch(dropDeleted);
         co_return;
     }
     // 7. Retired identifiers show only as a fall of their count.

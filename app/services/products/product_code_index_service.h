@@ -23,9 +23,24 @@ struct CodeIndexRow {
     bool operator==(const CodeIndexRow &) const = default;
 };
 
+// A page of the index as it is written: each product with its codes in one text and its update time
+// (a row of product_code_index_products), and the rows of its codes (id, product_id, code, code_type
+// of product_code_index).
+struct CodeIndexPage {
+    struct Product {
+        QString id;
+        QString codes;
+        QString updatedAt;
+    };
+    QList<Product> products;
+    QHash<QString, QList<QVariantList>> rows; // by product id
+};
+
 // The local index of every code of every live product in canonical form, kept fresh from
 // `products` and `product_identifiers` by counts, greatest update times and its own bookkeeping in
-// product_code_index_meta. Every scan of the system looks codes up in it. Static state, one set per
+// product_code_index_meta. Beside the rows of the codes, product_code_index_products holds one row
+// per indexed product: its codes in one text and its update time, so that a product whose codes are
+// as indexed is written as a change of its time alone. Every scan of the system looks codes up in it. Static state, one set per
 // process.
 class ProductCodeIndexService {
 public:
@@ -33,7 +48,7 @@ public:
 
     static constexpr int kPageSize = 5000;
     static constexpr int kWorkerExplodeFrom = 200;
-    static inline const QString kBuilderVersion = QStringLiteral("2");
+    static inline const QString kBuilderVersion = QStringLiteral("3");
 
     static void attachWarmup();
     static void warmUp();
@@ -63,16 +78,23 @@ public:
     // A missing key reads as empty.
     static QCoro::Task<QString> _meta(QString key);
     static QCoro::Task<void> _setMeta(QString key, QString value);
-    // The one writer of index rows: deletes every row of the given products, then inserts the rows,
-    // in one write transaction.
-    static QCoro::Task<void> _writePage(QStringList deleteIds, QList<CodeIndexRow> rows);
-    static QCoro::Task<void> _writeValues(QStringList deleteIds, QList<QVariantList> values);
-    // On the writer: when every row of the page is there but for its update time (one for all rows
-    // of a product), and the page's products have no other row, sets the new times and gives true;
-    // else writes nothing and gives false.
-    static bool _retimeInPlace(syncdb::WriteScope &w, const QStringList &products, const QList<QVariantList> &values);
-    // id, product_id, code, code_type, updated_at of each row.
-    static QList<QVariantList> _rowValues(const QList<CodeIndexRow> &rows);
+    // The one writer of the index: in one write transaction, the products replaced (none: the page's
+    // products are new to the index) take the page's state. A replaced product whose codes are as
+    // indexed only takes its new update time; one whose codes differ, or that the index does not
+    // hold, is written whole (its code rows compared, only what differs written); a replaced product
+    // the page does not have leaves the index.
+    static QCoro::Task<void> _writePage(QStringList replaced, QList<CodeIndexRow> rows);
+    static QCoro::Task<void> _writeIndexPage(QStringList replaced, CodeIndexPage page);
+    static void _writeOnWriter(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page);
+    // The usual page, products replaced in the page's order: every product whose codes are as
+    // indexed takes its new update time; true when all of them did, so that nothing else is left to
+    // write.
+    static bool _retimeWhereCodesAsIndexed(syncdb::WriteScope &w, const QStringList &replaced, const CodeIndexPage &page);
+    // The exploded rows grouped by product, in their order, with each product's codes text.
+    static CodeIndexPage _pageOf(const QList<CodeIndexRow> &rows);
+    // The codes and code types of one product's rows in one text, the same for the same rows in any
+    // order and different for any other rows.
+    static QString _codesText(const QList<CodeIndexRow> &rows);
 
     // Pages exploded on a worker since start (for tests).
     static int _workerExplodes;
