@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -467,6 +468,7 @@ QWidget *ProfitabilityReportsScreen::errorState(QWidget *parent)
 
 void ProfitabilityReportsScreen::rebuild()
 {
+    sectionsPending_ = false;
     auto *column = static_cast<QVBoxLayout *>(content_->layout());
     clearLayout(column);
     if (!canView_) {
@@ -581,6 +583,28 @@ QWidget *ProfitabilityReportsScreen::_buildCards(const _ProfitabilityViewData &d
 
     ProfitDerivationCard::Args derivation{_summarySteps(s, openItems), _formatMoney, std::nullopt, true, std::nullopt};
     column->addWidget(new ProfitDerivationCard(std::move(derivation), body));
+    // The sections below the figures of a loaded period are placed on a later turn of the event loop,
+    // once the figures are shown and painted: the UI thread then stops twice for a short while rather
+    // than once for the whole body. The load counts as running until they are in.
+    if (!data.breakdown) {
+        _placeSections(body, data);
+        return body;
+    }
+    sectionsPending_ = true;
+    const int placement = ++placements_;
+    QTimer::singleShot(0, body, [this, body, data, placement] {
+        if (placement == placements_)
+            _placeSections(body, data);
+    });
+    return body;
+}
+
+void ProfitabilityReportsScreen::_placeSections(QWidget *body, const _ProfitabilityViewData &data)
+{
+    sectionsPending_ = false;
+    auto *column = static_cast<QVBoxLayout *>(body->layout());
+    const ProfitabilityReportSummaryModel &s = data.summary;
+    const QString labelA = formatPeriodRange(from_, to_);
     if (data.breakdown) {
         column->addSpacing(16);
         column->addWidget(new DailyProfitSection(*data.breakdown, 10, body));
@@ -588,8 +612,7 @@ QWidget *ProfitabilityReportsScreen::_buildCards(const _ProfitabilityViewData &d
         column->addWidget(new EmployeeProfitSection(*data.breakdown, labelA, 8, body));
     }
     column->addSpacing(16);
-    column->addWidget(new _ProfitabilityChartSection(tx(u"مخطط الربحية", u"Profitability Chart", u"Karlılık Grafiği"), s, b, labelA,
-                                                     labelB, body));
+    column->addWidget(new _ProfitabilityChartSection(tx(u"مخطط الربحية", u"Profitability Chart", u"Karlılık Grafiği"), s,
+                                                     data.compareSummary, labelA, formatPeriodRange(secondFrom_, secondTo_), body));
     column->addSpacing(24);
-    return body;
 }

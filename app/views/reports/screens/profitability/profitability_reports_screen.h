@@ -77,7 +77,8 @@ public:
     Dates to() const { return to_; }
     Dates secondFrom() const { return secondFrom_; }
     Dates secondTo() const { return secondTo_; }
-    bool isLoading() const { return loading_; }
+    // Also while the sections below the figures are still to be placed (see _buildCards).
+    bool isLoading() const { return loading_ || sectionsPending_; }
     bool hasFuture() const { return hasFuture_; }
     const std::optional<_ProfitabilityViewData> &viewData() const { return data_; }
     const std::optional<QString> &errorText() const { return error_; }
@@ -97,12 +98,15 @@ private:
     QWidget *chipRow(QWidget *parent);
     QWidget *errorState(QWidget *parent);
     QWidget *_buildCards(const _ProfitabilityViewData &data, QWidget *parent);
+    void _placeSections(QWidget *body, const _ProfitabilityViewData &data);
     void openItemsWithoutCost(const ProfitabilityReportSummaryModel &summary);
 
     std::optional<_PeriodPreset> preset_;
     Dates from_, to_, secondFrom_, secondTo_;
     bool hasFuture_ = false;
     bool loading_ = false;
+    bool sectionsPending_ = false;
+    int placements_ = 0; // bodies built: only the newest places its sections
     std::optional<_ProfitabilityViewData> data_;
     std::optional<QString> error_;
     int generation_ = 0;
