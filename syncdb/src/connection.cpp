@@ -116,7 +116,6 @@ void restrictToOwner(const QString &path, bool create)
         if (QFile::exists(file))
             QFile::setPermissions(file, ownerOnly);
 }
-
 } // namespace
 
 // Before the library's first use: no count of the memory in use. The library counts it under one

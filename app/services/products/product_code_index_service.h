@@ -40,8 +40,8 @@ struct CodeIndexPage {
 // `products` and `product_identifiers` by counts, greatest update times and its own bookkeeping in
 // product_code_index_meta. Beside the rows of the codes, product_code_index_products holds one row
 // per indexed product: its codes in one text and its update time, so that a product whose codes are
-// as indexed is written as a change of its time alone. Every scan of the system looks codes up in it. Static state, one set per
-// process.
+// as indexed is written as a change of its time alone. Every scan of the system looks codes up in
+// it. Static state, one set per process.
 class ProductCodeIndexService {
 public:
     ProductCodeIndexService() = delete;

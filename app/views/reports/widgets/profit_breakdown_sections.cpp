@@ -112,7 +112,6 @@ void DailyProfitSection::render()
     active_ = activeDays(breakdown_.days);
     shown_ = 0;
     batches_.clear();
-    batchRows_.clear();
     toggle_ = nullptr;
     auto *body = new QWidget;
     rows_ = new QVBoxLayout(body);
@@ -138,19 +137,17 @@ void DailyProfitSection::showRows(int count)
     // one by one into a shown column would each lay the whole column out again.
     while (shown_ > count) {
         QWidget *last = batches_.last();
-        const int drop = std::min(shown_ - count, int(batchRows_.last()));
-        if (drop == batchRows_.last()) {
+        QLayout *pairs = last->layout();
+        const int drop = std::min(shown_ - count, pairs->count() / 2);
+        if (2 * drop == pairs->count()) {
             batches_.removeLast();
-            batchRows_.removeLast();
             delete last;
         } else {
-            QLayout *pairs = last->layout();
             for (int i = 0; i < 2 * drop; ++i) {
                 QLayoutItem *item = pairs->takeAt(pairs->count() - 1);
                 delete item->widget();
                 delete item;
             }
-            batchRows_.last() -= drop;
         }
         shown_ -= drop;
     }
@@ -174,7 +171,6 @@ void DailyProfitSection::showRows(int count)
         }
         rows_->insertWidget(int(batches_.size()), batch);
         batches_.append(batch);
-        batchRows_.append(count - shown_);
         shown_ = count;
     }
     QString toggleText;

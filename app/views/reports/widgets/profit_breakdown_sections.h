@@ -36,8 +36,7 @@ private:
     QList<DailyProfitRow> active_;
     QVBoxLayout *rows_ = nullptr;
     QPushButton *toggle_ = nullptr;
-    QList<QWidget *> batches_;
-    QList<int> batchRows_;
+    QList<QWidget *> batches_; // each a divider and a row per day shown, in order
     int shown_ = 0;
 };
 

@@ -468,7 +468,9 @@ QWidget *ProfitabilityReportsScreen::errorState(QWidget *parent)
 
 void ProfitabilityReportsScreen::rebuild()
 {
+    // What the body replaced here still had to place is dropped.
     sectionsPending_ = false;
+    ++placements_;
     auto *column = static_cast<QVBoxLayout *>(content_->layout());
     clearLayout(column);
     if (!canView_) {
@@ -591,10 +593,10 @@ QWidget *ProfitabilityReportsScreen::_buildCards(const _ProfitabilityViewData &d
         return body;
     }
     sectionsPending_ = true;
-    const int placement = ++placements_;
-    QTimer::singleShot(0, body, [this, body, data, placement] {
-        if (placement == placements_)
-            _placeSections(body, data);
+    const int placement = placements_;
+    QTimer::singleShot(0, body, [this, body, placement] {
+        if (placement == placements_ && data_)
+            _placeSections(body, *data_);
     });
     return body;
 }

@@ -106,7 +106,7 @@ private:
     bool hasFuture_ = false;
     bool loading_ = false;
     bool sectionsPending_ = false;
-    int placements_ = 0; // bodies built: only the newest places its sections
+    int placements_ = 0; // rebuilds: only the newest body places its sections
     std::optional<_ProfitabilityViewData> data_;
     std::optional<QString> error_;
     int generation_ = 0;
