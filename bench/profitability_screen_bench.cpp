@@ -32,6 +32,7 @@
 #include <syncdb/connection.h>
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -368,11 +369,16 @@ void monthSheetFigures(QWidget &window)
 
 QList<ItemWithoutCostRowModel> itemRows;
 qint64 itemsAtNs = 0;
+bool itemsReleased = false;
 
+// The sheet's read: its rows come once the bench releases them, after the sheet has opened and
+// painted its spinner, as a read of the file answers an open sheet.
 QCoro::Task<QList<ItemWithoutCostRowModel>> readyItems(Dates, Dates)
 {
+    while (!itemsReleased)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     itemsAtNs = benchClock().nsecsElapsed();
-    co_return itemRows;
+    co_return QList<ItemWithoutCostRowModel>(itemRows); // a copy: the rows are shown again at every open
 }
 
 void itemsSheetFigures(QWidget &window, const BenchProfitSizes &s)
@@ -387,12 +393,17 @@ void itemsSheetFigures(QWidget &window, const BenchProfitSizes &s)
     for (const ItemWithoutCostRowModel &r : std::as_const(itemRows))
         lines += r.lineCount;
     for (int k = 0; k < benchRuns(10); ++k) {
+        itemsReleased = false;
         QCoro::connect(ItemsWithoutCostSheet::show(&window, std::nullopt, std::nullopt, int(itemRows.size()), lines, 0, {}), &window, [] {});
         ItemsWithoutCostSheet *sheet = nullptr;
         turnUntil([&] {
             sheet = window.findChild<ItemsWithoutCostSheet *>();
-            return sheet && !sheet->loading();
+            return sheet && sheet->isVisible();
         });
+        QCoreApplication::processEvents();
+        window.repaint();
+        itemsReleased = true;
+        turnUntil([&] { return !sheet->loading(); });
         QCoreApplication::processEvents();
         window.repaint();
         painted.push_back(sinceMs(itemsAtNs));

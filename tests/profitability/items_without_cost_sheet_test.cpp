@@ -113,10 +113,14 @@ TEST_F(ItemsWithoutCostSheetTest, GroupsOnlyWhenEveryRowIsClassified)
     EXPECT_EQ(labelText(sheet->findChild<QWidget *>(QStringLiteral("groupAwaitingCost")), QStringLiteral("groupCounts")),
               QStringLiteral("2 items · 6.00"));
     EXPECT_EQ(labelText(sheet, QStringLiteral("itemsWithoutCostCounts")), QStringLiteral("3 items · 3 sold lines · 16.00 outside profit"));
-    const auto rows = sheet->findChildren<QWidget *>(QStringLiteral("itemWithoutCostRow"));
+    const auto rows = sheet->findChildren<_ItemWithoutCostTile *>(QStringLiteral("itemWithoutCostRow"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(labelText(rows[2], QStringLiteral("itemName")), QStringLiteral("Deleted item"));
-    EXPECT_EQ(rows[2]->findChild<QLabel *>(QStringLiteral("chevron")), nullptr);
+    EXPECT_EQ(rows[0]->name(), QStringLiteral("A"));
+    EXPECT_EQ(rows[0]->detail(), QStringLiteral("1 lines · 1 invoices"));
+    EXPECT_EQ(rows[0]->amount(), QStringLiteral("10.00"));
+    EXPECT_TRUE(rows[0]->opens());
+    EXPECT_EQ(rows[2]->name(), QStringLiteral("Deleted item"));
+    EXPECT_FALSE(rows[2]->opens()) << "no chevron without a cost source to open";
     QTest::mouseClick(rows[2], Qt::LeftButton);
     EXPECT_EQ(opened, 0) << "a row without ids opens nothing";
 
@@ -150,3 +154,25 @@ TEST_F(ItemsWithoutCostSheetTest, FailedReadOffersRetryAndKeepsTheBannerNumbers)
 }
 
 } // namespace
+
+TEST(ItemWithoutCostTile, ANameWrapsToTwoLinesAtMostAndTheRowPaintsEitherWay)
+{
+    const QString longName = QStringLiteral("Amoxicillin Clavulanate Potassium Film Coated Tablets 875 mg / 125 mg, box of twenty");
+    _ItemWithoutCostTile shortTile(QStringLiteral("Panadol"), QStringLiteral("2 lines · 2 invoices"), QStringLiteral("10.00"), Qt::red, true);
+    _ItemWithoutCostTile longTile(longName, QStringLiteral("2 lines · 2 invoices"), QStringLiteral("10.00"), Qt::red, true);
+    const int oneLine = shortTile.heightForWidth(360);
+    const QFontMetrics name([&] {
+        QFont f = longTile.font();
+        f.setPixelSize(13);
+        f.setWeight(QFont::DemiBold);
+        return f;
+    }());
+    EXPECT_EQ(longTile.heightForWidth(2000), oneLine) << "a long name on one line where it fits";
+    EXPECT_GT(longTile.heightForWidth(260), oneLine);
+    EXPECT_LE(longTile.heightForWidth(160) - oneLine, name.lineSpacing() + 2) << "never more than two lines of name";
+    for (Qt::LayoutDirection dir : {Qt::LeftToRight, Qt::RightToLeft}) {
+        longTile.setLayoutDirection(dir);
+        longTile.resize(260, longTile.heightForWidth(260));
+        EXPECT_FALSE(longTile.grab().isNull());
+    }
+}

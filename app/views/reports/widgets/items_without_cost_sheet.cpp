@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -101,6 +102,117 @@ QLabel *wrapped(const QString &text, int px, int weight, QWidget *parent, QColor
 }
 
 } // namespace
+
+_ItemWithoutCostTile::_ItemWithoutCostTile(QString name, QString detail, QString amount, QColor amountColor, bool opens, QWidget *parent)
+    : AppTappable(nullptr, {}, {}, parent), name_(std::move(name)), detail_(std::move(detail)), amount_(std::move(amount)),
+      amountColor_(amountColor), opens_(opens)
+{
+    setObjectName(QStringLiteral("itemWithoutCostRow"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    refont();
+}
+
+QString _ItemWithoutCostTile::caption() { return tx(u"مبيعات غير محتسبة", u"Sales not counted", u"Hesaplanmayan satis"); }
+
+QFont _ItemWithoutCostTile::fontOf(int pixelSize, int weight) const
+{
+    QFont f = font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+void _ItemWithoutCostTile::refont()
+{
+    nameFont_ = fontOf(13, QFont::DemiBold);
+    detailFont_ = fontOf(11, QFont::Normal);
+    amountFont_ = fontOf(13, QFont::Bold);
+    captionFont_ = fontOf(10, QFont::Normal);
+    amountsWidth_ = std::max(QFontMetrics(amountFont_).horizontalAdvance(amount_), QFontMetrics(captionFont_).horizontalAdvance(caption()));
+    placedWidth_ = -1;
+    updateGeometry();
+}
+
+void _ItemWithoutCostTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        refont();
+    if (event->type() == QEvent::LayoutDirectionChange)
+        update();
+    AppTappable::changeEvent(event);
+}
+
+_ItemWithoutCostTile::Places _ItemWithoutCostTile::placesAt(int width) const
+{
+    if (width == placedWidth_)
+        return places_;
+    constexpr int kSide = 4, kEnds = 6, kGap = 10, kChevron = 18;
+    const QFontMetrics nameMetrics(nameFont_), detailMetrics(detailFont_), amountMetrics(amountFont_), captionMetrics(captionFont_);
+    int end = width - kSide;
+    Places p;
+    if (opens_) {
+        p.chevron = QRect(end - kChevron, 0, kChevron, kChevron);
+        end -= kChevron + kGap;
+    }
+    const int amountsLeft = end - amountsWidth_;
+    const int textWidth = std::max(1, amountsLeft - kGap - kSide);
+    // Up to two lines of the name; one without wrapping it when it fits.
+    int nameHeight = nameMetrics.height();
+    if (nameMetrics.horizontalAdvance(name_) > textWidth)
+        nameHeight = std::min(nameMetrics.boundingRect(QRect(0, 0, textWidth, 100000), Qt::TextWordWrap, name_).height(),
+                              nameMetrics.lineSpacing() * 2 + 2);
+    const int textsHeight = nameHeight + 2 + detailMetrics.height();
+    const int amountsHeight = amountMetrics.height() + captionMetrics.height();
+    const int inner = std::max(textsHeight, amountsHeight);
+    const int textsTop = kEnds + (inner - textsHeight) / 2;
+    p.name = QRect(kSide, textsTop, textWidth, nameHeight);
+    p.detail = QRect(kSide, textsTop + nameHeight + 2, textWidth, detailMetrics.height());
+    const int amountsTop = kEnds + (inner - amountsHeight) / 2;
+    p.amount = QRect(amountsLeft, amountsTop, amountsWidth_, amountMetrics.height());
+    p.caption = QRect(amountsLeft, amountsTop + amountMetrics.height(), amountsWidth_, captionMetrics.height());
+    if (opens_)
+        p.chevron.moveTop(kEnds + (inner - kChevron) / 2);
+    p.height = inner + 2 * kEnds;
+    placedWidth_ = width;
+    places_ = p;
+    return p;
+}
+
+int _ItemWithoutCostTile::heightForWidth(int width) const { return placesAt(width).height; }
+
+QSize _ItemWithoutCostTile::sizeHint() const
+{
+    const int w = width() > 0 ? width() : amountsWidth_ + 240;
+    return {amountsWidth_ + 240, heightForWidth(w)};
+}
+
+QSize _ItemWithoutCostTile::minimumSizeHint() const { return {amountsWidth_ + 80, heightForWidth(width() > 0 ? width() : amountsWidth_ + 240)}; }
+
+void _ItemWithoutCostTile::paintEvent(QPaintEvent *)
+{
+    const Places p = placesAt(width());
+    const Qt::LayoutDirection dir = layoutDirection();
+    auto placed = [&](const QRect &r) { return QStyle::visualRect(dir, rect(), r); };
+    QPainter painter(this);
+    painter.setPen(profitMainText());
+    painter.setFont(nameFont_);
+    painter.drawText(placed(p.name), int(Qt::AlignLeading | Qt::AlignTop | Qt::TextWordWrap), name_);
+    painter.setPen(profitMutedText());
+    painter.setFont(detailFont_);
+    painter.drawText(placed(p.detail), int(Qt::AlignLeading | Qt::AlignVCenter),
+                     QFontMetrics(detailFont_).elidedText(detail_, Qt::ElideRight, p.detail.width()));
+    painter.setFont(captionFont_);
+    painter.drawText(placed(p.caption), int(Qt::AlignTrailing | Qt::AlignVCenter), caption());
+    painter.setPen(amountColor_);
+    painter.setFont(amountFont_);
+    painter.drawText(placed(p.amount), int(Qt::AlignTrailing | Qt::AlignVCenter), amount_);
+    if (opens_) {
+        QPixmap chevron = ImageHelper::appSvgImage(QStringLiteral("chevron-right"), profitMutedText(), p.chevron.height(), p.chevron.width());
+        if (dir == Qt::RightToLeft)
+            chevron = QPixmap::fromImage(chevron.toImage().mirrored(true, false));
+        painter.drawPixmap(placed(p.chevron), chevron);
+    }
+}
 
 ItemsWithoutCostSheet::Loader &ItemsWithoutCostSheet::loader()
 {
@@ -346,47 +458,16 @@ QWidget *ItemsWithoutCostSheet::groupHeader(ItemCostGapKind kind, const QList<It
 
 QWidget *ItemsWithoutCostSheet::itemRow(const ItemWithoutCostRowModel &row)
 {
-    QWidget *content = body_->parentWidget();
-    const bool canOpen = row.canOpenCostSource();
-    auto *tile = new AppTappable(nullptr, {}, {}, content);
-    tile->setObjectName(QStringLiteral("itemWithoutCostRow"));
-    auto *line = new QHBoxLayout(tile);
-    line->setContentsMargins(4, 6, 4, 6);
-    line->setSpacing(10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *name = profitLabel(displayName(row), 13, QFont::DemiBold, tile, profitMainText());
-    name->setObjectName(QStringLiteral("itemName"));
-    name->setWordWrap(true);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    texts->addWidget(name);
     QStringList detail;
     if (!row.barCode.trimmed().isEmpty())
         detail << row.barCode.trimmed();
     detail << QString::number(row.lineCount) + tx(u" سطر · ", u" lines · ", u" satir · ") + QString::number(row.invoiceCount) +
                   tx(u" فاتورة", u" invoices", u" fatura");
-    auto *detailLabel = elidedLabel(detail.join(QStringLiteral(u"  ·  ")), 11, QFont::Normal, tile, profitMutedText());
-    detailLabel->setObjectName(QStringLiteral("itemDetail"));
-    texts->addWidget(detailLabel);
-    line->addLayout(texts, 1);
-    auto *amounts = new QVBoxLayout;
-    amounts->setSpacing(0);
     const QColor amountColor = row.gapKind == ItemCostGapKind::awaitingCost ? profitMutedText() : kWarning;
-    auto *amount = profitLabel(money(row.amountWithoutCost), 13, QFont::Bold, tile, amountColor);
-    amount->setObjectName(QStringLiteral("itemAmount"));
-    amount->setAlignment(Qt::AlignTrailing);
-    amounts->addWidget(amount);
-    auto *caption = profitLabel(tx(u"مبيعات غير محتسبة", u"Sales not counted", u"Hesaplanmayan satis"), 10, QFont::Normal, tile,
-                                profitMutedText());
-    caption->setAlignment(Qt::AlignTrailing);
-    amounts->addWidget(caption);
-    line->addLayout(amounts);
-    if (canOpen) {
-        auto *chevron = ImageHelper::appSvgLabel(QStringLiteral("chevron-right"), profitMutedText(), 18, tile, true);
-        chevron->setObjectName(QStringLiteral("chevron"));
-        line->addWidget(chevron);
+    auto *tile = new _ItemWithoutCostTile(displayName(row), detail.join(QStringLiteral(u"  ·  ")), money(row.amountWithoutCost),
+                                          amountColor, row.canOpenCostSource(), body_->parentWidget());
+    if (tile->opens())
         tile->setOnTap([this, row] { openRow(row); });
-    }
     return tile;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/app_tappable.h"
 #include "models/reports/item_without_cost_row_model.h"
 
 #include <QDate>
@@ -14,6 +15,47 @@
 
 class QLabel;
 class QVBoxLayout;
+
+// One item of the sheet, painted: its name on up to two lines, its barcode and counts, the sales left
+// out of profit and, when it has a cost source to open, a chevron. A sheet of hundreds of items is
+// hundreds of these rather than of labels and layouts.
+class _ItemWithoutCostTile : public AppTappable {
+    Q_OBJECT
+public:
+    _ItemWithoutCostTile(QString name, QString detail, QString amount, QColor amountColor, bool opens, QWidget *parent = nullptr);
+    const QString &name() const { return name_; }
+    const QString &detail() const { return detail_; }
+    const QString &amount() const { return amount_; }
+    bool opens() const { return opens_; }
+    static QString caption();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void changeEvent(QEvent *) override;
+
+private:
+    // The parts' places at a width, left to right; mirrored when painted right to left.
+    struct Places {
+        QRect name, detail, amount, caption, chevron;
+        int height = 0;
+    };
+    Places placesAt(int width) const;
+    QFont fontOf(int pixelSize, int weight) const;
+    void refont();
+
+    QString name_, detail_, amount_;
+    QColor amountColor_;
+    bool opens_;
+    QFont nameFont_, detailFont_, amountFont_, captionFont_;
+    int amountsWidth_ = 0;
+    mutable int placedWidth_ = -1;
+    mutable Places places_;
+};
 
 // The items whose sale lines of a period have no worked-out cost, read afresh when the sheet opens:
 // grouped by why (no cost source, awaiting cost) or flat when unclassified, each opening the item's
