@@ -17,6 +17,8 @@
 #include "services/products/product_code_ownership.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/products/products_service.h"
+#include "services/purchasing_items/organization_products_mirror.h"
+#include "services/storages/storages_service.h"
 #include "bench_report.h"
 #include "ui_stall.h"
 
@@ -294,6 +296,12 @@ void lookupFigures()
                 [&](int k) { wait(ScannedCodeLookup::rankedOwnersForCode(QStringLiteral("NO-SUCH-%1").arg(k))); });
 
     OrganizationProductsService service;
+    // The point of sale reads its copies of the catalogue on its first search; the figures below are
+    // those of a counter whose copies are read (the first search and that read are pos_search_bench's).
+    wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
+    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
+    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     auto scan = [&service](const QString &code) { wait(service.resolveScannedCodeForPos(kOrg, code)); };
     percentiles("resolveScannedCodeForPos, EAN-13", 300, [&](int k) { scan(ean13[k % ean13.size()]); });
     percentiles("resolveScannedCodeForPos, UPC-A of a stored GTIN-14", 300,
@@ -308,7 +316,8 @@ void lookupFigures()
     for (const BenchSearchTerm &term : terms) {
         const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
-        // Against the folded index's LIKE alone, the floor of the SQL path.
+        // Beside the folded index's LIKE alone: the database's own floor for the same match (the
+        // search itself matches in memory; pos_search_bench sets it against a hand-written search).
         percentiles(qPrintable(what), 40, [&](int) { wait(service.searchAllProductsForPosDetailed(kOrg, term.term)); }, 16,
                     "  folded index LIKE '%pa%' alone");
         std::fprintf(stderr, "  rows: %lld\n", r.isRight() ? static_cast<long long>(r.value().products.size()) : -1LL);

@@ -61,11 +61,14 @@ PosInvoiceSave sale(int n, bool bank)
     return s;
 }
 
-const QString kRaw = QStringLiteral("the rows of a cash sale of 20 lines written by hand");
+const QString kCash = QStringLiteral("saveInvoice, cash sale of 20 lines");
+const QString kRaw = kCash + QStringLiteral(" (raw SQL)");
 
 QString sizeText() { return QStringLiteral("%L1 products").arg(kProducts); }
 
-void timeSaves(benchmark::State &state, bool bank)
+void writeSaleByHand(syncdb::WriteScope &w, const PosInvoiceSave &s);
+
+void BM_SaveBankSaleWithCashPartOf20Lines(benchmark::State &state)
 {
     static int n = 0;
     for (auto _ : state) {
@@ -73,23 +76,37 @@ void timeSaves(benchmark::State &state, bool bank)
         for (int i = 0; i < benchRuns(200); ++i, ++n) {
             QElapsedTimer t;
             t.start();
-            QCoro::waitFor(PosOrderService::saveInvoice(sale(n, bank)));
+            QCoro::waitFor(PosOrderService::saveInvoice(sale(n, true)));
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
-        BenchFigure figure = figureOf(bank ? QStringLiteral("saveInvoice, bank sale with a cash part, 20 lines")
-                                           : QStringLiteral("saveInvoice, cash sale of 20 lines"),
-                                      sizeText(), ms, std::nullopt, kRaw);
-        // Within 1.3 times the same rows written by hand.
+        BenchFigure figure = figureOf(QStringLiteral("saveInvoice, bank sale with a cash part, 20 lines"), sizeText(), ms, std::nullopt, kRaw);
+        // Within 1.3 times the same rows of a cash sale written by hand.
         figure.targetRatio = 1.3;
         reportFigure(figure);
     }
 }
 
-void BM_SaveCashSaleOf20Lines(benchmark::State &state) { timeSaves(state, false); }
-void BM_SaveBankSaleWithCashPartOf20Lines(benchmark::State &state) { timeSaves(state, true); }
+// A cash sale saved and the same rows written by hand, in turn, so that the file's growth and the
+// machine's load fall on both alike; within 1.3 times the rows by hand.
+void BM_SaveCashSaleOf20Lines(benchmark::State &state)
+{
+    static int n = 0;
+    for (auto _ : state) {
+        const BenchFigure f = timeAgainstRaw(
+            kCash, sizeText(), benchRuns(200),
+            [](int) {
+                const PosInvoiceSave s = sale(n++, false);
+                QCoro::waitFor(PowerSyncManager::db().writeBatch([s](syncdb::WriteScope &w) { writeSaleByHand(w, s); }));
+            },
+            [](int) { QCoro::waitFor(PosOrderService::saveInvoice(sale(n++, false))); }, std::nullopt, 1.3);
+        state.counters["median_ms"] = f.medianMs;
+        state.counters["p95_ms"] = f.p95Ms.value_or(f.medianMs);
+    }
+}
+
 
 // The rows of a cash sale of 20 lines written by hand, each with the columns saveInvoice gives it:
 // the order, the lines, the issue of each line from its batch (the batches' stock read in one
@@ -204,25 +221,6 @@ void writeSaleByHand(syncdb::WriteScope &w, const PosInvoiceSave &s)
               {at, s.total, s.customerId, kOrg});
 }
 
-void BM_RawSameWrites(benchmark::State &state)
-{
-    static int n = 0;
-    for (auto _ : state) {
-        std::vector<double> ms;
-        for (int k = 0; k < benchRuns(200); ++k, ++n) {
-            QElapsedTimer t;
-            t.start();
-            const PosInvoiceSave s = sale(n, false);
-            QCoro::waitFor(PowerSyncManager::db().writeBatch([s](syncdb::WriteScope &w) { writeSaleByHand(w, s); }));
-            ms.push_back(t.nsecsElapsed() / 1e6);
-        }
-        std::sort(ms.begin(), ms.end());
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
-        reportFigure(figureOf(kRaw, sizeText(), ms));
-    }
-}
-
 // The rows one write adds to each table a sale writes, and which of their columns hold a value.
 QMap<QString, QList<QStringList>> rowsWrittenBy(const std::function<void()> &write)
 {
@@ -276,7 +274,6 @@ void checkSameRows()
 
 BENCHMARK(BM_SaveCashSaleOf20Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBankSaleWithCashPartOf20Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawSameWrites)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -11,6 +11,8 @@
 // writes,drain,live,download, comma separated; default all]
 #include "server.h"
 
+#include "bench_report.h"
+
 #include "core/api_helper/http_client.h"
 #include "services/upload/headless_upload_core.h"
 #include "services/upload/upload_failure_classifier.h"
@@ -248,6 +250,11 @@ QCoro::Task<void> firstDownload(int products, QTemporaryDir &work)
     std::printf("  raw SQLCipher parse-and-insert of the same %zu lines: %.0f ms (sync / raw = %.2f); the service alone "
                 "streams them in %.0f ms\n",
                 lines.size(), rawMs, rawMs > 0 ? syncMs / rawMs : 0.0, serviceMs);
+    const QString size = QStringLiteral("%L1 products, %L2 rows").arg(products).arg(rows);
+    const QString raw = QStringLiteral("first download, raw parse-and-insert of the same lines");
+    reportFigure({raw, size, rawMs, std::nullopt, std::nullopt, {}, std::nullopt});
+    reportFigure({QStringLiteral("first download, end to end"), size, syncMs, std::nullopt, std::nullopt, raw, std::nullopt});
+    reportFigure({QStringLiteral("  longest UI stall meanwhile"), size, double(probe.longestStallMs()), std::nullopt, 50.0, {}, std::nullopt});
 }
 
 // One write workload: the statements of one transaction.
@@ -393,6 +400,12 @@ QCoro::Task<void> writeFigures(QTemporaryDir &work)
                     loads[i].name, loads[i].runs, ours[i].second.median(), ours[i].second.p95(), ours[i].first.median(),
                     ours[i].first.p95(), capture.median(), capture.p95(),
                     capture.median() > 0 ? ours[i].second.median() / capture.median() : 0.0, off.median());
+        const QString what = QString::fromUtf8(loads[i].name);
+        const QString size = QStringLiteral("%1 runs").arg(loads[i].runs);
+        const QString raw = what + QStringLiteral(" (raw SQL, capture on)");
+        reportFigure({raw, size, capture.median(), capture.p95(), std::nullopt, {}, std::nullopt});
+        reportFigure({what + QStringLiteral(", batched"), size, ours[i].second.median(), ours[i].second.p95(), std::nullopt, raw, std::nullopt});
+        reportFigure({what + QStringLiteral(", coroutine"), size, ours[i].first.median(), ours[i].first.p95(), std::nullopt, raw, std::nullopt});
     }
 }
 
@@ -480,6 +493,10 @@ QCoro::Task<void> drainFigures(QTemporaryDir &work)
     const double rawMs = double(t.elapsed());
     std::printf("  raw: the same requests and completions from a bare loop: %.0f ms = %.0f op/s (drain / raw time = %.2f)\n", rawMs,
                 10000 * 1000.0 / rawMs, rawMs > 0 ? drainMs / rawMs : 0.0);
+    const QString bare = QStringLiteral("upload drain, the same requests from a bare loop");
+    reportFigure({bare, QStringLiteral("10,000 operations"), rawMs, std::nullopt, std::nullopt, {}, std::nullopt});
+    reportFigure({QStringLiteral("upload drain in transactions of 10"), QStringLiteral("10,000 operations"), drainMs, std::nullopt,
+                  std::nullopt, bare, std::nullopt});
 }
 
 QCoro::Task<void> liveQuery(QTemporaryDir &work)
@@ -513,6 +530,8 @@ QCoro::Task<void> liveQuery(QTemporaryDir &work)
     co_await db.close();
     std::printf("live query over 1,000 rows, commit to new result (30 runs): median %.2f ms, max %.2f ms\n", live.median(),
                 live.max());
+    reportFigure({QStringLiteral("live query, commit to new result"), QStringLiteral("1,000 rows, 30 runs"), live.median(), live.p95(),
+                  std::nullopt, {}, std::nullopt});
 }
 
 QCoro::Task<int> run(std::vector<int> products, QStringList sections)
@@ -545,10 +564,15 @@ int main(int argc, char **argv)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
     QCoreApplication app(argc, argv);
+    // The sizes and the sections, in that order; the options others take (--benchmark_…) are passed over.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        if (!QString::fromLocal8Bit(argv[i]).startsWith(QLatin1String("--")))
+            args << QString::fromLocal8Bit(argv[i]);
     std::vector<int> products;
-    for (const QString &n : QString::fromLocal8Bit(argc > 1 ? argv[1] : "5000").split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &n : args.value(0, QStringLiteral("5000")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         products.push_back(std::max(1, n.toInt()));
-    const QStringList sections = argc > 2 ? QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    const QStringList sections = args.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     int code = 1;
     QTimer::singleShot(0, [&] {
         QCoro::connect(run(products, sections), &app, [&](int result) {

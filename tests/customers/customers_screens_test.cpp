@@ -13,6 +13,7 @@
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "repositories/customers/customers_repository.h"
 #include "services/allergies/allergies_service.h"
 #include "services/auth/auth_service.h"
@@ -375,7 +376,23 @@ TEST_F(CustomerScreensTest, ListSearchesOncePerPauseAndShowsDetailsByRight)
     ledger("c-1", "debit", "40");
     auto *screen = new CustomerScreen(&controller(), &window);
     window.layout()->addWidget(screen);
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 3);
+    const auto cards = [this] {
+        auto *grid = window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards"));
+        return grid && grid->isVisible() ? grid->count() : -1;
+    };
+    ASSERT_EVENTUALLY(cards() == 3);
+    auto *grid = window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards"));
+    // The balance each card looks up is painted once it arrives.
+    const int withDebt = int(std::find_if(controller().customers.cbegin(), controller().customers.cend(),
+                                          [](const CustomerWithUser &c) { return c.customer.id == QStringLiteral("c-1"); }) -
+                             controller().customers.cbegin());
+    ASSERT_LT(withDebt, 3);
+    ASSERT_EVENTUALLY(grid->balanceText(withDebt).contains(QStringLiteral("40")));
+    // A tap on a painted card opens that customer's details.
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->partsOf(withDebt).box.center());
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    ModalLayer::close(shown<PersonDetailsBottomSheet>());
+    ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
 
     int searches = 0;
     QObject::connect(&controller(), &CustomersController::changed, [&] {
@@ -384,7 +401,7 @@ TEST_F(CustomerScreensTest, ListSearchesOncePerPauseAndShowsDetailsByRight)
     });
     auto *search = shown<QLineEdit>("customers_search");
     QTest::keyClicks(search, "Customer 1");
-    ASSERT_EVENTUALLY(window.findChildren<PersonCard *>().size() == 1);
+    ASSERT_EVENTUALLY(cards() == 1);
     EXPECT_EQ(searches, 1);
 
     // A manager sees "Added by" and Edit; the balance row carries the looked-up balance.

@@ -152,6 +152,10 @@ CustomerScreen::CustomerScreen(CustomersController *controller, QWidget *parent)
         if (controller_)
             startDetached(controller_->loadMoreCustomers(), controller_);
     };
+    frame.onCardTap = [this](int index) {
+        if (controller_ && index < controller_->customers.size())
+            startDetached(showDetails(controller_->customers.at(index)), this);
+    };
     frame_ = new PartyListFrame(frame, this);
     column->addWidget(frame_, 1);
     retranslate();
@@ -258,28 +262,24 @@ void CustomerScreen::render()
     if (!controller_)
         return;
     const CustomersController &c = *controller_;
-    QStringList ids;
-    ids.reserve(c.customers.size());
-    for (const CustomerWithUser &row : c.customers)
-        ids << row.customer.id;
-    const QString symbol = CurrencyHelper::symbol();
-    const auto card = [this, &c, &symbol](int i, QWidget *parent) -> QWidget * {
-        const CustomerWithUser &row = c.customers.at(i);
-        PersonCard::Args args;
-        args.name = row.user.name.value_or(QString());
-        args.phone = row.customer.phoneNum1;
-        args.secondPhone = row.customer.phoneNum2;
-        args.nickname = row.customer.nickname;
-        args.email = row.user.email;
-        args.balance = balanceOf(row.customer.id);
-        args.currency = symbol;
-        args.onTap = [this, row] { startDetached(showDetails(row), this); };
-        auto *person = new PersonCard(args, parent);
-        person->setObjectName(QStringLiteral("customer_card"));
-        return person;
-    };
-    frame_->show(PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.customers.isEmpty()), c.errorMessage, ids, card,
-                 c.isLoadingMore);
+    const PartyListFrame::Mode mode = PartyListFrame::modeOf(c.isLoading, c.errorMessage, c.customers.isEmpty());
+    // The cards are painted by one grid from the rows: a page more costs no widgets.
+    QList<PersonCardGrid::Card> cards;
+    if (mode == PartyListFrame::Mode::list) {
+        cards.reserve(c.customers.size());
+        for (const CustomerWithUser &row : c.customers) {
+            PersonCardGrid::Card card;
+            card.name = row.user.name.value_or(QString());
+            card.phone = row.customer.phoneNum1;
+            card.secondPhone = row.customer.phoneNum2;
+            card.nickname = row.customer.nickname;
+            card.email = row.user.email;
+            card.balance = balanceOf(row.customer.id);
+            card.chevron = false;
+            cards << std::move(card);
+        }
+    }
+    frame_->showPainted(mode, c.errorMessage, std::move(cards), CurrencyHelper::symbol(), c.isLoadingMore);
 }
 
 QString CustomerScreen::_translateCustomerType(const QString &type)
