@@ -894,8 +894,8 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         co_return std::nullopt;
     struct Ranked {
         int tier;
-        const PosName *name;
-        QByteArray productId;
+        quint32 rank; // the product's place by name (none first) and id
+        const QByteArray *productId;
         const QByteArray *rowId; // none for a product the pharmacy does not carry
         double quantity;
         const QByteArray *latestExpiry; // none when no movement has one
@@ -915,35 +915,34 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
         co_return std::nullopt;
     std::vector<Ranked> ranked;
     ranked.reserve(named->size());
+    std::vector<const PosCarried *> carried;
     for (const NamedProduct &product : *named) {
-        const QByteArray &key = *product.id;
-        const PosName *name = product.name;
-        const auto rows = pos.rowsOfProduct.constFind(key);
+        const QByteArray *key = product.id;
+        const auto rows = pos.rowsOfProduct.constFind(*key);
         if (rows == pos.rowsOfProduct.constEnd()) {
-            ranked.push_back({2, name, key, nullptr, 0, nullptr});
+            ranked.push_back({2, product.rank, key, nullptr, 0, nullptr});
             continue;
         }
         double quantity = 0;
         const QByteArray *expiry = nullptr;
+        carried.clear();
         for (qint64 rowid : *rows) {
             const PosCarried &row = *pos.rows.constFind(rowid);
+            carried.push_back(&row);
             quantity += row.quantity;
             if (row.dated && (!expiry || compareBytes(row.latestExpiry, *expiry) > 0))
                 expiry = &row.latestExpiry;
         }
         const int tier = quantity > 0 ? 0 : quantity < 0 ? 1 : 2;
-        for (qint64 rowid : *rows)
-            ranked.push_back({tier, name, key, &pos.rows.constFind(rowid)->id, quantity, expiry});
+        for (const PosCarried *row : carried)
+            ranked.push_back({tier, product.rank, key, &row->id, quantity, expiry});
     }
+    // The rank stands for the name (none first) and then the product id, as the database orders them.
     const auto before = [](const Ranked &a, const Ranked &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        if (a.name->named != b.name->named)
-            return !a.name->named;
-        if (const int c = compareBytes(a.name->name, b.name->name))
-            return c < 0;
-        if (const int c = compareBytes(a.productId, b.productId))
-            return c < 0;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
         if (!a.rowId || !b.rowId)
             return !a.rowId && b.rowId;
         return compareBytes(*a.rowId, *b.rowId) < 0;
@@ -953,7 +952,7 @@ QCoro::Task<std::optional<QList<OrganizationProductsMirror::PosRow>>> Organizati
     QList<PosRow> out;
     out.reserve(qsizetype(kept));
     for (size_t i = 0; i < kept; ++i)
-        out.append({QString::fromUtf8(ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString(),
+        out.append({QString::fromUtf8(*ranked[i].productId), ranked[i].rowId ? QString::fromUtf8(*ranked[i].rowId) : QString(),
                     ranked[i].quantity,
                     ranked[i].latestExpiry ? QVariant(QString::fromUtf8(*ranked[i].latestExpiry)) : QVariant()});
     co_return out;
