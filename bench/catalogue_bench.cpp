@@ -382,6 +382,15 @@ void lookupFigures()
     publishBenchPharmacy(kOrg);
     EquivalenceService equivalence;
     EquivalenceResult result;
+    // The first call of the process reads the candidates' pages for the first time, after the live
+    // list's reads above: reported on its own, the figure is of the calls after it.
+    {
+        QElapsedTimer first;
+        first.start();
+        result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000")));
+        reportFigure({QStringLiteral("getEquivalents, 2,000 candidates, the first call"), kSize, double(first.nsecsElapsed()) / 1e6,
+                      std::nullopt, std::nullopt, {}, std::nullopt});
+    }
     percentiles("getEquivalents, 2,000 candidates", 10,
                 [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
     std::fprintf(stderr, "  exact %lld, alternatives %lld\n", static_cast<long long>(result.exact.size()),
