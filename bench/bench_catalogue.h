@@ -6,6 +6,8 @@
 // over its 3 storages "st-main", "st-2" and "st-3" (fewer carried products and movements when asked;
 // a fiftieth of everything in a quick run).
 
+#include "services/purchasing_items/organization_products_mirror.h"
+#include "services/storages/storages_service.h"
 #include "services/sync/power_sync_manager.h"
 
 #include "bench_database.h"
@@ -141,6 +143,16 @@ inline void writeBenchEquivalents(syncdb::Connection &c, const QString &organiza
                               "batch_id, storage_id, type, quantity) SELECT printf('eqt-%04d', i), ?, printf('eqop-%04d', i), "
                               "printf('eqb-%04d', i), 'st-main', 'in', CAST(1 + i % 5 AS TEXT) FROM n WHERE i % 2 = 0"),
            {organizationId});
+}
+
+// Turns the event loop until the point of sale's copies of the catalogue are read for the pharmacy,
+// as they are after a counter's first search; gives the main storage's id.
+inline QString awaitBenchPosCopies(const QString &organizationId)
+{
+    const QString mainStorage = QCoro::waitFor(StoragesService::getMainStorageId(organizationId));
+    while (!OrganizationProductsMirror::readyForPos(organizationId, mainStorage))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return mainStorage;
 }
 
 // The point of sale's typed search terms over the benchmark catalogue's names ("Voltaren …",

@@ -17,8 +17,6 @@
 #include "services/products/product_code_ownership.h"
 #include "services/products/scanned_code_lookup.h"
 #include "services/products/products_service.h"
-#include "services/purchasing_items/organization_products_mirror.h"
-#include "services/storages/storages_service.h"
 #include "bench_report.h"
 #include "ui_stall.h"
 
@@ -299,9 +297,7 @@ void lookupFigures()
     // The point of sale reads its copies of the catalogue on its first search; the figures below are
     // those of a counter whose copies are read (the first search and that read are pos_search_bench's).
     wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
-    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
-    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    awaitBenchPosCopies(kOrg);
     auto scan = [&service](const QString &code) { wait(service.resolveScannedCodeForPos(kOrg, code)); };
     percentiles("resolveScannedCodeForPos, EAN-13", 300, [&](int k) { scan(ean13[k % ean13.size()]); });
     percentiles("resolveScannedCodeForPos, UPC-A of a stored GTIN-14", 300,

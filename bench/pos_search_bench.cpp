@@ -310,9 +310,7 @@ void figures()
     t.start();
     wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vo")));
     reportFigure({QStringLiteral("typed search, first (the database answers)"), kSize, double(t.elapsed()), std::nullopt, {}, {}});
-    const QString mainStorage = wait(StoragesService::getMainStorageId(kOrg));
-    while (!OrganizationProductsMirror::readyForPos(kOrg, mainStorage))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const QString mainStorage = awaitBenchPosCopies(kOrg);
     reportFigure({QStringLiteral("the copies read in the background, from the first search"), kSize, double(t.elapsed()),
                   std::nullopt, {}, {}});
     HandWritten hand;
