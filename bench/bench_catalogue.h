@@ -6,6 +6,7 @@
 // over its 3 storages "st-main", "st-2" and "st-3" (fewer carried products and movements when asked;
 // a fiftieth of everything in a quick run).
 
+#include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/storages/storages_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -45,7 +46,8 @@ inline QVariant benchToVariant(const BenchJson &v)
 
 // Writes the rows of the shape (and `movements` stock movements of its carried products over the
 // pharmacy's 3 storages, none without a pharmacy) with capture off, as a download would, in one
-// transaction, on the batched statement path.
+// transaction, on the batched statement path; the log it leaves is moved into the file before anything
+// is timed.
 inline void writeBenchCatalogueShape(const standin::CatalogueShape &shape, int movements)
 {
     const QString organizationId = QString::fromStdString(shape.organizationId);
@@ -104,6 +106,7 @@ inline void writeBenchCatalogueShape(const standin::CatalogueShape &shape, int m
         c.setCapture(true);
         c.dropChangedTables();
     }));
+    settleBenchLog();
 }
 
 // The benchmark catalogue of the pharmacy.
@@ -145,12 +148,12 @@ inline void writeBenchEquivalents(syncdb::Connection &c, const QString &organiza
            {organizationId});
 }
 
-// Turns the event loop until the point of sale's copies of the catalogue are read for the pharmacy,
-// as they are after a counter's first search; gives the main storage's id.
+// Turns the event loop until the point of sale's copies of the catalogue and of the ingredient links
+// are read for the pharmacy, as they are after a counter's first search; gives the main storage's id.
 inline QString awaitBenchPosCopies(const QString &organizationId)
 {
     const QString mainStorage = QCoro::waitFor(StoragesService::getMainStorageId(organizationId));
-    while (!OrganizationProductsMirror::readyForPos(organizationId, mainStorage))
+    while (!OrganizationProductsMirror::readyForPos(organizationId, mainStorage) || !ActiveIngredientSearchCache::linksReady())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return mainStorage;
 }

@@ -334,21 +334,21 @@ void figures()
         reportBeside(what, baseline, handMs, oursMs);
         std::fprintf(stderr, "  rows %lld (hand-written %zu)\n", static_cast<long long>(rows), handRows);
     }
-    // Where the 2-letter search's time goes: the match and the ranking in memory, and the keyed read
-    // of the 100 rows kept.
+    // Where the 2-letter search's time goes, along the path the search takes: the match in the search
+    // copies, the ranking of what it found, and the keyed read of the 100 rows kept.
     if (section("typed")) {
         const QString term = terms.front().term;
         const QString folded = ArabicSearch::normalizeTerm(term);
         const QStringList ingredients = wait(ActiveIngredientSearchCache::matchFor(*ProductSearchIndexService::likePattern(term))).productIds;
+        ProductSearchMirror::Matches matches;
+        percentiles(QStringLiteral("  2 Latin: the match in the search copies"), runs,
+                    [&](int) { matches = wait(ProductSearchMirror::matches(folded, QString())); });
+        std::fprintf(stderr, "  candidates %lld in the index, %lld beside it, %lld ingredient products\n",
+                     static_cast<long long>(matches.entries.size()), static_cast<long long>(matches.others.size()),
+                     static_cast<long long>(ingredients.size()));
         std::optional<QList<OrganizationProductsMirror::PosRow>> ranked;
-        qsizetype candidates = 0;
-        percentiles(QStringLiteral("  2 Latin: match and ranking in memory"), runs, [&](int) {
-            QStringList ids = wait(ProductSearchMirror::matchingProductIds(folded, QString()));
-            ids << ingredients;
-            candidates = ids.size();
-            ranked = wait(OrganizationProductsMirror::rankedForPos(kOrg, mainStorage, ids, 100));
-        });
-        std::fprintf(stderr, "  candidates %lld\n", static_cast<long long>(candidates));
+        percentiles(QStringLiteral("  2 Latin: the ranking of what it found"), runs,
+                    [&](int) { ranked = wait(OrganizationProductsMirror::rankedForPos(kOrg, mainStorage, matches, ingredients, 100)); });
         QVariantList params{kOrg, mainStorage, mainStorage};
         for (const OrganizationProductsMirror::PosRow &row : ranked.value_or(QList<OrganizationProductsMirror::PosRow>()))
             params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity

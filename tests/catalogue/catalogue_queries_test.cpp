@@ -242,6 +242,43 @@ TEST_F(CatalogueQueriesTest, IngredientCacheCapsAndOneSharedLoad)
     EXPECT_EQ(ActiveIngredientSearchCache::_unwrapLikePattern("%ab\\%"), "ab%");
 }
 
+// The links matched in their copy give what the database gives, in its order (the ingredients by
+// id, each one's links by row, a pair once, cut at the link and product caps), and a written link
+// leaves the copy to be read again, the database answering meanwhile.
+TEST_F(CatalogueQueriesTest, IngredientLinksFromTheirCopyMatchTheDatabase)
+{
+    sql("INSERT INTO active_ingredients (id, name) VALUES ('ai-m', 'Cetirizine A'), ('ai-c', 'Cetirizine B'), "
+        "('ai-x', 'Cetirizine C'), ('ai-z', 'Zinc'), ('ai-q', 'Quinine')");
+    // 2,100 links over the three cetirizines in scrambled rows, 900 products with two or three each.
+    sql("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2099) "
+        "INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id) SELECT printf('l-%04d', i), "
+        "printf('p-%04d', (i * 7919) % 900), CASE i % 3 WHEN 0 THEN 'ai-x' WHEN 1 THEN 'ai-m' ELSE 'ai-c' END FROM n");
+    // A pair twice, a deleted link, links without a product or with an empty one.
+    sql("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id, deleted_at) VALUES "
+        "('z1', 'p-0001', 'ai-z', NULL), ('z2', 'p-0001', 'ai-z', NULL), ('z3', 'p-0002', 'ai-z', '2026-01-01'), "
+        "('z4', NULL, 'ai-z', NULL), ('z5', '', 'ai-z', NULL), ('z6', 'p-0003', 'ai-z', NULL), ('z7', 'p-0004', 'ai-q', NULL)");
+    const auto sameBothWays = [](const QString &term) {
+        ActiveIngredientSearchCache::linksFromMemory = false;
+        const IngredientMatch fromDatabase = awaitTask(ActiveIngredientSearchCache::matchFor(term));
+        ActiveIngredientSearchCache::linksFromMemory = true;
+        ASSERT_EVENTUALLY(ActiveIngredientSearchCache::linksReady());
+        const IngredientMatch fromCopy = awaitTask(ActiveIngredientSearchCache::matchFor(term));
+        EXPECT_EQ(fromCopy.productIds, fromDatabase.productIds) << qPrintable(term);
+        EXPECT_EQ(fromCopy.namesByProduct, fromDatabase.namesByProduct) << qPrintable(term);
+    };
+    for (const char *term : {"cetirizine", "cetirizine b", "i", "zinc", "in", "none"})
+        sameBothWays(QString::fromLatin1(term));
+    EXPECT_EQ(awaitTask(ActiveIngredientSearchCache::matchFor("zinc")).productIds, (QStringList{"p-0001", "p-0003"}));
+    EXPECT_EQ(awaitTask(ActiveIngredientSearchCache::matchFor("i")).productIds.size(), 500);
+
+    sql("INSERT INTO product_active_ingredients (id, product_id, active_ingredient_id) VALUES ('z8', 'p-new', 'ai-z')");
+    EXPECT_FALSE(ActiveIngredientSearchCache::linksReady());
+    EXPECT_EQ(awaitTask(ActiveIngredientSearchCache::matchFor("zinc")).productIds, (QStringList{"p-0001", "p-0003", "p-new"}));
+    sameBothWays("zinc");
+    EXPECT_EQ(ActiveIngredientSearchCache::_linkLoadCount(), 2);
+    ActiveIngredientSearchCache::linksFromMemory = true;
+}
+
 TEST_F(CatalogueQueriesTest, IngredientsOfAProduct)
 {
     sql("INSERT INTO active_ingredients (id, name, ATCCode) VALUES ('a1', 'Zinc', ' '), ('a2', 'Caffeine', 'N06BC01'), "

@@ -1,6 +1,7 @@
 #include "catalogue_fixture.h"
 
 #include "services/organization_products/organization_products_service.h"
+#include "services/products/product_search_mirror.h"
 
 #include <QCoroTimer>
 
@@ -44,6 +45,45 @@ TEST(LikePatternTest, FoldsEscapesAndRefusesNothing)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ProductSearchIndexService::likePattern(c.term), c.pattern) << c.term.toStdString();
+}
+
+// The copies' scan looks for the term's rarest byte and compares around it: every entry holding the
+// term is found once, wherever the rare byte stands in the term, and never a term that runs across
+// two entries.
+TEST(SearchTextsTest, FindsEachEntryHoldingTheTermOnceAndNoneAcrossTwo)
+{
+    ProductSearchMirror::Texts texts;
+    const std::string entries[] = {"voltaren vo", "ovo", "xv", "ox", "vvvoo", "", "volta 6290001", "\xd9\x83\xd9\x84\xd8\xa7", "6290001"};
+    for (const std::string &e : entries)
+        texts.append(QString::number(texts.size()), e.data(), e.size());
+    const auto found = [&texts](const std::string &term) {
+        std::vector<qsizetype> out;
+        texts.forEachContaining(term, [&out](qsizetype i) { out.push_back(i); });
+        return out;
+    };
+    struct Case {
+        std::string term;
+        std::vector<qsizetype> entries;
+    };
+    const Case cases[] = {
+        {"vo", {0, 1, 4, 6}},
+        {"ov", {1}},
+        {"xo", {}},       // "xv" then "ox": the end of one and the start of the next
+        {"vox", {}},
+        {"ltaren v", {0}}, // the rare byte in the middle of the term
+        {"oo", {4}},
+        {"6290001", {6, 8}},
+        {"0016", {}},
+        {"\xd9\x84", {7}},
+        {"\xd9\x83\xd9\x84\xd8\xa7", {7}},
+        {"voltaren vo ovo", {}},
+        {"a", {0, 6}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(found(c.term), c.entries) << c.term;
+    EXPECT_EQ(texts.rarestByteAt("ot"), 1u); // 't' stands twice, 'o' eight times
+    EXPECT_EQ(texts.rarestByteAt("tv"), 0u);
+    EXPECT_EQ(texts.rarestByteAt("vo"), 0u); // as often: the first
 }
 
 TEST_F(SearchIndexTest, PatternsMatchOnlyThemselvesAndFoldedForms)

@@ -110,8 +110,11 @@ OrganizationProductModel OrganizationProductModel::fromMap(const QVariantMap &ro
     m.activeIngredientUnit = r.text("active_ingredient_unit");
     m.productStatus = r.text("product_status", "status");
     m.productIsActive = r.integer("product_is_active", "is_active");
-    m.createdAt = r.isoTime("created_at").value_or(Clock::now());
-    m.updatedAt = r.isoTime("updated_at").value_or(Clock::now());
+    // The clock is read only for a row without its times (a search or a list makes many rows).
+    const std::optional<QDateTime> createdAt = r.isoTime("created_at");
+    const std::optional<QDateTime> updatedAt = r.isoTime("updated_at");
+    m.createdAt = createdAt ? *createdAt : Clock::now();
+    m.updatedAt = updatedAt ? *updatedAt : Clock::now();
     m.deletedAt = _parseDate(r.firstOf("deleted_at"));
     return m;
 }

@@ -20,7 +20,10 @@ struct IngredientMatch {
 
 // An in-memory folded copy of every active ingredient name, so that a keystroke search finds the
 // products containing a matching ingredient without folding in SQL. Loaded on first use, trusted
-// for 5 minutes (also after a failed load), one load in flight at a time. Static state only.
+// for 5 minutes (also after a failed load), one load in flight at a time. Beside it, a copy of the
+// live links of products to ingredients, kept in step with product_active_ingredients: read in the
+// background on first use and again after a committed change of the table; until it is read again
+// the links are read from the database. Static state only, on the UI thread.
 class ActiveIngredientSearchCache {
 public:
     ActiveIngredientSearchCache() = delete;
@@ -33,6 +36,12 @@ public:
     // The term is a folded search term or the LIKE pattern likePattern made of one.
     static QCoro::Task<IngredientMatch> matchFor(QString term);
     static QCoro::Task<QStringList> productIdsFor(QString term);
+
+    // The links are matched in their copy when it is up to date (off: always by the database).
+    static inline bool linksFromMemory = true;
+    // Whether the copy of the links is up to date; when not, its read starts in the background.
+    static bool linksReady();
+    static int _linkLoadCount();
 
     static QString _unwrapLikePattern(const QString &term);
     static QCoro::Task<void> _load();

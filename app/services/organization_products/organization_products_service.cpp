@@ -78,6 +78,7 @@ QCoro::Task<std::optional<syncdb::Rows>> posSearchRowsFromMemory(QString organiz
     if (ranked->isEmpty())
         co_return syncdb::Rows();
     QVariantList params{organizationId, mainStorageId, mainStorageId};
+    params.reserve(3 + 4 * ranked->size());
     for (const OrganizationProductsMirror::PosRow &row : *ranked)
         params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
                << row.latestMovementExpiry;

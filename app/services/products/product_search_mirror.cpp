@@ -170,48 +170,34 @@ void ProductSearchMirror::Texts::append(const QString &key, const char *text, si
     bytes.append(text, size);
     ends.push_back(bytes.size());
     keys << key;
+    for (size_t i = 0; i < size; ++i)
+        ++byteCounts[static_cast<unsigned char>(text[i])];
 }
 
-template <typename Found>
-void ProductSearchMirror::Texts::forEachContaining(const std::string &term, Found found) const
+size_t ProductSearchMirror::Texts::rarestByteAt(const std::string &term) const
 {
-    const char *base = bytes.data();
-    size_t from = 0;
-    // The entry `from` is in, or one before it: hits come in order, and where a term is in most
-    // texts the next hit is a few entries on.
-    auto entry = ends.begin();
-    while (from + term.size() <= bytes.size()) {
-        const void *hit = memmem(base + from, bytes.size() - from, term.data(), term.size());
-        if (!hit)
-            return;
-        const size_t at = size_t(static_cast<const char *>(hit) - base);
-        // The entry the hit begins in; a hit that runs past its end spans two texts.
-        for (int step = 0; step < 8 && entry != ends.end() && *entry <= at; ++step)
-            ++entry;
-        if (entry != ends.end() && *entry <= at)
-            entry = std::upper_bound(entry, ends.end(), at);
-        const qsizetype i = qsizetype(entry - ends.begin());
-        if (at + term.size() <= *entry) {
-            found(i);
-            from = *entry;
-        } else {
-            from = at + 1;
-        }
-    }
+    size_t at = 0;
+    for (size_t i = 1; i < term.size(); ++i)
+        if (byteCounts[static_cast<unsigned char>(term[i])] < byteCounts[static_cast<unsigned char>(term[at])])
+            at = i;
+    return at;
+}
+
+size_t ProductSearchMirror::_readNumber(const char *&p, const char *end)
+{
+    size_t n = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        n = n * 10 + size_t(*p++ - '0');
+    if (p < end)
+        ++p; // the space
+    return n;
 }
 
 void ProductSearchMirror::_parseEntries(const QByteArray &blob, Texts &texts, Texts *second)
 {
     const char *p = blob.constData();
     const char *end = p + blob.size();
-    const auto number = [&p, end]() -> size_t {
-        size_t n = 0;
-        while (p < end && *p >= '0' && *p <= '9')
-            n = n * 10 + size_t(*p++ - '0');
-        if (p < end)
-            ++p; // the space
-        return n;
-    };
+    const auto number = [&p, end] { return _readNumber(p, end); };
     while (p < end) {
         const size_t keySize = number();
         const size_t textSize = number();

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +56,12 @@ public:
         std::string bytes;
         std::vector<size_t> ends;
         QStringList keys;
+        std::array<size_t, 256> byteCounts{}; // how often each byte value stands in `bytes`
         void append(const QString &key, const char *text, size_t size);
         qsizetype size() const { return keys.size(); }
         size_t begin(qsizetype i) const { return i == 0 ? 0 : ends[size_t(i - 1)]; }
+        // The place in the term (not empty) of its byte that stands least often in these texts.
+        size_t rarestByteAt(const std::string &term) const;
         // Calls found(i) once for each entry that contains the term (not empty), in order.
         template <typename Found>
         void forEachContaining(const std::string &term, Found found) const;
@@ -75,6 +81,54 @@ public:
     // text>]" the load queries give; with a second text (the codes' own value beside their lowered
     // one), it goes into `second` under the same keys.
     static void _parseEntries(const QByteArray &blob, Texts &texts, Texts *second = nullptr);
+    // The decimal number at p in such a blob, p moved past it and the space after it.
+    static size_t _readNumber(const char *&p, const char *end);
     static int _loadCount();
     static void resetForTests();
 };
+
+template <typename Found>
+void ProductSearchMirror::Texts::forEachContaining(const std::string &term, Found found) const
+{
+    const char *base = bytes.data();
+    const size_t size = bytes.size();
+    const size_t length = term.size();
+    // The scan looks for the term's rarest byte, which memchr finds many times faster than memmem
+    // finds the term (a search of two letters meets them in most texts), and compares the term around
+    // each one found.
+    const size_t rareAt = rarestByteAt(term);
+    const char rare = term[rareAt];
+    const size_t after = length - rareAt; // the rare byte and the term's bytes after it
+    size_t from = 0;
+    // The entry `from` is in, or one before it: hits come in order, and where a term is in most
+    // texts the next hit is a few entries on.
+    auto entry = ends.begin();
+    while (from + length <= size) {
+        // The first place at or after `from` where the term stands.
+        size_t at = size;
+        for (size_t scan = from + rareAt; scan + after <= size;) {
+            const char *r = static_cast<const char *>(std::memchr(base + scan, rare, size - after + 1 - scan));
+            if (!r)
+                break;
+            if (std::memcmp(r - rareAt, term.data(), length) == 0) {
+                at = size_t(r - base) - rareAt;
+                break;
+            }
+            scan = size_t(r - base) + 1;
+        }
+        if (at == size)
+            return;
+        // The entry the hit begins in; a hit that runs past its end spans two texts.
+        for (int step = 0; step < 8 && entry != ends.end() && *entry <= at; ++step)
+            ++entry;
+        if (entry != ends.end() && *entry <= at)
+            entry = std::upper_bound(entry, ends.end(), at);
+        const qsizetype i = qsizetype(entry - ends.begin());
+        if (at + length <= *entry) {
+            found(i);
+            from = *entry;
+        } else {
+            from = at + 1;
+        }
+    }
+}
