@@ -19,6 +19,11 @@
 
 namespace {
 
+QCoro::Task<void> openRoute(QString route)
+{
+    co_await NavigationRoutes::jumpByRouteName(route, {});
+}
+
 class FirstScanDemo : public StartFlowTest {
 protected:
     void TearDown() override
@@ -28,13 +33,19 @@ protected:
             client->disconnect();
         StartFlowTest::TearDown();
     }
+    // Opens the point of sale from its route, its window active and settled.
+    void openPointOfSale(PointOfSalesScreen *&pos)
+    {
+        startDetached(openRoute(QStringLiteral("/point_of_sales_screen")));
+        ASSERT_EVENTUALLY(window.findChild<PointOfSalesScreen *>() != nullptr);
+        pos = window.findChild<PointOfSalesScreen *>();
+        QApplication::setActiveWindow(&window);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+    }
     std::unique_ptr<syncdb::SyncClient> client;
 };
 
-QCoro::Task<void> openRoute(QString route)
-{
-    co_await NavigationRoutes::jumpByRouteName(route, {});
-}
 
 // One key through the window, as the platform delivers it.
 void key(QWidget &window, int k, const QString &text = QString())
@@ -68,12 +79,10 @@ TEST_F(FirstScanDemo, TheDemoCashierOnAFreshHomeFindsTheFirstScannedPackAndAddsI
     signInDemoAndSync(client, kDemoCashier);
     if (HasFatalFailure())
         return;
-    startDetached(openRoute(QStringLiteral("/point_of_sales_screen")));
-    ASSERT_EVENTUALLY(window.findChild<PointOfSalesScreen *>() != nullptr);
-    auto *pos = window.findChild<PointOfSalesScreen *>();
-    QApplication::setActiveWindow(&window);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    PointOfSalesScreen *pos = nullptr;
+    openPointOfSale(pos);
+    if (HasFatalFailure())
+        return;
 
     // The box's EAN-13 (its product stores the code as GTIN-14), the only product behind it.
     scan(window, QStringLiteral("6299990000020"));
@@ -110,12 +119,10 @@ TEST_F(FirstScanDemo, ItemsThenTenPacksScannedInARowEachBecomeALineAtOnce)
     auto &items = registry->get<OrganizationProductsController>();
     ASSERT_EVENTUALLY_WITHIN(!items.isLoading && !items.firstResultPending && !items.displayedProducts.isEmpty(), 30'000);
 
-    startDetached(openRoute(QStringLiteral("/point_of_sales_screen")));
-    ASSERT_EVENTUALLY(window.findChild<PointOfSalesScreen *>() != nullptr);
-    auto *pos = window.findChild<PointOfSalesScreen *>();
-    QApplication::setActiveWindow(&window);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents();
+    PointOfSalesScreen *pos = nullptr;
+    openPointOfSale(pos);
+    if (HasFatalFailure())
+        return;
 
     // Ten packs with one carried product each, found by their EAN-13, a linked GTIN, an alternative
     // code; a bottle sold whole and a product priced from its cost among them.
