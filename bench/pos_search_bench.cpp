@@ -365,8 +365,18 @@ void figures()
 
     // A sale's movements between searches: the copy adds the sale's movements to its rows. Every
     // search, the hand-written one too, comes right after a sale of its own: the first read after a
-    // commit finds the reader's page cache emptied.
-    std::vector<double> afterSale, handAfterSale;
+    // commit finds the reader's page cache emptied. Beside them, the database's own floor: the keyed
+    // read of the 100 rows the search keeps, alone right after a sale of its own.
+    std::vector<double> afterSale, handAfterSale, readAfterSale;
+    QVariantList keptParams{kOrg, mainStorage, mainStorage};
+    for (const OrganizationProductsMirror::PosRow &row :
+         wait(OrganizationProductsMirror::rankedForPos(
+                  kOrg, mainStorage, wait(ProductSearchMirror::matches(ArabicSearch::normalizeTerm(QStringLiteral("vol")), QString())),
+                  {}, 100))
+             .value_or(QList<OrganizationProductsMirror::PosRow>()))
+        keptParams << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+                   << row.latestMovementExpiry;
+    const QString keptSql = OrgProductQueries::buildPosCatalogRows(int((keptParams.size() - 3) / 4));
     const auto sell = [](const QString &prefix) {
         const QVariantList params{kOrg, prefix};
         wait(PowerSyncManager::db().execute(
@@ -385,10 +395,17 @@ void figures()
         t.restart();
         wait(service.searchAllProductsForPosDetailed(kOrg, QStringLiteral("vol")));
         afterSale.push_back(double(t.nsecsElapsed()) / 1e6);
+        sell(QStringLiteral("read-sale-%1-").arg(k));
+        t.restart();
+        wait(PowerSyncManager::db().getAll(keptSql, keptParams));
+        readAfterSale.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    if (section("sale"))
+    if (section("sale")) {
         reportBeside(QStringLiteral("typed search right after a sale of 20 lines"),
                      QStringLiteral("  hand-written over the same memory, right after a sale"), handAfterSale, afterSale);
+        reportFigure(figureOf(QStringLiteral("  the keyed read of the 100 rows kept alone, right after a sale (raw SQL)"), kSize,
+                              readAfterSale));
+    }
 
     // The fallbacks.
     if (section("fallbacks")) {
