@@ -39,7 +39,10 @@ const QString kOrg = QStringLiteral("org-bench");
 
 
 const QString kBig = QStringLiteral("stk-big");
-constexpr int kBigProducts = 5000;
+// The products of the big stocktaking (in each of the 3 storages), and the lines of all of them (a
+// fiftieth in a quick run, whose catalogue carries 400 products).
+const int kBigProducts = benchSize(5000, 100);
+const int kAllLines = benchSize(100000, 2000);
 
 syncdb::Rows rowsOf(const QString &sql, const QVariantList &params = {})
 {
@@ -87,7 +90,7 @@ void writeStocktakings()
                 if (lines.size() == 10000)
                     flush();
             }
-        for (int k = 0; n < 100000; ++k, ++n) {
+        for (int k = 0; n < kAllLines; ++k, ++n) {
             const syncdb::Row &row = products[(kBigProducts + k) % products.size()];
             lines.append({QStringLiteral("l-%1").arg(n), QStringLiteral("stk-%1").arg(1 + k % 199), kOrg,
                           row.value(QStringLiteral("product_id")), row.value(QStringLiteral("id")), storages[k % 3]});
@@ -357,7 +360,8 @@ void figures()
         // Product search: one- and two-letter Arabic terms and a 13-digit code.
         QCoro::waitFor(ProductSearchIndexService::ensureFresh(true));
         QCoro::waitFor(ProductCodeIndexService::ensureFresh(true));
-        const QString code = rowsOf(QStringLiteral("SELECT bar_code FROM products WHERE length(bar_code) = 13 LIMIT 1 OFFSET 777"))
+        const QString code = rowsOf(QStringLiteral("SELECT bar_code FROM products WHERE length(bar_code) = 13 LIMIT 1 OFFSET ?"),
+                                    {benchSize(777, 7)})
                                  .first()
                                  .value(QStringLiteral("bar_code"))
                                  .toString();
