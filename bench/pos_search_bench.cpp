@@ -264,6 +264,17 @@ void reportBeside(const QString &what, const QString &baseline, const std::vecto
     std::fprintf(stderr, "  %.2fx the hand-written search\n", base.medianMs > 0 ? ours.medianMs / base.medianMs : 0.0);
 }
 
+// The search's keyed read of the rows a ranking kept: its statement and bound values.
+std::pair<QString, QVariantList> keyedReadOf(const QString &mainStorage,
+                                             const std::optional<QList<OrganizationProductsMirror::PosRow>> &ranked)
+{
+    QVariantList params{kOrg, mainStorage, mainStorage};
+    for (const OrganizationProductsMirror::PosRow &row : ranked.value_or(QList<OrganizationProductsMirror::PosRow>()))
+        params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
+               << row.latestMovementExpiry;
+    return {OrgProductQueries::buildPosCatalogRows(int((params.size() - 3) / 4)), params};
+}
+
 void percentiles(const QString &what, int runs, const std::function<void(int)> &op, std::optional<double> target = {})
 {
     timeFigure(what, kSize, benchRuns(runs), op, target);
@@ -349,13 +360,9 @@ void figures()
         std::optional<QList<OrganizationProductsMirror::PosRow>> ranked;
         percentiles(QStringLiteral("  2 Latin: the ranking of what it found"), runs,
                     [&](int) { ranked = wait(OrganizationProductsMirror::rankedForPos(kOrg, mainStorage, matches, ingredients, 100)); });
-        QVariantList params{kOrg, mainStorage, mainStorage};
-        for (const OrganizationProductsMirror::PosRow &row : ranked.value_or(QList<OrganizationProductsMirror::PosRow>()))
-            params << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
-                   << row.latestMovementExpiry;
-        const QString sql = OrgProductQueries::buildPosCatalogRows(int((params.size() - 3) / 4));
+        const auto [sql, params] = keyedReadOf(mainStorage, ranked);
         percentiles(QStringLiteral("  2 Latin: the keyed read of the rows kept"), runs,
-                    [&](int) { wait(PowerSyncManager::db().getAll(sql, params)); });
+                    [&, &sql = sql, &params = params](int) { wait(PowerSyncManager::db().getAll(sql, params)); });
     }
     OrganizationProductsMirror::servesSearches = false;
     for (const BenchSearchTerm &term : section("typed") ? terms : std::vector<BenchSearchTerm>())
@@ -368,15 +375,10 @@ void figures()
     // commit finds the reader's page cache emptied. Beside them, the database's own floor: the keyed
     // read of the 100 rows the search keeps, alone right after a sale of its own.
     std::vector<double> afterSale, handAfterSale, readAfterSale;
-    QVariantList keptParams{kOrg, mainStorage, mainStorage};
-    for (const OrganizationProductsMirror::PosRow &row :
-         wait(OrganizationProductsMirror::rankedForPos(
-                  kOrg, mainStorage, wait(ProductSearchMirror::matches(ArabicSearch::normalizeTerm(QStringLiteral("vol")), QString())),
-                  {}, 100))
-             .value_or(QList<OrganizationProductsMirror::PosRow>()))
-        keptParams << row.productId << (row.rowId.isEmpty() ? QVariant() : QVariant(row.rowId)) << row.quantity
-                   << row.latestMovementExpiry;
-    const QString keptSql = OrgProductQueries::buildPosCatalogRows(int((keptParams.size() - 3) / 4));
+    const auto [keptSql, keptParams] = keyedReadOf(
+        mainStorage, wait(OrganizationProductsMirror::rankedForPos(
+                         kOrg, mainStorage,
+                         wait(ProductSearchMirror::matches(ArabicSearch::normalizeTerm(QStringLiteral("vol")), QString())), {}, 100)));
     const auto sell = [](const QString &prefix) {
         const QVariantList params{kOrg, prefix};
         wait(PowerSyncManager::db().execute(
