@@ -77,7 +77,8 @@ TEST_F(AccountScreens, ReleaseScreenSendsPastesCoolsDownAndSignsIn)
 
     click(find<QWidget>("release_send"));
     ASSERT_EVENTUALLY(screen->codeSent());
-    EXPECT_EQ(snackTitle(), QStringLiteral("Enter the code sent to ") + kDemoManager);
+    // A bar still on screen closes before this one opens.
+    ASSERT_EVENTUALLY(snackTitle() == QStringLiteral("Enter the code sent to ") + kDemoManager);
     EXPECT_TRUE(visible("release_code"));
     EXPECT_FALSE(visible("release_send"));
     // The cooldown counts down to the resend link.
