@@ -7,6 +7,7 @@
 #include "core/cache/storage_box.h"
 #include "core/config/env_config.h"
 #include "services/auth/auth_service.h"
+#include "services/students/students_service.h"
 #include "support/temp_home.h"
 
 #include "server.h"
@@ -94,4 +95,97 @@ TEST_F(AuthStandinTest, SignInRefusalAndSignOut)
     QCoro::waitFor(signOut());
     ASSERT_TRUE(out && out->isRight()) << (out && out->isLeft() ? out->failure().message().toStdString() : "");
     EXPECT_FALSE(service->isLoggedIn());
+}
+
+namespace {
+// The credentials of every request the stand-in saw from `from` on.
+std::vector<standin::LoggedRequest> requestsSince(const standin::Server &server, size_t from)
+{
+    std::vector<standin::LoggedRequest> log = server.requestLog();
+    return {log.begin() + static_cast<std::ptrdiff_t>(std::min(from, log.size())), log.end()};
+}
+
+std::string describe(const std::vector<standin::LoggedRequest> &requests)
+{
+    std::string text;
+    for (const standin::LoggedRequest &r : requests)
+        text += r.method + " " + r.path + " auth=[" + r.authorization + "] org=[" + r.organizationId + "]\n";
+    return text;
+}
+} // namespace
+
+// After a sign-out, and after the forced sign-out's clearing of the local sign-in, no request carries
+// the old token or pharmacy; the credential store and the settings file hold neither; the next user's
+// sign-in sends only their own token.
+TEST_F(AuthStandinTest, SigningOutLeavesNoCredentialOnLaterRequests)
+{
+    StudentsService students(*api);
+    auto previewJoinCode = [&] {
+        auto run = [&]() -> QCoro::Task<void> { co_await students.previewJoinCode(QStringLiteral("NORTH24")); };
+        QCoro::waitFor(run());
+    };
+    auto signInWithPharmacy = [&](const QString &email) -> QString {
+        EXPECT_TRUE(QCoro::waitFor(controller->login(email, "Kavelo-Demo-2026"))) << controller->errorMessage.toStdString();
+        const std::optional<User> user = service->getCurrentUser();
+        EXPECT_TRUE(user && user->roles && !user->roles->isEmpty());
+        if (!user || !user->roles || user->roles->isEmpty())
+            return {};
+        QCoro::waitFor(service->saveSelectedRole(user->roles->first()));
+        return service->getToken().value_or(QString());
+    };
+    auto secretsHold = [&](const QString &token) {
+        QCoro::waitFor(AppStorage::secretsSettled());
+        StorageBox::flushAll();
+        QFile file(AppStorage::box().filePath());
+        const bool inSettings = file.open(QIODevice::ReadOnly) && file.readAll().contains(token.toUtf8());
+        return inSettings || service->getToken().value_or(QString()) == token;
+    };
+
+    struct Case {
+        const char *name;
+        std::function<void()> clear;
+    };
+    const std::vector<Case> cases = {
+        {"sign-out", [&] {
+             std::optional<Result<QString>> out;
+             auto run = [&]() -> QCoro::Task<void> { out.emplace(co_await service->signOut()); };
+             QCoro::waitFor(run());
+             ASSERT_TRUE(out && out->isRight());
+         }},
+        // The forced sign-out after a 401 clears the local sign-in with the same call.
+        {"forced sign-out", [&] { QCoro::waitFor(service->clearAuth()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString token = signInWithPharmacy(QStringLiteral("manager@demo.kavelo.test"));
+        ASSERT_FALSE(token.isEmpty());
+        const std::optional<Roles> role = service->getCurrentRole();
+        ASSERT_TRUE(role && role->organization && role->organization->id);
+        const std::string pharmacyId = role->organization->id->toStdString();
+        ASSERT_TRUE(client.options().headers.contains(QStringLiteral("Authorization")));
+
+        c.clear();
+        EXPECT_FALSE(secretsHold(token));
+        const size_t from = server->requestLog().size();
+        previewJoinCode();
+        const std::vector<standin::LoggedRequest> after = requestsSince(*server, from);
+        ASSERT_FALSE(after.empty());
+        for (const standin::LoggedRequest &r : after) {
+            EXPECT_EQ(r.authorization, "") << describe(after);
+            EXPECT_EQ(r.organizationId, "") << describe(after);
+        }
+
+        // Another user signs in: the previous user's token and pharmacy are never sent.
+        const size_t beforeNext = server->requestLog().size();
+        ASSERT_TRUE(QCoro::waitFor(controller->login("employee@demo.kavelo.test", "Kavelo-Demo-2026")));
+        const QString nextToken = service->getToken().value_or(QString());
+        ASSERT_FALSE(nextToken.isEmpty());
+        previewJoinCode();
+        const std::vector<standin::LoggedRequest> next = requestsSince(*server, beforeNext);
+        for (const standin::LoggedRequest &r : next) {
+            EXPECT_EQ(r.authorization.find(token.toStdString()), std::string::npos) << describe(next);
+            EXPECT_NE(r.organizationId, pharmacyId) << describe(next);
+        }
+        QCoro::waitFor(service->clearAuth());
+    }
 }

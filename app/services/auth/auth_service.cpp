@@ -462,6 +462,10 @@ QCoro::Task<void> AuthService::clearAuth()
         co_await cache_.setter(key, std::nullopt);
     co_await cache_.setter(CacheKeys::loggedIn, Json(false));
     co_await cache_.setter(CacheKeys::rememberMe, Json(0));
+    // The client's default headers still carry the cleared token and pharmacy: without this, every
+    // request after a sign-out (a student's join-code preview, the next user's sign-in) would send them.
+    if (headersClient_)
+        headersClient_->setDefaultHeaders(defaultHeaders());
     if (selectedRoleChanged)
         selectedRoleChanged();
     if (resetDrawer) {

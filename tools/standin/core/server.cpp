@@ -118,6 +118,10 @@ static void installScripts(Server::State &state, httplib::Server &server)
     {
       std::lock_guard lock(state.controlMutex);
       ++state.requestCounts[req.method + " " + path];
+      state.requestLog.push_back(
+          {req.method, path, req.get_header_value("Authorization"), req.get_header_value("organization_id")});
+      if (state.requestLog.size() > 20000)
+        state.requestLog.pop_front();
       auto it = state.scripts.find(req.method + " " + path);
       if (it != state.scripts.end() && !it->second.empty()) {
         answer = it->second.front();
@@ -347,6 +351,12 @@ int Server::requestCount(const std::string &method, const std::string &path) con
   std::lock_guard lock(live().controlMutex);
   auto it = live().requestCounts.find(method + " " + p);
   return it == live().requestCounts.end() ? 0 : it->second;
+}
+
+std::vector<LoggedRequest> Server::requestLog() const
+{
+  std::lock_guard lock(live().controlMutex);
+  return {live().requestLog.begin(), live().requestLog.end()};
 }
 
 std::string Server::lastRequestBody(const std::string &method, const std::string &path) const

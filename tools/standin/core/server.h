@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -36,6 +37,14 @@ struct Options {
   std::string tlsCertFile;
   std::string tlsKeyFile;
   int tlsSyncPort = 0;          // 0: an ephemeral port
+};
+
+// One request as it arrived, with the credentials it carried ("" where a header was absent).
+struct LoggedRequest {
+  std::string method;
+  std::string path;           // without the prefix and the leading "/"
+  std::string authorization;  // the "Authorization" header
+  std::string organizationId; // the "organization_id" header
 };
 
 // One scripted answer: replaces the real answer of the next matching request.
@@ -74,6 +83,8 @@ public:
   void scriptNext(const std::string &method, const std::string &path, ScriptedAnswer answer);
   // How many requests with this method and path (as for scriptNext) arrived so far.
   int requestCount(const std::string &method, const std::string &path) const;
+  // The requests of both listeners, oldest first (the last 20,000).
+  std::vector<LoggedRequest> requestLog() const;
   // The body of the last such request, for the handlers that keep it (the account deletion); "" before.
   std::string lastRequestBody(const std::string &method, const std::string &path) const;
   // The stream requests opened from now on end abruptly after that many lines (-1: never).

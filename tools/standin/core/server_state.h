@@ -44,6 +44,7 @@ struct Server::State {
   mutable std::mutex controlMutex;
   std::map<std::string, std::deque<ScriptedAnswer>> scripts; // "METHOD path"
   std::map<std::string, int> requestCounts;                   // "METHOD path"
+  std::deque<LoggedRequest> requestLog;                       // the last 20,000 requests
   std::map<std::string, std::string> lastBodies;              // "METHOD path": kept by the handlers that note them
   int dropAfterLines = -1;
   bool corruptChecksum = false;
