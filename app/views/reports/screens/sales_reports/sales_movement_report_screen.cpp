@@ -1,4 +1,5 @@
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -809,6 +810,8 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
             result = co_await ReportExportService::printTable(data.headers, data.rows, title, data.emphasized, data.tinted);
         if (!result.ok)
             failure = result.error.value_or(QStringLiteral("no viewer available"));
+        else if (self)
+            ExportNotice::showSaved(result, self);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
