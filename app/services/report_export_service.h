@@ -17,6 +17,12 @@
 
 // What every export operation answers instead of failing.
 struct ExportResult {
+    ExportResult(bool ok = false, bool shared = false, std::optional<QString> error = std::nullopt,
+                 std::optional<QString> savedPath = std::nullopt, std::optional<QString> openError = std::nullopt)
+        : ok(ok), shared(shared), error(std::move(error)), savedPath(std::move(savedPath)), openError(std::move(openError))
+    {
+    }
+
     bool ok = false;
     bool shared = false;
     std::optional<QString> error;

@@ -299,8 +299,9 @@ TEST_F(DeliveryTest, FiguresOfNumberColumnsAreNumbersAndTextStaysText)
         EXPECT_EQ(!attributes.contains(QStringLiteral("t=\"s\"")), c.number) << c.ref;
         if (c.number) {
             EXPECT_EQ(value, c.value) << c.ref;
-            if (QByteArray(c.ref) != "C3") // quantities keep the general format, the amounts their own
+            if (QByteArray(c.ref) != "C3") { // quantities keep the general format, the amounts their own
                 EXPECT_TRUE(attributes.contains(QStringLiteral(" s=\""))) << c.ref << " carries its number format";
+            }
         }
     }
     EXPECT_TRUE(sheet.stylesXml.contains(QStringLiteral("formatCode=\"#,##0.00\"")));

@@ -409,9 +409,11 @@ TEST_F(ReportHubTest, EveryButtonOfTheListHeadersShowsItsTextOrAPicture)
         for (CustomReportHeader *header : window.findChildren<CustomReportHeader *>()) {
             if (!header->isVisible())
                 continue;
-            for (QAbstractButton *button : header->findChildren<QAbstractButton *>())
-                if (button->isVisible())
+            for (QAbstractButton *button : header->findChildren<QAbstractButton *>()) {
+                if (button->isVisible()) {
                     EXPECT_TRUE(showsSomething(button)) << button->objectName().toStdString() << " is blank";
+                }
+            }
         }
         AppNavigator::pop();
         ASSERT_EVENTUALLY(window.findChild<QPushButton *>("reportHeaderFilter") == nullptr);
