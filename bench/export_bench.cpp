@@ -54,7 +54,7 @@ void BM_TablePdf(benchmark::State &state)
 
 void BM_Spreadsheet(benchmark::State &state)
 {
-    ExcelPlainJob job{syntheticExportHeaders(int(state.range(1))), syntheticExportRows(int(state.range(0)), int(state.range(1))), true};
+    ExcelPlainJob job{syntheticExportHeaders(int(state.range(1))), syntheticExportRows(int(state.range(0)), int(state.range(1))), true, {}};
     qint64 size = 0;
     for (auto _ : state)
         size = ReportExportService::buildExcelBytes(job).value_or(QByteArray()).size();

@@ -216,11 +216,31 @@ void PdfPageLayout::paginate()
             top = m.top() + headerH + tailH;
             y = top;
         };
+        // The height of a block placed whole, and the height of the blocks a block keeps with it.
+        const auto wholeHeight = [&](int b) {
+            const PdfBlock &block = section.body[b];
+            if (block.box)
+                return block.box->height ? block.box->height(width) : 0.0;
+            double h = 0;
+            if (block.table) {
+                for (const auto &r : block.table->headerRows)
+                    h += rowHeight(section.fonts, *block.table, r, width);
+                for (const auto &r : block.table->rows)
+                    h += rowHeight(section.fonts, *block.table, r, width);
+            }
+            return h;
+        };
+        const auto keptAfter = [&](int b) {
+            double h = 0;
+            for (int n = b; n + 1 < section.body.size() && section.body[n].keepWithNext; ++n)
+                h += wholeHeight(n + 1);
+            return h;
+        };
         for (int b = 0; b < section.body.size(); ++b) {
             const PdfBlock &block = section.body[b];
             if (block.box) {
                 const double h = block.box->height ? block.box->height(width) : 0;
-                if (y + h > bottom && y > top)
+                if (y + h + keptAfter(b) > bottom && y > top)
                     newPage();
                 pages_.back().ops.push_back(Op{b, -1, false, QRectF(m.left(), y, width, h)});
                 y += h;
@@ -242,13 +262,20 @@ void PdfPageLayout::paginate()
                 }
             };
             const double firstRowH = table.rows.isEmpty() ? 0 : rowHeight(section.fonts, table, table.rows.first(), width);
-            if (y + headersH + firstRowH > bottom && y > top)
+            // The last rows of a kept table go over with the blocks it keeps with.
+            const int tailFrom = block.keepWithNext ? std::max(0, int(table.rows.size()) - std::max(1, block.keepLastRows))
+                                                    : int(table.rows.size());
+            double tailH = block.keepWithNext ? keptAfter(b) : 0;
+            for (int r = tailFrom; r < table.rows.size(); ++r)
+                tailH += rowHeight(section.fonts, table, table.rows[r], width);
+            if (y + headersH + (tailFrom == 0 ? tailH : firstRowH) > bottom && y > top)
                 newPage();
             placeHeaders();
             bool rowOnPage = false;
             for (int r = 0; r < table.rows.size(); ++r) {
                 const double h = r == 0 ? firstRowH : rowHeight(section.fonts, table, table.rows[r], width);
-                if (y + h > bottom && (rowOnPage || y > top + headersH)) {
+                const bool tailStarts = r == tailFrom && r > 0 && y + tailH > bottom;
+                if ((y + h > bottom || tailStarts) && (rowOnPage || y > top + headersH)) {
                     newPage();
                     rowOnPage = false;
                     if (table.repeatHeader)

@@ -86,6 +86,10 @@ struct PdfBox {
 struct PdfBlock {
     std::optional<PdfBox> box;
     std::optional<PdfTable> table;
+    // The block stands on the same page as the block after it (and that one's own kept blocks): a
+    // closing line never opens a page alone. A table keeps its last `keepLastRows` rows there.
+    bool keepWithNext = false;
+    int keepLastRows = 1;
     static PdfBlock ofBox(PdfBox box)
     {
         PdfBlock b;

@@ -14,6 +14,7 @@
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -22,10 +23,13 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 
 const QString ReportExportService::pdfMime = QStringLiteral("application/pdf");
 const QString ReportExportService::xlsxMime =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+const QString ReportExportService::amountCellFormat = QStringLiteral("#,##0.00");
+const QString ReportExportService::quantityCellFormat = QStringLiteral("General");
 
 namespace {
 
@@ -419,10 +423,27 @@ QCoro::Task<ExportResult> ReportExportService::printTable(QStringList headers, Q
 
 namespace {
 
+// The figure a cell of a number column shows ("1,234.50", "-3", "101.333"), or nothing for a blank,
+// a dash or any other text.
+std::optional<double> cellFigure(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
 // Writes one workbook into a private temporary folder and returns its bytes (libxlsxwriter writes
-// files only). Cells are written as text; a text longer than a cell can hold is cut to the limit.
+// files only). Cells are written as text, except the figures of columns given a number format, which
+// are numbers in that format; a text longer than a cell can hold is cut to the limit.
 std::optional<QByteArray> writeWorkbook(const QStringList &headers, const QList<QStringList> &rows, bool rtl,
-                                        const QList<bool> *emphasized, const QList<bool> *tinted)
+                                        const QList<bool> *emphasized, const QList<bool> *tinted,
+                                        const QStringList &numberFormats = {})
 {
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -450,12 +471,35 @@ std::optional<QByteArray> writeWorkbook(const QStringList &headers, const QList<
         format_set_pattern(boldFill, LXW_PATTERN_SOLID);
         format_set_bg_color(boldFill, 0xFFECEC);
     }
+    QList<lxw_format *> numberCells;
+    QList<QByteArray> numberFormatTexts;
+    for (const QString &f : numberFormats) {
+        lxw_format *format = nullptr;
+        if (!f.isEmpty()) {
+            numberFormatTexts << f.toUtf8();
+            format = workbook_add_format(workbook);
+            format_set_num_format(format, numberFormatTexts.constLast().constData());
+        }
+        numberCells << format;
+    }
     bool ok = true;
     auto put = [&](lxw_row_t r, lxw_col_t c, const QString &text, lxw_format *format) {
         if (!ok || c >= LXW_COL_MAX)
             return;
         const QByteArray utf8 = text.left(32767).toUtf8();
         if (worksheet_write_string(sheet, r, c, utf8.constData(), format) != LXW_NO_ERROR)
+            ok = false;
+    };
+    auto putCell = [&](lxw_row_t r, lxw_col_t c, const QString &text, lxw_format *format) {
+        lxw_format *number = int(c) < numberCells.size() ? numberCells[int(c)] : nullptr;
+        if (!number)
+            return put(r, c, text, format);
+        if (text.trimmed().isEmpty())
+            return;
+        const std::optional<double> figure = cellFigure(text);
+        if (!figure)
+            return put(r, c, text, format);
+        if (ok && worksheet_write_number(sheet, r, c, *figure, number) != LXW_NO_ERROR)
             ok = false;
     };
     for (int c = 0; c < headers.size(); ++c)
@@ -472,7 +516,7 @@ std::optional<QByteArray> writeWorkbook(const QStringList &headers, const QList<
             format = t && e ? boldFill : t ? fill : e ? bold : nullptr;
         }
         for (int c = 0; c < rows[i].size(); ++c)
-            put(lxw_row_t(i + 1), lxw_col_t(c), rows[i][c], format);
+            putCell(lxw_row_t(i + 1), lxw_col_t(c), rows[i][c], format);
     }
     const lxw_error closed = workbook_close(workbook);
     if (!ok || closed != LXW_NO_ERROR)
@@ -490,7 +534,7 @@ std::optional<QByteArray> writeWorkbook(const QStringList &headers, const QList<
 
 std::optional<QByteArray> ReportExportService::buildExcelBytes(ExcelPlainJob job)
 {
-    return writeWorkbook(job.headers, job.rows, job.rtl, nullptr, nullptr);
+    return writeWorkbook(job.headers, job.rows, job.rtl, nullptr, nullptr, job.numberFormats);
 }
 
 std::optional<QByteArray> ReportExportService::buildMarkedExcelBytes(ExcelMarkedJob job)
@@ -503,13 +547,15 @@ namespace {
 // built in plain code.
 QFuture<Result<std::optional<QByteArray>>> excelInWorker(QStringList headers, QList<QStringList> rows,
                                                          std::optional<QList<bool>> emphasizedRows,
-                                                         std::optional<QList<bool>> tintedRows, bool rtl)
+                                                         std::optional<QList<bool>> tintedRows, bool rtl,
+                                                         QStringList numberFormats = {})
 {
     if (!emphasizedRows) {
         ExcelPlainJob job;
         job.headers = std::move(headers);
         job.rows = std::move(rows);
         job.rtl = rtl;
+        job.numberFormats = std::move(numberFormats);
         return inWorker([job]() -> Result<std::optional<QByteArray>> { return ReportExportService::buildExcelBytes(job); });
     }
     ExcelMarkedJob job;
@@ -528,11 +574,27 @@ QCoro::Task<ExportResult> ReportExportService::exportExcel(QString fileBase, QSt
                                                            std::optional<QList<bool>> emphasizedRows,
                                                            std::optional<QList<bool>> tintedRows)
 {
+    co_return co_await _exportExcel(std::move(fileBase), std::move(headers), std::move(rows), std::move(emphasizedRows),
+                                    std::move(tintedRows), {});
+}
+
+QCoro::Task<ExportResult> ReportExportService::exportNumericExcel(QString fileBase, QStringList headers,
+                                                                  QList<QStringList> rows, QStringList numberFormats)
+{
+    co_return co_await _exportExcel(std::move(fileBase), std::move(headers), std::move(rows), std::nullopt, std::nullopt,
+                                    std::move(numberFormats));
+}
+
+QCoro::Task<ExportResult> ReportExportService::_exportExcel(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                                            std::optional<QList<bool>> emphasizedRows,
+                                                            std::optional<QList<bool>> tintedRows, QStringList numberFormats)
+{
     const QString context = QStringLiteral("ReportExportService.exportExcel");
     try {
         Result<std::optional<QByteArray>> bytes = co_await excelInWorker(std::move(headers), std::move(rows),
                                                                          std::move(emphasizedRows),
-                                                                         std::move(tintedRows), exportIsRtl());
+                                                                         std::move(tintedRows), exportIsRtl(),
+                                                                         std::move(numberFormats));
         if (!bytes) {
             AppErrors::report(bytes.failure().message(), context);
             co_return ExportResult::failed(bytes.failure().message());
@@ -793,8 +855,20 @@ QCoro::Task<ExportResult> ReportExportService::_deliverFile(QByteArray bytes, QS
             co_return ExportResult::failed(r.failure().message());
         written = r.value();
     }
-    const FileDeliveryResult delivered = co_await FileDelivery::openOrShare(mimeType, *written);
-    co_return ExportResult{delivered.delivered, delivered.shared, delivered.message};
+    co_return co_await _handOver(*written, mimeType);
+}
+
+QCoro::Task<ExportResult> ReportExportService::_handOver(QString path, QString mimeType)
+{
+    // Opening the file or its folder is a step after the export: when it fails, the file is still
+    // written and the result says where it is.
+    const FileDeliveryResult delivered = co_await FileDelivery::openOrShare(mimeType, path);
+    if (!QFileInfo::exists(path))
+        co_return ExportResult{false, false, delivered.message.value_or(QStringLiteral("File not found: ") + path)};
+    ExportResult result{true, delivered.shared, std::nullopt, path};
+    if (!delivered.delivered)
+        result.openError = delivered.message.value_or(QString());
+    co_return result;
 }
 
 QCoro::Task<ExportResult> ReportExportService::deliverPdfBytes(QByteArray bytes, QString name)
@@ -848,8 +922,10 @@ QCoro::Task<ExportResult> ReportExportService::_printWithShareFallback(QString n
                                     {QStringLiteral("mimeTypes"), QVariantList{pdfMime}}};
         const auto shared = co_await PlatformChannels::invoke(kShareChannel, QStringLiteral("shareFiles"), shareArgs);
         if (shared.isSuccess())
-            co_return ExportResult{true, true, std::nullopt};
-        co_return ExportResult{false, false, std::nullopt};
+            co_return ExportResult{true, true, std::nullopt, written.value()};
+        ExportResult kept{true, false, std::nullopt, written.value()};
+        kept.openError = shared.message.isEmpty() ? shared.code : shared.message;
+        co_return kept;
     } catch (const std::exception &e) {
         AppErrors::report(e, context);
         co_return ExportResult::failed(errorText(e));

@@ -17,9 +17,20 @@
 
 // What every export operation answers instead of failing.
 struct ExportResult {
+    ExportResult(bool ok = false, bool shared = false, std::optional<QString> error = std::nullopt,
+                 std::optional<QString> savedPath = std::nullopt, std::optional<QString> openError = std::nullopt)
+        : ok(ok), shared(shared), error(std::move(error)), savedPath(std::move(savedPath)), openError(std::move(openError))
+    {
+    }
+
     bool ok = false;
     bool shared = false;
     std::optional<QString> error;
+    // The file written, when the export wrote one: a written file is a success, whether or not it
+    // could be opened afterwards.
+    std::optional<QString> savedPath;
+    // Why the written file could not be opened or its folder shown (the file itself is there).
+    std::optional<QString> openError;
 
     static ExportResult failed(std::optional<QString> error) { return ExportResult{false, false, std::move(error)}; }
 };
@@ -64,6 +75,9 @@ struct ExcelPlainJob {
     QStringList headers;
     QList<QStringList> rows;
     bool rtl = true;
+    // Per column: the spreadsheet number format its figures are written with, or empty for a text
+    // column. Missing entries are text.
+    QStringList numberFormats;
 };
 
 struct ExcelMarkedJob {
@@ -126,6 +140,10 @@ class ReportExportService {
 public:
     static const QString pdfMime;
     static const QString xlsxMime;
+    // Number formats of spreadsheet columns that hold figures: amounts with two decimals and
+    // thousands separators, quantities as they are.
+    static const QString amountCellFormat;
+    static const QString quantityCellFormat;
 
     static QCoro::Task<ExportResult> exportPdf(QString fileBase, QStringList headers, QList<QStringList> rows,
                                                QString title, std::optional<QList<bool>> emphasizedRows = {},
@@ -136,6 +154,9 @@ public:
     static QCoro::Task<ExportResult> exportExcel(QString fileBase, QStringList headers, QList<QStringList> rows,
                                                  std::optional<QList<bool>> emphasizedRows = {},
                                                  std::optional<QList<bool>> tintedRows = {});
+    // A plain spreadsheet whose columns with a number format hold numbers (Excel can sum them).
+    static QCoro::Task<ExportResult> exportNumericExcel(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                                        QStringList numberFormats);
     static QCoro::Task<ExportResult> exportAccountStatementPdf(AccountStatementInputs inputs);
     // The customer or supplier statement: built in the worker by StatementPdfBuilder, delivered as
     // the payload's file base + ".pdf". Failures come back as unsuccessful results.
@@ -183,6 +204,10 @@ public:
     static Result<QString> writeStepped(const QString &folder, const QString &name, const QByteArray &bytes);
     static QString _sanitizeFileName(const QString &text);
     static QCoro::Task<ExportResult> _deliverFile(QByteArray bytes, QString fileName, QString mimeType);
+    static QCoro::Task<ExportResult> _handOver(QString path, QString mimeType);
+    static QCoro::Task<ExportResult> _exportExcel(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                                  std::optional<QList<bool>> emphasizedRows,
+                                                  std::optional<QList<bool>> tintedRows, QStringList numberFormats);
 
     // The current role's pharmacy (name, address, phone, logo address); all absent when none is chosen.
     static _ExportPharmacy _currentPharmacy();

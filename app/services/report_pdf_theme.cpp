@@ -123,6 +123,11 @@ QString firstCodePoint(const QString &text)
 
 } // namespace
 
+static QString ltrIsolated(const QString &text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 QString visualSafe(const QString &text, bool rtl)
 {
     // Text reordered for a left-to-right page is held in visual order with an override.
@@ -470,7 +475,8 @@ PdfBox ReportPdfTheme::pharmacyHeader(const PdfFonts &fonts, std::optional<QImag
     auto t = std::make_shared<Texts>();
     t->name = bidiSafe(name.trimmed());
     t->address = bidiSafe(address.trimmed());
-    t->phone = visualSafe(bidiSafeFor(phone, rtl), rtl);
+    // A phone number keeps its own order in a right-to-left page ("+966…", not "…966+").
+    t->phone = phone.trimmed().isEmpty() ? QString() : ltrIsolated(visualSafe(bidiSafeFor(phone.trimmed(), rtl), rtl));
     t->title = visualSafe(bidiSafeFor(title, rtl), rtl);
     t->generated = visualSafe(bidiSafeFor(generatedLine, rtl), rtl);
     t->period = visualSafe(bidiSafeFor(periodLine, rtl), rtl);

@@ -1,3 +1,4 @@
+#include "core/localization/counted_unit.h"
 #include "qt_printers.h"
 #include "core/helper/file_delivery.h"
 #include "core/helper/financial_summary_bus.h"
@@ -231,4 +232,19 @@ TEST(ConfirmCreateNewProduct, TrueOnlyForCreate)
         ASSERT_EVENTUALLY(!window.findChild<ConfirmDialogBody *>(QStringLiteral("confirm_dialog")));
     }
     activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST(CountedUnit, TheUnitReadsRightForEveryCountInEachLanguage)
+{
+    const struct {
+        AppLanguage language;
+        qint64 count;
+        QString expected;
+    } cases[] = {
+        {AppLanguage::English, 0, QStringLiteral("0 Invoices")},   {AppLanguage::English, 1, QStringLiteral("1 Invoice")},
+        {AppLanguage::English, 2, QStringLiteral("2 Invoices")},   {AppLanguage::English, 324, QStringLiteral("324 Invoices")},
+        {AppLanguage::Arabic, 324, QStringLiteral("324 فاتورة")}, {AppLanguage::Turkish, 324, QStringLiteral("324 Fatura")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(countedUnit(c.language, c.count, u"فاتورة", u"Invoice", u"Invoices", u"Fatura"), c.expected) << c.count;
 }

@@ -418,6 +418,9 @@ TEST_F(CustomerScreensTest, ListSearchesOncePerPauseAndShowsDetailsByRight)
     EXPECT_EQ(rows.at(10).value("value").toString(), "Salma");
     EXPECT_EQ(CustomerScreen::detailRows(row, 0, false, {}).size(), 10);
     EXPECT_EQ(CustomerScreen::detailRows(row, 0, false, {}).at(5).value("value").toString(), "-");
+    CustomerWithUser born = row;
+    born.user.birthDate = QDateTime(QDate(1991, 10, 5), QTime(0, 0));
+    EXPECT_EQ(CustomerScreen::detailRows(born, 0, false, {}).at(2).value("value").toString(), "05/10/1991");
     ModalLayer::close(shown<PersonDetailsBottomSheet>());
     ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
 

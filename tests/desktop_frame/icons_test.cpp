@@ -23,6 +23,74 @@ const char *const kIconUses[] = {
     R"re(entry\(l,\s*u"[^"]*",\s*u"[^"]*",\s*u"[^"]*",\s*"([^"]+)",\s*(?:"([^"]+)"|nullptr))re",
 };
 
+// The text from `open` (just after an opening parenthesis) up to its closing parenthesis, split at
+// the commas of its own level; strings and nested brackets are skipped over. Empty when unbalanced.
+QStringList argumentsAt(const QString &text, qsizetype open)
+{
+    QStringList arguments;
+    QString current;
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'"') {
+            const qsizetype end = text.indexOf(u'"', i + 1);
+            if (end < 0)
+                return {};
+            current += text.mid(i, end - i + 1);
+            i = end;
+            continue;
+        }
+        if (c == u'(' || c == u'{' || c == u'[')
+            ++depth;
+        else if (c == u')' || c == u'}' || c == u']') {
+            if (depth == 0) {
+                arguments << current.trimmed();
+                return arguments;
+            }
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            arguments << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    return {};
+}
+
+// Icon names handed as data: a lambda or function of the file that takes a parameter named like an
+// icon ("icon", "iconName", "leadingIcon") and is called there with a literal in that place, as the
+// detail rows ("email", "cake"), the export menu's entries ("pdf", "excel") and the settings rows do.
+void iconArgumentsOfCallables(const QString &text, std::set<QString> &found)
+{
+    static const QRegularExpression callable(
+        QStringLiteral(R"re((?:auto\s+(\w+)\s*=\s*\[[^\]]*\]\s*\(|\b(\w+)\s*\((?=[^;{}()]*\)\s*(?:const\s*)?(?:->[^{;]*)?\{)))re"));
+    static const QRegularExpression iconParameter(QStringLiteral(R"re(^\S.*[\s*&](\w*[iI]con(?:Name)?)$)re"));
+    // Icon names only: glyphs handed in the same place ("👤", "%") are drawn as text.
+    static const QRegularExpression literal(QStringLiteral(R"re(^(?:QStringLiteral\(\s*)?u?"([A-Za-z0-9_.-]+)"\s*\)?$)re"));
+    for (auto m = callable.globalMatch(text); m.hasNext();) {
+        const QRegularExpressionMatch definition = m.next();
+        const QString name = definition.captured(1).isEmpty() ? definition.captured(2) : definition.captured(1);
+        if (name == u"if" || name == u"for" || name == u"while" || name == u"switch" || name == u"catch")
+            continue;
+        const QStringList parameters = argumentsAt(text, definition.capturedEnd());
+        for (int position = 0; position < parameters.size(); ++position) {
+            if (!iconParameter.match(parameters.at(position).section(u'=', 0, 0).trimmed()).hasMatch())
+                continue;
+            const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(").arg(QRegularExpression::escape(name)));
+            for (auto c = call.globalMatch(text); c.hasNext();) {
+                const QRegularExpressionMatch use = c.next();
+                if (use.capturedStart() == definition.capturedStart(2))
+                    continue;
+                const QStringList arguments = argumentsAt(text, use.capturedEnd());
+                if (position < arguments.size())
+                    if (const auto value = literal.match(arguments.at(position)); value.hasMatch())
+                        found.insert(value.captured(1));
+            }
+        }
+    }
+}
+
 // Icon name -> the source files that name it.
 std::map<QString, std::set<QString>> iconNamesInCode()
 {
@@ -46,6 +114,10 @@ std::map<QString, std::set<QString>> iconNamesInCode()
                         names[found.captured(group)].insert(QFileInfo(path).fileName());
             }
         }
+        std::set<QString> handed;
+        iconArgumentsOfCallables(text, handed);
+        for (const QString &name : handed)
+            names[name].insert(QFileInfo(path).fileName());
     }
     return names;
 }
@@ -65,6 +137,9 @@ TEST(IconsTest, EveryIconTheCodeNamesIsAPictureInTheResources)
     }
     EXPECT_TRUE(names.count(QStringLiteral("home-2")) && names.count(QStringLiteral("bell_notification")) &&
                 names.count(QStringLiteral("menu-open")) && names.count(QStringLiteral("eye")));
+    // Names handed as data to the export menu and the detail rows.
+    for (const char *handed : {"pdf", "excel", "cake", "account_balance"})
+        EXPECT_TRUE(names.count(QString::fromLatin1(handed))) << handed << " is no longer found among the names the code hands";
 }
 
 TEST(IconsTest, TheFetchedIconsCarryTheirLicence)

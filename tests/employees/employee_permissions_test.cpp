@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -197,4 +198,42 @@ TEST_F(EmployeePermissionsTest, CancelWritesNothingAndAnUnmanagedPharmacyIsNotWr
     signInAs(JsonQt::Json::array({managerRole(kOrg, "North Pharmacy"), managerRole("org-other", "Other")}));
     save(screen);
     EXPECT_EQ(stored("e-b"), R"(["pos","payment"])");
+}
+
+TEST_F(EmployeePermissionsTest, TheDialogGrowsToItsListOnceReadAndSavesFromIt)
+{
+    store(R"(["pos","reports","reports_sales"])");
+    // Opened as the employees screen opens it on a desktop-wide window: a dialog that shows its
+    // spinner first and its switches once the stored list is read.
+    EmployeePermissionsScreen::open(&window, QStringLiteral("e-a"), QStringLiteral("Adam Saleh"));
+    EmployeePermissionsScreen *screen = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        screen = window.findChild<EmployeePermissionsScreen *>();
+        return screen && !screen->isLoading();
+    }));
+    auto *card = window.findChild<QWidget *>(QStringLiteral("alert_card"));
+    auto *scroll = window.findChild<QScrollArea *>(QStringLiteral("alert_scroll"));
+    ASSERT_TRUE(card && scroll);
+    // The list is taller than the window: the card takes the height the window gives it, not the
+    // spinner's.
+    ASSERT_TRUE(eventually([&] { return card->height() > window.height() / 2; })) << card->height();
+    const QStringList keys{"pos", "payment", "view_all_pharmacy_figures", "reports_items", "reports_profitability",
+                           "hide_cost_prices"};
+    for (const QString &key : keys) {
+        auto *toggle = screen->findChild<ToggleBtn *>(QStringLiteral("permission_") + key);
+        ASSERT_NE(toggle, nullptr) << key.toStdString();
+        EXPECT_TRUE(toggle->isVisibleTo(card)) << key.toStdString();
+    }
+    EXPECT_TRUE(screen->isOn("pos") && screen->isOn("reports_sales") && !screen->isOn("payment"));
+    auto *save = screen->findChild<QPushButton *>("permissions_save");
+    ASSERT_NE(save, nullptr);
+    scroll->ensureWidgetVisible(save);
+    QCoreApplication::processEvents();
+    const QRect shown(save->mapTo(card, QPoint(0, 0)), save->size());
+    EXPECT_TRUE(card->rect().contains(shown)) << "the save button is reachable inside the dialog";
+
+    tap(screen, "payment");
+    QTest::mouseClick(save, Qt::LeftButton);
+    answerDialog(true);
+    ASSERT_TRUE(eventually([&] { return stored() == R"(["pos","payment","reports_sales","reports"])"; })) << stored().toStdString();
 }

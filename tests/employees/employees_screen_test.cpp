@@ -206,6 +206,11 @@ TEST_F(EmployeesScreenTest, DetailsOfferDeleteToAManagerForOthersOnly)
     ASSERT_EQ(rows.size(), 8);
     EXPECT_EQ(rows.at(6).value("value").toString(), "Enabled");
     EXPECT_EQ(rows.at(7).value("value").toString(), "12.50");
+
+    // A birth date reads as a date, as the person's card shows dates everywhere else.
+    EmployeeWithUser born = other;
+    born.user.birthDate = QDateTime(QDate(1991, 10, 5), QTime(0, 0));
+    EXPECT_EQ(EmployeesScreen::detailRows(born, 0).at(2).value("value").toString(), "05/10/1991");
 }
 
 TEST_F(EmployeesScreenTest, AConfirmedRemovalDeletesAndSaysSo)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -116,12 +117,40 @@ TEST_F(DeliveryTest, DeliveryOutcomes)
     EXPECT_TRUE(shared.shared);
     EXPECT_FALSE(shared.error);
 
-    // The share sheet fails too: its text.
+    // The share sheet fails too: the file is written all the same, so the export succeeded; the
+    // result names the file and says why it could not be shown.
     plugins.shareError = QStringLiteral("No file manager could be opened.");
-    auto failed = await(ReportExportService::deliverPdfBytes("%PDF-1.4", QStringLiteral("inv")));
-    EXPECT_FALSE(failed.ok);
-    EXPECT_FALSE(failed.shared);
-    EXPECT_EQ(failed.error.value_or(QString()), QStringLiteral("No file manager could be opened."));
+    auto unopened = await(ReportExportService::deliverPdfBytes("%PDF-1.4", QStringLiteral("inv")));
+    EXPECT_TRUE(unopened.ok);
+    EXPECT_FALSE(unopened.shared);
+    EXPECT_FALSE(unopened.error);
+    EXPECT_EQ(unopened.savedPath.value_or(QString()), home.documents() + QStringLiteral("/inv.pdf"));
+    EXPECT_EQ(unopened.openError.value_or(QString()), QStringLiteral("No file manager could be opened."));
+    EXPECT_TRUE(QFileInfo::exists(home.documents() + QStringLiteral("/inv.pdf")));
+}
+
+TEST_F(DeliveryTest, NothingWrittenIsAFailure)
+{
+    // Neither the documents nor the temporary folder takes the file.
+    QDir(home.documents()).removeRecursively();
+    QFile blocker(home.documents());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray temporary = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([temporary] {
+        if (temporary.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", temporary);
+    });
+    const QString blocked = home.path() + QStringLiteral("/no-temp");
+    QFile(blocked).open(QIODevice::WriteOnly);
+    qputenv("TMPDIR", blocked.toUtf8());
+    auto result = await(ReportExportService::deliverPdfBytes("%PDF-1.4", QStringLiteral("nowhere")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.savedPath);
+    EXPECT_TRUE(result.error);
+    EXPECT_TRUE(plugins.launched.isEmpty());
 }
 
 TEST_F(DeliveryTest, DocumentsFolderUnavailableFallsBackToTemporaryFolder)
@@ -158,11 +187,14 @@ TEST_F(DeliveryTest, PrintingFallsBackToTheShareSheet)
     EXPECT_EQ(QFileInfo(plugins.shared[0]).fileName(), QStringLiteral("Invoice_7.pdf"));
     EXPECT_EQ(plugins.sharedBytes, pdf);
 
+    // Not printed and not shown: the PDF is written, and the result says where.
     plugins.shareError = QStringLiteral("dismissed");
     auto dismissed = await(ReportExportService::printPdfBytes(pdf, QStringLiteral("Invoice 7"), pages));
-    EXPECT_FALSE(dismissed.ok);
+    EXPECT_TRUE(dismissed.ok);
     EXPECT_FALSE(dismissed.shared);
-    EXPECT_FALSE(dismissed.error); // shown as "no viewer available"
+    EXPECT_FALSE(dismissed.error);
+    EXPECT_EQ(QFileInfo(dismissed.savedPath.value_or(QString())).fileName(), QStringLiteral("Invoice_7.pdf"));
+    EXPECT_EQ(dismissed.openError.value_or(QString()), QStringLiteral("dismissed"));
 }
 
 // ---- spreadsheets ----
@@ -230,4 +262,50 @@ TEST_F(DeliveryTest, PlainSpreadsheetInEnglishAndTintsWithoutEmphasis)
     EXPECT_FALSE(sheet.stylesXml.contains(QStringLiteral("FFFFECEC")));
     EXPECT_TRUE(sheet.stringsXml.contains(QStringLiteral("<t>Code</t>")));
     EXPECT_FALSE(sheet.sheetXml.contains(QStringLiteral("r=\"A2\"")));
+}
+
+TEST_F(DeliveryTest, FiguresOfNumberColumnsAreNumbersAndTextStaysText)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const QString amount = ReportExportService::amountCellFormat;
+    const QStringList headers{QStringLiteral("Entry Number"), QStringLiteral("Description"), QStringLiteral("Quantity"),
+                              QStringLiteral("Debit"), QStringLiteral("Balance")};
+    const QList<QStringList> rows{
+        {QStringLiteral("From Date 01/03/2024"), QString(), QString(), QString(), QString()},
+        {QStringLiteral("1"), QStringLiteral("Sale 1,2"), QStringLiteral("101.333"), QStringLiteral("1,234.50"),
+         QStringLiteral("-70.00")},
+        {QStringLiteral("2"), QStringLiteral("-"), QString(), QString(), QStringLiteral("n/a")},
+    };
+    auto result = await(ReportExportService::exportNumericExcel(
+        QStringLiteral("figures"), headers, rows,
+        {QString(), QString(), ReportExportService::quantityCellFormat, amount, amount}));
+    ASSERT_TRUE(result.ok) << result.error.value_or(QString()).toStdString();
+    const Sheet sheet = readXlsx(home.documents() + QStringLiteral("/figures.xlsx"));
+    const auto cell = [&](const QString &ref) {
+        const auto m = QRegularExpression(QStringLiteral("<c r=\"%1\"([^>]*)><v>([^<]*)</v>").arg(ref)).match(sheet.sheetXml);
+        return m.hasMatch() ? std::make_pair(m.captured(1), m.captured(2)) : std::make_pair(QStringLiteral("absent"), QString());
+    };
+    const struct {
+        const char *ref;
+        bool number;
+        QString value;
+    } cases[] = {
+        {"C3", true, QStringLiteral("101.333")}, {"D3", true, QStringLiteral("1234.5")}, {"E3", true, QStringLiteral("-70")},
+        {"A3", false, {}}, {"B3", false, {}}, {"E4", false, {}},
+    };
+    for (const auto &c : cases) {
+        const auto [attributes, value] = cell(QString::fromLatin1(c.ref));
+        ASSERT_NE(attributes, QStringLiteral("absent")) << c.ref;
+        EXPECT_EQ(!attributes.contains(QStringLiteral("t=\"s\"")), c.number) << c.ref;
+        if (c.number) {
+            EXPECT_EQ(value, c.value) << c.ref;
+            if (QByteArray(c.ref) != "C3") { // quantities keep the general format, the amounts their own
+                EXPECT_TRUE(attributes.contains(QStringLiteral(" s=\""))) << c.ref << " carries its number format";
+            }
+        }
+    }
+    EXPECT_TRUE(sheet.stylesXml.contains(QStringLiteral("formatCode=\"#,##0.00\"")));
+    // Blank figures leave their cells empty.
+    EXPECT_EQ(cell(QStringLiteral("C4")).first, QStringLiteral("absent"));
+    EXPECT_EQ(cell(QStringLiteral("D2")).first, QStringLiteral("absent"));
 }

@@ -213,7 +213,8 @@ TEST_F(ItemReportScreensTest, CurrentItemRowsShowTheDisplayCostAndValueAtTheValu
     const CurrentItemReportModel r = stockRow("Panadol", 12, 5, 0, 12.5);
     const QList<ReportTextMap> fields = currentItemCardFields(r, true);
     EXPECT_EQ(labelsOf(fields), (QStringList{"Quantity", "Cost Price", "Public Price", "Item Value"}));
-    EXPECT_EQ(valueOf(fields, "Quantity"), "12.0");
+    EXPECT_EQ(valueOf(fields, "Quantity"), "12"); // the app's one quantity form
+    EXPECT_EQ(valueOf(currentItemCardFields(stockRow("Acamol", 304.0 / 3, 5, 0, 12.5), true), "Quantity"), "101.333");
     EXPECT_EQ(valueOf(fields, "Cost Price"), "12.50");
     EXPECT_EQ(valueOf(fields, "Item Value"), "0.00");
     EXPECT_EQ(labelsOf(currentItemCardFields(r, false)), (QStringList{"Quantity", "Public Price"}));
@@ -351,7 +352,7 @@ TEST_F(ItemReportScreensTest, NotificationArgumentsPresetTheReorderFilters)
     EXPECT_TRUE(kpiTexts.contains("2")) << kpiTexts.join('|').toStdString(); // Amoxil and Nurofen at most their limit
     EXPECT_EQ(reorderPointExportRows({ReorderPointReportModel{"Brufen", 10, 20, ReorderStatus::ok}}, ReorderPointSort())
                   .first(),
-              (QStringList{"Brufen", "10.0", "20.0", "In Stock"}));
+              (QStringList{"Brufen", "10", "20", "In Stock"}));
     delete below;
 
     auto *negative = open(new ReorderPointItemsReport({{"argument", "reorder:negative"}}));

@@ -4,7 +4,11 @@
 #include "reports_fixture.h"
 
 #include "catalogue/offline_api.h"
+#include "controllers/reports/item_movement_report_controller.h"
 #include "controllers/reports/reports_controller.h"
+#include "controllers/reports/sales_by_hour_report_controller.h"
+#include "controllers/reports/sales_discount_report_controller.h"
+#include "controllers/reports/top_selling_items_report_controller.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/storage_box.h"
 #include "core/cache/cache_controller.h"
@@ -25,6 +29,7 @@
 #include "views/reports/widgets/charts/financial_bar_chart_screen.h"
 #include "views/reports/widgets/charts/legend_item.h"
 #include "views/reports/widgets/custom_report_card.h"
+#include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_layout.h"
 
 #include "core/widgets/custom_labeled_drop_down.h"
@@ -34,10 +39,14 @@
 
 #include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
 #include <QLabel>
+
+#include <algorithm>
 #include <QStackedWidget>
 
 namespace {
@@ -360,3 +369,53 @@ TEST_F(ReportHubTest, EmployeePerformanceStartsWithItsChoicesAndTopCustomersHasN
 }
 
 } // namespace
+
+namespace {
+// Whether a button shows anything: its text, or a picture that stands out of its own background
+// (an icon that names no picture, or a white icon on a white button, leaves one colour).
+bool showsSomething(QAbstractButton *button)
+{
+    if (!button->text().trimmed().isEmpty())
+        return true;
+    const QImage image = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int lightest = 0, darkest = 255;
+    for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+        for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            lightest = std::max(lightest, grey);
+            darkest = std::min(darkest, grey);
+        }
+    return lightest - darkest > 40;
+}
+} // namespace
+
+TEST_F(ReportHubTest, EveryButtonOfTheListHeadersShowsItsTextOrAPicture)
+{
+    marchSales();
+    registry.lazy<SalesDiscountReportController>([](Registry &) { return std::make_unique<SalesDiscountReportController>(); });
+    registry.lazy<TopSellingItemsReportController>([](Registry &) { return std::make_unique<TopSellingItemsReportController>(); });
+    registry.lazy<SalesByHourReportController>([](Registry &) { return std::make_unique<SalesByHourReportController>(); });
+    registry.lazy<ItemMovementReportController>([](Registry &) { return std::make_unique<ItemMovementReportController>(); });
+    window.resize(1600, 1000);
+    const char *const routes[] = {"/salesDiscountsReport", "/topSellingItemsReport", "/salesByHourReport",
+                                  "/reports_item_movement_screen", "/profit_reports_items_screen"};
+    for (const char *route : routes) {
+        SCOPED_TRACE(route);
+        open<QWidget>(QString::fromLatin1(route));
+        QPushButton *filter = nullptr;
+        ASSERT_EVENTUALLY((filter = window.findChild<QPushButton *>("reportHeaderFilter")) != nullptr && filter->isVisible());
+        // On a desktop-wide window the filter button says what it does, however the screen built it.
+        EXPECT_EQ(filter->text(), QStringLiteral("Filter"));
+        for (CustomReportHeader *header : window.findChildren<CustomReportHeader *>()) {
+            if (!header->isVisible())
+                continue;
+            for (QAbstractButton *button : header->findChildren<QAbstractButton *>()) {
+                if (button->isVisible()) {
+                    EXPECT_TRUE(showsSomething(button)) << button->objectName().toStdString() << " is blank";
+                }
+            }
+        }
+        AppNavigator::pop();
+        ASSERT_EVENTUALLY(window.findChild<QPushButton *>("reportHeaderFilter") == nullptr);
+    }
+}

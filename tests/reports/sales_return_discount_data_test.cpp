@@ -67,3 +67,24 @@ TEST_F(ReportsTest, SalesWithoutDiscountStillNameTheFirstEmployee)
     SessionContext::clear();
     EXPECT_EQ(awaitTask(ReportsService::getSalesDiscountReport({}, {}, {})).summary, SalesDiscountSummaryModel{});
 }
+
+TEST_F(ReportsTest, SellersAreNamedByTheirEmployeeOrUserRowAlsoAfterLeaving)
+{
+    employee("e1", "Salma");
+    employee("e2", "Omar");
+    // Omar has left; Huda sold under her user id (as the demo's cashier does); "e-ghost" names no row.
+    exec("UPDATE employees SET deleted_at = '2024-03-15T00:00:00.000' WHERE id = 'e2'");
+    insert("users", {{"id", "u-huda"}, {"name", "Huda"}});
+    order("s1", "purchase", 90, "2024-03-01T09:00:00.000", {{"discount", 10}, {"employee_id", "e1"}});
+    order("s2", "purchase", 40, "2024-03-02T09:00:00.000", {{"discount", 20}, {"employee_id", "e2"}});
+    order("s3", "purchase", 70, "2024-03-03T09:00:00.000", {{"discount", 5}, {"employee_id", "u-huda"}});
+    order("s4", "purchase", 70, "2024-03-04T09:00:00.000", {{"discount", 1}, {"employee_id", "e-ghost"}});
+    const SalesDiscountReportDataModel report = awaitTask(ReportsService::getSalesDiscountReport({}, {}, {}));
+    EXPECT_EQ(report.employeeDiscounts,
+              (QList<SalesChartPointModel>{{"Omar", 20}, {"Salma", 10}, {"Huda", 5}, {"e-ghost", 1}}));
+    EXPECT_EQ(report.summary.topDiscountEmployeeName, "Omar");
+    QStringList names;
+    for (const auto &row : report.rows)
+        names << row.employeeName;
+    EXPECT_EQ(names, (QStringList{"", "Huda", "Omar", "Salma"}));
+}

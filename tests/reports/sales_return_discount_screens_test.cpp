@@ -138,14 +138,14 @@ TEST(SalesReturnDiscountColumns, FiguresOfAnEmptyPeriod)
     };
     const QString zero = CurrencyHelper::formatAmount(0.0);
     EXPECT_EQ(texts(SalesReturnReportsScreen::summaryItems(kEn, {})),
-              (QStringList{zero, "0 Item", "0 Customer", "0 Invoice"}));
+              (QStringList{zero, "0 Items", "0 Customers", "0 Invoices"}));
     SalesDiscountSummaryModel none;
     EXPECT_EQ(texts(SalesDiscountReportsScreen::summaryItems(kEn, none)), (QStringList{zero, "0.00%", zero, "-"}));
     none.topDiscountEmployeeName.clear();
     EXPECT_EQ(texts(SalesDiscountReportsScreen::summaryItems(kEn, none)).at(3), "-");
     SalesReturnSummaryModel some;
     some.returnedItemsCount = 2.6;
-    EXPECT_EQ(texts(SalesReturnReportsScreen::summaryItems(kEn, some)).at(1), "3 Item");
+    EXPECT_EQ(texts(SalesReturnReportsScreen::summaryItems(kEn, some)).at(1), "3 Items");
 }
 
 class SalesReturnDiscountScreenTest : public ReportKitTest {

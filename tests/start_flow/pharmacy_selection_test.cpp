@@ -8,6 +8,7 @@
 #include "services/sync/pending_sync_dump_spool.h"
 #include "start_fixture.h"
 #include "support/await_task.h"
+#include "core/helper/image_helper.h"
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
 #include "views/release/update_required_dialog.h"
 
@@ -194,4 +195,25 @@ TEST_F(PharmacyTest, ChosenPharmacyAndActingOperatorReachTheSessionContext)
     auth.isLoggedIn = false;
     emit auth.changed();
     EXPECT_EQ(SessionContext::current(), SessionState{});
+}
+
+TEST_F(PharmacyTest, APharmacysCardShowsItsLogoThroughTheSharedPictureLoader)
+{
+    Json list = Json::array();
+    list.push_back(Json{{"id", "role-1"},
+                        {"type", "employee"},
+                        {"organization",
+                         {{"id", "org-a"}, {"name", "Pharmacy org-a"}, {"is_active", true}, {"logo", "http://127.0.0.1:9/logo-card.png"}}}});
+    list.push_back(Json{{"id", "role-2"}, {"type", "employee"}, {"organization", {{"id", "org-b"}, {"name", "Pharmacy org-b"}}}});
+    registry->get<AuthController>().user = User::fromJson(Json{{"id", "user-7"}, {"name", "Sam"}, {"roles", list}});
+    const int before = NetworkPictureLoader::instance().networkRequests();
+    AppNavigator::clearAndShow("PharmacySelectionScreen", new PharmacySelectionScreen());
+    ASSERT_EVENTUALLY(find("pharmacy_card_0") != nullptr && find("pharmacy_card_1") != nullptr);
+    // The pharmacy with a logo asks for its picture; the one without keeps the grey box.
+    EXPECT_EQ(NetworkPictureLoader::instance().networkRequests(), before + 1);
+    for (const char *card : {"pharmacy_card_0", "pharmacy_card_1"}) {
+        auto *logo = find(card)->findChild<QLabel *>("pharmacy_card_logo");
+        ASSERT_NE(logo, nullptr) << card;
+        EXPECT_EQ(logo->size(), QSize(40, 40)) << card;
+    }
 }

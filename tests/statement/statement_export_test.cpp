@@ -6,6 +6,9 @@
 #include "support/language_scope.h"
 #include "views/reports/screens/statement/party_statement_binding.h"
 #include "views/reports/screens/statement/statement_texts.h"
+#include "core/utils/bidi_safe_text.h"
+#include "core/widgets/app_snack_bar.h"
+#include "support/eventually.h"
 
 #include <QCoroTask>
 #include <QCoro/QCoroTimer>
@@ -52,6 +55,7 @@ struct Captured {
     QString base;
     QStringList headers;
     QList<QStringList> rows;
+    QStringList numberFormats;
     std::optional<StatementPdfPayload> payload;
     int calls = 0;
 };
@@ -61,11 +65,13 @@ protected:
     void SetUp() override
     {
         saved = _ExportPlumbing::engine();
-        _ExportPlumbing::engine().excel = [this](QString base, QStringList headers, QList<QStringList> rows) {
+        _ExportPlumbing::engine().excel = [this](QString base, QStringList headers, QList<QStringList> rows,
+                                                 QStringList numberFormats) {
             ++captured.calls;
             captured.base = base;
             captured.headers = headers;
             captured.rows = rows;
+            captured.numberFormats = numberFormats;
             return answer();
         };
         _ExportPlumbing::engine().pdf = [this](StatementPdfPayload payload) {
@@ -93,7 +99,7 @@ protected:
         }
         if (throwInEngine)
             throw std::runtime_error("disk full");
-        co_return ExportResult{true, false, std::nullopt};
+        co_return reply;
     }
 
     void load(CustomerStatementData data, PartyDateRange range)
@@ -106,6 +112,7 @@ protected:
     Captured captured;
     bool throwInEngine = false;
     bool slowEngine = false;
+    ExportResult reply{true, false, std::nullopt};
     GeneralCustomerReportController controller;
     CustomerStatementBinding binding{controller};
     AppLocalizationsEn en;
@@ -247,4 +254,53 @@ TEST_F(StatementExportTest, TheFlagClearsWhenTheScreenWentAwayMeanwhile)
     gone.reset();
     QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
     EXPECT_FALSE(controller.statementExporting.get());
+}
+
+TEST_F(StatementExportTest, SpreadsheetFiguresAreNumberColumns)
+{
+    LanguageScope english(AppLanguage::English);
+    load(march(), marchRange());
+    run(binding.exportStatement(QStringLiteral("excel"), en));
+    const QString amount = ReportExportService::amountCellFormat;
+    // Entry number, date and description stay text; debit, credit and balance are figures.
+    EXPECT_EQ(captured.numberFormats, (QStringList{QString(), QString(), QString(), amount, amount, amount}));
+    EXPECT_EQ(_ExportPlumbing::exportNumberFormats(true, true),
+              (QStringList{QString(), QString(), QString(), QString(), QString(), QString(),
+                           ReportExportService::quantityCellFormat, amount, amount, amount, amount, amount}));
+    EXPECT_EQ(_ExportPlumbing::exportNumberFormats(true, true).size(), _ExportPlumbing::exportHeaders(StatementTexts::of(en), true, true).size());
+}
+
+TEST_F(StatementExportTest, AWrittenFileIsAnnouncedAsSavedAndAFolderThatDoesNotOpenIsToldApart)
+{
+    LanguageScope english(AppLanguage::English);
+    const AppSnackBar::Timing timing = AppSnackBar::timing();
+    AppSnackBar::setTiming({60000, 0, 60000});
+    QWidget host;
+    host.resize(800, 600);
+    host.show();
+    load(march(), marchRange());
+    const QString path = QStringLiteral("/home/pharmacist/Documents/customer_statement.pdf");
+    const QString saved = QStringLiteral("File saved: ") + isolatedText(QStringLiteral("customer_statement.pdf"));
+    const struct {
+        const char *name;
+        ExportResult reply;
+        AppSnackBarType type;
+        QString title;
+        std::optional<QString> message;
+    } cases[] = {
+        {"opened", ExportResult{true, false, std::nullopt, path}, AppSnackBarType::success, saved, std::nullopt},
+        {"folder did not open", ExportResult{true, false, std::nullopt, path, QStringLiteral("No file manager could be opened.")},
+         AppSnackBarType::success, saved,
+         QStringLiteral("The folder could not be opened. The file is in: ") + isolatedText(QStringLiteral("/home/pharmacist/Documents"))},
+        {"nothing written", ExportResult{false, false, QStringLiteral("disk full")}, AppSnackBarType::danger,
+         QStringLiteral("Export failed: disk full"), std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reply = c.reply;
+        run(binding.exportStatement(QStringLiteral("pdf"), en, &host));
+        const QString expected = AppSnackBar::keyFor(c.type, c.title, c.message);
+        ASSERT_EVENTUALLY(AppSnackBar::currentKey() == expected);
+    }
+    AppSnackBar::setTiming(timing);
 }

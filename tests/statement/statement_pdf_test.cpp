@@ -3,7 +3,9 @@
 
 #include "export/export_fixture.h"
 
+#include "core/cache/cache_controller.h"
 #include "core/localization/app_language.h"
+#include "core/utils/json_qt.h"
 #include "services/report_export_service.h"
 #include "services/statement/statement_pdf_builder.h"
 #include "support/language_scope.h"
@@ -146,6 +148,22 @@ TEST_F(StatementPdfTest, HundredSimpleRowsOnPortraitPagesWithTheFrameOnEach)
     EXPECT_TRUE(pageText(path, n).contains(QStringLiteral("Debit balance 10.00")));
 }
 
+TEST_F(StatementPdfTest, TheClosingLineStaysWithTheTotalsBandAndTheLastRows)
+{
+    LanguageScope english(AppLanguage::English);
+    // Around a hundred rows the last page break falls between the rows, the band and the closing line.
+    for (int rows = 95; rows <= 104; ++rows) {
+        const QString path = exported(payloadOf(rows));
+        const int n = pages(path);
+        ASSERT_GE(n, 2) << rows;
+        const QString last = pageText(path, n);
+        EXPECT_TRUE(last.contains(QStringLiteral("Debit balance 10.00"))) << rows;
+        EXPECT_TRUE(last.contains(QStringLiteral("Balance :"))) << rows << " leaves the totals band on the page before";
+        EXPECT_TRUE(last.contains(QStringLiteral("Movement %1").arg(rows - 1))) << rows << " leaves the last rows behind";
+        EXPECT_TRUE(last.contains(QStringLiteral("Movement %1").arg(rows))) << rows;
+    }
+}
+
 TEST_F(StatementPdfTest, DetailedIsLandscapeAndAnEmptyStatementSaysSo)
 {
     LanguageScope english(AppLanguage::English);
@@ -178,4 +196,18 @@ TEST_F(StatementPdfTest, ArabicPutsTheEntryNumberAtTheRightAndItemsAtTheLeft)
     EXPECT_GT(number[0].x(), description[0].x());
     EXPECT_GT(description[0].x(), item[0].x());
     EXPECT_GT(number[0].x(), 700); // the right edge of a landscape page
+}
+
+TEST_F(StatementPdfTest, ThePharmacysPhoneKeepsItsOrderInEveryDirection)
+{
+    const QString role = QStringLiteral(
+        R"({"role":"manager","organization":{"id":"org-1","name":"Shifa","address":"Main St","phone_num":"+966500000000"}})");
+    CacheController().write(QStringLiteral("selectedRole"), JsonQt::Json(role.toStdString()));
+    for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
+        LanguageScope scope(language);
+        const QString first = pageText(exported(payloadOf(3)), 1);
+        EXPECT_TRUE(first.contains(QStringLiteral("+966500000000"))) << first.left(400).toStdString();
+        EXPECT_FALSE(first.contains(QStringLiteral("966500000000+")));
+    }
+    CacheController().write(QStringLiteral("selectedRole"), std::nullopt);
 }

@@ -574,3 +574,31 @@ TEST_F(TableFixture, TableSectionOnANarrowWindowHeadsTheFirstColumnWithSelectAll
     ASSERT_EVENTUALLY(!section->table()->showsMobileLayout());
     EXPECT_EQ(section->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
 }
+
+TEST_F(TableFixture, ColumnHeadsStandWholeAtTheirNaturalWidth)
+{
+    // More columns than a desktop window holds: every column keeps its natural width, with no spare
+    // to share.
+    window.resize(1200, 400);
+    QStringList labels;
+    QStringList values;
+    for (const char *head : {"Item Name", "Quantity", "Item Value", "Reorder Point", "Status", "Cost Price", "Public Price",
+                             "Expiry Date"})
+        for (int copy = 1; copy <= 2; ++copy) {
+            labels << QString::fromLatin1(head) + QStringLiteral(" ") + QString::number(copy);
+            values << QStringLiteral("1");
+        }
+    make({header(labels), data(labels, values)});
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    auto *h = table->view()->horizontalHeader();
+    const QFontMetrics metrics(CompactHeaderView::labelFont());
+    for (int c = 0; c < h->count(); ++c) {
+        const QString label = table->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (label.isEmpty())
+            continue;
+        // The room the head paints its label in: the column less 12 on each side.
+        EXPECT_EQ(metrics.elidedText(label, Qt::ElideRight, h->sectionSize(c) - 24), label)
+            << label.toStdString() << " in " << h->sectionSize(c) << " px";
+    }
+}

@@ -1,9 +1,11 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/popup_placement.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -146,4 +148,38 @@ TEST(HeaderActions, ExportMenuPlacementAndExportKinds)
     }
     EXPECT_EQ(exports, (QStringList{"pdf", "excel", "print"}));
     activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST(PopupPlacement, AMenuOpenedAtTheWindowsEdgeIsMovedBackInsideIt)
+{
+    // A window smaller than its screen: the system keeps the menu on the screen, not in the window.
+    QWidget window;
+    window.setGeometry(20, 20, 400, 300);
+    auto *button = new QPushButton(QStringLiteral("…"), &window);
+    const struct {
+        const char *name;
+        Qt::LayoutDirection direction;
+        QRect button;
+    } cases[] = {
+        {"right edge", Qt::LeftToRight, QRect(360, 10, 40, 40)},
+        {"left edge", Qt::RightToLeft, QRect(0, 10, 40, 40)},
+        {"bottom edge", Qt::LeftToRight, QRect(180, 260, 40, 40)},
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setLayoutDirection(c.direction);
+        button->setGeometry(c.button);
+        QMenu menu(button);
+        for (const char *entry : {"Print", "PDF File", "Excel File"})
+            menu.addAction(QString::fromLatin1(entry) + QStringLiteral(" — a long entry"));
+        const QPoint below = button->mapToGlobal(QPoint(c.direction == Qt::RightToLeft ? -120 : 0, button->height()));
+        menu.popup(below);
+        PopupPlacement::keepInsideWindow(&menu, button);
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_TRUE(inside.contains(menu.geometry())) << menu.geometry().x() << "," << menu.geometry().y() << " "
+                                                      << menu.width() << "x" << menu.height();
+        menu.close();
+    }
 }

@@ -242,18 +242,13 @@ int CustomAlertMixin::desktopWidth(int windowWidth, std::optional<double> deskto
 
 QCoro::Task<QVariant> CustomAlertMixin::showAlert(QWidget *context, QWidget *child, std::optional<double> desktopWidthPercent, int horizontalPadding)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("alert_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto *padded = new QWidget;
     auto *l = new QVBoxLayout(padded);
     l->setContentsMargins(horizontalPadding, 16, horizontalPadding, 16);
     l->addWidget(child);
-    scroll->setWidget(padded);
-    padded->setAutoFillBackground(false);  // setWidget turned it on; the card paints itself
+    // Content that grows after the card is shown (a list read after a spinner) lays the card out again.
+    auto *scroll = new SheetScrollArea(padded);
+    scroll->setObjectName(QStringLiteral("alert_scroll"));
 
     // The scroll view reports the padded content's height so the card takes only what it needs.
     class Body : public QWidget {

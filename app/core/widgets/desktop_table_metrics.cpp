@@ -67,7 +67,10 @@ DesktopTableMetrics DesktopTableMetrics::measure(const QFont &cellFont, const QF
         const int position = i < visiblePositions.size() ? visiblePositions.at(i) : -1;
         const double cell = lineWidth(longestValue(rows, firstDataRow, position), cellFont, textScale);
         const double label = lineWidth(labels.at(i), labelFont, textScale);
-        metrics.naturalWidths.append(std::max(cell, label) + textAllowance);
+        // Whole pixels and two to spare: heads and cells are drawn with whole-pixel metrics and a
+        // column's edges are rounded down, so a head measured to the fraction would lose its last letter.
+        const double widest = std::max(cell, label);
+        metrics.naturalWidths.append((widest > 0 ? std::ceil(widest) + 2 : 0) + textAllowance);
     }
     return metrics;
 }

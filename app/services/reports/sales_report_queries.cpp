@@ -138,11 +138,19 @@ QString SalesReportQueries::employeeJoins()
                           " LEFT JOIN users eu ON eu.id = e.user_id AND eu.deleted_at IS NULL ");
 }
 
+QString SalesReportQueries::employeeNameSql()
+{
+    // An order names its seller by employee id or by user id; the name is the one its rows hold,
+    // also for an employee who has left since.
+    return QStringLiteral("COALESCE(NULLIF((SELECT nu.name FROM employees ne JOIN users nu ON nu.id = ne.user_id "
+                          "WHERE ne.id = o.employee_id LIMIT 1), ''), "
+                          "NULLIF((SELECT du.name FROM users du WHERE du.id = o.employee_id LIMIT 1), ''), '')");
+}
+
 QString SalesReportQueries::employeeLabelSql()
 {
-    return QStringLiteral("(CASE WHEN COALESCE(eu.name, '') != '' THEN eu.name "
-                          "WHEN COALESCE(CAST(o.employee_id AS TEXT), '') != '' THEN CAST(o.employee_id AS TEXT) "
-                          "ELSE '-' END)");
+    return QStringLiteral("COALESCE(NULLIF(") + employeeNameSql() +
+           QStringLiteral(", ''), NULLIF(CAST(o.employee_id AS TEXT), ''), '-')");
 }
 
 QString SalesReportQueries::buildSalesMovementSummary(const QString &clause)
@@ -164,7 +172,7 @@ QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool 
                                           kItemCost + QStringLiteral(", 0) AS cost_price")
                                     : QStringLiteral("'-' AS item_name, 0 AS cost_price");
     return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, ") + items +
-           QStringLiteral(", COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, ") +
+           QStringLiteral(", ") + employeeNameSql() + QStringLiteral(" AS employee_name, COALESCE(cu.name, '') AS customer_name, ") +
            legsBuckets() + QStringLiteral(" AS payment_type, ") + real(QStringLiteral("o.total")) +
            QStringLiteral(" AS total_invoice, ") + kLegsPaid + QStringLiteral(" AS paid_amount, ") +
            real(QStringLiteral("o.discount")) +
@@ -283,7 +291,7 @@ QString SalesReportQueries::buildSalesReturnSummary(const QString &clause)
 QString SalesReportQueries::buildSalesReturnRows(const QString &clause)
 {
     return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(") + kItemNames +
-           QStringLiteral(", '-') AS item_name, COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, "
+           QStringLiteral(", '-') AS item_name, ") + employeeNameSql() + QStringLiteral(" AS employee_name, COALESCE(cu.name, '') AS customer_name, "
                           "COALESCE(o.created_at, '') AS return_date, SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS return_date_key, "
                           "COALESCE(") +
            kItemQuantity + QStringLiteral(", 0) AS return_quantity, ") + real(QStringLiteral("o.total")) +
@@ -339,7 +347,7 @@ QString SalesReportQueries::buildSalesDiscountRows(const QString &clause)
     const QString discount = real(QStringLiteral("o.discount"));
     const QString total = real(QStringLiteral("o.total"));
     return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(") + kItemNames +
-           QStringLiteral(", '-') AS item_name, COALESCE(eu.name, '') AS employee_name, COALESCE(cu.name, '') AS customer_name, "
+           QStringLiteral(", '-') AS item_name, ") + employeeNameSql() + QStringLiteral(" AS employee_name, COALESCE(cu.name, '') AS customer_name, "
                           "COALESCE(o.created_at, '') AS invoice_date, SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS invoice_date_key, ") +
            total + QStringLiteral(" AS invoice_value, ") + PaymentMethodMatch::bucketsTokenSql() +
            QStringLiteral(" AS payment_method, CASE WHEN %1 <= 0 THEN 0 ELSE %2 / %1 * 100 END AS discount_percentage, ")

@@ -56,6 +56,8 @@ public:
     // The label of an order's employee: the live user's name, else the employee id, else "-"; the
     // order under alias "o", employee user under "eu".
     static QString employeeLabelSql();
+    // The name of the order's seller (o.employee_id is an employee id or a user id), else empty.
+    static QString employeeNameSql();
     // The live employee and its live user ("e", "eu") of the order "o".
     static QString employeeJoins();
 };

@@ -376,8 +376,15 @@ Result<PdfPageLayout> StatementPdfBuilder::buildDocument(const StatementPdfJob &
                 section.body << PdfBlock::ofTable(_ledgerRunTable(group.rows.mid(i, rowsPerTable), f));
         }
     }
+    // The closing line stays with the totals band, and the band with the statement's last rows.
+    if (!p.rows.isEmpty()) {
+        section.body.last().keepWithNext = true;
+        section.body.last().keepLastRows = 2;
+    }
     section.body << PdfBlock::ofTable(_totalsBand(p, f));
+    section.body.last().keepWithNext = true;
     section.body << PdfBlock::ofBox(gap(6));
+    section.body.last().keepWithNext = true;
     const QString closing = bidiSafeFor(p.closingSide + QLatin1Char(' ') + p.closingAmount, true);
     section.body << PdfBlock::ofBox(textBox(fonts, closing, 10, true, p.closingIsDebit ? kDebit : kCredit,
                                             side(Align::start, job.rtl), 0, 0, job.rtl));

@@ -1,4 +1,5 @@
 #include "views/inventory/inventory_screen_support.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
@@ -58,6 +59,8 @@ QCoro::Task<void> deliverExport(QWidget *screen, Exporter exporter, QString kind
             result = co_await ReportExportService::printTable(columns, rows, title);
         else
             co_return;
+        if (self)
+            ExportNotice::showSaved(result, self);
         if (!self || result.ok)
             co_return;
         co_await AppSnackBar::danger(failure + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self);

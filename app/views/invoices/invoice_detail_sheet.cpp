@@ -375,8 +375,8 @@ void InvoiceDetailSheet::_content(bool inSheet)
         const QString print = tx(u"طباعة", u"Print", u"Yazdır");
         const QString caption = tx(u"تصدير", u"Export", u"Dışa aktar") + dot + pdf + dot + excel + dot + print;
         QPointer<InvoiceDetailSheet> self(this);
-        auto entry = [self](const QString &name, const char *value, const char *kind) {
-            return DropdownItem{name, std::nullopt, true, QString::fromLatin1(value), [self, kind] {
+        auto entry = [self](const QString &name, const char *icon, const char *kind) {
+            return DropdownItem{name, std::nullopt, true, QString::fromLatin1(icon), [self, kind] {
                                     if (self)
                                         self->_runExport(QString::fromLatin1(kind));
                                 }};

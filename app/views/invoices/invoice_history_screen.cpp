@@ -1,4 +1,5 @@
 #include "views/invoices/invoice_history_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/helper/image_helper.h"
 
@@ -851,6 +852,8 @@ QCoro::Task<void> InvoiceHistoryScreen::_handleInvoiceExport(QVariantMap row, QL
             const QByteArray bytes = co_await PosInvoiceReport::buildPdf(data, language);
             result = co_await ReportExportService::deliverPdfBytes(bytes, fileName);
         }
+        if (self)
+            ExportNotice::showSaved(result, self);
         if (!self || result.ok)
             co_return;
         failure = result.error.value_or(QStringLiteral("no viewer available"));

@@ -1,4 +1,5 @@
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
+#include "core/helper/image_helper.h"
 
 #include "core/styles/theme_manager.h"
 #include "bindings/registry.h"
@@ -45,9 +46,16 @@ public:
         selected_ = selected;
         auto *column = new QVBoxLayout(this);
         column->setAlignment(Qt::AlignCenter);
-        auto *logo = new QLabel(this);
+        // The pharmacy's logo through the cached network image (a grey box while it loads, when it
+        // fails and when the pharmacy has none).
+        const QString address =
+            role.organization && role.organization->logo ? role.organization->logo->trimmed() : QString();
+        QLabel *logo = address.isEmpty() ? new QLabel(this)
+                                         : ImageHelper::appCacheImage(QUrl(address), Qt::KeepAspectRatio, 40, 40, isDarkMode(), this);
+        logo->setObjectName(QStringLiteral("pharmacy_card_logo"));
         logo->setFixedSize(40, 40);
-        logo->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 6px;"));
+        if (address.isEmpty())
+            logo->setStyleSheet(QStringLiteral("background: #E0E0E0; border-radius: 6px;"));
         if (suspended) {
             auto *fade = new QGraphicsOpacityEffect(logo);
             fade->setOpacity(0.4);

@@ -1,4 +1,5 @@
 #include "views/shortages/shortages_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
@@ -890,8 +891,10 @@ QCoro::Task<void> ShortagesScreen::_sendOnWhatsApp(QString message)
 
 void ShortagesScreen::_reportExport(const ExportResult &result)
 {
-    if (result.ok)
+    if (result.ok) {
+        ExportNotice::showSaved(result, this);
         return;
+    }
     snack(this, AppSnackBarType::danger,
           tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ") + result.error.value_or(QStringLiteral("no viewer available")));
 }

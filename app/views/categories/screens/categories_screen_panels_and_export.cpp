@@ -1,4 +1,5 @@
 #include "views/categories/screens/categories_screen.h"
+#include "views/reports/widgets/export_notice.h"
 #include "views/categories/screens/categories_screen_helpers.h"
 
 using namespace catalogue_screen;
@@ -116,6 +117,8 @@ QCoro::Task<void> CategoriesScreen::_exportProducts(QString kind)
             result = co_await ReportExportService::exportExcel(base, headers, rows);
         else
             result = co_await ReportExportService::printTable(headers, rows, title);
+        if (self)
+            ExportNotice::showSaved(result, self);
         if (!self || result.ok)
             co_return;
         failed = true;

@@ -1,4 +1,5 @@
 #include "views/customers/screens/customer_screen.h"
+#include "core/utils/date_input_formatter.h"
 
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
@@ -310,7 +311,7 @@ QList<QVariantMap> CustomerScreen::detailRows(const CustomerWithUser &c, double 
     if (allergies.isEmpty())
         allergies = QStringLiteral("-");
     const QString birth = c.user.birthDate && c.user.birthDate->isValid()
-            ? c.user.birthDate->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            ? formatDdMmYyyy(*c.user.birthDate)
             : QString();
     QList<QVariantMap> rows{
         row("email", tx(u"الايميل", u"Email", u"E-posta"), textOf(c.user.email)),

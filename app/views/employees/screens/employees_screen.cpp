@@ -1,4 +1,5 @@
 #include "views/employees/screens/employees_screen.h"
+#include "core/utils/date_input_formatter.h"
 
 #include "bindings/registry.h"
 #include "controllers/employees/employee_shift_controller.h"
@@ -382,7 +383,7 @@ QList<QVariantMap> EmployeesScreen::detailRows(const EmployeeWithUser &e, double
                            {QStringLiteral("value"), value}};
     };
     const QString birth = e.user.birthDate && e.user.birthDate->isValid()
-            ? e.user.birthDate->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
+            ? formatDdMmYyyy(*e.user.birthDate)
             : QString();
     const bool suspended = e.employee.suspendedAt.has_value();
     return {

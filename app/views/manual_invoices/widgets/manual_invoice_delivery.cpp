@@ -1,4 +1,5 @@
 #include "views/manual_invoices/widgets/manual_invoice_delivery.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/localization/app_language.h"
 #include "core/widgets/app_snack_bar.h"
@@ -35,6 +36,8 @@ QCoro::Task<void> deliverManualInvoice(QWidget *context, ManualInvoice invoice, 
         ManualInvoiceDocument document = co_await ManualInvoicePdf::buildInWorker(invoice, seals, print);
         const QString name = ManualInvoicePdf::fileNameFor(invoice);
         const ExportResult result = co_await handOut(print, document.pdf, name, document.pngPages);
+        if (guard)
+            ExportNotice::showSaved(result, guard);
         if (!guard || result.ok)
             co_return;
         failure = exportFailed(result.error.value_or(QStringLiteral("no viewer available")));

@@ -1,4 +1,5 @@
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "core/helper/file_delivery.h"
@@ -639,11 +640,13 @@ QCoro::Task<void> PurchasingInvoicementHistoryScreen::_printInvoicePdf(Purchasin
     lastPdfPath_ = path;
     auto delivering = FileDelivery::openOrShare(ReportExportService::pdfMime, path);
     const FileDeliveryResult delivered = co_await std::move(delivering);
-    if (!self || delivered.delivered)
+    if (!self)
         co_return;
-    startDetached(AppSnackBar::danger(tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ") +
-                                          delivered.message.value_or(QStringLiteral("no viewer available")),
-                                      std::nullopt, this));
+    // The file is written: a viewer or folder that does not open is told as such, not as a failed export.
+    ExportResult saved{true, delivered.shared, std::nullopt, path};
+    if (!delivered.delivered)
+        saved.openError = delivered.message.value_or(QString());
+    ExportNotice::showSaved(saved, this);
 }
 
 // ---- derived documents ---------------------------------------------------------------------------

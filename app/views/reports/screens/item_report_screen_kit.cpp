@@ -1,4 +1,5 @@
 #include "views/reports/screens/item_report_screen_kit.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
@@ -88,6 +89,8 @@ QCoro::Task<void> ItemReportScreenKit::runExport(QWidget *screen, QString kind, 
         if (self && !result.ok) {
             const QString message = prefix + result.error.value_or(QStringLiteral("no viewer available"));
             startDetached(AppSnackBar::danger(message, std::nullopt, self), self);
+        } else if (self) {
+            ExportNotice::showSaved(result, self);
         }
     } catch (const std::exception &e) {
         if (self)

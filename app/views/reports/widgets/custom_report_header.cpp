@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 
 CustomReportHeader::CustomReportHeader(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
@@ -34,20 +35,15 @@ CustomReportHeader::CustomReportHeader(Args args, QWidget *parent) : QWidget(par
         row->addWidget(args_.leading);
     }
     if (args_.showFilter) {
-        auto *filter = new QPushButton(this);
-        filter->setObjectName(QStringLiteral("reportHeaderFilter"));
-        filter->setCursor(Qt::PointingHandCursor);
-        const QColor iconColor = desktop ? ColorsManager::brandBlue() : ColorsManager::white();
-        filter->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("filter"), iconColor, 20, 20)));
-        if (desktop)
-            filter->setText(tx(u"فلترة", u"Filter", u"Filtre"));
-        filter->setProperty("kind", desktop ? QStringLiteral("tinted") : QStringLiteral("primary"));
-        filter->setMinimumHeight(desktop ? 44 : 48);
-        connect(filter, &QPushButton::clicked, this, [this] {
+        filter_ = new QPushButton(this);
+        filter_->setObjectName(QStringLiteral("reportHeaderFilter"));
+        filter_->setCursor(Qt::PointingHandCursor);
+        styleFilter();
+        connect(filter_, &QPushButton::clicked, this, [this] {
             if (args_.onFilterTap)
                 args_.onFilterTap();
         });
-        row->addWidget(filter);
+        row->addWidget(filter_);
     }
     if (!args_.columns.isEmpty()) {
         eye_ = new ReportActionSquare(QStringLiteral("eye"), desktop ? 44 : 48, this);
@@ -108,14 +104,33 @@ void CustomReportHeader::placeExportMenu()
     export_->setMenuLeft(rtl ? 16 : std::max(0, window()->width() - 160));
 }
 
+void CustomReportHeader::styleFilter()
+{
+    if (!filter_)
+        return;
+    const int desktop = Responsive::isDesktop(this) ? 1 : 0;
+    if (desktop == filterDesktop_)
+        return;
+    filterDesktop_ = desktop;
+    const QColor iconColor = desktop ? ColorsManager::brandBlue() : ColorsManager::white();
+    filter_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("filter"), iconColor, 20, 20)));
+    filter_->setText(desktop ? tx(u"فلترة", u"Filter", u"Filtre") : QString());
+    filter_->setProperty("kind", desktop ? QStringLiteral("tinted") : QStringLiteral("primary"));
+    filter_->setMinimumHeight(desktop ? 44 : 48);
+    filter_->style()->unpolish(filter_);
+    filter_->style()->polish(filter_);
+}
+
 void CustomReportHeader::showEvent(QShowEvent *event)
 {
+    styleFilter();
     placeExportMenu();
     QWidget::showEvent(event);
 }
 
 void CustomReportHeader::resizeEvent(QResizeEvent *event)
 {
+    styleFilter();
     placeExportMenu();
     QWidget::resizeEvent(event);
 }

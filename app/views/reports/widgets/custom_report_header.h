@@ -9,6 +9,7 @@
 #include <functional>
 
 class CustomBtnSingleSelectDropdown;
+class QPushButton;
 class ReportActionSquare;
 
 // The title row above a report's table or cards: the title at the start and, at the end, the
@@ -48,9 +49,15 @@ protected:
 
 private:
     void placeExportMenu();
+    // The filter button's look follows the window it is shown in: "Filter" with a blue icon on a
+    // desktop-wide window, the icon alone on a filled button elsewhere. A header built before it
+    // joins its window takes the look there.
+    void styleFilter();
 
     Args args_;
     ReportActionSquare *eye_ = nullptr;
+    QPushButton *filter_ = nullptr;
+    int filterDesktop_ = -1;
     QPointer<QMenu> columnsMenu_;
     CustomBtnSingleSelectDropdown *export_ = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "views/financial_department/screens/general_log/general_log_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/helper/ledger_kind_helper.h"
@@ -430,6 +431,8 @@ QCoro::Task<void> GeneralLogScreen::_handleExport(QString format)
             co_return;
         if (!result.ok)
             startDetached(AppSnackBar::danger(prefix + result.error.value_or(QStringLiteral("no viewer available")), std::nullopt, self), self);
+        else
+            ExportNotice::showSaved(result, self);
     } catch (const std::exception &e) {
         if (self)
             startDetached(AppSnackBar::danger(prefix + QString::fromUtf8(e.what()), std::nullopt, self), self);

@@ -1,4 +1,5 @@
 #include "views/reports/screens/account_statement/account_statement_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -501,6 +502,8 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
             result = co_await ReportExportService::exportAccountStatementPdf(std::move(inputs)); // freed by the engine, not here
         if (!result.ok)
             failure = result.error.value_or(QStringLiteral("no viewer available"));
+        else if (self)
+            ExportNotice::showSaved(result, self);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -10,7 +10,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/helper/localization_helper.h"
 #include "core/localization/app_language.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/quantity_formatter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,7 +79,7 @@ ItemSortKeys<CurrentItemReportModel> currentItemSortKeys()
 
 QList<ReportTextMap> currentItemCardFields(const CurrentItemReportModel &row, bool canViewCost)
 {
-    QList<ReportTextMap> out{field(tQuantity(), DecimalText::withPoint(row.quantity))};
+    QList<ReportTextMap> out{field(tQuantity(), formatQty(row.quantity))};
     if (canViewCost)
         out << field(tCostPrice(), money(row.displayCostPrice));
     out << field(tPublicPrice(), money(row.sellPrice));
@@ -99,7 +99,7 @@ QList<ReportTextMap> currentItemDetailFields(const CurrentItemReportModel &row, 
                              field(tStrips(), QString::number(row.productStripsCount)),
                              field(tPills(), QString::number(row.productPillsCount)),
                              field(tReorderLimit(), QString::number(row.reorderLimit)),
-                             field(tQuantity(), DecimalText::withPoint(row.quantity))};
+                             field(tQuantity(), formatQty(row.quantity))};
     if (canViewCost)
         out << field(tCostPrice(), money(row.displayCostPrice));
     out << field(tPublicPrice(), money(row.sellPrice)) << field(tExpiry(), expiryText(row, QStringLiteral("-")));
@@ -110,7 +110,7 @@ QStringList currentItemExportRow(const CurrentItemReportModel &row, bool canView
 {
     QStringList out{row.name, localized(row.categoryName, languageCode), localized(row.dosageForm, languageCode),
                     localized(row.description, languageCode),
-                    QString::number(row.reorderLimit), DecimalText::withPoint(row.quantity)};
+                    QString::number(row.reorderLimit), formatQty(row.quantity)};
     if (canViewCost)
         out << money(row.displayCostPrice);
     out << money(row.sellPrice);

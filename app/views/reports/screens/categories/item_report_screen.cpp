@@ -1,4 +1,5 @@
 #include "views/reports/screens/categories/item_report_screen.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/widgets/layout_clear.h"
 #include "views/reports/widgets/report_card_list.h"
@@ -269,6 +270,8 @@ QCoro::Task<void> runReportExport(QWidget *screen, QString kind, ReportExportJob
             result = co_await ReportExportService::exportExcel(job.fileBase, job.headers, job.rows);
         else
             result = co_await ReportExportService::printTable(job.headers, job.rows, job.title);
+        if (self)
+            ExportNotice::showSaved(result, self);
         if (!self || result.ok)
             co_return;
         const QString text = prefix + result.error.value_or(QStringLiteral("no viewer available"));

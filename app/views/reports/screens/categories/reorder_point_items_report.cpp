@@ -9,7 +9,7 @@
 #include "bindings/registry.h"
 #include "controllers/reports/reorder_point_report_controller.h"
 #include "core/localization/app_language.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/quantity_formatter.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -29,7 +29,7 @@ ReportTextMap field(const QString &label, const QString &value)
 
 QStringList cellsOf(const ReorderPointReportModel &row)
 {
-    return {row.productName, DecimalText::withPoint(row.reorderLimit), DecimalText::withPoint(row.currentQuantity),
+    return {row.productName, formatQty(row.reorderLimit), formatQty(row.currentQuantity),
             _statusLabel(row.status)};
 }
 

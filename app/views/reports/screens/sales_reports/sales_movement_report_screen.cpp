@@ -1,4 +1,6 @@
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
+#include "core/localization/counted_unit.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -340,9 +342,9 @@ QWidget *SalesMovementReportScreen::_buildReports(QWidget *parent) const
         item(T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), _formatMoney(s.returnsValue)),
         item(T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), _formatMoney(s.netAmount())),
         item(T(l, u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"),
-             QString::number(s.invoicesCount) + QLatin1Char(' ') + T(l, u"فاتورة", u"Invoice", u"Fatura")),
+             countedUnit(l, s.invoicesCount, u"فاتورة", u"Invoice", u"Invoices", u"Fatura")),
         item(T(l, u"عدد العملاء", u"Customers Count", u"Müşteri Sayısı"),
-             QString::number(s.customersCount) + QLatin1Char(' ') + T(l, u"زبون", u"Customer", u"Müşteri")),
+             countedUnit(l, s.customersCount, u"زبون", u"Customer", u"Customers", u"Müşteri")),
         item(T(l, u"متوسط قيمة الفاتورة", u"Average Invoice Value", u"Ortalama Fatura Değeri"), _formatMoney(s.averageInvoiceValue))};
     auto *grid = new CustomExplinationGrid(cards, false, parent);
     grid->setObjectName(QStringLiteral("salesMovementKpis"));
@@ -355,8 +357,8 @@ QWidget *SalesMovementReportScreen::_buildCompareKpis(QWidget *parent) const
     const SalesMovementSummaryModel a = _controller->summary.get();
     const SalesMovementSummaryModel b = _controller->summaryB.get().value_or(SalesMovementSummaryModel{});
     const std::function<QString(double)> money = [](double v) { return CurrencyHelper::formatAmount(v); };
-    auto counted = [](QString unit) {
-        return std::function<QString(double)>([unit](double v) { return QString::number(qint64(std::llround(v))) + QLatin1Char(' ') + unit; });
+    auto counted = [l](QStringView ar, QStringView enOne, QStringView enMany, QStringView tr) {
+        return std::function<QString(double)>([=](double v) { return countedUnit(l, qint64(std::llround(v)), ar, enOne, enMany, tr); });
     };
     const QList<PeriodComparisonItem> items{
         PeriodComparisonItem::fromValues(money, QStringLiteral("point_of_sale"), true,
@@ -366,9 +368,9 @@ QWidget *SalesMovementReportScreen::_buildCompareKpis(QWidget *parent) const
                                          T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), b.returnsValue, a.returnsValue),
         PeriodComparisonItem::fromValues(money, QStringLiteral("wallet"), true, T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"),
                                          b.netAmount(), a.netAmount()),
-        PeriodComparisonItem::fromValues(counted(T(l, u"فاتورة", u"Invoice", u"Fatura")), QStringLiteral("receipt"), true,
+        PeriodComparisonItem::fromValues(counted(u"فاتورة", u"Invoice", u"Invoices", u"Fatura"), QStringLiteral("receipt"), true,
                                          T(l, u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"), b.invoicesCount, a.invoicesCount),
-        PeriodComparisonItem::fromValues(counted(T(l, u"زبون", u"Customer", u"Müşteri")), QStringLiteral("people"), true,
+        PeriodComparisonItem::fromValues(counted(u"زبون", u"Customer", u"Customers", u"Müşteri"), QStringLiteral("people"), true,
                                          T(l, u"عدد العملاء", u"Customers Count", u"Müşteri Sayısı"), b.customersCount,
                                          a.customersCount),
         PeriodComparisonItem::fromValues(money, QStringLiteral("calculator"), true,
@@ -809,6 +811,8 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
             result = co_await ReportExportService::printTable(data.headers, data.rows, title, data.emphasized, data.tinted);
         if (!result.ok)
             failure = result.error.value_or(QStringLiteral("no viewer available"));
+        else if (self)
+            ExportNotice::showSaved(result, self);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

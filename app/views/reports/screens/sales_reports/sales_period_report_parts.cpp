@@ -1,4 +1,5 @@
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "bindings/registry.h"
 #include "core/routers/app_navigator.h"
@@ -316,6 +317,8 @@ QCoro::Task<void> SalesPeriodReportParts::runExport(QPointer<QWidget> screen, QS
             result = co_await ReportExportService::printTable(cut.first, cut.second, title);
         if (!result.ok)
             failure = result.error.value_or(QStringLiteral("no viewer available"));
+        else if (screen)
+            ExportNotice::showSaved(result, screen);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

@@ -1,4 +1,5 @@
 #include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
+#include "core/localization/counted_unit.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/utils/date_input_formatter.h"
@@ -170,11 +171,11 @@ QList<Report> SalesReturnReportsScreen::summaryItems(AppLanguage l, const SalesR
 {
     return {figure(T(l, u"إجمالي قيمة المرتجعات", u"Total Return Value", u"Toplam İade Değeri"), money(s.totalReturnValue)),
             figure(T(l, u"عدد الأصناف المردودة", u"Returned Items Count", u"İade Edilen Ürün Sayısı"),
-                   QString::number(qint64(std::llround(s.returnedItemsCount))) + QLatin1Char(' ') + T(l, u"صنف", u"Item", u"Ürün")),
+                   countedUnit(l, qint64(std::llround(s.returnedItemsCount)), u"صنف", u"Item", u"Items", u"Ürün")),
             figure(T(l, u"عدد الزبائن الذين تمت إليهم المرتجعات", u"Returning Customers Count", u"Tekrar Eden Müşteri Sayısı"),
-                   QString::number(s.returningCustomersCount) + QLatin1Char(' ') + T(l, u"زبون", u"Customer", u"Müşteri")),
+                   countedUnit(l, s.returningCustomersCount, u"زبون", u"Customer", u"Customers", u"Müşteri")),
             figure(T(l, u"عدد فواتير البيع المرجعة", u"Returned Sales Invoices Count", u"İade Edilen Satış Faturaları Sayısı"),
-                   QString::number(s.returnedSalesInvoicesCount) + QLatin1Char(' ') + T(l, u"فاتورة", u"Invoice", u"Fatura"))};
+                   countedUnit(l, s.returnedSalesInvoicesCount, u"فاتورة", u"Invoice", u"Invoices", u"Fatura"))};
 }
 
 QList<Report> SalesReturnReportsScreen::_buildReports(AppLanguage l) const

@@ -1,4 +1,5 @@
 #include "views/reports/screens/statement/party_statement_screen.h"
+#include "core/widgets/popup_placement.h"
 
 #include "bindings/registered.h"
 #include "core/helper/currency_helper.h"
@@ -297,8 +298,10 @@ QWidget *PartyStatementScreen::_exportButton()
         a->setData(QString::fromLatin1(value));
         connect(a, &QAction::triggered, this, [this, v = QString::fromLatin1(value)] { chooseExport(v); });
     }
-    connect(exportButton_, &QToolButton::clicked, this,
-            [this] { menu_->popup(exportButton_->mapToGlobal(QPoint(0, exportButton_->height()))); });
+    connect(exportButton_, &QToolButton::clicked, this, [this] {
+        menu_->popup(exportButton_->mapToGlobal(QPoint(0, exportButton_->height())));
+        PopupPlacement::keepInsideWindow(menu_, exportButton_);
+    });
     exportBusy_ = new CustomLoadingWidget(18, QColor(), exportSlot_);
     exportBusy_->setFixedSize(40, 40);
     row->addWidget(exportButton_);

@@ -1,4 +1,5 @@
 #include "views/reports/screens/statement/statement_export.h"
+#include "views/reports/widgets/export_notice.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/utils/detach.h"
@@ -41,8 +42,9 @@ _ExportPlumbing::Engine &_ExportPlumbing::engine()
 {
     static Engine e{
         [](StatementPdfPayload payload) { return ReportExportService::exportStatementPdf(std::move(payload)); },
-        [](QString base, QStringList headers, QList<QStringList> rows) {
-            return ReportExportService::exportExcel(std::move(base), std::move(headers), std::move(rows));
+        [](QString base, QStringList headers, QList<QStringList> rows, QStringList numberFormats) {
+            return ReportExportService::exportNumericExcel(std::move(base), std::move(headers), std::move(rows),
+                                                           std::move(numberFormats));
         },
         [](QStringList headers, QList<QStringList> rows, QString title) {
             return ReportExportService::printTable(std::move(headers), std::move(rows), std::move(title));
@@ -59,6 +61,18 @@ QStringList _ExportPlumbing::exportHeaders(const StatementTexts &t, bool detaile
         h << t.itemDescription << t.unit << t.quantity << t.price << t.amount;
     h << t.debit << t.credit << t.balance;
     return h;
+}
+
+QStringList _ExportPlumbing::exportNumberFormats(bool detailed, bool hasNotes)
+{
+    const QString amount = ReportExportService::amountCellFormat;
+    QStringList f{QString(), QString(), QString()};
+    if (hasNotes)
+        f << QString();
+    if (detailed)
+        f << QString() << QString() << ReportExportService::quantityCellFormat << amount << amount;
+    f << amount << amount << amount;
+    return f;
 }
 
 QList<QStringList> _ExportPlumbing::exportRows(const PartyStatement &s, bool detailed, const QString &openingLabel,
@@ -179,6 +193,7 @@ QCoro::Task<void> _ExportPlumbing::exportStatement(QString format, const AppLoca
         const QString opening = openingLabel(l10n);
         prepared.fileBase = fileBase();
         prepared.headers = exportHeaders(t, detailed, statement->hasNotes);
+        prepared.numberFormats = exportNumberFormats(detailed, statement->hasNotes);
         prepared.rows = exportRows(*statement, detailed, opening, t);
         if (format == QLatin1String("pdf"))
             prepared.payload = pdfPayload(t, *statement, detailed, prepared.fileBase, opening, prepared.periodText,
@@ -207,7 +222,7 @@ QCoro::Task<void> _ExportPlumbing::runExport(Prepared prepared, std::function<vo
             if (!first.isEmpty())
                 first[0] = prepared.periodText;
             sheet << first << prepared.rows;
-            result = co_await engine().excel(prepared.fileBase, prepared.headers, sheet);
+            result = co_await engine().excel(prepared.fileBase, prepared.headers, sheet, prepared.numberFormats);
         } else if (prepared.format == QLatin1String("print")) {
             result = co_await engine().print(prepared.headers, prepared.rows,
                                              prepared.title + QStringLiteral(" — ") + prepared.periodText);
@@ -224,5 +239,7 @@ QCoro::Task<void> _ExportPlumbing::runExport(Prepared prepared, std::function<vo
     else if (result && !result->ok)
         showFailure(failedText(prepared.failedTemplate, result->error.value_or(QStringLiteral("no viewer available"))),
                     context);
+    else if (result && context)
+        ExportNotice::showSaved(*result, context);
     done();
 }

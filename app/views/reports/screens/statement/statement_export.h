@@ -32,12 +32,17 @@ public:
     // The export engine's entries; replaced in tests.
     struct Engine {
         std::function<QCoro::Task<ExportResult>(StatementPdfPayload)> pdf;
-        std::function<QCoro::Task<ExportResult>(QString fileBase, QStringList headers, QList<QStringList> rows)> excel;
+        std::function<QCoro::Task<ExportResult>(QString fileBase, QStringList headers, QList<QStringList> rows,
+                                                QStringList numberFormats)>
+            excel;
         std::function<QCoro::Task<ExportResult>(QStringList headers, QList<QStringList> rows, QString title)> print;
     };
     static Engine &engine();
 
     static QStringList exportHeaders(const StatementTexts &t, bool detailed, bool hasNotes);
+    // The spreadsheet number format of each column of exportHeaders: amounts and quantities are
+    // figures, the entry number, date and texts stay text.
+    static QStringList exportNumberFormats(bool detailed, bool hasNotes);
     static QList<QStringList> exportRows(const PartyStatement &statement, bool detailed, const QString &openingLabel,
                                          const StatementTexts &t);
     static StatementPdfLabels pdfLabels(const StatementTexts &t, const QString &openingLabel, const QString &accountNameLabel);
@@ -53,6 +58,7 @@ public:
         QString title;
         QString periodText;
         QStringList headers;
+        QStringList numberFormats;
         QList<QStringList> rows;
         StatementPdfPayload payload;
         QString failedTemplate;

@@ -1,4 +1,5 @@
 #include "views/reports/screens/supplier_reports/supplier_purchase_reports_screen.h"
+#include "core/localization/counted_unit.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -349,7 +350,7 @@ QWidget *SupplierPurchaseReportsScreen::_buildLoadedContent(QWidget *parent, boo
     const SupplierPurchaseSummaryModel s = c.summary.get();
     QList<Report> cards{
         {std::nullopt, Parts::text(l, u"عدد الفواتير", u"Number of Invoices", u"Fatura Sayısı"), std::nullopt, std::nullopt,
-         QString::number(s.numberOfInvoices) + QStringLiteral(" ") + Parts::text(l, u"فاتورة", u"Invoice", u"Fatura")},
+         countedUnit(l, s.numberOfInvoices, u"فاتورة", u"Invoice", u"Invoices", u"Fatura")},
         {std::nullopt, Parts::text(l, u"إجمالي قيمة الشراء", u"Total Purchase Value", u"Toplam Satın Alma Değeri"), std::nullopt,
          std::nullopt, money(s.totalPurchaseValue)},
         {std::nullopt, Parts::text(l, u"خصومات الفواتير", u"Invoice Discounts", u"Fatura İndirimleri"), std::nullopt, std::nullopt,
