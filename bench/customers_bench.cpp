@@ -32,7 +32,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kCustomers = 10000, kTransactions = 200000;
+// A quick run (KAVELO_BENCH_QUICK=1) writes a fifth of the customers and a tenth of their rows.
+const int kCustomers = benchSize(10000, 2000), kTransactions = benchSize(200000, 20000);
 
 const char *const kFirst[] = {"محمد", "أحمد", "إبراهيم", "آمنة", "فاطمة", "خالد", "مريم", "يوسف", "ليلى", "عمر"};
 const char *const kLast[] = {"العلي", "حسن", "خليل", "الأحمد", "سعيد", "ناصر", "قاسم", "منصور", "سالم", "فؤاد"};

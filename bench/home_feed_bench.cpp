@@ -407,7 +407,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
-    return 0;
+    return benchExitCode();
 }

@@ -27,7 +27,8 @@
 namespace {
 
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 20000, kMovements = 1000000, kLines = 200;
+// A quick run (KAVELO_BENCH_QUICK=1): 2,000 products and 20,000 movements.
+const int kProducts = benchSize(20000, 2000), kMovements = benchSize(1000000, 20000), kLines = 200;
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 

@@ -44,7 +44,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 20000, kBusiest = 5000, kMovements = 1000000;
+// A quick run (KAVELO_BENCH_QUICK=1): 2,000 products (500 busiest) and 20,000 movements.
+const int kProducts = benchSize(20000, 2000), kBusiest = benchSize(5000, 500), kMovements = benchSize(1000000, 20000);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
