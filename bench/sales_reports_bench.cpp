@@ -42,7 +42,8 @@ const QString kOrg = QStringLiteral("bench-org");
 const int kOrders = benchSize(100000, 3000), kProducts = benchSize(10000, 500);
 const int kSecondsApart = 631 * 100000 / kOrders;
 
-void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+// Awaits the task; one that fails rethrows (bench_database.h), rather than leaving the bench waiting.
+void run(QCoro::Task<void> task) { wait(std::move(task)); }
 
 void seed()
 {
