@@ -226,7 +226,7 @@ int main(int argc, char **argv)
     AppNavigator::push(AiChatScreen::kRouteName, g->screen);
     settle();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     g.reset();
-    return 0;
+    return benchExitCode();
 }

@@ -195,5 +195,5 @@ inline int runOnBenchCatalogue(int &argc, char **argv, const QString &organizati
     std::fprintf(stderr, "benchmark data written in %lld ms\n", static_cast<long long>(t.elapsed()));
     figures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

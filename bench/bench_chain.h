@@ -70,12 +70,14 @@ inline void writeBenchChain()
             "quantity, cost_price, batch_id, chain_transfer_id, created_at) SELECT 'cto-' || x, 'org-n', "
             "'n-' || ((x * 7) % 20000), 'st-n', 'out', '2.0', '2.5', 'nb-' || ((x * 7) % 20000) || '-1', 'ct-' || (x / 10), "
             "'2026-02-01T08:00:00.000' FROM s",
-            "WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 909999) "
-            "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, type, "
-            "quantity, cost_price, batch_id, created_at) SELECT 'mv-' || x, 'org-n', 'n-' || ((x / 2) % 20000), "
-            "CASE x % 3 WHEN 0 THEN 'st-n' WHEN 1 THEN 'st-n2' ELSE 'st-n3' END, "
-            "CASE WHEN x % 2 = 0 THEN 'in' ELSE 'out' END, '1', '2.5', 'nb-' || ((x / 2) % 20000) || '-' || ((x / 40000) % 2), "
-            "'2026-03-01T08:00:00.000' FROM s",
+            // 910,000 of them (20,000 in a quick run, KAVELO_BENCH_QUICK=1).
+            QString("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < %1) "
+                    "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, type, "
+                    "quantity, cost_price, batch_id, created_at) SELECT 'mv-' || x, 'org-n', 'n-' || ((x / 2) % 20000), "
+                    "CASE x % 3 WHEN 0 THEN 'st-n' WHEN 1 THEN 'st-n2' ELSE 'st-n3' END, "
+                    "CASE WHEN x % 2 = 0 THEN 'in' ELSE 'out' END, '1', '2.5', 'nb-' || ((x / 2) % 20000) || '-' || ((x / 40000) % 2), "
+                    "'2026-03-01T08:00:00.000' FROM s")
+                .arg(benchSize(910000, 20000) - 1),
             // Each transfer's lines as the south received them, with the south's "in" rows.
             "WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 4999) "
             "INSERT INTO chain_transfers (id, chain_key, from_organization_id, to_organization_id, status, is_pull_request, "
@@ -123,7 +125,7 @@ inline void signInBenchBranch(CacheController &cache, const QString &organizatio
 }
 
 // The bench chain's data, as the figures name it.
-inline QString benchChainSize() { return QStringLiteral("20,000 products, 1,000,000 movements"); }
+inline QString benchChainSize() { return QStringLiteral("20,000 products, %L1 movements").arg(benchSize(1000000, 110000)); }
 
 inline void benchReport(const char *what, double ms, double limit)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
-// A benchmark's own home, the dev environment and an open local database; and awaiting a task's
-// value from a benchmark body.
+// A benchmark's own home, the dev environment and an open local database; awaiting a task's value
+// from a benchmark body; and running the registered cases, a case that fails its check failing the
+// program.
+
+#include "bench_report.h"
 
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
@@ -25,6 +28,8 @@
 #include <functional>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 // The task's value; its type need not have a default value. A task that fails rethrows here: the event
 // loop that waits for it would otherwise never be told that it ended, and the bench would hang.
@@ -136,14 +141,57 @@ inline void seedTimed(const std::function<void()> &seed)
     std::fprintf(stderr, "seeded in %lld ms\n", static_cast<long long>(t.elapsed()));
 }
 
-// Runs the registered benchmarks and closes the database.
-inline int runBenchmarksAndClose(int &argc, char **argv)
+// The display reporter of Google Benchmark, which also notes the cases that ended with
+// state.SkipWithError as failures of the bench (Google Benchmark itself still exits 0 then).
+class BenchFailureReporter : public benchmark::BenchmarkReporter
+{
+public:
+    explicit BenchFailureReporter(benchmark::BenchmarkReporter *display) : display_(display) {}
+    bool ReportContext(const Context &context) override { return display_->ReportContext(context); }
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.error_occurred)
+                benchFailures() << QString::fromStdString(run.benchmark_name() + ": " + run.error_message);
+        display_->ReportRuns(runs);
+    }
+    void Finalize() override { display_->Finalize(); }
+
+private:
+    benchmark::BenchmarkReporter *display_;
+};
+
+// In a Google Benchmark case: whether a count of its result is the one expected; else the case ends
+// with the error, which fails the bench.
+inline bool caseCheckCount(benchmark::State &state, const QString &what, long long got, long long expected)
+{
+    const std::optional<QString> wrong = benchMiscount(what, got, expected);
+    if (wrong)
+        state.SkipWithError(wrong->toStdString().c_str());
+    return !wrong;
+}
+
+// Runs the registered benchmarks selected by the command line (Initialize has read it).
+inline void runBenchmarkCases()
+{
+    BenchFailureReporter reporter(benchmark::CreateDefaultDisplayReporter());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// Reads the command line, runs the registered benchmarks and shuts Google Benchmark down.
+inline void runBenchmarkMain(int &argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
+}
+
+// Runs the registered benchmarks and closes the database; the program's exit code.
+inline int runBenchmarksAndClose(int &argc, char **argv)
+{
+    runBenchmarkMain(argc, argv);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }
 
 // Seeds the open database (saying how long it took), runs the registered benchmarks and closes it.
@@ -160,6 +208,21 @@ inline QStringList benchColumn(const QString &sql)
     for (const syncdb::Row &r : wait(PowerSyncManager::db().getAll(sql)))
         out << r.first().toString();
     return out;
+}
+
+// The statements started at once and awaited in turn, as a report that reads its statements side by
+// side does: each goes to the next free one of the database's readers, the same connections the
+// report's reads share. Gives each statement's number of rows.
+inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements)
+{
+    std::vector<QCoro::Task<syncdb::RowGrid>> reads;
+    reads.reserve(statements.size());
+    for (const auto &[sql, params] : statements)
+        reads.push_back(PowerSyncManager::db().getGrid(sql, params));
+    std::vector<int> counts;
+    for (QCoro::Task<syncdb::RowGrid> &read : reads)
+        counts.push_back(int(wait(std::move(read)).rowCount()));
+    return counts;
 }
 
 // Writes the bench's rows straight into the open database in one transaction, capture off, then

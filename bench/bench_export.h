@@ -3,6 +3,8 @@
 // The synthetic export table of the export figures: Arabic names every third column, numbers
 // elsewhere, and the matching Arabic headers.
 
+#include "bench_database.h"
+
 #include "core/platform/platform_channels.h"
 #include "engine/binary_messenger.h"
 #include "engine/method_channel.h"
@@ -45,9 +47,9 @@ inline int exportBenchMain(int argc, char **argv)
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
-    return 0;
+    return benchExitCode();
 }
 
 // While it lives, the viewer that opens a written document answers at once.

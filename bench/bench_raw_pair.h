@@ -27,21 +27,16 @@ inline void rawRun(const QString &sql, const QVariantList &params)
     benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
 }
 
-// The figure and, before it, its raw-SQL baseline; the ratio, when given, is the most the figure's
-// median may be of the baseline's. Gives the figure.
+// The figure and its raw-SQL baseline, run in turn (alternatedRunsMs); the ratio, when given, is the
+// most the figure's median may be of the baseline's. Gives the figure.
 inline BenchFigure pairWithRaw(const QString &measure, const QString &size, int runs, std::optional<double> ratio,
                                const std::function<void()> &ours, const std::function<void()> &raw, std::optional<double> targetMs = {})
 {
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
-    const BenchFigure rawFigure = timeFigure(baseline, size, runs, [&](int) { raw(); });
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        ours();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    BenchFigure f = figureOf(measure, size, std::move(ms), targetMs, baseline);
+    auto [rawMs, oursMs] = alternatedRunsMs(runs, [&](int) { raw(); }, [&](int) { ours(); });
+    const BenchFigure rawFigure = figureOf(baseline, size, std::move(rawMs));
+    reportFigure(rawFigure);
+    BenchFigure f = figureOf(measure, size, std::move(oursMs), targetMs, baseline);
     f.targetRatio = ratio;
     reportFigure(f);
     std::fprintf(stderr, "%-62s %.2fx the raw SQL", qUtf8Printable(measure), rawFigure.medianMs > 0 ? f.medianMs / rawFigure.medianMs : 0.0);

@@ -2,11 +2,14 @@
 
 // The figures of a benchmark program, as scripts/bench gathers them into one table: each figure is
 // printed, and appended as one tab-separated line to the file KAVELO_BENCH_FIGURES names when it is
-// set. KAVELO_BENCH_QUICK=1 asks for the smallest sizes (the smoke run of the tests).
+// set. KAVELO_BENCH_QUICK=1 asks for the smallest sizes (the smoke run of the tests). A check of the
+// bench's own results that fails is printed and appended as a line "FAILED<tab>reason"; the program
+// then exits non-zero (benchExitCode).
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 inline bool benchQuick()
@@ -28,6 +32,73 @@ inline int benchSize(int full, int quick) { return benchQuick() ? quick : full; 
 // A number of timed runs, cut to a few in a quick run.
 inline int benchRuns(int runs) { return benchQuick() ? std::min(runs, 3) : runs; }
 
+// Appends one line of tab-separated fields to the file KAVELO_BENCH_FIGURES names, when it is set.
+inline void appendBenchLine(const QStringList &fields)
+{
+    const QString path = qEnvironmentVariable("KAVELO_BENCH_FIGURES");
+    if (path.isEmpty())
+        return;
+    QFile out(path);
+    if (!out.open(QIODevice::Append | QIODevice::Text))
+        return;
+    QStringList clean;
+    for (QString s : fields) {
+        s.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        clean << (s.isEmpty() ? QStringLiteral("-") : s);
+    }
+    out.write((clean.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+}
+
+// The reasons of the bench's own checks that failed.
+inline QStringList &benchFailures()
+{
+    static QStringList failures;
+    return failures;
+}
+
+// A check of the bench's own results failed: the figures it timed are not to be trusted.
+inline void benchFail(const QString &reason)
+{
+    benchFailures() << reason;
+    std::fprintf(stderr, "FAILED: %s\n", qUtf8Printable(reason));
+    appendBenchLine({QStringLiteral("FAILED"), reason});
+}
+
+// Fails the bench with the reason unless ok; gives ok.
+inline bool benchCheck(bool ok, const QString &reason)
+{
+    if (!ok)
+        benchFail(reason);
+    return ok;
+}
+
+// What differs when a count of the bench's result is not the one expected, else nothing.
+// KAVELO_BENCH_MISCOUNT=n expects n more of every count, so that a test sees a failed check fail the
+// bench.
+inline std::optional<QString> benchMiscount(const QString &what, long long got, long long expected)
+{
+    expected += qEnvironmentVariableIntValue("KAVELO_BENCH_MISCOUNT");
+    if (got == expected)
+        return std::nullopt;
+    return QStringLiteral("%1: %2, expected %3").arg(what).arg(got).arg(expected);
+}
+
+// Whether a count of the bench's result is the one expected; else the bench fails, saying both.
+inline bool benchCheckCount(const QString &what, long long got, long long expected)
+{
+    const std::optional<QString> wrong = benchMiscount(what, got, expected);
+    if (wrong)
+        benchFail(*wrong);
+    return !wrong;
+}
+
+// The program's exit code: non-zero once a check failed.
+inline int benchExitCode() { return benchFailures().isEmpty() ? 0 : 1; }
+
+// Below this many samples the nearest-rank 95th percentile is the slowest of them: the row says so.
+inline constexpr int kBenchP95Runs = 20;
+
 struct BenchFigure {
     QString measure;
     QString size;                    // the data it ran over, e.g. "100,000 products"
@@ -37,7 +108,16 @@ struct BenchFigure {
     QString baseline;                // the measure of the raw-SQL figure it is compared with
     // Instead of a time: the most the median may be of the baseline's (scripts/bench judges it).
     std::optional<double> targetRatio;
+    int samples = 0;                 // the timed runs, where known
 };
+
+// "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs.
+inline QString p95Note(const BenchFigure &f)
+{
+    if (!f.p95Ms || f.samples <= 0 || f.samples >= kBenchP95Runs)
+        return {};
+    return QStringLiteral("p95 = max of %1").arg(f.samples);
+}
 
 inline void reportFigure(const BenchFigure &f)
 {
@@ -45,24 +125,14 @@ inline void reportFigure(const BenchFigure &f)
     std::fprintf(stderr, "%-62s median %8.2f ms", qUtf8Printable(f.measure), f.medianMs);
     if (f.p95Ms)
         std::fprintf(stderr, "  p95 %8.2f ms", *f.p95Ms);
+    if (!p95Note(f).isEmpty())
+        std::fprintf(stderr, " (%s)", qUtf8Printable(p95Note(f)));
     if (f.targetMs)
         std::fprintf(stderr, "  (target %g ms: %s)", *f.targetMs, judged <= *f.targetMs ? "met" : "missed");
     std::fprintf(stderr, "\n");
-    const QString path = qEnvironmentVariable("KAVELO_BENCH_FIGURES");
-    if (path.isEmpty())
-        return;
-    QFile out(path);
-    if (!out.open(QIODevice::Append | QIODevice::Text))
-        return;
     const auto number = [](std::optional<double> v) { return v ? QString::number(*v, 'f', 2) : QStringLiteral("-"); };
-    const auto text = [](QString s) {
-        s.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return s.isEmpty() ? QStringLiteral("-") : s;
-    };
     const QString target = f.targetRatio ? QString::number(*f.targetRatio, 'f', 2) + QLatin1Char('x') : number(f.targetMs);
-    const QStringList fields{text(f.measure), text(f.size), number(f.medianMs), number(f.p95Ms), target, text(f.baseline)};
-    out.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    appendBenchLine({f.measure, f.size, number(f.medianMs), number(f.p95Ms), target, f.baseline, p95Note(f)});
 }
 
 // The p-th quantile of sorted samples by nearest rank: the least sample that at least p of them do
@@ -77,7 +147,7 @@ inline double nearestRank(const std::vector<double> &sorted, double p)
 inline BenchFigure figureOf(QString measure, QString size, std::vector<double> ms, std::optional<double> targetMs = {},
                             QString baseline = {})
 {
-    BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline), std::nullopt};
+    BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline), std::nullopt, int(ms.size())};
     if (ms.empty())
         return f;
     std::sort(ms.begin(), ms.end());
@@ -111,24 +181,45 @@ inline BenchFigure timeFigure(QString measure, QString size, int runs, const std
     return f;
 }
 
-// A figure and its hand-written baseline on the same file, run in turn (the baseline first) `runs` times
-// each, so that a change of the machine's load falls on both: the baseline is reported as "<measure> (raw
+// Run k of a figure and its baseline: each timed once, the baseline first on even runs and second on
+// odd ones, so that neither side always takes the colder cache or the machine's load of the moment.
+inline void timeOnceInTurn(int k, const std::function<void(int)> &raw, std::vector<double> &rawMs, const std::function<void(int)> &ours,
+                           std::vector<double> &oursMs)
+{
+    const auto timed = [k](const std::function<void(int)> &op, std::vector<double> &into) {
+        QElapsedTimer t;
+        t.start();
+        op(k);
+        into.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    if (k % 2 == 0) {
+        timed(raw, rawMs);
+        timed(ours, oursMs);
+    } else {
+        timed(ours, oursMs);
+        timed(raw, rawMs);
+    }
+}
+
+// The times of raw and ours over `runs` runs of timeOnceInTurn.
+inline std::pair<std::vector<double>, std::vector<double>> alternatedRunsMs(int runs, const std::function<void(int)> &raw,
+                                                                            const std::function<void(int)> &ours)
+{
+    std::vector<double> rawMs, oursMs;
+    for (int k = 0; k < runs; ++k)
+        timeOnceInTurn(k, raw, rawMs, ours, oursMs);
+    return {std::move(rawMs), std::move(oursMs)};
+}
+
+// A figure and its hand-written baseline on the same file, run in turn `runs` times each (alternatedRunsMs),
+// so that a change of the machine's load falls on both: the baseline is reported as "<measure> (raw
 // SQL)", the figure against targetMs and, where a ratio is asked, once more as "<measure>, ratio to raw"
 // against that ratio of the baseline. Gives the figure.
 inline BenchFigure timeAgainstRaw(const QString &measure, const QString &size, int runs, const std::function<void(int)> &raw,
                                   const std::function<void(int)> &ours, std::optional<double> targetMs,
                                   std::optional<double> ratio = std::nullopt)
 {
-    std::vector<double> rawMs, oursMs;
-    QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
-        t.restart();
-        raw(k);
-        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        ours(k);
-        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    auto [rawMs, oursMs] = alternatedRunsMs(runs, raw, ours);
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     const BenchFigure base = figureOf(baseline, size, std::move(rawMs));
     reportFigure(base);

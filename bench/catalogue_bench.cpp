@@ -470,7 +470,7 @@ int main(int argc, char **argv)
         lookupFigures();
     if (!wanted("bm")) {
         QCoro::waitFor(PowerSyncManager::resetForTests());
-        return 0;
+        return benchExitCode();
     }
     return runBenchmarksAndClose(argc, argv);
 }

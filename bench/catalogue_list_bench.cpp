@@ -1,5 +1,6 @@
 // The catalogue list controller and the item drop-down in memory, on 20,000 carried products: a
-// live result applied, a search keystroke, a filter toggle and a sort change re-filtered, and the
+// live result applied (every run a result of new names, which the controller folds anew; and apart, a
+// result whose rows are unchanged, whose folded texts it keeps), a search keystroke, a filter toggle and a sort change re-filtered, and the
 // drop-down's local narrowing over 20,000 items with aliases.
 #include "bench_home.h"
 #include "bench_product_models.h"
@@ -34,13 +35,14 @@ using catalogue_test::NoNetwork;
 const char *kWords[] = {"Panadol", "Amoxil", "Brufen", "Augmentin", "Ventolin", "Nexium", "Lipitor", "Zyrtec",
                         "بنادول", "أموكسيل", "بروفين", "فيتامين", "أوميبرازول", "سيتريزين", "ديكلوفيناك", "إيبوبروفين"};
 
-QList<OrganizationProductModel> products(int n)
+// The products; each `edition` names them anew (as a catalogue renamed between two live results).
+QList<OrganizationProductModel> products(int n, int edition = 0)
 {
     QList<OrganizationProductModel> list;
     list.reserve(n);
     for (int i = 0; i < n; ++i) {
         OrganizationProductModel m =
-            benchProductModel(i, QString::fromUtf8(kWords[i % 16]) + QStringLiteral(" %1 mg %2").arg(100 + i % 900).arg(i));
+            benchProductModel(i, QString::fromUtf8(kWords[i % 16]) + QStringLiteral(" %1 mg %2").arg(100 + (i + edition) % 900).arg(i));
         if (i % 3 == 0)
             m.qrCode = QStringLiteral("KVQR%1").arg(i);
         m.avgCostPrice = 1.2 + i % 30;
@@ -49,9 +51,11 @@ QList<OrganizationProductModel> products(int n)
     return list;
 }
 
+QString sizeText() { return QStringLiteral("%L1 products").arg(benchSize(20000, 500)); }
+
 void percentiles(const char *what, int runs, const std::function<void(int)> &op)
 {
-    timeFigure(QString::fromUtf8(what), QStringLiteral("%L1 products").arg(benchSize(20000, 500)), benchRuns(runs), op);
+    timeFigure(QString::fromUtf8(what), sizeText(), benchRuns(runs), op);
 }
 
 } // namespace
@@ -71,7 +75,18 @@ int main(int argc, char **argv)
     OrganizationProductsController controller(authController, service);
     const QList<OrganizationProductModel> list = products(benchSize(20000, 500));
 
-    percentiles("live result applied (20,000 products)", 20, [&](int) { controller._onProducts(list); });
+    // Each run a result the controller has not folded yet (made before its run, untimed).
+    std::vector<double> freshMs;
+    for (int k = 0; k < benchRuns(20); ++k) {
+        const QList<OrganizationProductModel> renamed = products(benchSize(20000, 500), k + 1);
+        QElapsedTimer t;
+        t.start();
+        controller._onProducts(renamed);
+        freshMs.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    reportFigure(figureOf(QStringLiteral("live result applied, every name new (20,000 products)"), sizeText(), freshMs));
+    controller._onProducts(list);
+    percentiles("live result applied again, rows unchanged (folded texts kept)", 20, [&](int) { controller._onProducts(list); });
     const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),
                                  QString::fromUtf8("بنا"), QStringLiteral("629000001"), QString()};
     percentiles("search keystroke re-filtered", 70, [&](int k) { controller.searchProducts(keystrokes[k % keystrokes.size()]); });
@@ -92,5 +107,5 @@ int main(int argc, char **argv)
     percentiles("narrowByQuery over 20,000 items with aliases", 40, [&](int k) {
         (void)CategoryDropdownManual::narrowByQuery(items, keystrokes[k % keystrokes.size()], withAliases, false);
     });
-    return 0;
+    return benchExitCode();
 }

@@ -115,5 +115,5 @@ int main(int argc, char **argv)
     reportFigure({QStringLiteral("export of the displayed rows to PDF"), size, msSince(t), std::nullopt, std::nullopt, {}});
     std::fprintf(stderr, "  %d rows, %s\n", int(rows.size()), r.ok ? "delivered" : "built, no viewer");
     delete screen;
-    return 0;
+    return benchExitCode();
 }

@@ -176,9 +176,9 @@ int main(int argc, char **argv)
         inbox(service);
         receiveSheet(cache, service);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "failed: %s\n", e.what());
+        benchFail(QStringLiteral("stopped: %1").arg(QString::fromLocal8Bit(e.what())));
     }
     SessionContext::clear();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -1,7 +1,7 @@
 // The compact table over 10,000 rows: setting rows with column measuring, first paint, sorting and
 // scrolling to the end, on the offscreen platform.
 #include "core/widgets/pos_compact_table.h"
-#include "bench_report.h"
+#include "bench_database.h"
 
 #include <QApplication>
 #include <QFile>
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
-    return 0;
+    return benchExitCode();
 }

@@ -28,10 +28,12 @@ void seed()
     wait(db.execute("INSERT INTO products (id, name) VALUES ('p-small', 'Small'), ('p-big', 'Big')"));
     wait(db.execute("INSERT INTO organization_products (id, organization_id, product_id) VALUES "
                     "('op-small', 'org-1', 'p-small'), ('op-big', 'org-1', 'p-big')"));
-    wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 199999) "
+    // The other products' 200,000 movements (10,000 in a quick run, KAVELO_BENCH_QUICK=1).
+    wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < ? - 1) "
                     "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
                     "quantity, cost_price, created_at) SELECT 'bg-' || x, 'org-1', 'op-bg-' || (x % 5000), "
-                    "CASE WHEN x % 3 = 0 THEN 'out' ELSE 'in' END, '2', '4.5', '2026-01-01T10:00:00' FROM s"));
+                    "CASE WHEN x % 3 = 0 THEN 'out' ELSE 'in' END, '2', '4.5', '2026-01-01T10:00:00' FROM s",
+                    {benchSize(200000, 10000)}));
     wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 49) "
                     "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, "
                     "quantity, cost_price, created_at) SELECT 'sm-' || x, 'org-1', 'op-small', "
@@ -78,28 +80,28 @@ void BM_AvgCost50Movements(benchmark::State &state)
     OrganizationProductsService s;
     withP95(state, [&] { benchmark::DoNotOptimize(wait(s.getCurrentStockAvgCost("org-1", "p-small", 30))); });
 }
-BENCHMARK(BM_AvgCost50Movements)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_AvgCost50Movements)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(200));
 
 void BM_AvgCost2000Layers(benchmark::State &state)
 {
     OrganizationProductsService s;
     withP95(state, [&] { benchmark::DoNotOptimize(wait(s.getCurrentStockAvgCost("org-1", "p-big", 4000))); });
 }
-BENCHMARK(BM_AvgCost2000Layers)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_AvgCost2000Layers)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(100));
 
 void BM_Provenance50Movements(benchmark::State &state)
 {
     OrganizationProductsService s;
     withP95(state, [&] { benchmark::DoNotOptimize(wait(s.costProvenance("org-1", "p-small", 30))); });
 }
-BENCHMARK(BM_Provenance50Movements)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Provenance50Movements)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(200));
 
 void BM_Provenance2000Layers(benchmark::State &state)
 {
     OrganizationProductsService s;
     withP95(state, [&] { benchmark::DoNotOptimize(wait(s.costProvenance("org-1", "p-big", 4000))); });
 }
-BENCHMARK(BM_Provenance2000Layers)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_Provenance2000Layers)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(100));
 
 // From creation to the cards on screen.
 void BM_SheetOpenToContent2000Layers(benchmark::State &state)
@@ -113,7 +115,7 @@ void BM_SheetOpenToContent2000Layers(benchmark::State &state)
         QCoreApplication::processEvents();
     });
 }
-BENCHMARK(BM_SheetOpenToContent2000Layers)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SheetOpenToContent2000Layers)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10));
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "views/customers/screens/customer_screen.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QScrollArea>
@@ -32,7 +33,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kCustomers = 10000, kTransactions = 200000;
+// A quick run (KAVELO_BENCH_QUICK=1) writes a tenth of the ledger rows.
+const int kCustomers = 10000, kTransactions = benchSize(200000, 20000);
 
 const char *const kFirst[] = {"محمد", "أحمد", "إبراهيم", "آمنة", "فاطمة", "خالد", "مريم", "يوسف", "ليلى", "عمر"};
 const char *const kLast[] = {"العلي", "حسن", "خليل", "الأحمد", "سعيد", "ناصر", "قاسم", "منصور", "سالم", "فؤاد"};
@@ -173,19 +175,29 @@ void BM_ScrollStall(benchmark::State &state)
         auto *screen = new CustomerScreen(&controller, &window);
         screen->resize(1280, 720);
         window.show();
+        bool stuck = false;
         const double worst = longestStallMs([&]() -> QCoro::Task<void> {
             while (controller.isLoading || controller.customers.isEmpty())
                 co_await QCoro::sleepFor(std::chrono::milliseconds(5));
             auto *list = screen->findChild<QScrollArea *>(QStringLiteral("customers_list"));
-            for (int page = 0; page < 10 && list; ++page) {
+            for (int page = 0; page < 10 && list && !stuck; ++page) {
                 const int before = int(controller.customers.size());
                 list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
                 screen->_onScroll();
-                while (int(controller.customers.size()) == before && controller.hasMore)
+                // A page that never comes fails the case instead of hanging it. A refresh of page 1 (the
+                // count watch's first answer) can drop the scroll's page: scrolled again, as a user would.
+                QDeadlineTimer patience(30000);
+                for (int turn = 1; int(controller.customers.size()) == before && controller.hasMore && !(stuck = patience.hasExpired());
+                     ++turn) {
                     co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+                    if (turn % 100 == 0 && !controller.isLoading)
+                        screen->_onScroll();
+                }
                 co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             }
         });
+        if (stuck)
+            state.SkipWithError(qPrintable(QStringLiteral("no next page after %1 rows").arg(controller.customers.size())));
         state.counters["longest_stall_ms"] = worst;
         state.counters["rows"] = double(controller.customers.size());
     }

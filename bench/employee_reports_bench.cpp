@@ -2,7 +2,8 @@
 // id), 300,000 orders over 2024 and 2025 and 500,000 ledger rows (300,000 customer, 200,000 supplier),
 // one employee having recorded 50,000 of them. Figures: the general employee report's load of two
 // periods through its controller beside the two hand-written statements of the same figures on the
-// same file; a search keystroke on the report screen and the repaint of its charts; the employee's
+// same file, run one after the other as the controller reads its two periods (the profit bundle
+// stubbed), and the same load with the profit figures the screen shows after the rows; a search keystroke on the report screen and the repaint of its charts; the employee's
 // account statement fetched through its controller beside its raw rows, the statement screen's one-page
 // table painted once the rows arrived, and the statement PDF built with the longest UI stall meanwhile.
 #include "bindings/registry.h"
@@ -162,12 +163,15 @@ void reportFigures(QWidget &window)
                              .arg(s.customerRows + s.supplierRows);
     const int runs = benchRuns(10);
 
-    // The two periods' statements, hand-written and as the report writes them, on the reader connection.
+    // The two periods' statements, hand-written and as the report writes them, on the reader connection:
+    // one period after the other, as the controller reads them.
     const QString raw = QStringLiteral("employee report, two periods (raw SQL)");
     timeFigure(raw, size, runs, [&](int) {
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).size());
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kSecondFrom, kSecondTo))).size());
     });
+    benchCheckCount(QStringLiteral("employees of the hand-written report"),
+                    wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).size(), s.employees);
     timeFigure(QStringLiteral("employee report, two periods (the report's statements, raw)"), size, runs, [&](int) {
         for (const auto &[from, to] : {std::pair{kFirstFrom, kFirstTo}, std::pair{kSecondFrom, kSecondTo}}) {
             const EmployeeOrdersDateFilter filter = _GeneralEmployeeReportService::_buildOrdersDateFilter(from, to);
@@ -191,14 +195,32 @@ void reportFigures(QWidget &window)
                                                QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
         loads.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    BenchFigure load = figureOf(QStringLiteral("loadAll, two periods"), size, loads, std::nullopt, raw);
+    BenchFigure load = figureOf(QStringLiteral("loadAll, two periods (the profit bundle stubbed)"), size, loads, std::nullopt, raw);
     load.targetRatio = 1.5;
     reportFigure(load);
-    reportFigure(BenchFigure{QStringLiteral("loadAll, two periods: longest UI stall"), size,
+    benchCheckCount(QStringLiteral("employees listed"), controller.allEmployees.get().size(), s.employees);
+    reportFigure(BenchFigure{QStringLiteral("loadAll, two periods (the profit bundle stubbed): longest UI stall"), size,
                              longestStallMs([&] { return controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
                                                                                   QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))); }),
                              std::nullopt, 50.0, {}});
     settle(window);
+
+    // What the user waits for: the same load with the profit figures of the first period, which the
+    // controller reads after the rows (the bundle alone is timed in profit_reports_bench).
+    {
+        GeneralEmployeeReportController whole;
+        whole.canView = [] { return true; };
+        std::vector<double> wholeMs;
+        for (int k = 0; k < runs; ++k) {
+            clock.restart();
+            QCoro::waitFor(whole.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
+                                              QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
+            turnUntil([&whole] { return !whole.isProfitLoading.get(); });
+            wholeMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        benchCheck(whole.profitBreakdown.get() != nullptr, QStringLiteral("the employee report's profit figures did not come"));
+        reportFigure(figureOf(QStringLiteral("loadAll, two periods, with the profit figures"), size, wholeMs));
+    }
 
     // A keystroke in the search: the controller's filter, the cards placed again and the window painted.
     QCoro::waitFor(controller.applyPreset(QStringLiteral("allTime")));
@@ -332,5 +354,5 @@ int main(int argc, char **argv)
 
     Registry::install(nullptr);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

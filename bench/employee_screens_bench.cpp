@@ -290,5 +290,5 @@ int main(int argc, char **argv)
         controller.onClose();
     }
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

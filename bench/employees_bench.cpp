@@ -32,7 +32,10 @@
 
 namespace {
 const QString kOrg = QStringLiteral("org-0");
-constexpr int kPharmacies = 50, kEmployees = 20000, kUsers = 200000, kTransactions = 200000, kShifts = 100000;
+// A quick run (KAVELO_BENCH_QUICK=1) writes a tenth of the rows, a burst of 100 and 20 salary edits.
+const int kPharmacies = 50, kEmployees = benchSize(20000, 2000), kUsers = benchSize(200000, 20000),
+          kTransactions = benchSize(200000, 20000), kShifts = benchSize(100000, 10000), kBurst = benchSize(1000, 100),
+          kEdits = benchSize(200, 20);
 
 const char *const kFirst[] = {"محمد", "أحمد", "إبراهيم", "آمنة", "فاطمة", "خالد", "مريم", "يوسف", "ليلى", "عمر"};
 const char *const kLast[] = {"العلي", "حسن", "خليل", "الأحمد", "سعيد", "ناصر", "قاسم", "منصور", "سالم", "فؤاد"};
@@ -232,7 +235,7 @@ void BM_InsertBurstStall(benchmark::State &state)
         UiStallProbe probe;
         probe.start();
         QCoro::waitFor([&]() -> QCoro::Task<void> {
-            for (int i = 0; i < 1000; ++i, ++n) {
+            for (int i = 0; i < kBurst; ++i, ++n) {
                 const QVariantList person{QStringLiteral("burst-u%1").arg(n), QStringLiteral("Burst %1").arg(n)};
                 co_await PowerSyncManager::execute(QStringLiteral("INSERT INTO users (id, name) VALUES (?, ?)"), person);
                 const QVariantList customer{QStringLiteral("burst-c%1").arg(n), kOrg, QStringLiteral("burst-u%1").arg(n)};
@@ -266,7 +269,7 @@ void BM_SalaryEditsReload(benchmark::State &state)
     for (auto _ : state) {
         std::vector<double> ms, write;
         bool newestShown = true;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kEdits; ++i) {
             const double salary = 4000 + i;
             ms.push_back(timed([&]() -> QCoro::Task<void> {
                 QElapsedTimer t;
@@ -279,7 +282,7 @@ void BM_SalaryEditsReload(benchmark::State &state)
             }));
         }
         QCoro::waitFor(QCoro::sleepFor(std::chrono::milliseconds(300)));
-        newestShown = controller.employees.first().employee.salaryAmount == 4199;
+        newestShown = controller.employees.first().employee.salaryAmount == 4000 + kEdits - 1;
         report(state, ms);
         report(state, write, "write_");
         state.counters["newest_shown"] = newestShown ? 1 : 0;
@@ -288,7 +291,7 @@ void BM_SalaryEditsReload(benchmark::State &state)
     // The floor: the same write and the same first page read right after it, with nothing live.
     std::vector<double> raw;
     const QString sql = EmployeesRepository::_listSql(false);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < kEdits; ++i) {
         const QVariantList write{5000 + i, QStringLiteral("0599"), QString(), 500, QStringLiteral("2025-03-01T00:00:00.000"), id, kOrg};
         const QVariantList page{kOrg, EmployeesRepository::kPageSize, 0};
         raw.push_back(timed([&]() -> QCoro::Task<void> {

@@ -199,5 +199,5 @@ int main(int argc, char **argv)
     logFigures();
     assetFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

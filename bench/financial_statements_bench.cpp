@@ -272,6 +272,8 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
                  ours.netSales, ours.netPurchases, ours.openingInventory, ours.closingInventory, ours.openingCapitalStock, ours.expenses,
                  ours.netProfit, byHand.netProfit,
                  near(ours.netProfit, byHand.netProfit) && near(ours.closingInventory, byHand.closingInventory) ? "the same" : "DIFFERENT");
+    benchCheck(near(ours.netProfit, byHand.netProfit) && near(ours.closingInventory, byHand.closingInventory),
+               QStringLiteral("the month's income statement differs from the one by hand"));
     const QVariantList bounds{LocalIso::format(monthFrom), kOrg, LocalIso::format(monthTo)};
     for (const syncdb::Row &r : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + rawStockSql(), bounds))
         std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
@@ -302,6 +304,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
     std::fprintf(stderr, "  sheet: assets %.2f (stock %.2f), liabilities %.2f, equity %.2f (retained %.2f), difference %.2f: %s\n",
                  sheet.totalAssets, sheet.inventoryValue, sheet.totalLiabilities, sheet.totalEquity, sheet.retainedEarnings,
                  sheet.difference, same ? "the same by hand" : "DIFFERENT by hand");
+    benchCheck(same, QStringLiteral("the balance sheet differs from the one by hand"));
 }
 
 // A screen opened in the window: the longest UI stall until it has computed and painted, and its
@@ -389,5 +392,5 @@ int main(int argc, char **argv)
     serviceFigures(monthFrom, monthTo, Clock::now());
     screensFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -22,6 +22,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
+// The ledger rows written: 200,000 (a twentieth in a quick run, KAVELO_BENCH_QUICK=1).
+const int kLedgerRows = benchSize(200000, 10000);
 bool state_month = true;
 
 void run(QCoro::Task<void> task)
@@ -60,7 +62,7 @@ void seed()
         for (int i = 0; i < 4; ++i)
             c.exec(QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) VALUES (?, ?, '', '')"),
                    {QStringLiteral("b%1").arg(i), QStringLiteral("Bank %1").arg(i)});
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < kLedgerRows; ++i) {
             const bool isCash = i % 2 == 0;
             const QString at = QDateTime(QDate(2025, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 157).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
             const bool paid = i % 10 == 0;
@@ -148,9 +150,15 @@ void BM_DesktopTable5000(benchmark::State &state)
 
 void BM_MovementDetailRead(benchmark::State &state)
 {
+    // A movement from the middle of the ledger.
+    const QString id = QStringLiteral("l%1").arg(kLedgerRows / 2, 6, 10, QLatin1Char('0'));
     for (auto _ : state)
-        run([]() -> QCoro::Task<void> {
-            const auto data = co_await _loadMovement(QStringLiteral("l100000"));
+        run([&]() -> QCoro::Task<void> {
+            const auto data = co_await _loadMovement(id);
+            if (!data) {
+                state.SkipWithError(qPrintable(QStringLiteral("no movement %1").arg(id)));
+                co_return;
+            }
             const auto source = co_await _resolveSource(data->entry);
             benchmark::DoNotOptimize(source);
         }());
@@ -190,7 +198,7 @@ int main(int argc, char **argv)
             qInfo("later sum plan: %s", qPrintable(r.value(QStringLiteral("detail")).toString()));
     }));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     run(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -385,7 +385,7 @@ void BM_DoctorStripScroll(benchmark::State &state)
         UiStallProbe probe;
         probe.start();
         QScrollBar *bar = strip->horizontalScrollBar();
-        for (int v = 0; v <= bar->maximum(); v += 40) {
+        for (int v = 0; v <= bar->maximum(); v += benchSize(40, 400)) { // every tenth step in a quick run
             untilPainted(strip, [&] { bar->setValue(v); }, 40);
         }
         probe.stop();
@@ -407,7 +407,7 @@ int main(int argc, char **argv)
     useBenchHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
-    return 0;
+    return benchExitCode();
 }

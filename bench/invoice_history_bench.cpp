@@ -30,8 +30,10 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kOrders = 100000, kMovements = 1000000, kProducts = 5000, kLedger = 200000;
-const QString kDetailOrder = QStringLiteral("o99998");
+// A quick run (KAVELO_BENCH_QUICK=1) writes 3,000 orders and 20,000 movements.
+const int kOrders = benchSize(100000, 3000), kMovements = benchSize(1000000, 20000), kProducts = benchSize(5000, 500),
+          kLedger = benchSize(200000, 5000);
+const QString kDetailOrder = QStringLiteral("o%1").arg(kOrders - 2);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -244,7 +246,7 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
                      percentile(perStep[i], 0.5));
     report(state, ms, probe.longestStallMs());
 }
-BENCHMARK(BM_KeystrokeFirstPage)->Unit(benchmark::kMillisecond)->Iterations(56);
+BENCHMARK(BM_KeystrokeFirstPage)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(56));
 
 // The search snapshot read again, as after every change of the orders while the history is open
 // (on the reader and a worker thread; the UI thread only waits).
@@ -255,7 +257,7 @@ void BM_SearchSnapshot(benchmark::State &state)
         return !snapshot || snapshot->entries.size() != size_t(kOrders) ? "not every order" : nullptr;
     });
 }
-BENCHMARK(BM_SearchSnapshot)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchSnapshot)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
 
 // The two reads of a first page apart: the page and its days' totals.
 void BM_PageThenDayTotals(benchmark::State &state)
@@ -281,7 +283,7 @@ void BM_PageThenDayTotals(benchmark::State &state)
     state.counters["page_ms"] = percentile(page, 0.5);
     state.counters["totals_ms"] = percentile(totals, 0.5);
 }
-BENCHMARK(BM_PageThenDayTotals)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageThenDayTotals)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
 
 // Scrolling on: the next page after the first, unfiltered.
 void BM_NextPage(benchmark::State &state)
@@ -297,12 +299,11 @@ void BM_NextPage(benchmark::State &state)
         t.start();
         const QList<QVariantMap> rows = wait(h.page(InvoiceHistoryController::kPageSize, InvoiceHistoryController::kPageSize));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (rows.size() != InvoiceHistoryController::kPageSize)
-            state.SkipWithError("not a full page");
+        caseCheckCount(state, QStringLiteral("rows of the next page"), rows.size(), InvoiceHistoryController::kPageSize);
     }
     report(state, ms, -1);
 }
-BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_NextPage)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10));
 
 // The screen opened: from its construction to its 30 cards, with the longest UI stall meanwhile.
 void BM_ScreenFirstPage(benchmark::State &state)
@@ -332,7 +333,7 @@ void BM_ScreenFirstPage(benchmark::State &state)
     }
     report(state, ms, worst);
 }
-BENCHMARK(BM_ScreenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ScreenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
 
 void BM_DetailsOf30Lines(benchmark::State &state)
 {
@@ -342,12 +343,11 @@ void BM_DetailsOf30Lines(benchmark::State &state)
         t.start();
         const QList<QVariantMap> lines = wait(InvoiceActionQueries::detailLines(kDetailOrder, kOrg));
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (lines.size() != 30)
-            state.SkipWithError("not 30 lines");
+        caseCheckCount(state, QStringLiteral("lines of the invoice"), lines.size(), 30);
     }
     report(state, ms, -1);
 }
-BENCHMARK(BM_DetailsOf30Lines)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DetailsOf30Lines)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10));
 
 // One bank account's movements (1,001 asked) and its totals; the sole-account widening applies.
 void BM_BankMovements(benchmark::State &state)
@@ -363,7 +363,7 @@ void BM_BankMovements(benchmark::State &state)
         return page.entries.size() != 1001 ? "not 1,001 rows" : nullptr;
     });
 }
-BENCHMARK(BM_BankMovements)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BankMovements)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10));
 
 } // namespace
 

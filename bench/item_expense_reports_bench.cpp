@@ -278,7 +278,7 @@ void perItemFigures(QWidget &window)
                            std::fprintf(stderr, "keystroke: typed %.2f, events %.2f, painted %.2f ms\n", typed, settled, msSince(t));
                    }, 16);
     } else {
-        std::fprintf(stderr, "the narrow per-item screen shows no card list\n");
+        benchFail(QStringLiteral("the narrow per-item screen shows no card list"));
     }
     window.resize(1440, 900);
     shown(window);
@@ -374,7 +374,7 @@ void expenseFigures(QWidget &window)
                      *std::max_element(frames.begin(), frames.end()), static_cast<long long>(probe.longestStallMs()));
         bar->setValue(0);
     } else {
-        std::fprintf(stderr, "the expenses table has nothing to scroll\n");
+        benchFail(QStringLiteral("the expenses table has nothing to scroll"));
     }
 
     // A picture on a server that takes the connection and never answers.
@@ -455,5 +455,5 @@ int main(int argc, char **argv)
 
     Registry::install(nullptr);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

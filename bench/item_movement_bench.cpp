@@ -436,5 +436,5 @@ int main(int argc, char **argv)
     Registry::install(nullptr);
     api.reset();
     client.reset();
-    return 0;
+    return benchExitCode();
 }

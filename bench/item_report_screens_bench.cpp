@@ -79,13 +79,16 @@ void runStatements(const QList<QPair<QString, QVariantList>> &statements)
         benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
 }
 
-// A controller's load beside its statements as raw SQL, the same number of runs each.
+// A controller's load beside its statements as raw SQL, run in turn (timeOnceInTurn).
 void loadFigure(const QString &measure, const QString &size, int runs, const std::function<void()> &load,
                 const QList<QPair<QString, QVariantList>> &statements)
 {
     const QString baseline = measure + QStringLiteral(" (raw SQLCipher)");
-    timeFigure(baseline, size, runs, [&](int) { runStatements(statements); });
-    timeRatioFigure(measure, size, runs, [&](int) { load(); }, baseline, 1.5);
+    auto [rawMs, oursMs] = alternatedRunsMs(runs, [&](int) { runStatements(statements); }, [&](int) { load(); });
+    reportFigure(figureOf(baseline, size, std::move(rawMs)));
+    BenchFigure f = figureOf(measure, size, std::move(oursMs), std::nullopt, baseline);
+    f.targetRatio = 1.5;
+    reportFigure(f);
 }
 
 void loadFigures(const QString &size)
@@ -388,5 +391,5 @@ int main(int argc, char **argv)
     expiredFigures(window, registry.get<ExpiredItemsReportController>(), benchSize(5000, 200));
     stocktakingFigures(window, largest);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -66,6 +66,9 @@ QCoro::Task<void> wholeLedgerFigures()
     co_await cashbox.customerReceivables(kOrg);
 }
 
+// A quick run (KAVELO_BENCH_QUICK=1) writes a twentieth of the rows and commits fewer sales, closer.
+const int kLedger = benchSize(200000, 10000), kCustomerRows = benchSize(100000, 5000), kExpenses = benchSize(10000, 500);
+
 void seed()
 {
     run(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
@@ -83,7 +86,7 @@ void seed()
             c.exec(QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active, created_at, updated_at) "
                                   "VALUES (?, ?, ?, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
                    {QStringLiteral("a%1").arg(i), kOrg, accountBank[i]});
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < kLedger; ++i) {
             const int wallet = i % 8; // 0-1 cash, 2-7 the accounts
             const bool cash = wallet < 2;
             const QString at = QStringLiteral("2025-%1-%2T10:00:00.000").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'));
@@ -97,13 +100,13 @@ void seed()
                     cash ? QVariant() : QVariant(accountBank[wallet - 2]), account, i % 3 ? "in" : "out",
                     10.0 + i % 97, at, at});
         }
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < kCustomerRows; ++i)
             c.exec(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, "
                                   "transaction_type, created_at, updated_at) VALUES (?, ?, ?, ?, '0', ?, ?, ?)"),
                    {QStringLiteral("t%1").arg(i), kOrg, QStringLiteral("c%1").arg(i % 1000), QString::number(5.0 + i % 40, 'f', 2),
                     i % 4 ? "debit" : "credit", QStringLiteral("2025-01-01T10:00:%1.000").arg(i % 60, 2, 10, QLatin1Char('0')),
                     QStringLiteral("2025-01-01T10:00:00.000")});
-        for (int i = 0; i < 10000; ++i)
+        for (int i = 0; i < kExpenses; ++i)
             c.exec(QStringLiteral("INSERT INTO expenses (id, organization_id, user_id, name, total, type, created_at, updated_at) "
                                   "VALUES (?, ?, 'u1', 'Rent', 100, 'monthly', '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')"),
                    {QStringLiteral("e%1").arg(i), kOrg});
@@ -321,7 +324,7 @@ void BM_CashboxRefreshesWhileSalesCommit(benchmark::State &state)
         QWidget window;
         CashboxScreen *screen = openCashboxScreen(window);
         const int before = screen->appliedRefreshes();
-        const double stall = longestStallMs([] { return commitSales(20, 400); });
+        const double stall = longestStallMs([] { return commitSales(benchSize(20, 4), benchSize(400, 100)); });
         state.counters["longest_stall_ms"] = stall;
         state.counters["refreshes_over_20_commits"] = screen->appliedRefreshes() - before;
     }

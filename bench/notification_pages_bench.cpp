@@ -216,5 +216,5 @@ int main(int argc, char **argv)
     preferenceFigures();
     staffPageFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -120,8 +120,7 @@ void feedFigures()
         QList<AppNotification> got;
         QObject::connect(stream.get(), &NotificationStream::list, [&](const QList<AppNotification> &l) { got = l; });
         waitFor(stream.get(), &NotificationStream::list);
-        if (got.size() != 200)
-            std::fprintf(stderr, "the feed gave %lld rows\n", static_cast<long long>(got.size()));
+        benchCheckCount(QStringLiteral("rows of the feed"), got.size(), 200);
     };
     timeAgainstRaw(QStringLiteral("200-row feed"), kSize, benchRuns(30), raw, ours, 30, 2.0);
 
@@ -183,8 +182,8 @@ void deliveryFigures()
         waitFor(stream.get(), &NotificationStream::list, [&] {
             const qint64 ops = wait(PowerSyncManager::db().downloadDataLine(line, checkpoint.lastOpId));
             const syncdb::ApplyResult result = wait(PowerSyncManager::db().completeCheckpoint(checkpoint));
-            if (ops != 1000 || result != syncdb::ApplyResult::Applied)
-                std::fprintf(stderr, "the checkpoint was not applied\n");
+            benchCheckCount(QStringLiteral("operations of the downloaded checkpoint"), ops, 1000);
+            benchCheck(result == syncdb::ApplyResult::Applied, QStringLiteral("the checkpoint was not applied"));
             applied.push_back(t.nsecsElapsed() / 1e6);
         });
     });
@@ -351,8 +350,7 @@ void screenFigures(Registry &registry)
             if (it.key() != id && it.value() != before.value(it.key(), -1))
                 ++otherRenders;
     }
-    if (otherRenders > 0)
-        std::fprintf(stderr, "the read marks re-rendered %d other tiles\n", otherRenders);
+    benchCheckCount(QStringLiteral("other tiles re-rendered by the read marks"), otherRenders, 0);
     reportFigure(figureOf(QStringLiteral("Notifications screen: one read mark re-rendered and painted"), size, marks, 16));
     reportFigure(figureOf(QStringLiteral("Notifications screen: one read mark, written to painted"), size, renders));
     delete screen;
@@ -387,5 +385,5 @@ int main(int argc, char **argv)
     deliveryFigures();
     markAllReadFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -254,5 +254,5 @@ int main(int argc, char **argv)
     loanWatchFigures();
     loansPageFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -1,10 +1,12 @@
 // The general customer report, the customer movement report and the supplier purchase report on a
 // large pharmacy (bench_party.h): 10,000 customers with 300,000 ledger rows and 100,000 orders over
 // two years, one customer with 5,000 of the orders, and 2,000 suppliers with 200,000 ledger rows.
-// Figures: the customer report's load beside the same statements run by hand, its receivable total
-// and ageing, a search keystroke on the screen (the list filtered, sorted, laid out and painted); the
-// movement report of the customer with 5,000 orders loaded and shown, and a column sort of its
-// table; the supplier purchase report's first load beside its statements run by hand.
+// Figures: the customer report's load beside statements of the same rows written by hand, its
+// receivable total and ageing, a search keystroke on the screen (the list filtered, sorted, laid out
+// and painted); the movement report of the customer with 5,000 orders beside hand-written statements,
+// loaded and shown, and a column sort of its table; the supplier purchase report's first load beside
+// hand-written statements. Each baseline starts its statements at once where the report does (on the
+// same readers), and runs in turn with it.
 #include "bindings/registry.h"
 #include "controllers/reports/customer_movement_report_controller.h"
 #include "controllers/reports/general_customer_report_controller.h"
@@ -78,6 +80,84 @@ QCoro::Task<T> ready(T value)
     co_return value;
 }
 
+// The real orders (not cancelled, not a reversal's child) of alias o, written by hand.
+const QString kRealOrders = QStringLiteral(
+    "o.deleted_at IS NULL AND COALESCE(o.status, '') <> 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+
+// The customer list by hand: each customer with the balance and the last payment of one pass over the
+// ledger, and the last real order of one pass over the orders. Parameter: the pharmacy.
+const QString kRawCustomers = QStringLiteral(
+    "WITH ledger AS (SELECT customer_id, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
+    "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) ELSE 0 END) AS balance, "
+    "MAX(CASE WHEN transaction_type = 'credit' THEN created_at END) AS paid_at FROM customer_transactions "
+    "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY customer_id), "
+    "moved AS (SELECT o.customer_id, MAX(o.created_at) AS at FROM orders o WHERE o.organization_id = ?1 AND ") + kRealOrders +
+    QStringLiteral(" GROUP BY o.customer_id) "
+    "SELECT c.id, COALESCE(u.name, '') AS name, c.nickname, c.phone_num_1, c.phone_num_2, COALESCE(ledger.balance, 0), "
+    "c.max_balance_limit, c.created_at, moved.at, ledger.paid_at FROM customers c LEFT JOIN users u ON u.id = c.user_id "
+    "LEFT JOIN ledger ON ledger.customer_id = c.id LEFT JOIN moved ON moved.customer_id = c.id "
+    "WHERE c.organization_id = ?1 AND c.deleted_at IS NULL ORDER BY name");
+
+// The walk-in customer by hand. Parameters: the pharmacy, the walk-in account's e-mail.
+const QString kRawGuest = QStringLiteral(
+    "SELECT c.id FROM customers c JOIN users u ON u.id = c.user_id WHERE c.organization_id = ? AND c.deleted_at IS NULL "
+    "AND u.email = ? LIMIT 1");
+
+// Each customer's net sales of a period by hand. Parameters: the pharmacy, the first day, the last
+// day's end.
+const QString kRawSalesPerCustomer = QStringLiteral(
+    "SELECT o.customer_id, COALESCE(u.name, c.nickname, ''), SUM(CASE o.type WHEN 'purchase' THEN CAST(o.total AS REAL) "
+    "WHEN 'return' THEN -CAST(o.total AS REAL) ELSE 0 END) AS net FROM orders o LEFT JOIN customers c ON c.id = o.customer_id "
+    "LEFT JOIN users u ON u.id = c.user_id WHERE o.organization_id = ? AND ") + kRealOrders +
+    QStringLiteral(" AND o.created_at >= ? AND o.created_at <= ? GROUP BY o.customer_id ORDER BY net DESC");
+
+// One customer's movement by hand. Parameters of each: the customer, the pharmacy.
+const QString kRawMovementSummary = QStringLiteral(
+    "SELECT COUNT(CASE WHEN transaction_type IN ('debit', 'credit') THEN 1 END), "
+    "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) ELSE 0 END) AS paid, "
+    "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) ELSE 0 END) AS bought "
+    "FROM customer_transactions WHERE customer_id = ? AND organization_id = ? AND deleted_at IS NULL");
+const QString kRawMovementOrders = QStringLiteral(
+    "SELECT o.id, (SELECT GROUP_CONCAT(p.name, ', ') FROM order_items oi JOIN organization_products op ON op.id = oi.organization_product_id "
+    "JOIN products p ON p.id = op.product_id WHERE oi.order_id = o.id AND oi.deleted_at IS NULL), cu.name, eu.name, o.created_at, "
+    "(SELECT SUM(oi.total_quantity) FROM order_items oi WHERE oi.order_id = o.id AND oi.deleted_at IS NULL), o.sub_total, o.discount, "
+    "o.total FROM orders o LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users cu ON cu.id = c.user_id "
+    "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
+    "WHERE o.customer_id = ? AND o.organization_id = ? AND o.deleted_at IS NULL ORDER BY o.created_at DESC");
+const QString kRawMovementChart = QStringLiteral(
+    "SELECT DATE(o.created_at) AS day, SUM(o.discount), SUM(o.total) FROM orders o WHERE o.customer_id = ? AND o.organization_id = ? AND ") +
+    kRealOrders + QStringLiteral(" GROUP BY day ORDER BY day");
+
+// The supplier purchase report by hand. Parameter: the pharmacy.
+const QString kRawSupplierSummary = QStringLiteral(
+    "SELECT COUNT(CASE WHEN transaction_type = 'credit' THEN 1 END), SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END), "
+    "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END), "
+    "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(discount AS REAL) END) FROM supplier_transactions "
+    "WHERE organization_id = ? AND deleted_at IS NULL");
+const QString kRawSupplierOptions = QStringLiteral(
+    "SELECT s.id, COALESCE(u.name, '') AS name FROM suppliers s LEFT JOIN users u ON u.id = s.user_id "
+    "WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY name");
+// Each supplier's invoices, their value and discounts, and what was paid, in one pass over the ledger.
+const QString kRawSupplierRows = QStringLiteral(
+    "SELECT s.id, COALESCE(u.name, '') AS name, COALESCE(t.n, 0), COALESCE(t.v, 0), COALESCE(t.d, 0), "
+    "COALESCE(t.v, 0) + COALESCE(t.d, 0) - COALESCE(t.paid, 0) FROM suppliers s LEFT JOIN users u ON u.id = s.user_id "
+    "LEFT JOIN (SELECT supplier_id, COUNT(CASE WHEN transaction_type = 'credit' THEN 1 END) AS n, "
+    "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END) AS v, "
+    "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(discount AS REAL) END) AS d, "
+    "SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) END) AS paid "
+    "FROM supplier_transactions WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY supplier_id) t ON t.supplier_id = s.id "
+    "WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY name");
+// The chart's three daily series in one statement. Parameters: the pharmacy, the first day, the day
+// after the last.
+const QString kRawSupplierChart = QStringLiteral(
+    "SELECT 'sales', DATE(created_at) AS day, SUM(CAST(total AS REAL)) FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
+    "AND created_at >= ?2 AND created_at < ?3 GROUP BY day UNION ALL "
+    "SELECT 'expenses', DATE(created_at) AS day, SUM(CAST(total AS REAL)) FROM expenses WHERE organization_id = ?1 AND deleted_at IS NULL "
+    "AND created_at >= ?2 AND created_at < ?3 GROUP BY day UNION ALL "
+    "SELECT 'purchases', DATE(created_at) AS day, SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) ELSE 0 END) "
+    "FROM supplier_transactions WHERE organization_id = ?1 AND deleted_at IS NULL AND supplier_id <> '' "
+    "AND created_at >= ?2 AND created_at < ?3 GROUP BY day ORDER BY 1, 2");
+
 void customerFigures(QWidget &window)
 {
     const PartyBenchSizes &s = sizes();
@@ -89,18 +169,18 @@ void customerFigures(QWidget &window)
     GeneralCustomerReportController c;
     c.canView = [] { return true; };
     const CustomerDateRange allTime = c.range.get();
-    const QVariantList four{kOrg, kOrg, kOrg, kOrg};
-    const QVariantList guest{kOrg, QString::fromLatin1(kGuestAccountEmail)};
     const QVariantList sales{kOrg, allTime.start.date().toString(QStringLiteral("yyyy-MM-dd")),
                              _GeneralCustomerReportService::_toBound(allTime.end.date())};
+    // As the controller: the list and the walk-in customer at once, then the chart.
+    const std::vector<std::pair<QString, QVariantList>> listAndGuest{{kRawCustomers, {kOrg}},
+                                                                     {kRawGuest, {kOrg, QString::fromLatin1(kGuestAccountEmail)}}};
+    int rawCustomers = 0;
     pairWithRaw(QStringLiteral("customer report loadAll"), size, runs, 1.5, [&] { wait(c.loadAll()); },
          [&] {
-             rawRun(GeneralCustomerReportQueries::getReports, four);
-             rawRun(QStringLiteral("SELECT c.id AS id FROM customers c JOIN users u ON u.id = c.user_id "
-                                   "WHERE c.organization_id = ? AND c.deleted_at IS NULL AND u.email = ? LIMIT 1"),
-                    guest);
-             rawRun(GeneralCustomerReportQueries::salesPerCustomer, sales);
+             rawCustomers = rowCountsSideBySide(listAndGuest).front();
+             rawRun(kRawSalesPerCustomer, sales);
          });
+    benchCheckCount(QStringLiteral("customers listed, the report's against the hand-written"), c.customers.get().size(), rawCustomers);
     const QString listSize = QStringLiteral("%L1 customers").arg(c.customers.get().size());
     timeFigure(QStringLiteral("customer report totalReceivable"), listSize, benchRuns(30),
                [&](int) { benchmark::DoNotOptimize(c.totalReceivable()); }, 5);
@@ -139,18 +219,16 @@ void movementFigures(QWidget &window)
     const PartyBenchSizes &s = sizes();
     const QString size = QStringLiteral("a customer with %L1 orders").arg(s.partyCustomerRows / 2);
     const int runs = benchRuns(10);
-    // The service beside its three statements run by hand.
-    QVariantList orderParams{QStringLiteral("c0"), kOrg};
-    const QString orderConditions = _CustomerMovementReportService::_orderConditions(orderParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
-    QVariantList chartParams;
-    const QString chartConditions = _CustomerMovementReportService::_orderConditions(chartParams, QStringLiteral("c0"), kOrg, std::nullopt, std::nullopt);
+    // The service beside its three statements written by hand, started at once as the service starts
+    // its own.
+    const QVariantList c0{QStringLiteral("c0"), kOrg};
+    const std::vector<std::pair<QString, QVariantList>> statements{
+        {kRawMovementSummary, c0}, {kRawMovementOrders, c0}, {kRawMovementChart, c0}};
+    int rawOrders = 0, ourOrders = 0;
     pairWithRaw(QStringLiteral("customer movement report (service)"), size, runs, std::nullopt,
-         [] { benchmark::DoNotOptimize(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
-         [&] {
-             rawRun(CustomerMovementReportQueries::summary, {QStringLiteral("c0"), kOrg});
-             rawRun(CustomerMovementReportQueries::buildOrders(orderConditions), orderParams);
-             rawRun(CustomerMovementReportQueries::buildChartPoints(chartConditions), chartParams);
-         });
+         [&] { ourOrders = int(wait(ReportsService::getCustomerMovementReport("c0")).orders.size()); },
+         [&] { rawOrders = rowCountsSideBySide(statements).at(1); });
+    benchCheckCount(QStringLiteral("orders of the customer's movement, the report's against the hand-written"), ourOrders, rawOrders);
 
     auto *screen = new CustomerMovementReportsScreen;
     window.layout()->addWidget(screen);
@@ -172,9 +250,7 @@ void movementFigures(QWidget &window)
     }
     reportFigure(figureOf(QStringLiteral("customer movement report load, shown"), size, loads, 200));
     auto *table = screen->findChild<POSCompactTable *>();
-    if (!table || table->model()->rowCount() < 2) {
-        std::fprintf(stderr, "the movement table is missing\n");
-    } else {
+    if (benchCheck(table && table->model()->rowCount() >= 2, QStringLiteral("the movement table is missing"))) {
         const QStringList titles = CustomerMovementReportsScreen::columns(activeLanguage());
         timeFigure(QStringLiteral("customer movement report column sort"), size, benchRuns(12), [&](int k) {
             table->model()->sortBy(titles.at(k % 2 == 0 ? 6 : 4), k % 4 < 2);
@@ -192,24 +268,18 @@ void supplierFigures()
     SupplierPurchaseReportController c;
     c.canView = [] { return true; };
     const QVariantList org{kOrg};
-    const SupplierPurchaseStatement rows = SupplierPurchaseReportQueries::buildRows(kOrg, std::nullopt, std::nullopt, std::nullopt);
     const _SupplierPurchaseChartRange range =
         _SupplierPurchaseReportService::_resolveSupplierPurchaseChartRange(SupplierPurchaseChartPeriod::daily, Clock::now().date());
-    const QVariantList chartParams{kOrg, LocalIso::format(range.start), LocalIso::format(range.end)};
-    const QString total = QStringLiteral("CAST(COALESCE(total, 0) AS REAL)");
+    // As the controller: the summary, the supplier choices, the rows and the chart at once.
+    const std::vector<std::pair<QString, QVariantList>> statements{
+        {kRawSupplierSummary, org},
+        {kRawSupplierOptions, org},
+        {kRawSupplierRows, org},
+        {kRawSupplierChart, {kOrg, LocalIso::format(range.start), LocalIso::format(range.end)}}};
+    int rawRows = 0;
     pairWithRaw(QStringLiteral("supplier purchase report initial load"), size, benchRuns(10), 1.5, [&] { wait(c.loadInitialData()); },
-         [&] {
-             rawRun(SupplierPurchaseReportQueries::summary, org);
-             rawRun(SupplierPurchaseReportQueries::searchOptions, org);
-             rawRun(rows.sql, rows.params);
-             rawRun(SupplierPurchaseReportQueries::buildChartSeries(QStringLiteral("orders"), total, QString(), range.bucketType), chartParams);
-             rawRun(SupplierPurchaseReportQueries::buildChartSeries(QStringLiteral("expenses"), total, QString(), range.bucketType), chartParams);
-             rawRun(SupplierPurchaseReportQueries::buildChartSeries(
-                        QStringLiteral("supplier_transactions"),
-                        QStringLiteral("CASE WHEN LOWER(transaction_type) = 'credit' THEN CAST(COALESCE(amount, 0) AS REAL) ELSE 0 END"),
-                        QStringLiteral("TRIM(COALESCE(supplier_id, '')) != ''"), range.bucketType),
-                    chartParams);
-         });
+         [&] { rawRows = rowCountsSideBySide(statements).at(2); });
+    benchCheckCount(QStringLiteral("suppliers listed, the report's against the hand-written"), c.initialRows.get().size(), rawRows);
 }
 
 } // namespace
@@ -256,5 +326,5 @@ int main(int argc, char **argv)
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
     Clock::setNowForTesting(nullptr);
-    return 0;
+    return benchExitCode();
 }

@@ -227,5 +227,5 @@ int main(int argc, char **argv)
     seedTimed(seed);
     figures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -35,7 +35,9 @@
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
 const QString kEmployee = QStringLiteral("emp-1");
-constexpr int kCustomers = 5000, kSuppliers = 200;
+// A quick run (KAVELO_BENCH_QUICK=1) writes a twentieth of the rows and times 20 writes a case.
+const int kCustomers = benchSize(5000, 500), kSuppliers = 200, kLedger = benchSize(200000, 10000),
+          kCustomerRows = benchSize(100000, 5000), kPayments = benchSize(50000, 2500), kWrites = benchSize(200, 20);
 
 QString stamp(int i)
 {
@@ -73,22 +75,22 @@ void seed()
             c.exec(QStringLiteral("INSERT INTO suppliers (id, organization_id, user_id) VALUES (?, ?, ?)"),
                    {QStringLiteral("s%1").arg(i), kOrg, QStringLiteral("su%1").arg(i)});
         }
-        for (int i = 0; i < 200000; ++i) {
+        for (int i = 0; i < kLedger; ++i) {
             const bool cash = i % 3 == 0;
             c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, bank_id, "
                                   "organization_bank_id, direction, amount, user_id, source_type, source_id, is_reversal, "
                                   "created_at, updated_at) VALUES (?, ?, ?, 'sale', ?, ?, ?, ?, ?, 'u1', 'Payment', ?, 0, ?, ?)"),
                    {QStringLiteral("l%1").arg(i), kOrg, stamp(i), cash ? "cash" : "bank",
                     cash ? QVariant() : QVariant(accountBank[i % 4]), cash ? QVariant() : QVariant(QStringLiteral("a%1").arg(i % 4)),
-                    i % 4 ? "in" : "out", 10.0 + i % 97, QStringLiteral("p%1").arg(i % 50000), stamp(i), stamp(i)});
+                    i % 4 ? "in" : "out", 10.0 + i % 97, QStringLiteral("p%1").arg(i % kPayments), stamp(i), stamp(i)});
         }
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < kCustomerRows; ++i)
             c.exec(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, "
                                   "transaction_type, description, created_at, updated_at) VALUES (?, ?, ?, ?, '0', ?, 'x', ?, ?)"),
                    {QStringLiteral("t%1").arg(i), kOrg, QStringLiteral("c%1").arg(i % kCustomers),
                     QString::number(5.0 + i % 40, 'f', 2), i % 4 ? "debit" : "credit", stamp(i), stamp(i)});
         const QString cashData = PaymentJson::cashData(25, 0);
-        for (int i = 0; i < 50000; ++i) {
+        for (int i = 0; i < kPayments; ++i) {
             const bool supplier = i % 10 == 0;
             const bool cheque = i % 10 == 5;
             PaymentJson::Check check{QString::number(i), QStringLiteral("05/04/2026"), QString(), QStringLiteral("Bank 1"),
@@ -106,13 +108,13 @@ void seed()
     }));
 }
 
-// Times each of 200 writes, each in a write transaction of its own, and reports median and p95.
+// Times each of 200 writes (20 in a quick run), each in a write transaction of its own, and reports median and p95.
 void timeWrites(benchmark::State &state, const std::function<QCoro::Task<void>(syncdb::WriteContext &, int)> &body)
 {
     int n = 0;
     for (auto _ : state) {
         std::vector<double> ms;
-        for (int i = 0; i < 200; ++i, ++n) {
+        for (int i = 0; i < kWrites; ++i, ++n) {
             QElapsedTimer t;
             t.start();
             const std::function<QCoro::Task<void>(syncdb::WriteContext &)> work =

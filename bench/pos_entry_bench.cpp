@@ -281,9 +281,9 @@ int main(int argc, char **argv)
     stubSources();
     seedMovements();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     g_host.reset();
     PointOfSalesScreenState::resetSources();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -2,6 +2,7 @@
 // branding and debt ageing, built in the worker; the peak memory; and the longest UI-thread stall
 // while they build.
 #include "services/pos_invoice_report.h"
+#include "bench_database.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     benchmark::Shutdown();
-    return 0;
+    return benchExitCode();
 }

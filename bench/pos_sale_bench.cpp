@@ -262,12 +262,12 @@ void checkSameRows()
         QCoro::waitFor(PowerSyncManager::db().writeBatch([s](syncdb::WriteScope &w) { writeSaleByHand(w, s); }));
     });
     for (auto t = ours.cbegin(); t != ours.cend(); ++t)
-        if (hand.value(t.key()) != t.value())
-            std::fprintf(stderr, "the baseline's rows of %s differ: %lld against %lld rows, columns %s against %s\n",
-                         qPrintable(t.key()), static_cast<long long>(hand.value(t.key()).size()),
-                         static_cast<long long>(t.value().size()),
-                         qPrintable(hand.value(t.key()).value(0).join(QLatin1Char(','))),
-                         qPrintable(t.value().value(0).join(QLatin1Char(','))));
+        benchCheck(hand.value(t.key()) == t.value(),
+                   QStringLiteral("the baseline's rows of %1 differ: %2 against %3 rows, columns %4 against %5")
+                       .arg(t.key())
+                       .arg(hand.value(t.key()).size())
+                       .arg(t.value().size())
+                       .arg(hand.value(t.key()).value(0).join(QLatin1Char(',')), t.value().value(0).join(QLatin1Char(','))));
     std::fprintf(stderr, "the baseline's rows checked against saveInvoice's\n");
 }
 } // namespace
@@ -286,6 +286,6 @@ int main(int argc, char **argv)
     seed();
     checkSameRows();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    runBenchmarkCases();
+    return benchExitCode();
 }

@@ -139,7 +139,8 @@ void seedMoney()
         c.execScript(QStringLiteral("BEGIN"));
         const QString today = Clock::now().date().toString(Qt::ISODate);
         const char *kinds[] = {"sale", "sale_return", "debt_collection", "supplier_payment", "expense"};
-        for (int i = 0; i < 200000; ++i) {
+        // A twentieth of the rows in a quick run (KAVELO_BENCH_QUICK=1).
+        for (int i = 0; i < benchSize(200000, 10000); ++i) {
             const QString at = i % 2 ? today + QStringLiteral("T10:%1:00.000").arg(i % 60, 2, 10, QLatin1Char('0'))
                                      : QStringLiteral("2025-%1-10T10:00:00.000").arg(1 + i % 12, 2, 10, QLatin1Char('0'));
             c.exec(QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, "
@@ -147,7 +148,7 @@ void seedMoney()
                    {QStringLiteral("l%1").arg(i), kOrg, at, kinds[i % 5], i % 3 ? "cash" : "bank", i % 4 ? "in" : "out",
                     10.0 + i % 97, i % 10 ? kUser : QStringLiteral("u2"), at, at});
         }
-        for (int i = 0; i < 100000; ++i) {
+        for (int i = 0; i < benchSize(100000, 5000); ++i) {
             const QString at = i % 2 ? today + QStringLiteral("T11:00:%1.000").arg(i % 60, 2, 10, QLatin1Char('0'))
                                      : QStringLiteral("2025-01-01T10:00:00.000");
             c.exec(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, "
@@ -224,8 +225,8 @@ int main(int argc, char **argv)
     QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
     signInBenchManager(kOrg, kUser, false);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     g_host.reset();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -100,8 +100,7 @@ void BM_EquivalentsPanel200(benchmark::State &state)
     for (auto _ : state) {
         EquivalenceService service;
         const EquivalenceResult result = QCoro::waitFor(service.getEquivalents(QStringLiteral("base")));
-        if (result.exact.size() + result.alternatives.size() != 200)
-            state.SkipWithError("expected 200 candidates");
+        caseCheckCount(state, QStringLiteral("candidates"), result.exact.size() + result.alternatives.size(), 200);
         QWidget *panel = buildEquivalentsPanel(result, {});
         panel->setParent(&host);
         panel->resize(560, 640);
@@ -140,7 +139,7 @@ int main(int argc, char **argv)
     SessionContext::publish(session);
     seedCandidates();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    runBenchmarkCases();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -113,8 +113,8 @@ void quoteFigures(const Sizes &s)
     // Both read the same cost.
     const IssueCost byHand = rawQuote();
     const std::optional<double> quoted = wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")));
-    if (byHand.costedQuantity <= 0 || !quoted || std::abs(byHand.cost / byHand.costedQuantity - *quoted) > 1e-9)
-        std::fprintf(stderr, "FIFO quote: the raw replay and the service differ\n");
+    benchCheck(byHand.costedQuantity > 0 && quoted && std::abs(byHand.cost / byHand.costedQuantity - *quoted) <= 1e-9,
+               QStringLiteral("FIFO quote: the raw replay and the service differ"));
     const auto ours = [](int) { benchmark::DoNotOptimize(wait(FifoCogsService::quoteUnitCost(QStringLiteral("op0")))); };
     timeAgainstRaw(QStringLiteral("FIFO quote of the next unit"), size, runs, raw, ours, 20, 1.5);
 }
@@ -383,5 +383,5 @@ int main(int argc, char **argv)
     if (sections.contains(QLatin1String("other")))
         otherFigures(s);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

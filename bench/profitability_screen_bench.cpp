@@ -211,11 +211,11 @@ std::pair<double, double> untilPainted(QWidget &window, ProfitabilityReportsScre
     action();
     // The body counts once it is shown: a layout shows what is placed into a shown window on a later
     // turn, and the paint below only draws shown widgets.
-    if (!turnUntil([screen] {
-            const QWidget *body = screen->findChild<QWidget *>(QStringLiteral("profitabilityBody"));
-            return !screen->isLoading() && body && body->isVisible();
-        }))
-        std::fprintf(stderr, "the screen did not finish its load\n");
+    benchCheck(turnUntil([screen] {
+                   const QWidget *body = screen->findChild<QWidget *>(QStringLiteral("profitabilityBody"));
+                   return !screen->isLoading() && body && body->isVisible();
+               }),
+               QStringLiteral("the screen did not finish its load"));
     window.repaint();
     const double ms = sinceMs(fromData ? dataAtNs : start);
     probe.stop();
@@ -473,5 +473,5 @@ int main(int argc, char **argv)
 
     Clock::setNowForTesting(nullptr);
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -23,7 +23,8 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kOrders = 20000, kLines = 1000000, kProducts = 5000;
+// A quick run (KAVELO_BENCH_QUICK=1) writes 2,000 invoices of 10 lines (r0 still 300).
+const int kOrders = benchSize(20000, 2000), kLines = benchSize(1000000, 20000), kProducts = benchSize(5000, 500);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -167,8 +168,7 @@ void BM_DetailsOf300Lines(benchmark::State &state)
     PurchasingItemsService service;
     for (auto _ : state) {
         const QList<QVariantMap> lines = wait(service.getOrderRequestItems(QStringLiteral("r0")));
-        if (lines.size() != 300)
-            state.SkipWithError("not 300 lines");
+        caseCheckCount(state, QStringLiteral("lines of the order"), lines.size(), 300);
         benchmark::DoNotOptimize(lines.size());
     }
 }

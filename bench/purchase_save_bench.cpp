@@ -27,7 +27,8 @@
 namespace {
 
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 20000, kMovements = 1000000;
+// A quick run (KAVELO_BENCH_QUICK=1): 2,000 products, 20,000 movements, 3 repetitions a case.
+const int kProducts = benchSize(20000, 2000), kMovements = benchSize(1000000, 20000);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -171,13 +172,13 @@ void p95(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_SavePurchase)->Arg(20)->Arg(200)->Iterations(1)->Repetitions(30)->Apply(p95)->ReportAggregatesOnly(true)
+BENCHMARK(BM_SavePurchase)->Arg(20)->Arg(200)->Iterations(1)->Repetitions(benchRuns(30))->Apply(p95)->ReportAggregatesOnly(true)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveReturn)->Arg(20)->Iterations(1)->Repetitions(20)->Apply(p95)->ReportAggregatesOnly(true)
+BENCHMARK(BM_SaveReturn)->Arg(20)->Iterations(1)->Repetitions(benchRuns(20))->Apply(p95)->ReportAggregatesOnly(true)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SubmitToManager)->Arg(200)->Iterations(1)->Repetitions(20)->Apply(p95)->ReportAggregatesOnly(true)
+BENCHMARK(BM_SubmitToManager)->Arg(200)->Iterations(1)->Repetitions(benchRuns(20))->Apply(p95)->ReportAggregatesOnly(true)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FinalizeSharedDraft)->Iterations(1)->Repetitions(20)->Apply(p95)->ReportAggregatesOnly(true)
+BENCHMARK(BM_FinalizeSharedDraft)->Iterations(1)->Repetitions(benchRuns(20))->Apply(p95)->ReportAggregatesOnly(true)
     ->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -31,7 +31,7 @@
 namespace {
 
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kPurchaseLines = 1000000;
+const int kPurchaseLines = benchSize(1000000, 20000); // 20,000 in a quick run (KAVELO_BENCH_QUICK=1)
 
 // One million purchase lines over the pharmacy's products, 40 per order request, several per
 // product and day, with their costs as text.

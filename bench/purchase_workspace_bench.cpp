@@ -27,7 +27,8 @@
 namespace {
 
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 20000, kMovements = 1000000, kLines = 200;
+// A quick run (KAVELO_BENCH_QUICK=1): 2,000 products and 20,000 movements.
+const int kProducts = benchSize(20000, 2000), kMovements = benchSize(1000000, 20000), kLines = 200;
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -252,12 +253,12 @@ void BM_LoadDrafts(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_CommitLine)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PerItemFill)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadDrafts)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SwitchTab)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LinesSectionRedraw)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TypingInTheEditor)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveInvoice)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitLine)->Iterations(benchRuns(30))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PerItemFill)->Iterations(benchRuns(30))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDrafts)->Iterations(benchRuns(20))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchTab)->Iterations(benchRuns(20))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesSectionRedraw)->Iterations(benchRuns(20))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingInTheEditor)->Iterations(benchRuns(50))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveInvoice)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) { return runSignedInBench(argc, argv, kOrg, seed); }

@@ -44,7 +44,10 @@
 
 namespace {
 const QString kOrg = QStringLiteral("bench-org");
-constexpr int kProducts = 20000, kBusiest = 5000, kMovements = 1000000;
+// A quick run (KAVELO_BENCH_QUICK=1): 2,000 products (500 busiest) and 20,000 movements.
+const int kProducts = benchSize(20000, 2000), kBusiest = benchSize(5000, 500), kMovements = benchSize(1000000, 20000);
+// 2,000 suppliers with 100,000 ledger rows (200 with 5,000 in a quick run).
+const int kSuppliers = benchSize(2000, 200), kSupplierRows = benchSize(100000, 5000);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
 
@@ -85,7 +88,7 @@ void seed()
             c.exec(QStringLiteral("INSERT INTO shortage_items (id, organization_id, product_id, organization_product_id, "
                                   "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"),
                    {QStringLiteral("s%1").arg(i), kOrg, QStringLiteral("p%1").arg(i * 7), op(i * 7), stamp(i), stamp(i)});
-        for (int i = 0; i < 2000; ++i) {
+        for (int i = 0; i < kSuppliers; ++i) {
             c.exec(QStringLiteral("INSERT INTO users (id, name, email) VALUES (?, ?, ?)"),
                    {QStringLiteral("u%1").arg(i), QStringLiteral("Supplier %1").arg(i), QStringLiteral("s%1@bench.test").arg(i)});
             c.exec(QStringLiteral("INSERT INTO suppliers (id, user_id, organization_id, phone_num_1, created_at, updated_at) "
@@ -93,15 +96,15 @@ void seed()
                    {QStringLiteral("sup%1").arg(i), QStringLiteral("u%1").arg(i), kOrg, QStringLiteral("0599%1").arg(i, 6, 10, QLatin1Char('0')),
                     stamp(i), stamp(i)});
         }
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < kSupplierRows; ++i)
             c.exec(QStringLiteral("INSERT INTO supplier_transactions (id, organization_id, supplier_id, amount, discount, "
                                   "transaction_type, created_at) VALUES (?, ?, ?, ?, '0', ?, ?)"),
-                   {QStringLiteral("st%1").arg(i), kOrg, QStringLiteral("sup%1").arg(i % 2000), QString::number(10 + i % 90),
+                   {QStringLiteral("st%1").arg(i), kOrg, QStringLiteral("sup%1").arg(i % kSuppliers), QString::number(10 + i % 90),
                     i % 3 ? "credit" : "debit", stamp(i)});
         for (int i = 0; i < 20000; ++i)
             c.exec(QStringLiteral("INSERT INTO order_requests (id, organization_id, supplier_id, type, status, sub_total, "
                                   "discount, total, invoice_number, created_at) VALUES (?, ?, ?, ?, ?, '100', '0', '100', ?, ?)"),
-                   {QStringLiteral("r%1").arg(i), kOrg, QStringLiteral("sup%1").arg(i % 2000), i % 10 ? "purchase" : "return",
+                   {QStringLiteral("r%1").arg(i), kOrg, QStringLiteral("sup%1").arg(i % kSuppliers), i % 10 ? "purchase" : "return",
                     i % 7 ? "approved" : "pending", QStringLiteral("INV-%1").arg(i), stamp(i)});
         for (int i = 0; i < 5000; ++i)
             c.exec(QStringLiteral("INSERT INTO order_request_items (id, organization_id, order_request_id, "
@@ -449,10 +452,10 @@ void BM_ShortagesConvertAll(benchmark::State &state)
 }
 } // namespace
 
-BENCHMARK(BM_ShortagesListEmissionRedraw)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShortagesConvertAll)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SuppliersScreenScrollToEnd)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortagesListEmissionRedraw)->Iterations(benchRuns(50))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShortagesConvertAll)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(benchRuns(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuppliersScreenScrollToEnd)->Iterations(benchRuns(2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AddCrossed)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WatchShortagesQuery)->Unit(benchmark::kMillisecond);
@@ -461,10 +464,10 @@ BENCHMARK(BM_SuppliersGetPage)->Arg(0)->Arg(1500)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SuppliersSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRequestsRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OrderRequestsFirstList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UiStall)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OrderRequestCardsPage)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OrderRequestsCountChange)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddProductToInvoice)->Iterations(50)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiStall)->Iterations(benchRuns(3))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderRequestCardsPage)->Iterations(benchRuns(20))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderRequestsCountChange)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddProductToInvoice)->Iterations(benchRuns(50))->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

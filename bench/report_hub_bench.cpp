@@ -4,6 +4,7 @@
 // figures are painted with the longest UI stall meanwhile, and the payment methods card built and
 // painted.
 #include "bench_database.h"
+#include "bench_raw_pair.h"
 #include "bench_hub_services.h"
 #include "bench_report.h"
 #include "ui_stall.h"
@@ -107,23 +108,11 @@ void countFigures(int runs)
                             {"employees", "employees", &ReportsService::getEmployeesCount},
                             {"products", "organization_products", &ReportsService::getProductsCount}};
     for (const Count &c : counts) {
-        const QString raw = QStringLiteral("raw COUNT(*) of %1").arg(QLatin1String(c.name));
         int expected = 0, got = 0;
-        timeFigure(raw, sizeText(), runs, [&](int) { expected = rawCount(c.table); });
-        BenchFigure ours = figureOf(QStringLiteral("dashboard count of %1").arg(QLatin1String(c.name)), sizeText(), [&] {
-            std::vector<double> ms;
-            QElapsedTimer t;
-            for (int k = 0; k < runs; ++k) {
-                t.restart();
-                got = QCoro::waitFor(c.read());
-                ms.push_back(double(t.nsecsElapsed()) / 1e6);
-            }
-            return ms;
-        }(), std::nullopt, raw);
-        ours.targetRatio = 1.5;
-        reportFigure(ours);
-        if (got != expected)
-            std::fprintf(stderr, "count of %s: %d, raw %d\n", c.name, got, expected);
+        // The raw count and the dashboard's in turn (the raw one first on every other run).
+        pairWithRaw(QStringLiteral("dashboard count of %1").arg(QLatin1String(c.name)), sizeText(), runs, 1.5,
+                    [&] { got = QCoro::waitFor(c.read()); }, [&] { expected = rawCount(c.table); });
+        benchCheckCount(QStringLiteral("dashboard count of %1 against the raw count").arg(QLatin1String(c.name)), got, expected);
     }
 }
 
@@ -213,5 +202,5 @@ int main(int argc, char **argv)
     paymentCardFigure(runs);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
-    return 0;
+    return benchExitCode();
 }

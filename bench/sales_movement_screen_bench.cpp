@@ -34,8 +34,10 @@ const QDate kFirstDay(2024, 1, 1);
 constexpr int kDays = 731;
 
 // Invoices spread evenly over two years from 2024-01-01, every eleventh a return; 3 lines each but 2
-// on three in eleven (300,000 lines for 110,000 invoices).
-SalesMovementReportDataModel salesOf(int invoices, std::optional<QDate> from = std::nullopt, std::optional<QDate> to = std::nullopt)
+// on three in eleven (300,000 lines for 110,000 invoices). Each `edition` has other totals (the same
+// range read again after more sales).
+SalesMovementReportDataModel salesOf(int invoices, std::optional<QDate> from = std::nullopt, std::optional<QDate> to = std::nullopt,
+                                     int edition = 0)
 {
     SalesMovementReportDataModel d;
     std::map<QString, double> byDay;
@@ -51,7 +53,7 @@ SalesMovementReportDataModel salesOf(int invoices, std::optional<QDate> from = s
         r.employeeName = QStringLiteral("Employee %1").arg(i % 3);
         r.customerName = i % 5 == 3 ? QStringLiteral("Customer %1").arg(i % 500) : QString();
         r.paymentType = methods.at(i % methods.size());
-        r.totalInvoice = 30 + i % 90;
+        r.totalInvoice = 30 + (i + edition) % 90;
         r.paidAmount = i % 5 == 3 ? 0 : r.totalInvoice;
         r.discount = i % 10 == 4 ? 3 : 0;
         r.orderDate = QDateTime(day, QTime(9 + i % 12, i % 60));
@@ -158,6 +160,7 @@ int main(int argc, char **argv)
     const int invoices = benchSize(110000, 2200);
     const QDate monthFrom(2025, 3, 1), monthTo(2025, 3, 31);
     const SalesMovementReportDataModel all = salesOf(invoices);
+    const SalesMovementReportDataModel allChanged = salesOf(invoices, std::nullopt, std::nullopt, 1);
     const SalesMovementReportDataModel month = salesOf(invoices, monthFrom, monthTo);
     const QString allSize = QStringLiteral("%L1 invoices, %L2 lines").arg(all.rows.size()).arg(all.lines.size());
     const QString monthSize = QStringLiteral("%L1 invoices, %L2 lines").arg(month.rows.size()).arg(month.lines.size());
@@ -179,7 +182,8 @@ int main(int argc, char **argv)
     reportFigure(figureOf(QStringLiteral("Sales movement, all time: shown after the data"), allSize, allMs, 1000));
     std::fprintf(stderr, "journal entries of all time: %lld\n", static_cast<long long>(screen->controller()->journalEntries.get().size()));
 
-    // The redraws of all time after a month, and all time loaded again over itself.
+    // The redraws of all time after a month, and all time loaded again over itself with other figures
+    // (a page of the same figures is kept, which is not what a user waits for).
     for (int k = 0; k < benchRuns(4); ++k) {
         nextReport = month;
         shownAfterData(window, screen, monthFrom, monthTo);
@@ -192,13 +196,15 @@ int main(int argc, char **argv)
     }
     reportFigure(figureOf(QStringLiteral("Sales movement, all time: longest UI stall"), allSize, stalls, 50));
     stalls.clear();
-    for (int k = 0; k < benchRuns(3); ++k)
+    for (int k = 0; k < benchRuns(3); ++k) {
+        nextReport = k % 2 == 0 ? allChanged : all;
         stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
             co_await screen->controller()->applyDateFilter(std::nullopt, std::nullopt);
             untilShown(screen);
             window.repaint();
         }));
-    reportFigure(figureOf(QStringLiteral("Sales movement, all time again: longest UI stall"), allSize, stalls, 50));
+    }
+    reportFigure(figureOf(QStringLiteral("Sales movement, all time again with new figures: longest UI stall"), allSize, stalls, 50));
 
     // A narrow window: the journal as cards, 30 of them made.
     showAt(window, 1000, 800);
@@ -250,5 +256,5 @@ int main(int argc, char **argv)
     }
     delete screen;
     Registry::install(nullptr);
-    return 0;
+    return benchExitCode();
 }

@@ -42,7 +42,8 @@ const QString kOrg = QStringLiteral("bench-org");
 const int kOrders = benchSize(100000, 3000), kProducts = benchSize(10000, 500);
 const int kSecondsApart = 631 * 100000 / kOrders;
 
-void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
+// Awaits the task; one that fails rethrows (bench_database.h), rather than leaving the bench waiting.
+void run(QCoro::Task<void> task) { wait(std::move(task)); }
 
 void seed()
 {
@@ -363,16 +364,12 @@ void BM_StatementVsRaw(benchmark::State &state)
     std::vector<double> oursMs, rawMs;
     int i = 0;
     for (auto _ : state) {
-        const auto [from, to] = month(i++);
+        const auto [from, to] = month(i);
         const auto [sql, params] = p.ours(from, to);
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
-        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
-            p.raw, {kOrg, from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd")})).size());
-        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        timeOnceInTurn(i++, [&](int) {
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
+                p.raw, {kOrg, from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd")})).size());
+        }, rawMs, [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size()); }, oursMs);
     }
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
@@ -392,15 +389,10 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
     const QString sql = SalesReportQueries::buildSalesMovementRows(s, r);
     const QString raw = rawInvoiceRows(QString());
     std::vector<double> oursMs, rawMs;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
-        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kOrg})).size());
-        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    int i = 0;
+    for (auto _ : state)
+        timeOnceInTurn(i++, [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(raw, {kOrg})).size()); }, rawMs,
+                       [&](int) { benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size()); }, oursMs);
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
@@ -408,12 +400,12 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
-// The report of all time without lines beside its statements written by hand on the same file, read
-// one after the other on one connection: the invoice rows of rawInvoiceRows, then for the sales the
+// The report of all time without lines beside its statements written by hand on the same file, all
+// started at once as the report starts its own, so that they share the same readers: the invoice rows of rawInvoiceRows, then for the sales the
 // summary, the daily series, the employee chart and the method totals of pairs(), for the returns their
 // total and the same series, chart and totals, and for both the bank slices (the wallet named by each
 // bank payment's first live ledger row). The floor of the all-time report without lines; run in turn
-// with the report.
+// with the report, each first on every other run.
 void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
 {
     const QString bankSlices = QStringLiteral(
@@ -439,21 +431,19 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
         }
         sums << typed(bankSlices);
     }
-    const QString rows = rawInvoiceRows(QString());
     // Every day of the file lies between these bounds.
     const QVariantList allTime{kOrg, QStringLiteral("0"), QStringLiteral("9")};
+    std::vector<std::pair<QString, QVariantList>> statements{{rawInvoiceRows(QString()), {kOrg}}};
+    for (const QString &sql : std::as_const(sums))
+        statements.emplace_back(sql, allTime);
     std::vector<double> oursMs, rawMs;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(rows, {kOrg})).rowCount());
-        for (const QString &sql : std::as_const(sums))
-            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(sql, allTime)).rowCount());
-        rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
-        t.restart();
-        benchmark::DoNotOptimize(wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, false)).rows.size());
-        oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
+    int i = 0;
+    int rawRows = 0, ourRows = 0;
+    for (auto _ : state)
+        timeOnceInTurn(i++, [&](int) { rawRows = rowCountsSideBySide(statements).front(); }, rawMs, [&](int) {
+            ourRows = int(wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, false)).rows.size());
+        }, oursMs);
+    benchCheckCount(QStringLiteral("invoice rows of all time, the report's against the hand-written"), ourRows, rawRows);
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     reportAgainstRaw(QStringLiteral("movement report, all time without lines, beside its statements by hand"), oursMs, rawMs, 1.5);
@@ -463,8 +453,8 @@ BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iteration
 // The report of all time with its lines as hand-written SQL on the same file: the invoice rows of
 // rawInvoiceRows, then every line of those invoices with what the report shows of it (the product's
 // name and barcode, the quantities, the cost at today's unit cost, the sale price and what came back
-// of the product in later live, real returns of that sale), read one after the other on one
-// connection. The floor of the all-time report with lines.
+// of the product in later live, real returns of that sale), both started at once on the database's
+// readers, as the report reads its spans side by side. The floor of the all-time report with lines.
 void BM_AllTimeWithLinesRaw(benchmark::State &state)
 {
     const QString rows = rawInvoiceRows(QString());
@@ -482,10 +472,9 @@ void BM_AllTimeWithLinesRaw(benchmark::State &state)
         "ON rt.sale = oi.order_id AND rt.product = oi.organization_product_id "
         "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return')");
-    timeReads(state, [&](int) {
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(rows, {kOrg})).rowCount());
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(lines, {kOrg, kOrg})).rowCount());
-    }, QStringLiteral("movement report, all time with lines (raw SQL)"), 5000);
+    const std::vector<std::pair<QString, QVariantList>> statements{{rows, {kOrg}}, {lines, {kOrg, kOrg}}};
+    timeReads(state, [&](int) { benchmark::DoNotOptimize(rowCountsSideBySide(statements)); },
+              QStringLiteral("movement report, all time with lines (raw SQL)"), 5000);
 }
 BENCHMARK(BM_AllTimeWithLinesRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 

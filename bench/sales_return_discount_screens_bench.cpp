@@ -200,5 +200,5 @@ int main(int argc, char **argv)
         delete screen;
     }
     Registry::install(nullptr);
-    return 0;
+    return benchExitCode();
 }

@@ -152,8 +152,7 @@ struct Figures {
         clock.start();
         shell->drawer()->tap(drawerPosition(shell->drawer(), QStringLiteral("/setting_Screen")));
         settleAndPaint(window);
-        if (!settings())
-            std::fprintf(stderr, "the settings screen did not open\n");
+        benchCheck(settings() != nullptr, QStringLiteral("the settings screen did not open"));
         return double(clock.nsecsElapsed()) / 1e6;
     }
 
@@ -222,8 +221,8 @@ void paneFigures(Figures &f)
                          switched.back(), cpu.back());
     }
     probe.stop();
-    if (!screen || screen->paneRoute() != drawerSettingsList().at(20 % entries).routeName)
-        std::fprintf(stderr, "the pane did not follow the menu\n");
+    benchCheck(screen && screen->paneRoute() == drawerSettingsList().at(20 % entries).routeName,
+               QStringLiteral("the pane did not follow the menu"));
     const QString size = QStringLiteral("20 switches over %1 entries").arg(entries);
     reportFigure(figureOf(QStringLiteral("settings: pane switch painted"), size, switched, 50));
     reportFigure(figureOf(QStringLiteral("settings: pane switch, processor time of the UI thread"), size, cpu));
@@ -266,8 +265,8 @@ void languageFigures(Figures &f)
     const bool paneFollowed = std::any_of(titles.begin(), titles.end(), [](const QLabel *l) {
         return l->isVisible() && l->text() == QStringLiteral("الملف الشخصي");
     });
-    if (!screen || screen->menu()->entries().first().title != QStringLiteral("البيانات الشخصية") || !paneFollowed)
-        std::fprintf(stderr, "the settings screen did not follow the language\n");
+    benchCheck(screen && screen->menu()->entries().first().title == QStringLiteral("البيانات الشخصية") && paneFollowed,
+               QStringLiteral("the settings screen did not follow the language"));
 }
 
 } // namespace
@@ -299,5 +298,5 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     registry.reset();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -177,5 +177,5 @@ int main(int argc, char **argv)
         documents(fonts.value());
     else
         std::fprintf(stderr, "no document fonts: %s\n", qUtf8Printable(fonts.failure().message()));
-    return 0;
+    return benchExitCode();
 }

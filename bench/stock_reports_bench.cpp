@@ -117,16 +117,20 @@ bool wanted(const QString &measure)
     return only.isEmpty() || std::any_of(only.begin(), only.end(), [&measure](const QString &w) { return measure.contains(w); });
 }
 
-// A report figure and its hand-written query of the same rows, each run the same number of times.
+// A report figure and its hand-written query of the same rows, run in turn (timeOnceInTurn); a
+// baseline asked for more runs takes the rest after.
 void pair(const QString &measure, const QString &size, int runs, double targetMs, const std::function<void()> &ours,
           const QString &rawSql, const QVariantList &params, int rawRuns = 0)
 {
     if (!wanted(measure))
         return;
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
-    timeFigure(baseline, size, rawRuns > 0 ? rawRuns : runs, [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); });
-    BenchFigure f = timeFigure(measure, size, runs, [&](int) { ours(); }, targetMs, baseline);
-    (void)f;
+    const std::function<void(int)> rawRead = [&](int) { benchmark::DoNotOptimize(raw(rawSql, params).size()); };
+    auto [rawMs, oursMs] = alternatedRunsMs(runs, rawRead, [&](int) { ours(); });
+    const std::vector<double> more = timedRunsMs(std::max(0, rawRuns - runs), rawRead);
+    rawMs.insert(rawMs.end(), more.begin(), more.end());
+    reportFigure(figureOf(baseline, size, std::move(rawMs)));
+    reportFigure(figureOf(measure, size, std::move(oursMs), targetMs, baseline));
 }
 
 void runFigures()
@@ -288,5 +292,5 @@ int main(int argc, char **argv)
     runFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
-    return 0;
+    return benchExitCode();
 }

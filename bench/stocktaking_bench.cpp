@@ -124,8 +124,7 @@ void awaitDelivery(const int &results, int before)
     t.start();
     while (results == before && t.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    if (results == before)
-        std::fprintf(stderr, "the live list was not delivered again\n");
+    benchCheck(results != before, QStringLiteral("the live list was not delivered again"));
 }
 
 // The stocktaking each drop sample edits: a fresh copy of the big one as the fixture wrote it (its
@@ -278,13 +277,15 @@ void dropFigure(StocktakingService &service, const int &results)
         sample(oursMs, oursQueued, [&] {
             const Result<Unit> dropped = wait(service.updateStocktaking(edit));
             if (dropped.isLeft())
-                std::fprintf(stderr, "drop failed: %s\n", qPrintable(dropped.failure().message()));
+                benchFail(QStringLiteral("drop failed: %1").arg(dropped.failure().message()));
         });
     }
     // Both write the same queue entries and images (counted).
-    if (rawQueued != oursQueued)
-        std::fprintf(stderr, "the edit queued %d entries and %d images, by hand %d and %d\n", oursQueued.first, oursQueued.second,
-                     rawQueued.first, rawQueued.second);
+    benchCheck(rawQueued == oursQueued, QStringLiteral("the edit queued %1 entries and %2 images, by hand %3 and %4")
+                                            .arg(oursQueued.first)
+                                            .arg(oursQueued.second)
+                                            .arg(rawQueued.first)
+                                            .arg(rawQueued.second));
     const QString measure = QStringLiteral("edit dropping a storage of 5,000 lines, with totals");
     reportFigure(figureOf(measure + QStringLiteral(" (raw SQL)"), kSize, rawMs));
     reportFigure(figureOf(measure, kSize, oursMs, 300, measure + QStringLiteral(" (raw SQL)")));
@@ -335,7 +336,7 @@ void figures()
             const Result<QString> added = wait(service.addStocktakingProduct(count));
             addMs.push_back(double(t.nsecsElapsed()) / 1e6);
             if (added.isLeft())
-                std::fprintf(stderr, "add failed: %s\n", qPrintable(added.failure().message()));
+                benchFail(QStringLiteral("add failed: %1").arg(added.failure().message()));
             t.restart();
             while (results == before)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);

@@ -255,5 +255,5 @@ int main(int argc, char **argv)
     deletion(service);
     movementWrites();
     QCoro::waitFor(PowerSyncManager::resetForTests());
-    return 0;
+    return benchExitCode();
 }

@@ -29,11 +29,13 @@ void seed()
     wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 7) "
                     "INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) "
                     "SELECT 'st-' || x, 'org-big', 'Storage ' || x, x = 0, 1 FROM s"));
-    wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 499999) "
+    // A quick run (KAVELO_BENCH_QUICK=1): 20,000 movements, the busiest product with 1,000.
+    wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < ? - 1) "
                     "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, "
                     "storage_id, type, quantity, expire_date) SELECT 'm-' || x, 'org-big', "
-                    "'op-' || (CASE WHEN x < 5000 THEN 0 ELSE 1 + x % 19999 END), 'st-' || (x % 8), "
-                    "CASE WHEN x % 3 = 0 THEN 'out' ELSE 'in' END, '2', '2027-0' || (1 + x % 9) || '-01' FROM s"));
+                    "'op-' || (CASE WHEN x < ? THEN 0 ELSE 1 + x % 19999 END), 'st-' || (x % 8), "
+                    "CASE WHEN x % 3 = 0 THEN 'out' ELSE 'in' END, '2', '2027-0' || (1 + x % 9) || '-01' FROM s",
+                    {benchSize(500000, 20000), benchSize(5000, 1000)}));
     // The counting pharmacy: 5,000 products with stock in each of 3 storages.
     wait(db.execute("WITH RECURSIVE s(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM s WHERE x < 2) "
                     "INSERT INTO organization_storages (id, organization_id, name, is_main, is_active) "

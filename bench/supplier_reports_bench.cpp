@@ -105,15 +105,11 @@ void reportFigures(QWidget &window)
     c.rangeB.set(b);
     const QVariantList rangeA{kOrg, day(kFromA), bound(kToA)};
     const QVariantList rangeB{kOrg, day(kFromB), bound(kToB)};
+    // Started at once, as the controller starts the list, both summaries and the charts side by side.
+    const std::vector<std::pair<QString, QVariantList>> statements{
+        {kRawNets, rangeA}, {kRawBalances, {kOrg}}, {kRawSummary, rangeA}, {kRawSummary, rangeB}, {kRawNets, rangeB}};
     pairWithRaw(QStringLiteral("supplier report loadAll, two periods"), size, runs, 1.5, [&] { wait(c.loadAll()); },
-                [&] {
-                    rawRun(kRawNets, rangeA);
-                    rawRun(kRawBalances, {kOrg});
-                    rawRun(kRawSummary, rangeA);
-                    rawRun(kRawSummary, rangeB);
-                    rawRun(kRawNets, rangeB);
-                },
-                300);
+                [&] { benchmark::DoNotOptimize(rowCountsSideBySide(statements)); }, 300);
 
     // The screen: a keystroke in the search field until the cards are laid out and painted again.
     auto *screen = new GeneralSupplierReportScreen;

@@ -409,10 +409,13 @@ QCoro::Task<void> writeFigures(QTemporaryDir &work)
     }
 }
 
-// 10,000 customers in transactions of 10.
+// The transactions of 10 that the drain uploads: 1,000 (100 in a quick run, KAVELO_BENCH_QUICK=1).
+int drainTransactions() { return benchSize(1000, 100); }
+
+// 10,000 customers in transactions of 10 (1,000 in a quick run).
 QCoro::Task<void> queueCustomers(syncdb::Database &db, const char *prefix)
 {
-    for (int t = 0; t < 1000; ++t) {
+    for (int t = 0; t < drainTransactions(); ++t) {
         co_await db.writeBatch([t, prefix](syncdb::WriteScope &w) {
             QList<QVariantList> rows;
             for (int i = 0; i < 10; ++i)
@@ -443,9 +446,9 @@ QCoro::Task<void> drainFigures(QTemporaryDir &work)
                                                            QString::fromUtf8(kOrg), false, QString::fromStdString(stand.api));
         drainMs = double(t.elapsed());
         probe.stop();
-        std::printf("upload drain, 10,000 operations in transactions of 10: %.0f ms = %.0f op/s (failed %d, left %d), longest UI "
+        std::printf("upload drain, %d operations in transactions of 10: %.0f ms = %.0f op/s (failed %d, left %d), longest UI "
                     "stall %lld ms\n",
-                    drainMs, 10000 * 1000.0 / drainMs, int(result.failed), result.pending,
+                    drainTransactions() * 10, drainMs, drainTransactions() * 10 * 1000.0 / drainMs, int(result.failed), result.pending,
                     static_cast<long long>(probe.longestStallMs()));
         co_await db.close();
     }
@@ -492,10 +495,11 @@ QCoro::Task<void> drainFigures(QTemporaryDir &work)
     }
     const double rawMs = double(t.elapsed());
     std::printf("  raw: the same requests and completions from a bare loop: %.0f ms = %.0f op/s (drain / raw time = %.2f)\n", rawMs,
-                10000 * 1000.0 / rawMs, rawMs > 0 ? drainMs / rawMs : 0.0);
+                drainTransactions() * 10 * 1000.0 / rawMs, rawMs > 0 ? drainMs / rawMs : 0.0);
     const QString bare = QStringLiteral("upload drain, the same requests from a bare loop");
-    reportFigure({bare, QStringLiteral("10,000 operations"), rawMs, std::nullopt, std::nullopt, {}, std::nullopt});
-    reportFigure({QStringLiteral("upload drain in transactions of 10"), QStringLiteral("10,000 operations"), drainMs, std::nullopt,
+    const QString operations = QStringLiteral("%L1 operations").arg(drainTransactions() * 10);
+    reportFigure({bare, operations, rawMs, std::nullopt, std::nullopt, {}, std::nullopt});
+    reportFigure({QStringLiteral("upload drain in transactions of 10"), operations, drainMs, std::nullopt,
                   std::nullopt, bare, std::nullopt});
 }
 
@@ -552,7 +556,7 @@ QCoro::Task<int> run(std::vector<int> products, QStringList sections)
         std::fprintf(stderr, "bench failed: %s\n", e.what());
         co_return 1;
     }
-    co_return 0;
+    co_return benchExitCode();
 }
 
 } // namespace
@@ -570,7 +574,7 @@ int main(int argc, char **argv)
         if (!QString::fromLocal8Bit(argv[i]).startsWith(QLatin1String("--")))
             args << QString::fromLocal8Bit(argv[i]);
     std::vector<int> products;
-    for (const QString &n : args.value(0, QStringLiteral("5000")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &n : args.value(0, benchQuick() ? QStringLiteral("500") : QStringLiteral("5000")).split(QLatin1Char(','), Qt::SkipEmptyParts))
         products.push_back(std::max(1, n.toInt()));
     const QStringList sections = args.value(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
     int code = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bench_report.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -41,7 +43,7 @@ inline bool turnUntil(const std::function<bool()> &done)
     t.start();
     while (!done()) {
         if (t.elapsed() > 180000) {
-            std::fprintf(stderr, "gave up waiting after 3 minutes\n");
+            benchFail(QStringLiteral("gave up waiting after 3 minutes"));
             return false;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
