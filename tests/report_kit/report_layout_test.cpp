@@ -197,4 +197,17 @@ TEST_F(ReportPartsTest, GridAndRowDrawTheirCards)
     EXPECT_TRUE(place(new CustomExplinationGrid({}, false))->findChildren<CustomLabeledContainer *>().isEmpty());
 }
 
+TEST_F(ReportPartsTest, AFigureWithANoteSaysWhatItCountsInItsTooltip)
+{
+    const QList<Report> items{{std::nullopt, "Net Sales", std::nullopt, std::nullopt, "10", "Lines less discounts"},
+                              {std::nullopt, "Invoices", std::nullopt, std::nullopt, "3"}};
+    const auto cards = place(new CustomExplinationGrid(items, false))->findChildren<CustomLabeledContainer *>();
+    ASSERT_EQ(cards.size(), 2);
+    QStringList tips;
+    for (const CustomLabeledContainer *card : cards)
+        tips << card->toolTip();
+    tips.sort();
+    EXPECT_EQ(tips, (QStringList{"", "Lines less discounts"}));
+}
+
 } // namespace

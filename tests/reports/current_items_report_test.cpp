@@ -5,6 +5,7 @@
 #include "controllers/reports/current_items_report_controller.h"
 #include "core/localization/access_texts.h"
 #include "services/reports/current_item_report_service.h"
+#include "services/reports/stagnant_items_report_service.h"
 
 #include <QCoroFuture>
 
@@ -156,4 +157,29 @@ TEST_F(CurrentItemsTest, WithoutTheItemReportsRightNoQueryRuns)
     EXPECT_EQ(gate.calls, 0);
     EXPECT_EQ(controller.errorMessage.get(), AccessTexts::accessDeniedMessage());
     EXPECT_FALSE(controller.isLoading.get());
+}
+
+TEST_F(CurrentItemsTest, AProductBelowZeroIsWorthNothingSoTheSlowItemsNeverExceedTheWhole)
+{
+    record("held", "Held", {{"avg_cost_price", 4.0}});
+    move("h1", "held", "in", 5, "2024-02-01T08:00:00.000");
+    record("short", "Short", {{"cost_price", 10.0}});
+    move("s1", "short", "out", 3, "2024-02-01T08:00:00.000"); // sold before it was counted in
+    record("gone", "Gone", {{"cost_price", 7.0}});
+    move("g1", "gone", "in", 2, "2024-02-01T08:00:00.000");
+    move("g2", "gone", "out", 2, "2024-02-02T08:00:00.000");
+
+    CurrentItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    awaitTask(controller.loadItems(true));
+    ASSERT_EQ(controller.items.get().size(), 3);
+    QHash<QString, double> worth;
+    for (const CurrentItemReportModel &row : controller.items.get())
+        worth.insert(row.name, row.stockValue());
+    EXPECT_EQ(worth, (QHash<QString, double>{{"Held", 20.0}, {"Short", 0.0}, {"Gone", 0.0}}));
+    EXPECT_DOUBLE_EQ(controller.totalValue(), 20);
+
+    const StagnantItemsReportData slow = awaitTask(_StagnantItemsReportService::getReport(std::nullopt, std::nullopt, std::nullopt));
+    EXPECT_DOUBLE_EQ(slow.summary.stockValue, 20);
+    EXPECT_LE(slow.summary.stockValue, controller.totalValue());
 }

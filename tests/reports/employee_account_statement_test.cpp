@@ -10,6 +10,8 @@
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/pos_compact_table.h"
 
+#include <QLabel>
+
 #include "core/widgets/modal_layer.h"
 
 #include <QPushButton>
@@ -196,6 +198,16 @@ TEST_F(EmployeeStatementTest, TheTeardownDropsAStatementStillRegistered)
     EXPECT_TRUE(c.isNull());
     EXPECT_TRUE(AccountStatementController::registeredTags().isEmpty());
     delete screen; // its controller is gone already
+}
+
+TEST_F(EmployeeStatementTest, TheScreenSaysItListsTheTransactionsTheEmployeeRecorded)
+{
+    auto *screen = new AccountStatementScreen(AccountStatementEntityType::employee, "E", "Cashier", "U");
+    auto *scope = screen->findChild<QLabel *>("statementScope");
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->text(), AccountStatementScreen::_scopeText(activeLanguage()));
+    EXPECT_TRUE(AccountStatementScreen::_scopeText(kEn).contains("this employee recorded"));
+    delete screen;
 }
 
 TEST_F(EmployeeStatementTest, TheFilterSwapsReversedDaysAndResetClearsThem)

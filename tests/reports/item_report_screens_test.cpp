@@ -249,17 +249,18 @@ TEST_F(ItemReportScreensTest, CurrentItemsTotalAndExportFollowTheCostGate)
     loaded<CurrentItemsReportController>();
     ASSERT_TRUE(screen->cardList());
     EXPECT_EQ(cardTitles(screen->cardList()), (QStringList{"Amoxil", "Brufen", "Cetal"}));
-    // 3 × 2 − 2 × 4: the other pharmacy's stock is not here.
+    // 3 × 2; Brufen, two below zero, holds no stock to be worth anything, and the other pharmacy's
+    // stock is not here.
     auto *amount = screen->findChild<QLabel *>("inventory_total_amount");
     ASSERT_TRUE(amount);
-    EXPECT_EQ(amount->text(), "-2.00");
+    EXPECT_EQ(amount->text(), "6.00");
 
     ReportExportJob job = screen->exportJob();
     EXPECT_EQ(job.fileBase, "current_items_report");
     EXPECT_EQ(job.headers.size(), 10);
     ASSERT_EQ(job.rows.size(), 4);
     EXPECT_EQ(job.rows.last().first(), "Total");
-    EXPECT_EQ(job.rows.last().at(8), "-2.00");
+    EXPECT_EQ(job.rows.last().at(8), "6.00");
 
     // "Item Name" left out: the total row keeps its amount under "Item Value".
     QStringList chosen = CurrentItemReportsScreen::columns(true);
@@ -267,7 +268,7 @@ TEST_F(ItemReportScreensTest, CurrentItemsTotalAndExportFollowTheCostGate)
     screen->setSelectedColumns(chosen);
     job = screen->exportJob();
     EXPECT_EQ(job.headers.first(), "Item Group");
-    EXPECT_EQ(job.rows.last().at(job.headers.indexOf("Item Value")), "-2.00");
+    EXPECT_EQ(job.rows.last().at(job.headers.indexOf("Item Value")), "6.00");
     EXPECT_FALSE(job.rows.last().contains("Total"));
     EXPECT_EQ(screen->detailSelection().mid(chosen.size()), (QStringList{"Active Ingredient", "Number of Strips", "Pill count"}));
     // The detail sheet keeps the three rows whatever the choice, and the chosen ones.
@@ -289,7 +290,7 @@ TEST_F(ItemReportScreensTest, CurrentItemsTotalAndExportFollowTheCostGate)
     controller<CurrentItemsReportController>().toggleStockFilter(StockLevelFilter::zero, true);
     controller<CurrentItemsReportController>().toggleStockFilter(StockLevelFilter::negative, true);
     ASSERT_EVENTUALLY((cardTitles(screen->cardList()) == QStringList{"Brufen", "Cetal"}));
-    EXPECT_EQ(screen->findChild<QLabel *>("inventory_total_amount")->text(), "-8.00");
+    EXPECT_EQ(screen->findChild<QLabel *>("inventory_total_amount")->text(), "0.00");
 
     // Cost prices hidden: eight columns, no bar, no total row.
     signIn("employee", {"reports", "reports_items", "hide_cost_prices", "item_reports_export"});

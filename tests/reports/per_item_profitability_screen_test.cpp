@@ -110,10 +110,13 @@ TEST_F(PerItemScreenTest, TotalsTableWarningAndExport)
 {
     Screen *screen = open();
     const QList<Report> cards = screen->_buildSummaryCards();
-    ASSERT_EQ(cards.size(), 4);
+    // Revenue 340 less cost 230 less the discount 5 shown beside them is the net profit of 105.
+    ASSERT_EQ(cards.size(), 5);
+    EXPECT_EQ(cards.at(2).title, "Allocated Discount");
+    EXPECT_EQ(cards.at(2).value, money(5));
+    EXPECT_EQ(cards.at(3).value, money(105));
     // The total margin from the totals (rows without a margin of their own included): 105 of 340.
-    EXPECT_EQ(cards.at(2).value, money(105));
-    EXPECT_EQ(cards.at(3).value, Screen::_margin(105.0 / 340 * 100));
+    EXPECT_EQ(cards.at(4).value, Screen::_margin(105.0 / 340 * 100));
     ASSERT_TRUE(table());
     EXPECT_EQ(table()->model()->dataRowCount(), 3);
     ASSERT_TRUE(find<QLabel>("missingCostText"));
@@ -126,6 +129,33 @@ TEST_F(PerItemScreenTest, TotalsTableWarningAndExport)
     EXPECT_EQ(exports.at(0).headers.size(), 12);
     EXPECT_EQ(exports.at(0).rows.size(), 3);
     EXPECT_EQ(exports.at(0).rows.at(1).at(7), money(15));
+}
+
+TEST_F(PerItemScreenTest, TheNetProfitCardFollowsFromTheCardsBesideIt)
+{
+    PerItemProfitRowModel unpriced = item("Loose", 50, 20, 0, 1);
+    unpriced.grossProfit = 10; // 20 of its revenue is on lines without a cost
+    const struct {
+        QList<PerItemProfitRowModel> rows;
+        QStringList titles;
+    } cases[] = {
+        {{item("Panadol", 200, 150, 0)}, {"Revenue (Sales)", "Cost of Goods Sold", "Net Profit", "Profit Margin"}},
+        {{item("Panadol", 200, 150, 0), item("Brufen", 100, 80, 5)},
+         {"Revenue (Sales)", "Cost of Goods Sold", "Allocated Discount", "Net Profit", "Profit Margin"}},
+        {{item("Panadol", 200, 150, 0), unpriced},
+         {"Revenue (Sales)", "Cost of Goods Sold", "Sales without cost", "Net Profit", "Profit Margin"}},
+    };
+    Screen *screen = open();
+    for (const auto &c : cases) {
+        const PerItemProfitSummaryModel s = PerItemProfitSummaryModel::fromRows(c.rows);
+        EXPECT_NEAR(s.totalRevenue - s.totalCost - s.totalDiscount - s.revenueOutsideProfit, s.totalProfit, 1e-9);
+        screen->controller()->summary.set(s);
+        QStringList titles;
+        for (const Report &card : screen->_buildSummaryCards())
+            titles << card.title;
+        EXPECT_EQ(titles, c.titles);
+    }
+    EXPECT_DOUBLE_EQ(PerItemProfitSummaryModel::fromRows({unpriced}).revenueOutsideProfit, 20);
 }
 
 TEST_F(PerItemScreenTest, NoRowsShowOnePlaceholderRowAndExportHeadersOnly)

@@ -92,6 +92,6 @@ double CurrentItemsReportController::totalValue() const
 {
     double total = 0;
     for (const CurrentItemReportModel &row : items.get())
-        total += row.quantity * row.costPrice;
+        total += row.stockValue();
     return total;
 }

@@ -30,6 +30,10 @@ struct CurrentItemReportModel {
     std::optional<QString> barCode;
     std::optional<QString> manufacturerCompany;
 
+    // The worth of the stock on hand at the valuation cost: a record at or below zero holds no
+    // stock and is worth nothing, so that no total of records falls below the total of a part of them.
+    double stockValue() const { return quantity > 0 ? quantity * costPrice : 0.0; }
+
     static CurrentItemReportModel fromMap(const QVariantMap &row);
     // The same from a row of a grid read.
     static CurrentItemReportModel fromGridRow(const GridRow &row);

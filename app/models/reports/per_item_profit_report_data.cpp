@@ -38,6 +38,8 @@ PerItemProfitSummaryModel PerItemProfitSummaryModel::fromRows(const QList<PerIte
         s.totalRevenue += row.netRevenue;
         s.totalCost += row.netCost;
         s.totalProfit += row.grossProfit - row.allocatedDiscount;
+        s.totalDiscount += row.allocatedDiscount;
+        s.revenueOutsideProfit += row.netRevenue - row.netCost - row.grossProfit;
         s.linesWithoutCost += row.linesWithoutCost;
         if (row.linesWithoutCost >= 1) {
             ++s.itemsWithoutCost;

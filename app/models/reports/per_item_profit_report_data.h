@@ -37,6 +37,10 @@ struct PerItemProfitSummaryModel {
     int itemsWithoutCost = 0;
     int linesWithoutCost = 0;
     double revenueWithoutCost = 0;
+    // What lies between the revenue less the cost and the profit: the invoice discounts spread over
+    // the rows, and the revenue of the sale lines without a cost, which no profit counts.
+    double totalDiscount = 0;
+    double revenueOutsideProfit = 0;
 
     static PerItemProfitSummaryModel fromRows(const QList<PerItemProfitRowModel> &rows);
     bool operator==(const PerItemProfitSummaryModel &) const = default;

@@ -12,6 +12,8 @@ struct Report {
     std::optional<QString> route;
     std::optional<double> changePercent;
     std::optional<QString> value;
+    // What the figure counts where another screen counts the same name differently; the card's tooltip.
+    std::optional<QString> note;
 
     bool operator==(const Report &) const = default;
 };

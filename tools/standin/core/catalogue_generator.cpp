@@ -127,6 +127,9 @@ double cents(double v) { return std::round(v * 100) / 100; }
 
 double priceOf(int i) { return 5.0 + (i * 37 % 2000) / 4.0; }
 double costOf(int i) { return cents(priceOf(i) * 0.75); }
+// The average cost of the pharmacy's product, a little off its list cost: the cost its opening stock
+// came in at, so that the stock is worth at its average cost what it cost when it came in.
+double avgCostOf(int i) { return cents(costOf(i) * (1 + (i % 5 - 2) / 100.0)); }
 
 int batchesOf(int i) { return i % 3 == 0 ? 2 : 1; }
 int batchesOf(const CatalogueShape &shape, int i) { return shape.batchesPerProduct > 0 ? shape.batchesPerProduct : batchesOf(i); }
@@ -200,6 +203,11 @@ std::string catalogueBatchId(const std::string &organizationId, int index, int b
   return stableUuid("product_batch:" + organizationId + ":" + std::to_string(index) +
                     (batch ? ":" + std::to_string(batch) : std::string()));
 }
+double catalogueAverageCost(int index)
+{
+  return avgCostOf(index);
+}
+
 bool catalogueCarries(const CatalogueShape &shape, int index)
 {
   if (shape.organizationId.empty())
@@ -326,7 +334,7 @@ void generateCatalogue(const CatalogueShape &shape, const RowSink &sink)
     op["product_id"] = pid;
     op["cost_price"] = costOf(i);
     op["last_purchase_cost"] = costOf(i);
-    op["avg_cost_price"] = cents(costOf(i) * (1 + (i % 5 - 2) / 100.0));
+    op["avg_cost_price"] = avgCostOf(i);
     op["sell_price"] = i % 23 == 5 ? 0.0 : priceOf(i);
     if (i % 11 != 0)
       op["reorder_limit"] = 5 + i % 10;
@@ -442,10 +450,12 @@ void generateOpeningStock(const CatalogueShape &shape, const std::string &mainSt
         mv["type"] = type;
         mv["quantity"] = std::to_string(quantity);
         char cost[32];
-        std::snprintf(cost, sizeof cost, "%.2f", costOf(i));
+        std::snprintf(cost, sizeof cost, "%.2f", avgCostOf(i));
         mv["cost_price"] = cost;
         mv["expire_date"] = dayPlus(shape.seedDay, expiryDays(i, b));
-        mv["description"] = "Opening stock";
+        // The opening balance of the stock, brought in as capital: no purchase, transfer or count
+        // stands behind it, so it carries the bracketed note of an opening balance.
+        mv["description"] = kOpeningStockNote;
         sink("organization_product_transactions", stamp(mv));
       };
       if (belowZero) {
@@ -475,7 +485,7 @@ void generateOpeningStock(const CatalogueShape &shape, const std::string &mainSt
       mv["quantity"] = std::to_string(quantity);
       mv["cost_price"] = "9.00";
       mv["expire_date"] = dayPlus(shape.seedDay, soldOut ? d.soldOutDays : d.days);
-      mv["description"] = std::string(type) == "in" ? "Opening stock" : "Sale";
+      mv["description"] = std::string(type) == "in" ? kOpeningStockNote : "Sale";
       sink("organization_product_transactions", stamp(mv));
     };
     if (d.soldOutDays > 0) {

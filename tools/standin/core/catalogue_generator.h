@@ -38,8 +38,12 @@ using RowSink = std::function<void(const std::string &table, nlohmann::ordered_j
 // with costs, prices and reorder limits and their batches (expired, within 30 and 90 days, later).
 void generateCatalogue(const CatalogueShape &shape, const RowSink &sink);
 
+// The description of a stock movement that brings in a pharmacy's opening stock: a bracketed note,
+// which the statements count as stock brought in as capital.
+inline const char *const kOpeningStockNote = "[Opening stock]";
+
 // The opening stock of the pharmacy's batches: one "in" per batch in the main storage, and in the
-// second storage for every fourth product; one product is left below zero.
+// second storage for every fourth product, at the product's average cost; one product is left below zero.
 void generateOpeningStock(const CatalogueShape &shape, const std::string &mainStorageId,
                           const std::string &secondStorageId, const RowSink &sink);
 
@@ -52,5 +56,8 @@ std::string catalogueProductId(int index);
 std::string catalogueOrganizationProductId(const std::string &organizationId, int index);
 std::string catalogueBatchId(const std::string &organizationId, int index, int batch);
 bool catalogueCarries(const CatalogueShape &shape, int index);
+// The average cost of a generated product of the pharmacy: what a box of it costs the pharmacy, which
+// the demo's purchases of it are priced near, so that its stock is worth what was paid for it.
+double catalogueAverageCost(int index);
 
 } // namespace standin

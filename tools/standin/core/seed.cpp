@@ -322,7 +322,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
         mv["type"] = type;
         mv["quantity"] = qty;
         mv["cost_price"] = "4.00";
-        mv["description"] = std::string(type) == "out" ? "Sold before the storage count" : "Opening stock";
+        mv["description"] = std::string(type) == "out" ? "Sold before the storage count" : kOpeningStockNote;
         Json stamped = stamp(mv);
         stamped["created_at"] = stamped["updated_at"] = "2026-01-02T09:00:00.000";
         movements.push_back(std::move(stamped));
@@ -520,6 +520,8 @@ void applySeed(Server::State &state, const Json &seed)
           for (const auto &row : it.value())
             state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);
     }
+    if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object())
+      alignCostHistoryProducts(state, seed["purchasing_demo"]);
     if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())
       addDemoStocktakings(state, seed["stocktaking_demo"]);
     if (seed.contains("stocktaking_demo") && seed["stocktaking_demo"].is_object())

@@ -94,6 +94,7 @@ Json costHistoryTables(const Json &section)
   st["status"] = "approved";
   st["type"] = "custom";
   st["approved_at"] = "2026-03-01T18:00:00.000";
+  st["difference"] = 10.0;        // 12 found over, 2 short
   st["difference_cost"] = 47.50; // 12 in and 2 out at 4.75
   t["stocktakings"].push_back(stampedAt(st, "2026-03-01T09:00:00.000"));
   movement("b-st-in", b, "in", "12", "4.75", "2026-03-01T18:00:00.000", "Stocktaking approval March count")["stocktaking_id"] = st["id"];
@@ -112,6 +113,24 @@ Json costHistoryTables(const Json &section)
   restated["cost_restated_at"] = "2026-03-03T09:30:00.000";
   restated["cost_restated_from"] = "3.90";
   return t;
+}
+
+void alignCostHistoryProducts(Server::State &state, const Json &section)
+{
+  const std::string org = section.value("organization_id", std::string());
+  if (org.empty())
+    return;
+  // The first receipt's cost of each product of the history: its opening stock came in at it.
+  for (auto [product, cost] : {std::pair{10, "5.00"}, {11, "4.50"}, {12, "3.40"}}) {
+    const double value = std::stod(cost);
+    state.backend->patchRow("organization_products", catalogueOrganizationProductId(org, product),
+                            Json{{"cost_price", value}, {"avg_cost_price", value}, {"last_purchase_cost", value}});
+    for (int batch = 0; batch < 2; ++batch)
+      for (const char *storage : {"main", "second"})
+        state.backend->patchRow("organization_product_transactions",
+                                stableUuid(std::string("opening_stock:") + storage + ":" + catalogueBatchId(org, product, batch)),
+                                Json{{"cost_price", cost}});
+  }
 }
 
 } // namespace standin

@@ -8,6 +8,7 @@
 #include "server_state.h"
 
 #include "catalogue_generator.h"
+#include "seed_ledger.h"
 #include "crypto.h"
 
 #include <QDate>
@@ -173,6 +174,17 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
   if (pool.size() < 12)
     return t;
 
+  // A payment to a supplier leaves the pharmacy's main account: its money-ledger row beside the
+  // supplier's row.
+  t["ledger_entries"] = Json::array();
+  const auto paidFromTheBank = [&t, &org](const Json &payment, const std::string &when) {
+    Json l = demoLedgerRow(stableUuid("purchase_history:ledger_entry:" + payment.value("id", std::string())), org, std::string(), when,
+                           "supplier_payment", "bank", stableUuid("bank:Arab Bank"), stableUuid("organization_bank:demo:arab:main"),
+                           "out", std::stod(payment.value("amount", std::string("0"))),
+                           "SupplierTransaction", payment.value("id", std::string()), payment.value("description", std::string()));
+    l["user_id"] = nullptr;
+    t["ledger_entries"].push_back(std::move(l));
+  };
   std::map<std::string, std::string> batchOf; // org product + expiry → batch id
   std::vector<std::string> invoiceIds, invoiceTimes;
   std::vector<std::vector<Line>> invoiceLines;
@@ -293,7 +305,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
       l.strips = j % 4 == 1 ? 1 + (k % 3) : 0;
       l.bonus = j % 5 == 2 ? 1 + (k % 2) : 0;
       l.discount = j % 3 == 0 ? 5 : (j % 7 == 4 ? 12.5 : 0);
-      l.unitPrice = (4 + (product % 17) * 1.75) * (1 + (k % 4) * 0.03);
+      l.unitPrice = catalogueAverageCost(product) * (1 + (k % 4) * 0.03);
       l.expiry = today.addDays(150 + ((k + j) % 4) * 120 + (product % 5) * 7).toString(Qt::ISODate).toStdString();
       lines.push_back(l);
     }
@@ -341,7 +353,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
         l.strips = 0;
         l.bonus = 0;
         l.discount = j == 0 ? 2.5 : 0;
-        l.unitPrice = 3 + (l.product % 5) * 0.5;
+        l.unitPrice = catalogueAverageCost(l.product);
         l.expiry = today.addDays(200 + j * 90).toString(Qt::ISODate).toStdString();
         lines.push_back(l);
       }
@@ -360,6 +372,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     part["description"] = "دفعة جزئية";
     part["employee_id"] = manager;
     t["supplier_transactions"].push_back(stamped(part, isoAt(today.addDays(-130), 12, 0)));
+    paidFromTheBank(part, isoAt(today.addDays(-130), 12, 0));
     supplierBalance[size_t(s)] -= std::round(oldest * 40) / 100;
   }
   // The third supplier was paid more than its invoices: its balance stays negative.
@@ -373,6 +386,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
   pay["description"] = "دفعة مقدمة";
   pay["employee_id"] = manager;
   t["supplier_transactions"].push_back(stamped(pay, isoAt(today.addDays(-2), 12, 0)));
+  paidFromTheBank(pay, isoAt(today.addDays(-2), 12, 0));
 
   // Two drafts the cashier sent to the manager: a purchase and a return, each with a note.
   struct Shared {
@@ -389,7 +403,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     for (int j = 0; j < (s.isReturn ? 1 : 3); ++j) {
       const int product = pool[size_t(j * 3 + (s.isReturn ? 1 : 0))];
       const std::string productId = catalogueProductId(product);
-      const double price = 4 + (product % 17) * 1.75;
+      const double price = catalogueAverageCost(product);
       const double packs = s.isReturn ? 2 : 5 + j;
       Json line = draftLine(stableUuid(std::string("purchase_history:draft:") + s.key + ":" + std::to_string(j)), productId,
                             catalogueOrganizationProductId(org, product), productInfo[productId].second, packs, price,

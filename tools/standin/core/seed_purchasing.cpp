@@ -6,6 +6,7 @@
 #include "server_state.h"
 
 #include "catalogue_generator.h"
+#include <cmath>
 #include "crypto.h"
 
 #include <cstdio>
@@ -194,7 +195,10 @@ Json purchasingDemoTables(const Json &section)
   };
   for (size_t r = 0; r <= requests.size(); ++r) {
     const bool cancelled = r == requests.size();
-    const std::vector<Line> lines = cancelled ? std::vector<Line>{{58, 5, 10}, {59, 2, 25}} : requests[r];
+    std::vector<Line> lines = cancelled ? std::vector<Line>{{58, 5, 10}, {59, 2, 25}} : requests[r];
+    // Each box at about what the pharmacy's stock of the product cost: the table's costs vary it.
+    for (Line &l : lines)
+      l.cost = std::round(catalogueAverageCost(l.product) * (1 + (l.cost - 10) / 1000) * 100) / 100;
     const std::string requestId = stableUuid("order_request:demo:" + std::to_string(r));
     const std::string number = "PO-" + std::to_string(1001 + r);
     const std::string time = at(40 + int(r) * 3, 10);

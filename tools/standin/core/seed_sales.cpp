@@ -237,15 +237,18 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       for (int i = 0; i < count; ++i)
         items.push_back({lines[size_t(k * 7 + i * 13) % lines.size()], 1 + (k + i) % 2});
     }
-    double total = 0;
+    double lineSum = 0;
     for (const auto &[line, qty] : items)
-      total += cents(line.price * qty);
-    total = cents(total);
+      lineSum += cents(line.price * qty);
+    lineSum = cents(lineSum);
+    // Every thirteenth sale was given a discount of 5 to 15 % of what the customer paid; the invoice's
+    // total is its lines less the discount, as the point of sale writes it.
+    const double share = !isReturn && k % 13 == 1 ? (5 + k % 11) / 100.0 : 0.0;
+    const double discount = cents(lineSum * share / (1 + share));
+    const double total = cents(lineSum - discount);
     const std::string customer =
         kind == "partial" || kind == "unpaid" ? stableUuid("customer:" + std::to_string(k % 5)) : (isReturn ? source->customer : guest);
     const double paid = !extra.legacyMethod.empty() || kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
-    // Every thirteenth sale was given a discount of 5 to 15 % of what the customer paid.
-    const double discount = !isReturn && k % 13 == 1 ? cents(total * (5 + k % 11) / 100.0) : 0.0;
     std::string notes = extra.notes;
     if (isReturn && returnsSeen++ < 5) {
       static const char *const kReasons[] = {"علبة تالفة", "خطأ في الصنف", "انتهاء الصلاحية قريب", "وصفة معدلة",
@@ -261,7 +264,7 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     o["organization_id"] = org;
     o["customer_id"] = customer;
     o["employee_id"] = cashier;
-    o["sub_total"] = cents(total + discount);
+    o["sub_total"] = lineSum;
     o["discount"] = discount;
     o["tax"] = 0.0;
     o["tax_percentage"] = 0.0;

@@ -8,6 +8,7 @@
 #include "catalogue_generator.h"
 #include "crypto.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -144,7 +145,17 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
   }
 
   // The delivery: each movement written in the same second as its request line.
-  const std::vector<Delivered> delivered{{carried[0], 20, 3.5}, {carried[1], 12, 6}, {carried[2], 10, 4.25}};
+  // Each box at about what the pharmacy's stock of the product cost (the story's costs vary it), and
+  // sold at the story's markup over it.
+  const auto boxCost = [](int index, double storyCost) {
+    return std::round(catalogueAverageCost(index) * storyCost / 4.0* 100) / 100;
+  };
+  std::vector<Delivered> delivered{{carried[0], 20, 3.5}, {carried[1], 12, 6}, {carried[2], 10, 4.25}};
+  std::vector<double> markup;
+  for (Delivered &d : delivered) {
+    markup.push_back(1.0 / d.cost);
+    d.cost = boxCost(d.index, 4.0 + (d.cost - 4.0) / 20);
+  }
   const std::string deliveredAt = at(2, 10, 0);
   const auto [purchase, purchaseTotal] = request("purchase", "purchase", "completed", {}, deliveredAt, delivered);
   for (const Delivered &d : delivered)
@@ -173,7 +184,8 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
     const std::string orderId = stableUuid("sell_through:order:" + key);
     const std::string time = at(s.day, 11, 30);
     const int index = carried[static_cast<size_t>(s.product)];
-    const double total = s.quantity * s.price;
+    const double price = std::round(s.price * markup[static_cast<size_t>(s.product)] * delivered[static_cast<size_t>(s.product)].cost * 100) / 100;
+    const double total = s.quantity * price;
     Json o = row(orderId, org, time);
     o["customer_id"] = stableUuid("customer:" + std::to_string(n % 5));
     o["employee_id"] = s.byUserId ? cashierUser : cashierEmployee;
@@ -192,7 +204,7 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
     item["organization_product_id"] = catalogueOrganizationProductId(org, index);
     item["packs_quantity"] = s.quantity;
     item["total_quantity"] = s.quantity;
-    item["unit_price"] = s.price;
+    item["unit_price"] = price;
     item["subtotal"] = total;
     item["total"] = total;
     tables["order_items"].push_back(item);
@@ -219,10 +231,12 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
 
   // A purchase of the fourth product, cancelled the next day: its intake, and the reversal of stock and ledger.
   const std::string cancelledAt = at(20, 14, 0);
-  const auto [cancelled, cancelledTotal] = request("cancelled", "purchase", "cancelled", {}, cancelledAt, {{carried[3], 8, 2.75}});
-  movement("cancelled:in", carried[3], "in", 8, 2.75, at(20, 14, 0, 500), "Purchase invoice ST-cancelled");
+  const double cancelledCost = boxCost(carried[3], 4.0);
+  const auto [cancelled, cancelledTotal] =
+      request("cancelled", "purchase", "cancelled", {}, cancelledAt, {{carried[3], 8, cancelledCost}});
+  movement("cancelled:in", carried[3], "in", 8, cancelledCost, at(20, 14, 0, 500), "Purchase invoice ST-cancelled");
   ledger("cancelled", "credit", cancelledTotal, cancelledAt, "Purchase invoice ST-cancelled");
-  movement("cancelled:out", carried[3], "out", 8, 2.75, at(21, 9, 0), "Cancel of order request " + cancelled);
+  movement("cancelled:out", carried[3], "out", 8, cancelledCost, at(21, 9, 0), "Cancel of order request " + cancelled);
   ledger("cancelled:reversal", "debit", cancelledTotal, at(21, 9, 0), "Cancel of order request " + cancelled);
 
   // A stocktaking: two boxes more of the first product, one fewer of the second.

@@ -135,6 +135,9 @@ Json buildDemoSeed(int products, const std::string &demoPassword);
 Json purchasingDemoTables(const Json &section);
 // The cost history of a few demo products, from the same section.
 Json costHistoryTables(const Json &section);
+// The cost history's products cost what its receipts cost: their records and their opening stock
+// are brought to that cost once the catalogue is written.
+void alignCostHistoryProducts(Server::State &state, const Json &section);
 // The purchase history of the demo pharmacy (seed_purchase_history.cpp), dated back from today.
 Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDate &today);
 // After an upload changed the cost of a stock movement: stamps cost_restated_at and

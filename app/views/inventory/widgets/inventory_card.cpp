@@ -13,6 +13,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/tinted_label.h"
 #include "models/stocktaking/stocktaking_headline.h"
+#include "models/stocktaking/stocktaking_status.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
 
 #include <QHBoxLayout>
@@ -211,21 +212,27 @@ std::optional<QString> InventoryCard::_parentTitle() const
 
 QString InventoryCard::_statusLabel(const QString &status)
 {
-    const QString word = statusWord(status);
-    if (word == QStringLiteral("approved"))
+    switch (stocktakingStatusKind(status)) {
+    case StocktakingStatusKind::approved:
         return isArabic() ? QStringLiteral("معتمد") : QStringLiteral("Approved");
-    if (word == QStringLiteral("canceled") || word == QStringLiteral("cancelled"))
+    case StocktakingStatusKind::rejected:
         return tx(u"تم الرفض", u"Rejected", u"Reddedildi");
+    case StocktakingStatusKind::pending:
+        break;
+    }
     return tx(u"قيد الانتظار", u"Pending", u"Beklemede");
 }
 
 QColor InventoryCard::_statusColor(const QString &status)
 {
-    const QString word = statusWord(status);
-    if (word == QStringLiteral("approved"))
+    switch (stocktakingStatusKind(status)) {
+    case StocktakingStatusKind::approved:
         return green();
-    if (word == QStringLiteral("canceled") || word == QStringLiteral("cancelled"))
+    case StocktakingStatusKind::rejected:
         return argb(kRed);
+    case StocktakingStatusKind::pending:
+        break;
+    }
     return argb(kOrange);
 }
 

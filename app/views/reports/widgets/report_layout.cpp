@@ -178,7 +178,10 @@ QWidget *kpiCard(const Report &item, bool showIcon, std::optional<QColor> iconCo
     a.iconColor = iconColor;
     a.changePercent = item.changePercent;
     a.showComparison = showComparison;
-    return new CustomLabeledContainer(a, parent);
+    auto *card = new CustomLabeledContainer(a, parent);
+    if (item.note)
+        card->setToolTip(*item.note);
+    return card;
 }
 
 } // namespace

@@ -100,6 +100,24 @@ QWidget *declaredNote(double declared, QWidget *parent)
 
 } // namespace
 
+QString BalanceSheetV2Screen::_receivablesNote()
+{
+    return QStringLiteral("صافي أرصدة جميع الزبائن حتى التاريخ، ومنهم الزبون النقدي ومن له رصيد دائن؛ "
+                          "تقرير الزبائن والزكاة يجمعان من عليه دين فقط دون الزبون النقدي");
+}
+
+QString BalanceSheetV2Screen::_payablesNote()
+{
+    return QStringLiteral("صافي أرصدة جميع الموردين حتى التاريخ بعد خصم ما دفع لهم مقدماً؛ "
+                          "الزكاة تجمع المستحق للموردين الدائنين فقط");
+}
+
+QString BalanceSheetV2Screen::_inventoryNote()
+{
+    return QStringLiteral("كل حركات المخزون حتى التاريخ بتكلفة الصنف الحالية، والأصناف تحت الصفر تنقصها؛ "
+                          "تقارير الأصناف تقوّم الرصيد الموجود فقط");
+}
+
 BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget *parent)
     : StatementParts::AmountTile(row.label, row.amount,
                                  {row.subItem ? 12 : 13, row.total ? QFont::ExtraBold : QFont::Medium,
@@ -107,6 +125,8 @@ BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget
                                  parent),
       route_(row.route), reload_(std::move(reload))
 {
+    if (row.note)
+        setToolTip(*row.note);
     if (!route_)
         return;
     setCursor(Qt::PointingHandCursor);
@@ -174,12 +194,12 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
     column->addWidget(statusCard(m, content));
 
     _Rows assets{{QStringLiteral("النقد في الصندوق"), m.cash}, {QStringLiteral("أرصدة البنوك"), m.bank},
-                       {QStringLiteral("مستحقات من الزبائن"), m.customerReceivables}};
+                       {QStringLiteral("مستحقات من الزبائن"), m.customerReceivables, false, std::nullopt, false, _receivablesNote()}};
     if (material(m.employeeAdvances))
         assets.push_back(_Row{QStringLiteral("سلف موظفين"), m.employeeAdvances, false, QStringLiteral("/employee_advances_screen")});
     if (material(m.chequesReceivable))
         assets.push_back(_Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable});
-    assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue});
+    assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue, false, std::nullopt, false, _inventoryNote()});
     assets.push_back(_Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true});
     section(QStringLiteral("الأصول المتداولة"), _SectionTone::positive, assets);
     section(QStringLiteral("الأصول الثابتة"), _SectionTone::positive,
@@ -187,7 +207,7 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
              {QStringLiteral("مجموع الأصول الثابتة"), m.fixedAssets, true}});
     grandTotal(QStringLiteral("مجموع الأصول"), m.totalAssets, _SectionTone::positive);
 
-    _Rows liabilities{{QStringLiteral("ديون للموردين"), m.supplierPayables}};
+    _Rows liabilities{{QStringLiteral("ديون للموردين"), m.supplierPayables, false, std::nullopt, false, _payablesNote()}};
     if (material(m.chequesPayable))
         liabilities.push_back(_Row{QStringLiteral("شيكات صادرة لم تُصرف"), m.chequesPayable});
     liabilities.push_back(_Row{QStringLiteral("مصاريف ورواتب مستحقة"), m.accruedExpenses});

@@ -27,8 +27,9 @@ public:
     // One line of a section: a total is drawn bold, a sub-item (a component of the line above) indented,
     // smaller and dimmer; a row with a route opens it when tapped.
     struct _Row {
-        _Row(QString label, double amount, bool total = false, std::optional<QString> route = std::nullopt, bool subItem = false)
-            : label(std::move(label)), amount(amount), total(total), route(std::move(route)), subItem(subItem)
+        _Row(QString label, double amount, bool total = false, std::optional<QString> route = std::nullopt, bool subItem = false,
+             std::optional<QString> note = std::nullopt)
+            : label(std::move(label)), amount(amount), total(total), route(std::move(route)), subItem(subItem), note(std::move(note))
         {
         }
         const QString label;
@@ -36,7 +37,13 @@ public:
         const bool total;
         const std::optional<QString> route;
         const bool subItem;
+        // What the line counts where another screen shows a figure of the same name; the tile's tooltip.
+        const std::optional<QString> note;
     };
+    // The notes of the lines whose figure another screen counts otherwise.
+    static QString _receivablesNote();
+    static QString _payablesNote();
+    static QString _inventoryNote();
     using _Rows = std::vector<_Row>;
 
     enum class _SectionTone { positive, negative, neutral };

@@ -147,6 +147,15 @@ void AccountStatementScreen::changeEvent(QEvent *event)
 
 // ---- texts and rows ----------------------------------------------------------------------------
 
+QString AccountStatementScreen::_scopeText(AppLanguage l)
+{
+    return T(l, u"حركات حسابات الزبائن والموردين التي سجّلها هذا الموظف؛ رصيد الموظف نفسه (السلف والرصيد الافتتاحي) في شاشة الموظفين",
+             u"The customer and supplier account transactions this employee recorded; the employee's own balance (advances, "
+             u"opening balance) is on the Employees screen",
+             u"Bu çalışanın kaydettiği müşteri ve tedarikçi hesap hareketleri; çalışanın kendi bakiyesi (avanslar, açılış "
+             u"bakiyesi) Çalışanlar ekranındadır");
+}
+
 QString AccountStatementScreen::_title(AppLanguage l)
 {
     return T(l, u"كشف حساب موظف", u"Employee Account Statement", u"Çalışan Hesap Ekstresi");
@@ -345,6 +354,10 @@ void AccountStatementScreen::rebuild()
     error_->setWordWrap(true);
     error_->setStyleSheet(QStringLiteral("color: #EF4444;"));
     body->addWidget(error_);
+    auto *scope = new QLabel(_scopeText(l), frame);
+    scope->setObjectName(QStringLiteral("statementScope"));
+    scope->setWordWrap(true);
+    body->addWidget(scope);
     updateStatus();
     auto *cards = new CustomExplinationGrid(_summaryCards(l, _controller->data.get()), false, frame);
     cards->setObjectName(QStringLiteral("statementSummary"));

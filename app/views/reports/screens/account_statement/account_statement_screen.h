@@ -47,6 +47,8 @@ public:
 
     // The texts and rows the screen and its exports show, in a language.
     static QString _title(AppLanguage language);
+    // What the statement lists, where the employees list shows the employee's own balance.
+    static QString _scopeText(AppLanguage language);
     static QString _entityLabel(AppLanguage language);
     static QStringList _columns(AppLanguage language);
     // "yyyy/MM/dd" with Latin digits; "-" without a date.

@@ -63,7 +63,7 @@ QString expiryText(const CurrentItemReportModel &row, const QString &absent)
 
 double itemValue(const CurrentItemReportModel &row)
 {
-    return row.quantity * row.costPrice;
+    return row.stockValue();
 }
 
 } // namespace

@@ -181,6 +181,17 @@ std::optional<QDate> ExpensesReportsDashboardScreen::_parseDate(const QString &t
     return parseLenientDayMonthYear(text);
 }
 
+QString ExpensesReportsDashboardScreen::_runRateNote()
+{
+    return tx(u"حصة اليوم من كل مصروف مسجّل في الفترة × 30: المصروف اليومي بكامل مبلغه لكل يوم، والشهري مبلغه موزعاً على أيام شهره، "
+              u"والسنوي على أيام سنته؛ لذلك قد يزيد عن المبلغ المصروف في الفترة",
+              u"The day's share of every expense recorded in the period × 30: a daily expense counts its whole amount for each "
+              u"day, a monthly one its amount spread over its month, a yearly one over its year; so it can exceed what the "
+              u"period spent",
+              u"Dönemde kaydedilen her giderin günlük payı × 30: günlük gider her gün için tüm tutarıyla, aylık gider ayına, "
+              u"yıllık gider yılına yayılarak sayılır; bu yüzden dönemde harcanandan fazla olabilir");
+}
+
 QList<Report> ExpensesReportsDashboardScreen::_buildReports() const
 {
     const ExpenseReportController &c = *_controller;
@@ -196,8 +207,8 @@ QList<Report> ExpensesReportsDashboardScreen::_buildReports() const
             card(tx(u"عدد المصروفات المسجلة", u"Number of Registered Expenses", u"Kayıtlı Gider Sayısı"),
                  QString::number(s.registeredExpensesCount) + QLatin1Char(' ') + tx(u"عملية", u"transactions", u"işlemler")),
             card(tx(u"أكبر بند", u"Biggest Expense", u"En Büyük Kalem"), biggest),
-            card(tx(u"المعدل الشهري للمصاريف المتكررة", u"Monthly Run-rate (Recurring)", u"Aylık Gider Oranı (Tekrarlayan)"),
-                 CurrencyHelper::formatAmount(c.monthlyRunRate()))};
+            Report{std::nullopt, tx(u"المعدل الشهري للمصاريف المتكررة", u"Monthly Run-rate (Recurring)", u"Aylık Gider Oranı (Tekrarlayan)"),
+                   std::nullopt, std::nullopt, CurrencyHelper::formatAmount(c.monthlyRunRate()), _runRateNote()}};
 }
 
 QStringList ExpensesReportsDashboardScreen::_tableCells(const std::optional<ExpenseReportRowModel> &row)

@@ -41,6 +41,8 @@ public:
     static ReportCardData _buildCard(const ExpenseReportRowModel &row);
     static std::optional<QDate> _parseDate(const QString &text);
     QList<Report> _buildReports() const;
+    // What the run rate counts, which can exceed the amount spent in the period.
+    static QString _runRateNote();
     // The desktop table's rows, made as the table draws them.
     TableRowSource _desktopTableSource() const;
     // One entry per cell, row after row: only the attachment cell of a row with an attachment holds

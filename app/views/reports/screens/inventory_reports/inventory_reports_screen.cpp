@@ -13,6 +13,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/styles.h"
 #include "models/stocktaking/stocktaking_headline.h"
+#include "models/stocktaking/stocktaking_status.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
 
 #include <QHBoxLayout>
@@ -79,21 +80,27 @@ QList<Report> InventoryReportsScreen::_summaryReports(const InventoryReportSumma
 
 QString InventoryReportsScreen::statusLabel(const QString &status)
 {
-    const QString s = status.trimmed().toLower();
-    if (s == QLatin1String("approved"))
+    switch (stocktakingStatusKind(status)) {
+    case StocktakingStatusKind::approved:
         return tx(u"معتمد", u"Approved", u"Onaylandı");
-    if (s == QLatin1String("rejected"))
+    case StocktakingStatusKind::rejected:
         return tx(u"تم الرفض", u"Rejected", u"Reddedildi");
+    case StocktakingStatusKind::pending:
+        break;
+    }
     return tx(u"قيد الانتظار", u"Pending", u"Beklemede");
 }
 
 QColor InventoryReportsScreen::statusColor(const QString &status)
 {
-    const QString s = status.trimmed().toLower();
-    if (s == QLatin1String("approved"))
+    switch (stocktakingStatusKind(status)) {
+    case StocktakingStatusKind::approved:
         return QColor::fromRgba(0xFF6FD195);
-    if (s == QLatin1String("rejected"))
+    case StocktakingStatusKind::rejected:
         return QColor::fromRgba(0xFFEF4444);
+    case StocktakingStatusKind::pending:
+        break;
+    }
     return QColor::fromRgba(0xFFF4A261);
 }
 

@@ -240,8 +240,15 @@ QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
     const auto card = [](const QString &titleText, const QString &value) {
         return Report{std::nullopt, titleText, std::nullopt, std::nullopt, value};
     };
-    return {card(cols.at(revenue), money(s.totalRevenue)), card(cols.at(cost), money(s.totalCost)),
-            card(cols.at(net), money(s.totalProfit)), card(cols.at(margin), _margin(total))};
+    // The net profit follows from the cards before it: the discounts and the revenue no profit counts
+    // stand between revenue less cost and the profit whenever there are any.
+    QList<Report> cards{card(cols.at(revenue), money(s.totalRevenue)), card(cols.at(cost), money(s.totalCost))};
+    if (std::round(s.totalDiscount * 100) != 0)
+        cards << card(cols.at(discount), money(s.totalDiscount));
+    if (std::round(s.revenueOutsideProfit * 100) != 0)
+        cards << card(tx(u"مبيعات بلا تكلفة", u"Sales without cost", u"Maliyetsiz satışlar"), money(s.revenueOutsideProfit));
+    cards << card(cols.at(net), money(s.totalProfit)) << card(cols.at(margin), _margin(total));
+    return cards;
 }
 
 TableRowSource PerItemProfitabilityReportScreen::_desktopTableSource() const

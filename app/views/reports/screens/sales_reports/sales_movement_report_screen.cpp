@@ -340,7 +340,10 @@ QWidget *SalesMovementReportScreen::_buildReports(QWidget *parent) const
     const QList<Report> cards{
         item(T(l, u"إجمالي قيمة المبيعات", u"Total Sales Value", u"Toplam Satış Değeri"), _formatMoney(s.totalSalesValue)),
         item(T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), _formatMoney(s.returnsValue)),
-        item(T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), _formatMoney(s.netAmount())),
+        Report{std::nullopt, T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), std::nullopt, std::nullopt, _formatMoney(s.netAmount()),
+               T(l, u"إجمالي الفواتير بعد خصمها ناقص فواتير المردود",
+                 u"Invoice totals after their discounts, less the return invoices",
+                 u"İndirimleri düşülmüş fatura toplamları, iade faturaları düşülerek")},
         item(T(l, u"عدد الفواتير", u"Invoices Count", u"Fatura Sayısı"),
              countedUnit(l, s.invoicesCount, u"فاتورة", u"Invoice", u"Invoices", u"Fatura")),
         item(T(l, u"عدد العملاء", u"Customers Count", u"Müşteri Sayısı"),

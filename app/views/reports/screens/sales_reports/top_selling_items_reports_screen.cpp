@@ -203,6 +203,15 @@ QWidget *TopSellingItemsReportsScreen::sortButton(QWidget *parent)
     return button;
 }
 
+QString topSellingNetSalesNote(AppLanguage l)
+{
+    return Parts::text(l, u"قيم أسطر الأصناف المباعة ناقص مردودها وحصتها من خصم الفاتورة؛ الأصناف التي رُدّت فقط في الفترة لا تُحسب",
+                       u"Line totals of the items sold, less their returns and their share of invoice discounts; items only returned "
+                       u"in the period are left out",
+                       u"Satılan ürünlerin satır toplamları, iadeleri ve fatura indirimlerindeki payları düşülerek; dönemde yalnızca "
+                       u"iade edilen ürünler sayılmaz");
+}
+
 QWidget *TopSellingItemsReportsScreen::body(bool desktop)
 {
     // The rows ranked once per redraw; the search row leaves the page that goes.
@@ -224,7 +233,8 @@ QWidget *TopSellingItemsReportsScreen::body(bool desktop)
         Report{std::nullopt, Parts::text(l, u"عدد الأصناف المباعة", u"Items sold", u"Satılan ürün sayısı"), std::nullopt,
                std::nullopt, QString::number(summary.itemsCount)},
         Report{std::nullopt, columns.at(3), std::nullopt, std::nullopt, formatQty(summary.totalNetQty)},
-        Report{std::nullopt, columns.at(5), std::nullopt, std::nullopt, CurrencyHelper::formatAmount(summary.totalNetSales)}};
+        Report{std::nullopt, columns.at(5), std::nullopt, std::nullopt, CurrencyHelper::formatAmount(summary.totalNetSales),
+               topSellingNetSalesNote(l)}};
     auto *grid = new CustomExplinationGrid(cards, false, content);
     grid->setObjectName(QStringLiteral("topSellingKpis"));
     column->addWidget(grid);

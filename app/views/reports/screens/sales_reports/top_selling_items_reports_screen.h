@@ -26,6 +26,8 @@ using RankedTopSellingItem = RankedRow<TopSellingItemRowModel>;
 
 // The seven columns of the top selling items table and export.
 QStringList topSellingItemsColumns(AppLanguage language);
+// What the report's net sales counts, where the sales movement counts invoice totals.
+QString topSellingNetSalesNote(AppLanguage language);
 // The seven cells of a ranked row; "-" for a missing name or barcode.
 QStringList topSellingItemsCells(const RankedTopSellingItem &ranked);
 ReportCardData topSellingItemsCard(AppLanguage language, const QStringList &columns, const RankedTopSellingItem &ranked);
