@@ -232,7 +232,8 @@ TEST_F(CostSheetsTest, CorrectionDialogFieldPreviewAndExactValue)
         bool saveEnabled;
         QString average;
     };
-    const QList<Typed> typed = {{"1.2.3", false, "—"}, {"0", false, "—"}, {"", false, "—"}, {"4.5", true, money(4.5)}};
+    // A second point is refused as it is typed ("1.2.3" holds 1.23); a lone point is no cost yet.
+    const QList<Typed> typed = {{".", false, "—"}, {"1.2.3", true, money(1.23)}, {"0", false, "—"}, {"", false, "—"}, {"4.5", true, money(4.5)}};
     for (const Typed &t : typed) {
         field->clear();
         QTest::keyClicks(field, t.text);

@@ -40,6 +40,9 @@ TEST(Validators, EmailIdAndPhone)
     EXPECT_TRUE(isStructurallyValidPhone(QStringLiteral("+90 532-12-3")));
     EXPECT_TRUE(isStructurallyValidPhone(QStringLiteral("123456789012345")));
     EXPECT_FALSE(isStructurallyValidPhone(QStringLiteral("1234567890123456")));
+    // Letters make it no phone number, whatever its count of digits.
+    for (const char *lettered : {"0599abc777", "05abc-1234567", "0599 123 456 x"})
+        EXPECT_EQ(validatePhoneNumber(QString::fromLatin1(lettered)), QStringLiteral(u"❌ Invalid number")) << lettered;
     EXPECT_EQ(validatePhoneNumber(QString()), std::nullopt);
     EXPECT_EQ(validatePhoneNumber(QString(), true), QStringLiteral(u"\u26A0\uFE0F Number is required !"));
     EXPECT_EQ(validatePhoneNumber(QStringLiteral("12-34")), QStringLiteral(u"❌ Invalid number"));

@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/elided_label.h"
 #include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
 #include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
 #include "views/financial_department/screens/loans/loans_screen.h"
@@ -187,6 +188,61 @@ TEST_F(FinanceScreensTest, TheAssetRegisterShowsItsTotalAndDetails)
     EXPECT_EQ(labelText(computer, "asset_details"), "العمر الافتراضي 36 شهر");
     EXPECT_FALSE(computer->findChild<QLabel *>("asset_notes"));
     EXPECT_EQ(labelText(window.findChild<QWidget *>("asset_tile_f-1"), "asset_details"), "تاريخ الشراء 2026-01-01 · العمر الافتراضي 120 شهر");
+}
+
+TEST_F(FinanceScreensTest, ALongAssetNameIsCutWithTheWholeNameInItsTooltipAndThePageKeepsToTheWindow)
+{
+    signIn("manager", {});
+    const QString longName = QString(300, QChar(u'ب'));
+    exec("INSERT INTO fixed_assets (id, organization_id, name, value, acquired_at, useful_life_months, notes, created_at, updated_at) VALUES "
+         "('f-long', ?, ?, 900, NULL, NULL, NULL, '2026-03-01T10:00:00.000', '2026-03-01T10:00:00.000')",
+         {kOrg, longName});
+    open(new FixedAssetsScreen);
+    ASSERT_EVENTUALLY(window.findChild<QWidget *>("asset_tile_f-long"));
+    QWidget *tile = window.findChild<QWidget *>("asset_tile_f-long");
+    auto *name = tile->findChild<ElidedLabel *>("asset_name");
+    ASSERT_TRUE(name);
+    ASSERT_EVENTUALLY(name->width() > 0);
+    EXPECT_TRUE(name->isElided());
+    EXPECT_EQ(name->toolTip(), longName);
+    // The delete button and the total stay on screen: nothing pushes the page sideways.
+    const auto inside = [this](QWidget *w) {
+        const QRect shown(w->mapTo(&window, QPoint(0, 0)), w->size());
+        return window.rect().contains(shown);
+    };
+    EXPECT_TRUE(inside(tile->findChild<QWidget *>("asset_delete")));
+    EXPECT_TRUE(inside(window.findChild<QWidget *>("finance_total_value")));
+}
+
+TEST_F(FinanceScreensTest, AnAdvanceRefusesAMinusOrALetterWithItsReason)
+{
+    signIn("manager", {});
+    exec("INSERT INTO employees (id, organization_id, user_id, max_balance_limit, is_active, created_at, updated_at) VALUES "
+         "('e-1', ?, ?, 1000, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')",
+         {kOrg, kUser});
+    auto *screen = open(new EmployeeAdvancesScreen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->lines().size() == 1);
+    auto *tile = waitFor(QStringLiteral("employee_tile_e-1"));
+    ASSERT_TRUE(tile);
+    QTest::mouseClick(tile->findChild<QPushButton *>("employee_tile_advance"), Qt::LeftButton);
+    auto *amount = waitFor<QLineEdit>(QStringLiteral("movement_amount"));
+    ASSERT_TRUE(amount);
+    amount->setFocus();
+    QTest::keyClicks(amount, "-");
+    EXPECT_EQ(amount->text(), ""); // the minus never gets in, and the field says so
+    EXPECT_EQ(labelText(&window, "movement_amount_error"), "لا يُسمح بالقيم السالبة هنا");
+    QTest::keyClicks(amount, "400");
+    EXPECT_EQ(amount->text(), "400"); // never turned positive behind the user's back: it was refused first
+    amount->clear();
+    QTest::keyClicks(amount, "12abc");
+    EXPECT_EQ(amount->text(), "12");
+    EXPECT_EQ(labelText(&window, "movement_amount_error"), "يُقبل هنا رقم فقط");
+    // A message that stands goes once the value is right.
+    amount->clear();
+    QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
+    EXPECT_FALSE(window.findChild<QLabel *>("movement_amount_error")->isHidden());
+    QTest::keyClicks(amount, "5");
+    EXPECT_TRUE(window.findChild<QLabel *>("movement_amount_error")->isHidden());
 }
 
 TEST_F(FinanceScreensTest, WithoutTheFinancialRightEachScreenShowsTheAccessDeniedPanel)

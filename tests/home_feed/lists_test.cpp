@@ -8,6 +8,10 @@
 #include "views/ads/screens/latest_ads_screen.h"
 #include "views/ads/widgets/ads_card.h"
 #include "views/ads/widgets/ads_list_parts.h"
+#include "core/platform/platform_channels.h"
+#include "support/snack_record.h"
+
+#include "engine/method_channel.h"
 
 #include <QLabel>
 
@@ -170,7 +174,7 @@ TEST_F(FrameTest, LatestCardsAndPreview)
     product.publishCost = " 25 ";
     product.publishDuration = 1;
     QWidget *card = LatestProductsScreen::_buildProductCard(product, stack);
-    EXPECT_EQ(texts(card, "meta_value"), QStringList({"-", "1 days"}));
+    EXPECT_EQ(texts(card, "meta_value"), QStringList({"-", "1 day"}));
     EXPECT_EQ(texts(card->findChild<QWidget *>("cost_pill"), "chip_text"), QStringList({"25 IL"}));
     EXPECT_FALSE(card->findChild<QWidget *>("link_button"));
     AdsLatestProductModel empty;
@@ -211,5 +215,37 @@ TEST_F(FrameTest, LatestCardsAndPreview)
         ModalLayer::topmost(screen)->findChild<QToolButton *>("preview_close")->click();
         ASSERT_EVENTUALLY(!ModalLayer::topmost(screen));
     }
+    AppNavigator::pop();
+}
+
+TEST_F(FrameTest, ALinkThatNothingOpensSaysSoAndTheWholeStatusWordStands)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    engine::BinaryMessenger messenger;
+    PlatformChannels::setMessenger(&messenger);
+    engine::MethodChannel launcher(&messenger, QStringLiteral("kavelo/url_launcher"));
+    QStringList launched;
+    launcher.setMethodCallHandler([&](const engine::MethodCall &call, engine::MethodResult result) {
+        launched << call.method;
+        result.success(false); // no web browser on this computer
+    });
+    SnackRecord snacks;
+    AdsLatestProductModel product;
+    product.title = "Syrup";
+    product.status = true;
+    product.link = "https://example.com/syrup";
+    auto *screen = new LatestProductsScreen({product});
+    AppNavigator::push("LatestProductsScreen", screen);
+    auto *card = screen->findChild<QWidget *>("record_card");
+    ASSERT_TRUE(card);
+    card->findChild<QPushButton *>("link_button")->click();
+    ASSERT_EVENTUALLY(snacks.take(AppSnackBar::keyFor(AppSnackBarType::danger, "Could not open the link",
+                                                      QStringLiteral("No web browser on this computer opened it."))));
+    EXPECT_TRUE(launched.contains("launch"));
+    // "Active" is read whole on its chip, however narrow the card.
+    auto *status = card->findChild<QWidget *>("status_chip")->findChild<ElidedLabel *>("chip_text");
+    ASSERT_EVENTUALLY(status->width() > 0);
+    EXPECT_FALSE(status->isElided()) << status->shownText().toStdString();
+    PlatformChannels::setMessenger(nullptr);
     AppNavigator::pop();
 }

@@ -81,8 +81,8 @@ TEST(JardBoxFormTest, ExpectedSeedsBadgesAndSnapshots)
         {"99.99", 99.99, QStringLiteral("\u22120.01")},
         {"100.5", 100.5, QStringLiteral("+0.50 · زيادة")},
         {"12.345", 12.345, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 12.345)},
-        {"1..2", 0, std::nullopt},
-        {"a5b", 5, QStringLiteral("\u221295.00")}, // letters never get in
+        {"1..2", 1.2, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 1.2)}, // the second point is refused
+        {"a5b", 5, QStringLiteral("\u221295.00")}, // letters never get in, each refused with its reason
         {"", 0, std::nullopt},
     };
     for (const Typed &c : cases) {

@@ -171,6 +171,8 @@ TEST(WalletPickerFieldTest, PicksThroughTheSheet)
     QTest::mouseClick(window.findChild<QPushButton *>("walletOption_a1"), Qt::LeftButton);
     ASSERT_EVENTUALLY(picked.size() == 1);
     EXPECT_EQ(picked.front(), "a1");
+    // The field shows the wallet picked, also when its opener hands nothing back.
+    EXPECT_EQ(field->findChild<QLabel *>("walletPickerText")->text(), QStringLiteral("Alpha — Main"));
 
     field->setOptions(options, options.last());
     EXPECT_EQ(field->findChild<QLabel *>("walletPickerText")->text(), QStringLiteral("Alpha — Main"));

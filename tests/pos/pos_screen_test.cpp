@@ -1,5 +1,6 @@
 #include "pos_fixture.h"
 
+#include "core/forms/input_rule.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/keyboard_hub.h"
 #include "core/widgets/custom_calender_widget.h"
@@ -169,7 +170,13 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
         if (QString(c.target) != "pos_box")
             EXPECT_EQ(field("pos_box")->text(), "") << "a handled key is not typed";
     }
-    EXPECT_EQ(field("pos_box")->text(), "x"); // unhandled keys are typed
+    // Other keys reach the field, which holds a whole number: a letter is refused with its reason, not kept.
+    EXPECT_EQ(field("pos_box")->text(), "");
+    EXPECT_EQ(InputRule::shownRefusal(field("pos_box")), InputRule::refusal(InputKind::count, "x").value_or(QString()));
+    EXPECT_FALSE(InputRule::shownRefusal(field("pos_box")).isEmpty());
+    key(Qt::Key_4, "4");
+    EXPECT_EQ(field("pos_box")->text(), "4");
+    field("pos_box")->clear();
     field("pos_pill")->setFocus();
     key(Qt::Key_Return, "\r");
     EXPECT_EQ(add.count(), 1);

@@ -18,6 +18,7 @@
 #include "views/manual_invoices/widgets/pharmacy_seals_card.h"
 #include "controllers/language/language_controller.h"
 #include "core/forms/app_text_form_field.h"
+#include "core/forms/input_rule.h"
 #include "core/widgets/custom_list_tile.h"
 #include "core/widgets/icon_text.h"
 #include "views/settings/screens/about_app_screen.h"
@@ -258,6 +259,15 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     // The demo pharmacy takes no students: no join code.
     EXPECT_EQ(find<QWidget>("pharmacy_join_code"), nullptr);
 
+    // The phones hold phone numbers and the tax id letters and digits: the rest is refused, not kept.
+    const QString phoneBefore = page->mobile2Controller()->field()->text();
+    const QString taxIdBefore = page->taxIdController()->field()->text();
+    page->mobile2Controller()->field()->insert(QStringLiteral("0599abc777"));
+    page->taxIdController()->field()->insert(QStringLiteral(u"300😀"));
+    EXPECT_EQ(page->mobile2Controller()->field()->text(), phoneBefore);
+    EXPECT_EQ(page->taxIdController()->field()->text(), taxIdBefore);
+    EXPECT_FALSE(InputRule::shownRefusal(page->taxIdController()->field()).isEmpty());
+
     // Both phones empty: the red line and nothing written.
     const QString before = column("updated_at", org);
     page->mobile1Controller()->field()->setText(QString());
@@ -268,8 +278,11 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     EXPECT_TRUE(snacks.shown(QStringLiteral("Please enter at least one phone number")));
     EXPECT_EQ(column("updated_at", org), before);
 
-    // A phone of blanks passes and is stored empty; every save writes the default logo.
+    // A phone of blanks passes and is stored empty; the pharmacy's logo, which the user did not touch, stays.
     LocalDbQueries::exec(QStringLiteral("UPDATE organizations SET logo = 'https://old.test/logo.png' WHERE id = ?"), {org});
+    editRole([](Json &role) { role["organization"]["logo"] = "https://old.test/logo.png"; });
+    AppNavigator::pop();
+    page = openProfile();
     page->addressController()->field()->setText(QStringLiteral("  7 Harbour Road  "));
     page->mobile1Controller()->field()->setText(QStringLiteral("   "));
     page->mobile2Controller()->field()->setText(QStringLiteral(" 0599111222 "));
@@ -279,7 +292,7 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     EXPECT_EQ(column("address", org), QStringLiteral("7 Harbour Road"));
     EXPECT_EQ(column("phone_num_1", org), QString());
     EXPECT_EQ(column("phone_num_2", org), QStringLiteral("0599111222"));
-    EXPECT_EQ(column("logo", org), QStringLiteral("https://media.test/pharmacy-default-logo.png"));
+    EXPECT_EQ(column("logo", org), QStringLiteral("https://old.test/logo.png"));
     EXPECT_FALSE(column("updated_at", org).endsWith(QLatin1Char('Z')));
     EXPECT_GT(LocalDbQueries::count("ps_crud"), 0);
     // The stored selected role carries the new values.
@@ -287,9 +300,9 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     ASSERT_TRUE(role && role->organization);
     EXPECT_EQ(role->organization->address, std::optional<QString>("7 Harbour Road"));
     EXPECT_EQ(role->organization->phoneNum, std::optional<QString>(""));
-    EXPECT_EQ(role->organization->logo, std::optional<QString>("https://media.test/pharmacy-default-logo.png"));
+    EXPECT_EQ(role->organization->logo, std::optional<QString>("https://old.test/logo.png"));
 
-    // The saved logo stands in the band, in place of the application's, at once and after reopening.
+    // The kept logo stands in the band, in place of the application's, at once and after reopening.
     EXPECT_TRUE(shows(page, "pharmacy_band_logo"));
     EXPECT_FALSE(shows(page, "settings_logo"));
     AppNavigator::pop();
@@ -963,7 +976,8 @@ TEST_F(PagesTest, EachPageLaysItsOwnContentOutAgainAcrossTheDesktopWidthKeepingW
              return sideBySide(p, "pharmacy_mobile1", "pharmacy_mobile2") && desktopTitleShown(p) &&
                     p->findChild<QWidget *>("pharmacy_logo")->width() == 120;
          },
-         "pharmacy_tax_id"},
+         // free text, emptied first: the tax id holds only Latin letters, digits and dashes
+         "pharmacy_address", [](QWidget *p) { static_cast<PharmacyProfileScreen *>(p)->addressController()->field()->clear(); }},
         {"change password", [] { return new ChangePasswordScreen(false); }, {}, desktopTitleShown, "password_new"},
         {"reset password", [] { return new ForgetScreen(); }, {},
          [](QWidget *p) {

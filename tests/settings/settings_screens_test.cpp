@@ -706,6 +706,32 @@ TEST_F(SettingsTest, PasswordChangeKeepsThisDeviceAndLeavesForHome)
     EXPECT_TRUE(awaitTask(auth().login(kDemoManager, kDemoPassword)));
 }
 
+TEST_F(SettingsTest, TheConfirmationIsAskedAgainWhenTheNewPasswordChangesAndThePageIsCalledChangePassword)
+{
+    signIn();
+    auto *screen = show(new ChangePasswordScreen(false), "/change_password_screen");
+    const auto type = [](LabeledTextField *field, const QString &text) {
+        field->field()->setFocus();
+        field->field()->selectAll();
+        QTest::keyClicks(field->field(), text);
+    };
+    type(screen->newField(), "abc");
+    type(screen->confirmField(), "abc");
+    EXPECT_EQ(screen->confirmField()->isValid(), std::optional<bool>(true));
+    type(screen->newField(), "Stronger-Pass-2027");
+    EXPECT_EQ(screen->confirmField()->isValid(), std::optional<bool>(false));
+    EXPECT_EQ(screen->confirmField()->lastMessage(), std::optional<QString>("Passwords do not match"));
+    EXPECT_NE(screen->confirmField()->field()->suffixKind(), MyTextField::SuffixKind::validValid);
+    type(screen->confirmField(), "Stronger-Pass-2027");
+    EXPECT_EQ(screen->confirmField()->isValid(), std::optional<bool>(true));
+    // The frame and the page title name the page alike.
+    QStringList texts;
+    for (QLabel *label : screen->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_FALSE(texts.contains("Reset Password")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains("Change Password")) << texts.join(" | ").toStdString();
+}
+
 TEST_F(SettingsTest, ResetFromSettingsSendsTheTrimmedAddressOn)
 {
     auto *screen = show(new ForgetScreen(), "ForgetScreen");

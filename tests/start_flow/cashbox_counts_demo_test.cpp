@@ -47,15 +47,19 @@ TEST_F(CashboxDemo, SeededCountsOnTheCountAndDetailRoutes)
     startDetached(openRoute("/cashbox_jard_screen", {}));
     ASSERT_EVENTUALLY(find<CashboxJardScreen>("CashboxJardScreen") != nullptr);
     auto *screen = find<CashboxJardScreen>("CashboxJardScreen");
-    ASSERT_EVENTUALLY(screen->findChildren<_HistoryRow *>().size() == 4);
+    // The history reads the counts as the over and short log does: the bank over that a later reversal
+    // undid is left out, and each row's total is what the ledger still holds of it.
+    ASSERT_EVENTUALLY(screen->findChildren<_HistoryRow *>().size() == 3);
     QStringList totals;
     for (QLabel *l : screen->findChildren<QLabel *>("jard_history_total"))
         totals << l->text();
-    ASSERT_EQ(totals.size(), 4);
-    EXPECT_TRUE(totals.at(0).startsWith("+40.00")) << totals.at(0).toStdString(); // the bank count later reversed
-    EXPECT_TRUE(totals.at(1).startsWith(QStringLiteral("\u221225.00"))) << totals.at(1).toStdString();
-    EXPECT_TRUE(totals.at(2).startsWith("+12.00")) << totals.at(2).toStdString();
-    EXPECT_TRUE(totals.at(3).startsWith(QStringLiteral("\u221235.50"))) << totals.at(3).toStdString();
+    ASSERT_EQ(totals.size(), 3);
+    EXPECT_TRUE(totals.at(0).startsWith(QStringLiteral("\u221225.00"))) << totals.at(0).toStdString();
+    EXPECT_TRUE(totals.at(1).startsWith("+12.00")) << totals.at(1).toStdString();
+    EXPECT_TRUE(totals.at(2).startsWith(QStringLiteral("\u221235.50"))) << totals.at(2).toStdString();
+    // Both kinds carry their word.
+    EXPECT_EQ(screen->findChildren<QLabel *>("jard_history_over").size(), 1);
+    EXPECT_EQ(screen->findChildren<QLabel *>("jard_history_short").size(), 2);
 
     const QString shortId = QString::fromStdString(standin::stableUuid("cashbox_count:demo:short"));
     startDetached(openRoute("/cashbox_jard_detail_screen", {{"id", shortId}}));

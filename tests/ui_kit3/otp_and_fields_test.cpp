@@ -1,5 +1,6 @@
 #include "core/forms/form_focus_group.h"
 #include "core/localization/app_language.h"
+#include "core/widgets/labeled_text_field.h"
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/phone_input_separated.h"
@@ -158,6 +159,98 @@ TEST_F(FieldFixture, NumberFiltersConvertArabicDigitsAndRefuseLetters)
     n->setFocus();
     typeOneByOne(n, QStringLiteral("١٢.x٥"));
     EXPECT_EQ(n->text(), QStringLiteral("125"));
+}
+
+TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const auto keyboard = [](TextKeyboard k) {
+        MyTextField::Args a;
+        a.keyboardType = k;
+        return a;
+    };
+    MyTextField::Args taxId;
+    taxId.inputKind = InputKind::taxId;
+    const QString letters = QStringLiteral("Only a whole number can be entered here");
+    const QString notNumber = QStringLiteral("Only a number can be entered here");
+    const QString negative = QStringLiteral("A negative value is not allowed here");
+    const QString tooLong = QStringLiteral("The number is too long");
+    const QString notPhone = QStringLiteral("A phone number holds only digits, +, blanks and dashes");
+    const QString longPhone = QStringLiteral("A phone number has at most 15 digits");
+    const QString notTaxId = QStringLiteral("A tax ID holds only Latin letters, digits and dashes");
+    const QString emoji = QStringLiteral(u"😀");
+    const QString long300 = QString(300, QLatin1Char('9'));
+    struct Case {
+        MyTextField::Args args;
+        QString typed;  // one key a character, an emoji as one key
+        QString pasted; // inserted at once
+        QString kept;
+        QString reason; // empty: nothing refused
+    };
+    const Case cases[] = {
+        {keyboard(TextKeyboard::number), "12abc", {}, "12", letters},
+        {keyboard(TextKeyboard::number), "-4", {}, "4", negative},
+        {keyboard(TextKeyboard::number), {}, long300, "", tooLong},
+        {keyboard(TextKeyboard::decimal), "-400", {}, "400", negative},
+        {keyboard(TextKeyboard::decimal), "1.2.5", {}, "1.25", QStringLiteral("A number has only one decimal point")},
+        {keyboard(TextKeyboard::decimal), emoji + "7", {}, "7", notNumber},
+        {keyboard(TextKeyboard::decimal), {}, long300, "", tooLong},
+        {keyboard(TextKeyboard::signedNumber), "-400", {}, "-400", {}},
+        {keyboard(TextKeyboard::signedNumber), "12abc", {}, "12", notNumber},
+        {keyboard(TextKeyboard::signedNumber), "4-", {}, "4", QStringLiteral("A minus sign goes only in front of the number")},
+        {keyboard(TextKeyboard::phone), "0599abc777", {}, "0599777", notPhone},
+        {keyboard(TextKeyboard::phone), "+970 599-123", {}, "+970 599-123", {}},
+        {keyboard(TextKeyboard::phone), emoji, {}, "", notPhone},
+        {keyboard(TextKeyboard::phone), {}, QString(300, QLatin1Char('5')), "", longPhone},
+        {taxId, "AB-12" + emoji, {}, "AB-12", notTaxId},
+        {taxId, {}, QString(300, QLatin1Char('A')), "", QStringLiteral("A tax ID has at most 20 characters")},
+    };
+    show();
+    for (const Case &c : cases) {
+        MyTextField *field = add(c.args);
+        QStringList reasons;
+        QObject::connect(field, &MyTextField::inputRefused, field, [&reasons](const QString &r) { reasons << r; });
+        field->setFocus();
+        for (int i = 0; i < c.typed.size(); ++i) {
+            const int n = c.typed.at(i).isHighSurrogate() ? 2 : 1;
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, c.typed.mid(i, n), Qt::NoModifier);
+            i += n - 1;
+        }
+        if (!c.pasted.isEmpty())
+            field->insert(c.pasted);
+        const std::string label = (c.typed + c.pasted.left(5)).toStdString();
+        EXPECT_EQ(field->text(), c.kept) << label;
+        if (c.reason.isEmpty())
+            EXPECT_TRUE(reasons.isEmpty()) << label;
+        else
+            EXPECT_TRUE(reasons.contains(c.reason)) << label << " got " << reasons.join(" | ").toStdString();
+    }
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST_F(FieldFixture, ARefusalShowsUnderALabelledFieldInTheActiveLanguageUntilTheNextAcceptedKey)
+{
+    LabeledTextField::Args a;
+    a.label = QStringLiteral("Balance");
+    a.keyboardType = TextKeyboard::decimal;
+    auto *labelled = new LabeledTextField(a, &window);
+    column->addWidget(labelled);
+    show();
+    auto *message = labelled->findChild<QLabel *>("labeled_field_error");
+    for (AppLanguage language : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
+        activeLanguageObs().set(language);
+        labelled->field()->clear();
+        labelled->field()->setFocus();
+        typeOneByOne(labelled->field(), QStringLiteral("-"));
+        EXPECT_TRUE(message->isVisibleTo(&window));
+        EXPECT_EQ(message->text(), InputRule::refusal(InputKind::amount, QStringLiteral("-")).value_or(QString()));
+        EXPECT_EQ(InputRule::shownRefusal(labelled->field()), message->text());
+        typeOneByOne(labelled->field(), QStringLiteral("5"));
+        EXPECT_TRUE(message->isHidden());
+        EXPECT_TRUE(InputRule::shownRefusal(labelled->field()).isEmpty());
+    }
+    activeLanguageObs().set(AppLanguage::Arabic);
+    EXPECT_EQ(InputRule::refusal(InputKind::amount, QStringLiteral("-")), QStringLiteral("لا يُسمح بالقيم السالبة هنا"));
 }
 
 TEST_F(FieldFixture, ArabicTextTypedOneCharacterAtATimeInBothDirections)

@@ -1,5 +1,6 @@
 #include "core/utils/validators.h"
 
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 
 #include <QRegularExpression>
@@ -31,6 +32,9 @@ std::optional<QString> validateNineDigitIdNumber(const std::optional<QString> &t
 
 bool isStructurallyValidPhone(const QString &text)
 {
+    // Letters or other signs make it no phone number, whatever its digits.
+    if (InputRule::refusal(InputKind::phone, text))
+        return false;
     int digits = 0;
     for (QChar c : text) {
         if (c.unicode() >= u'0' && c.unicode() <= u'9')

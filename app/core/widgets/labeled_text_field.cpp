@@ -35,6 +35,17 @@ LabeledTextField::LabeledTextField(Args args, QWidget *parent) : QWidget(parent)
     error_->setObjectName(QStringLiteral("labeled_field_error"));
     error_->hide();
     column->addWidget(error_);
+    // A message that stands is asked again whenever the value changes (also when it is set, not typed).
+    connect(field_, &QLineEdit::textChanged, this, [this] {
+        if (lastMessage_)
+            validate();
+    });
+    // A refused keystroke says why under the field until the next accepted edit.
+    connect(field_, &MyTextField::inputRefused, this, [this](const QString &reason) {
+        error_->setText(reason);
+        error_->show();
+        StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
+    });
 }
 
 MyTextField::Args LabeledTextField::fieldArgs()
@@ -42,6 +53,7 @@ MyTextField::Args LabeledTextField::fieldArgs()
     MyTextField::Args a;
     a.hintText = args_.isDate ? QStringLiteral("DD/MM/YYYY") : args_.hint;
     a.keyboardType = args_.isDate ? std::optional<TextKeyboard>(TextKeyboard::number) : args_.keyboardType;
+    a.inputKind = args_.inputKind;
     a.textInputAction = args_.textInputAction;
     a.maxLines = args_.maxLines;
     a.isDate = args_.isDate;

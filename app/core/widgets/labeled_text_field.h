@@ -19,6 +19,7 @@ public:
         QString hint;
         MyTextField::Validator validator;
         std::optional<TextKeyboard> keyboardType;
+        std::optional<InputKind> inputKind;
         std::optional<FormFocusAction> textInputAction;
         QString prefixIcon;
         QString suffixIcon;

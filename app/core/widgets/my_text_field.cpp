@@ -13,25 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
-AppTextFormField::Formatter allowOnly(QRegularExpression allowed)
-{
-    return [allowed](const TextEditValue &, const TextEditValue &value) {
-        QString kept;
-        int caret = value.selectionEnd;
-        for (int i = 0; i < value.text.size(); ++i) {
-            if (allowed.match(QString(value.text[i])).hasMatch())
-                kept += value.text[i];
-            else if (i < value.selectionEnd)
-                --caret;
-        }
-        return TextEditValue::collapsed(kept, std::max(0, caret));
-    };
-}
-
 AppTextFormField::Options optionsFor(const MyTextField::Args &args, std::function<void(const QString &)> submit)
 {
     AppTextFormField::Options o;
@@ -89,6 +73,7 @@ MyTextField::MyTextField(Args args, QWidget *parent)
     setMinimumHeight(48);
     focusField()->setEnabled(!args_.readOnly);
     connect(focusField(), &FormFocusField::actionChanged, this, [this] { update(); });
+    _applyInputRule();
     _applyLook();
 }
 
@@ -97,13 +82,54 @@ QList<AppTextFormField::Formatter> MyTextField::builtInFormatters(const Args &ar
     QList<Formatter> list;
     if (args.isDate) {
         list << &DateInputFormatter::formatEditUpdate;
-    } else if (args.keyboardType == TextKeyboard::decimal) {
-        list << &ArabicDigitsInputFormatter::formatEditUpdate << allowOnly(QRegularExpression(QStringLiteral("^[0-9.]$")));
-    } else if (args.keyboardType == TextKeyboard::number) {
-        list << &ArabicDigitsInputFormatter::formatEditUpdate << allowOnly(QRegularExpression(QStringLiteral("^[0-9]$")));
+    } else if (inputKindOf(args)) {
+        // What the kind cannot hold is refused by the field's input rule, with its reason.
+        list << &ArabicDigitsInputFormatter::formatEditUpdate;
     }
     list << args.inputFormatters;
     return list;
+}
+
+std::optional<InputKind> MyTextField::inputKindOf(const Args &args)
+{
+    if (args.isDate)
+        return std::nullopt;
+    if (args.inputKind)
+        return args.inputKind;
+    switch (args.keyboardType.value_or(TextKeyboard::text)) {
+    case TextKeyboard::number:
+        return InputKind::count;
+    case TextKeyboard::decimal:
+        return InputKind::amount;
+    case TextKeyboard::signedNumber:
+        return InputKind::signedAmount;
+    case TextKeyboard::phone:
+        return InputKind::phone;
+    default:
+        return std::nullopt;
+    }
+}
+
+void MyTextField::_applyInputRule()
+{
+    const std::optional<InputKind> kind = inputKindOf(args_);
+    auto *current = qobject_cast<InputRuleValidator *>(const_cast<QValidator *>(validator()));
+    if (!kind) {
+        if (current) {
+            setValidator(nullptr);
+            current->deleteLater();
+        }
+        return;
+    }
+    if (current && current->kind() == *kind)
+        return;
+    if (current)
+        current->deleteLater();
+    InputRuleValidator *rule = InputRule::attach(this, *kind);
+    connect(rule, &InputRuleValidator::refused, this, [this](const QString &reason) {
+        emit inputRefused(reason);
+        update();
+    });
 }
 
 void MyTextField::setArgs(Args args)
@@ -112,6 +138,7 @@ void MyTextField::setArgs(Args args)
     args_ = std::move(args);
     if (readOnlyChanged)
         focusField()->setEnabled(!args_.readOnly);
+    _applyInputRule();
     _applyLook();
 }
 
@@ -176,7 +203,7 @@ QString MyTextField::suffixAsset() const
 
 QColor MyTextField::currentBorderColor() const
 {
-    if (hasError())
+    if (hasError() || !InputRule::shownRefusal(this).isEmpty())
         return argb(0xFFF75555);
     if (hasFocus()) {
         if (args_.isValid == true)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/app_text_form_field.h"
+#include "core/forms/input_rule.h"
 
 #include <QColor>
 #include <QPointer>
@@ -25,6 +26,8 @@ public:
     struct Args {
         QString hintText;
         std::optional<TextKeyboard> keyboardType;
+        // What the field can hold; none: what the keyboard type gives (number, decimal, signed number, phone).
+        std::optional<InputKind> inputKind;
         std::optional<FormFocusAction> textInputAction;
         std::optional<int> maxLines;
         bool isDate = false;
@@ -70,6 +73,12 @@ public:
     bool hasError() const { return errorText().has_value(); }
 
     static QList<Formatter> builtInFormatters(const Args &args);
+    // What a field of these settings can hold; none for free text.
+    static std::optional<InputKind> inputKindOf(const Args &args);
+
+signals:
+    // A keystroke or paste was refused, with the reason in the active language.
+    void inputRefused(const QString &reason);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -83,6 +92,7 @@ private:
     void _submit(const QString &text);
     bool _moveFocus(bool forward);
     void _handleSelectAllOnFocus();
+    void _applyInputRule();
 
     Args args_;
     QAction *prefixAction_ = nullptr;

@@ -72,6 +72,10 @@ PhoneInputSeparated::PhoneInputSeparated(bool required, QColor countryBackground
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("phone_error"));
     column->addWidget(error_);
+    connect(field_, &MyTextField::inputRefused, this, [this](const QString &reason) {
+        error_->setText(reason);
+        error_->show();
+    });
     refresh();
 }
 

@@ -477,19 +477,47 @@ syncdb::Watch *CashboxCountsService::watchPrimaryStatus(QString organizationId, 
     return MoneyDb::open().watch(primaryStatusSql(), {organizationId}, options, parent);
 }
 
+QString CashboxCountsService::standingAdjustmentsWhere()
+{
+    return QStringLiteral("le.organization_id = ? AND le.deleted_at IS NULL AND le.source_type = ? AND le.kind = ? "
+                          "AND COALESCE(le.is_reversal, 0) = 0 "
+                          "AND NOT EXISTS (SELECT 1 FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id = le.id)");
+}
+
+QVariantList CashboxCountsService::standingAdjustmentsParams(const QString &organizationId)
+{
+    return {organizationId, QStringLiteral("CashboxCount"), QStringLiteral("count_adjustment"), organizationId};
+}
+
 syncdb::Watch *CashboxCountsService::watchHistory(QString organizationId, QObject *parent)
 {
     syncdb::WatchOptions options;
-    options.tables = QStringList{QStringLiteral("cashbox_counts")};
-    return MoneyDb::open().watch(QStringLiteral("SELECT * FROM cashbox_counts WHERE organization_id = ? AND is_primary = 0 "
-                                                "AND deleted_at IS NULL ORDER BY counted_at DESC, created_at DESC LIMIT 50"),
-                                 {organizationId}, options, parent);
+    options.tables = QStringList{QStringLiteral("cashbox_counts"), QStringLiteral("ledger_entries")};
+    const QString sql =
+        QStringLiteral("SELECT cc.*, adj.net AS standing_variance FROM cashbox_counts cc "
+                       "LEFT JOIN (SELECT le.source_id AS count_id, "
+                       "SUM(CASE WHEN le.direction = 'in' THEN CAST(le.amount AS REAL) ELSE -CAST(le.amount AS REAL) END) AS net "
+                       "FROM ledger_entries le WHERE ") +
+        standingAdjustmentsWhere() +
+        QStringLiteral(" GROUP BY le.source_id) adj ON adj.count_id = cc.id "
+                       "WHERE cc.organization_id = ? AND cc.is_primary = 0 AND cc.deleted_at IS NULL "
+                       "AND (adj.count_id IS NOT NULL OR NOT EXISTS (SELECT 1 FROM ledger_entries a WHERE a.organization_id = ? "
+                       "AND a.source_type = ? AND a.kind = ? AND a.source_id = cc.id)) "
+                       "ORDER BY cc.counted_at DESC, cc.created_at DESC LIMIT 50");
+    QVariantList params = standingAdjustmentsParams(organizationId);
+    params << organizationId << organizationId << QStringLiteral("CashboxCount") << QStringLiteral("count_adjustment");
+    return MoneyDb::open().watch(sql, params, options, parent);
 }
 
 QList<CashboxCountModel> CashboxCountsService::mapHistory(const syncdb::Rows &rows)
 {
     QList<CashboxCountModel> list;
-    for (const syncdb::Row &r : rows)
-        list << CashboxCountModel::fromMap(r);
+    for (const syncdb::Row &r : rows) {
+        CashboxCountModel count = CashboxCountModel::fromMap(r);
+        // What the ledger still holds of the count; none posted: nothing was over or short.
+        if (r.contains(QStringLiteral("standing_variance")))
+            count.totalVariance = CashboxCountValues::_asDouble(r.value(QStringLiteral("standing_variance")));
+        list << count;
+    }
     return list;
 }

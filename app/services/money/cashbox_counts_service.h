@@ -38,9 +38,17 @@ public:
     // Live queries, owned by parent; their rows read with the map functions below.
     syncdb::Watch *watchPrimaryStatus(QString organizationId, QObject *parent);
     static std::optional<QDateTime> mapPrimaryStatus(const syncdb::Rows &rows);
-    // The 50 newest live ordinary counts.
+    // The 50 newest live ordinary counts, each with the net of its standing adjustments as its total
+    // variance. A count whose adjustments were all reversed since is left out, as the over and short log
+    // leaves them out; a count that posted none (nothing was over or short) stays.
     syncdb::Watch *watchHistory(QString organizationId, QObject *parent);
     static QList<CashboxCountModel> mapHistory(const syncdb::Rows &rows);
+
+    // The ledger rows that stand for counts' overs and shorts: live count adjustments, neither a
+    // reversal nor reversed since. The condition on the ledger alias "le" and its values in order; the
+    // over and short log and the count history both read through it.
+    static QString standingAdjustmentsWhere();
+    static QVariantList standingAdjustmentsParams(const QString &organizationId);
 
     static inline const QString kNoPrimarySession = QStringLiteral("No primary جرد session to edit");
 

@@ -1,4 +1,5 @@
 #include "views/storages/chain_transfer_sheets.h"
+#include "core/forms/input_rule.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -361,7 +361,6 @@ void _AcceptSheet::build()
 {
     QVBoxLayout *c = shell_->contents();
     QWidget *host = c->parentWidget();
-    auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     for (const ChainTransferItemRow &line : lines_) {
         auto *row = new QFrame(host);
         row->setObjectName(QStringLiteral("chain-receipt-row"));
@@ -381,7 +380,7 @@ void _AcceptSheet::build()
             box->addWidget(new QLabel(label, row));
             auto *edit = new QLineEdit(text, row);
             edit->setObjectName(QLatin1String(objectName));
-            edit->setValidator(validator);
+            InputRule::attach(edit, InputKind::amount);
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
             connect(edit, &QLineEdit::textChanged, this, &_AcceptSheet::recompute);
             box->addWidget(edit);

@@ -1,4 +1,5 @@
 #include "views/storages/storage_screen_kit.h"
+#include "core/forms/input_rule.h"
 
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -16,7 +17,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -84,7 +84,7 @@ QLineEdit *numberField(const QString &objectName, const QString &hint)
     edit->setObjectName(objectName);
     edit->setPlaceholderText(hint);
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    InputRule::attach(edit, InputKind::amount);
     return edit;
 }
 

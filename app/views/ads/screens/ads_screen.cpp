@@ -23,6 +23,7 @@
 #include "views/ads/widgets/ads_card.h"
 #include "views/ads/widgets/ads_doctor_section.h"
 #include "views/ads/widgets/ads_jobs_section.h"
+#include "views/ads/widgets/ads_list_parts.h"
 #include "views/ads/widgets/latest_section.h"
 #include "views/ads/widgets/survey_card.h"
 #include "views/shell/desktop_layout.h"
@@ -362,12 +363,12 @@ std::optional<QUrl> AdsScreen::safeExternalLink(const QString &link)
     return url;
 }
 
-QCoro::Task<void> AdsScreen::_openExternalLink(QString link)
+QCoro::Task<void> AdsScreen::_openExternalLink(QString link, QPointer<QWidget> context)
 {
     const std::optional<QUrl> url = safeExternalLink(link);
     if (!url)
         co_return;
-    co_await UrlLauncher::launch(*url);
+    co_await AdsListParts::launchOrSay(context, *url);
 }
 
 QCoro::Task<void> AdsScreen::_bootstrapScreen()
@@ -700,7 +701,7 @@ void AdsScreen::_buildTipsSection()
         more->setCursor(Qt::PointingHandCursor);
         more->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; text-align: left; }").arg(orange.name()));
         const QString link = tip->link;
-        connect(more, &QPushButton::clicked, this, [link] { startDetached(_openExternalLink(link)); });
+        connect(more, &QPushButton::clicked, this, [this, link] { startDetached(_openExternalLink(link, this)); });
         column->addWidget(more, 0, Qt::AlignLeading);
     }
     tip_->layout()->addWidget(card);

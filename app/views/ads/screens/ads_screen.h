@@ -34,7 +34,8 @@ public:
     static QString _resolveHomeRequestLang();
     static QString _resolveAdsStatusMessage(const QString &message);
     static double _calculateSurveySectionHeight(bool isDesktop, const QList<AdsQuestionnaireModel> &questionnaires);
-    static QCoro::Task<void> _openExternalLink(QString link);
+    // Says so at the context when nothing on the computer opens the link.
+    static QCoro::Task<void> _openExternalLink(QString link, QPointer<QWidget> context = nullptr);
     // The web address a tip's link may open: http(s) with a host; none for anything else.
     static std::optional<QUrl> safeExternalLink(const QString &link);
     static int &bannerFadeMs();

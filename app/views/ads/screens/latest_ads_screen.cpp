@@ -2,6 +2,7 @@
 
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/custom_loading_widget.h"
@@ -196,7 +197,7 @@ QWidget *LatestProductsScreen::_buildProductCard(const AdsLatestProductModel &pr
     blocks->addWidget(metaBlock(ColorsManager::bluePrimaryDegree100Color(), ColorsManager::brandBlue(), QStringLiteral("calendar"),
                                 tx(u"التاريخ", u"Date", u"Tarih"), formatDate(product.publishDate), true, card), 1);
     blocks->addWidget(metaBlock(ColorsManager::orangeTint(), kOrange, QStringLiteral("time"), tx(u"الفترة الزمنية", u"Time Period", u"Zaman Aralığı"),
-                                QString::number(product.publishDuration) + QLatin1Char(' ') + tx(u"أيام", u"days", u"gün"), true, card),
+                                AppLocalizations::forActiveLanguage().stagnantDaysCount(int(product.publishDuration)), true, card),
                       1);
     column->addLayout(blocks);
     if (!product.file.trimmed().isEmpty()) {

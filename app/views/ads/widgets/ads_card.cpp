@@ -53,31 +53,3 @@ CustomListTile *adsSectionHeading(const QString &title, const QString &actionLab
     tile->setObjectName(QStringLiteral("section_heading"));
     return tile;
 }
-
-ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QWidget(parent), text_(text)
-{
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void ElidedLabel::setText(const QString &text)
-{
-    text_ = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedLabel::setColor(const QColor &color)
-{
-    color_ = color;
-    update();
-}
-
-QSize ElidedLabel::sizeHint() const { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height()}; }
-QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }
-
-void ElidedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setPen(color_.isValid() ? color_ : palette().color(QPalette::WindowText));
-    p.drawText(rect(), int(Qt::AlignVCenter | Qt::AlignLeading), fontMetrics().elidedText(text_, Qt::ElideRight, width()));
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/elided_label.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -26,22 +28,3 @@ private:
 // label in bold blue and a forward arrow on a light-blue pill with a thin blue border).
 CustomListTile *adsSectionHeading(const QString &title, const QString &actionLabel, std::function<void()> action,
                                   QWidget *parent);
-
-// A label that keeps to one line and cuts its text with an ellipsis at its width.
-class ElidedLabel : public QWidget {
-    Q_OBJECT
-public:
-    explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return text_; }
-    void setColor(const QColor &color);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString text_;
-    QColor color_;
-};

@@ -5,6 +5,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/wrapped_label.h"
 #include "views/ads/widgets/ads_card.h"
 
@@ -108,18 +109,30 @@ std::optional<QUrl> safeUrl(const QString &text)
     return url;
 }
 
-QCoro::Task<void> openUrl(QString text)
+QCoro::Task<void> launchOrSay(QPointer<QWidget> context, QUrl url)
+{
+    const bool opened = co_await UrlLauncher::launch(url);
+    if (!opened && context)
+        co_await AppSnackBar::danger(tx(u"تعذر فتح الرابط", u"Could not open the link", u"Bağlantı açılamadı"),
+                                     tx(u"لا يوجد متصفح ويب على هذا الجهاز لفتحه.", u"No web browser on this computer opened it.",
+                                        u"Bu bilgisayarda onu açacak bir web tarayıcısı yok."),
+                                     context);
+}
+
+QCoro::Task<void> openUrl(QPointer<QWidget> context, QString text)
 {
     const std::optional<QUrl> url = safeUrl(text);
     if (!url)
         co_return;
-    co_await UrlLauncher::launch(*url);
+    co_await launchOrSay(context, *url);
 }
 
 QWidget *statusChip(bool active, QWidget *parent)
 {
     QWidget *chip = active ? pill(ColorsManager::greenTint(), kGreen, QStringLiteral("verified"), tx(u"نشط", u"Active", u"Aktif"), parent, 220)
                            : pill(ColorsManager::redTint(), kRed, QStringLiteral("close"), tx(u"غير نشط", u"Inactive", u"Aktif Değil"), parent, 220);
+    // A status is one short word: it is read whole, never cut.
+    chip->findChild<ElidedLabel *>(QStringLiteral("chip_text"))->keepWhole();
     chip->setObjectName(QStringLiteral("status_chip"));
     chip->setStyleSheet(chip->styleSheet().replace(QStringLiteral("#chip"), QStringLiteral("#status_chip")));
     return chip;
@@ -182,7 +195,7 @@ QWidget *fileBlock(const QString &file, QWidget *parent)
     download->setObjectName(QStringLiteral("file_download"));
     download->setFlat(true);
     download->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; border: none; }").arg(kPurple.name()));
-    QObject::connect(download, &QPushButton::clicked, download, [file] { startDetached(openUrl(file)); });
+    QObject::connect(download, &QPushButton::clicked, download, [download, file] { startDetached(openUrl(download, file)); });
     row->addWidget(download);
     return block;
 }
@@ -195,7 +208,7 @@ QWidget *linkButton(const QString &label, const QString &address, QWidget *paren
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 12px; font-weight: 700; }")
                               .arg(kBlue.name()));
-    QObject::connect(button, &QPushButton::clicked, button, [address] { startDetached(openUrl(address)); });
+    QObject::connect(button, &QPushButton::clicked, button, [button, address] { startDetached(openUrl(button, address)); });
     return button;
 }
 

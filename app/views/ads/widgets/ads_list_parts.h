@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QString>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -20,7 +21,9 @@ QString formatDate(const QString &text);
 
 // The address a record's link or file may open: http(s) with a host; none for anything else.
 std::optional<QUrl> safeUrl(const QString &text);
-QCoro::Task<void> openUrl(QString text);
+// Opens a safe address; where the computer opens nothing (no web browser), says so at the context.
+QCoro::Task<void> openUrl(QPointer<QWidget> context, QString text);
+QCoro::Task<void> launchOrSay(QPointer<QWidget> context, QUrl url);
 
 // "Active" with a verified icon in green, or "Inactive" with a block icon in red.
 QWidget *statusChip(bool active, QWidget *parent);

@@ -1,4 +1,5 @@
 #include "views/categories/widgets/cost_provenance_sheet.h"
+#include "core/forms/input_rule.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -510,7 +510,7 @@ _CostCorrectionDialog::_CostCorrectionDialog(CostProvenance provenance, CostLaye
     field_ = new QLineEdit(this);
     field_->setObjectName(QStringLiteral("ccd_field"));
     field_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    field_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field_));
+    InputRule::attach(field_, InputKind::amount);
     if (const std::optional<double> unit = layer_.layer.unitCost()) {
         entered_ = unit;
         field_->setText(formatEditableNumber(*unit));

@@ -4,6 +4,7 @@
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
 #include "controllers/customers/customers_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -220,7 +221,8 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     bool parsed = false;
     const double opening = balanceText.toDouble(&parsed);
     if (balanceText.isEmpty() || !parsed || !std::isfinite(opening)) {
-        showDanger(balanceRequired());
+        // A text that is there but holds no number ("-" alone) is not missing.
+        showDanger(balanceText.isEmpty() ? balanceRequired() : InputRule::notANumber());
         co_return;
     }
     if (const std::optional<QString> message = PartyAmountLimit::validate(balanceText)) {

@@ -4,6 +4,7 @@
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
 #include "controllers/customers/customers_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -23,7 +24,6 @@
 
 #include <QDebug>
 #include <QLabel>
-#include <QRegularExpressionValidator>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -199,7 +199,6 @@ void EditCustomerScreen::_buildUserSection()
 
     idNumber = CustomerForm::idNumberField(section, [](const QString &t) { return validateNineDigitIdNumber(t); });
     idNumber.input->setMaxLength(9);
-    idNumber.input->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), idNumber.input));
     column->addWidget(idNumber.block);
 
     dob = CustomerForm::birthDateField(section, [this] { startDetached(pickBirthDate(), this); });
@@ -313,7 +312,7 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
         bool ok = false;
         const double v = openingTextNow.toDouble(&ok);
         if (!ok || !std::isfinite(v) || v < 0) {
-            showDanger(tx(u"الرصيد مطلوب !", u"Balance is required!", u"Bakiye gerekli!"));
+            showDanger(InputRule::notANumber());
             co_return;
         }
         if (const std::optional<QString> message = PartyAmountLimit::validate(openingTextNow)) {

@@ -48,14 +48,28 @@ Field field(QWidget *parent, const QString &objectName, MyTextField::Args args,
     f.message->setWordWrap(true);
     f.message->hide();
     column->addWidget(f.message);
+    QLabel *refusal = f.message;
+    QObject::connect(f.input, &MyTextField::inputRefused, f.block, [refusal](const QString &reason) {
+        refusal->setText(reason);
+        refusal->show();
+    });
+    QLabel *message = f.message;
     if (validator) {
-        QLabel *message = f.message;
         QObject::connect(f.input, &QLineEdit::textEdited, f.block, [message, validator](const QString &text) {
             const std::optional<QString> error = validator(text);
             message->setText(error.value_or(QString()));
             message->setVisible(error.has_value());
         });
     }
+    // A message that stands is asked again when the value changes in any way (a picked date, a filled-in
+    // amount), so that it never outlives the mistake; a field without a rule of its own loses it.
+    QObject::connect(f.input, &QLineEdit::textChanged, f.block, [message, validator](const QString &text) {
+        if (message->isHidden())
+            return;
+        const std::optional<QString> error = validator ? validator(text) : std::nullopt;
+        message->setText(error.value_or(QString()));
+        message->setVisible(error.has_value());
+    });
     return f;
 }
 

@@ -195,6 +195,8 @@ void AddEmployeeScreen::build()
 
     MyTextField::Args amount;
     amount.keyboardType = TextKeyboard::number;
+    // Money takes a decimal point; a minus is refused with its reason (a negative opening balance records nothing).
+    amount.inputKind = InputKind::amount;
     amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
     amount.hintText = tx(u"أدخل قيمة الراتب", u"Enter salary amount", u"Maaş tutarı girin");
     salaryController = labelledField(inner, QStringLiteral("employee_salary"), tx(u"مبلغ الراتب", u"Salary Amount", u"Maaş Tutarı"),

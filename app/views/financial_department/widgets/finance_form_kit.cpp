@@ -1,7 +1,9 @@
 #include "views/financial_department/widgets/finance_form_kit.h"
 
+#include "core/widgets/elided_label.h"
 #include "core/widgets/wrapped_label.h"
 
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
@@ -19,6 +21,7 @@
 #include "views/shell/desktop_layout.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -69,10 +72,10 @@ bool allowed(const QString &key)
     return CashboxAccess::hasPermission(key);
 }
 
-QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
+namespace {
+template <typename Label>
+Label *styled(Label *l, int px, QFont::Weight weight, QColor color, const QString &name)
 {
-    // wrapped, its measures kept: a page of tiles asks each label many times per layout pass
-    auto *l = new WrappedLabel(text, parent);
     l->setObjectName(name);
     QFont f = l->font();
     f.setPixelSize(px);
@@ -84,6 +87,18 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, Q
         l->setPalette(p);
     }
     return l;
+}
+} // namespace
+
+QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
+{
+    // wrapped, its measures kept: a page of tiles asks each label many times per layout pass
+    return styled(new WrappedLabel(text, parent), px, weight, color, name);
+}
+
+QWidget *nameLabel(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name)
+{
+    return styled(new ElidedLabel(text, parent), px, weight, color, name);
 }
 
 QVBoxLayout *pageColumn(QWidget *page, const QString &name)
@@ -154,6 +169,15 @@ QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget 
     label->hide();
     column->addWidget(label);
     *error = label;
+    if (auto *line = qobject_cast<QLineEdit *>(field)) {
+        InputRule::showRefusalsIn(line, label);
+        // A message that stands is asked again as the value changes, so that it goes once the value is right.
+        if (auto *form = qobject_cast<AppTextFormField *>(field))
+            QObject::connect(form, &QLineEdit::textChanged, label, [form, label] {
+                if (!label->isHidden())
+                    check(form, label);
+            });
+    }
     return box;
 }
 

@@ -37,6 +37,8 @@ QString cashLabel();
 bool allowed(const QString &key = QStringLiteral("financial"));
 // A label of the given pixel size, weight and colour (invalid: the text colour), wrapping.
 QLabel *label(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name = {});
+// A name on a tile or a list row: one line cut with an ellipsis, the whole name in its tooltip.
+QWidget *nameLabel(const QString &text, int px, QFont::Weight weight, QColor color, QWidget *parent, const QString &name = {});
 // The page named `name` and its outer column, without margins.
 QVBoxLayout *pageColumn(QWidget *page, const QString &name);
 // A form kept across renders (typed input stays): taken out of the page it was shown in, hidden under owner.

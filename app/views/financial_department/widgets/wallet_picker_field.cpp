@@ -133,7 +133,10 @@ QCoro::Task<void> WalletPickerField::pick()
     const std::optional<WalletOption> chosen = co_await pickFrom(this, options_, selectedId, sheetTitle_);
     if (!self || !chosen)
         co_return;
-    // The opener holds the selection and hands it back through setOptions.
+    // The field shows the wallet picked at once; an opener that keeps the selection may still hand it back
+    // through setOptions.
+    selected_ = *chosen;
+    refresh();
     if (onChanged_)
         onChanged_(*chosen);
 }

@@ -1,5 +1,6 @@
 #include "views/pos/screens/point_of_sales_screen.h"
 #include "views/pos/screens/point_of_sales_screen_helpers.h"
+#include "core/forms/input_rule.h"
 
 using namespace pos_screen;
 
@@ -382,12 +383,11 @@ void PointOfSalesScreen::build()
     unitPriceField_ = field(QStringLiteral("pos_unit_price"), &unitPriceLabel_);
     lineTotalField_ = field(QStringLiteral("pos_line_total"), &lineTotalLabel_);
     totalQtyField_->setReadOnly(true);
-    for (QLineEdit *money : {unitPriceField_, lineTotalField_}) {
-        auto *validator = new QDoubleValidator(0, 1e12, 4, money);
-        validator->setNotation(QDoubleValidator::StandardNotation);
-        validator->setLocale(QLocale::c());
-        money->setValidator(validator);
-    }
+    // Counts are whole and prices never negative: anything else is refused with its reason at the field.
+    for (QLineEdit *count : {boxField_, stripField_, pillField_})
+        InputRule::attach(count, InputKind::count);
+    for (QLineEdit *money : {unitPriceField_, lineTotalField_})
+        InputRule::attach(money, InputKind::amount);
     const QList<std::pair<QLabel *, QLineEdit *>> rows[2] = {
         {{boxLabel_, boxField_}, {stripLabel_, stripField_}, {pillLabel_, pillField_}},
         {{totalQtyLabel_, totalQtyField_}, {unitPriceLabel_, unitPriceField_}, {lineTotalLabel_, lineTotalField_}}};

@@ -32,6 +32,8 @@ bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c
 bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 const LiveText kResetPasswordTitle{u"إعادة تعيين كلمة المرور", u"Reset Password", u"Şifreyi Sıfırla"};
+// The page is the menu's "Change Password": its frame's title says so too.
+const LiveText kChangePasswordTitle{u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"};
 
 } // namespace
 
@@ -77,7 +79,7 @@ ChangePasswordScreen::ChangePasswordScreen(bool inSettingsPane, QWidget *parent)
     setObjectName(QStringLiteral("/change_password_screen"));
     SettingsPageFrame::Args args;
     args.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, args, _buildPasswordContent(), kResetPasswordTitle);
+    setSettingsPage(this, args, _buildPasswordContent(), kChangePasswordTitle);
 }
 
 LabeledTextField *ChangePasswordScreen::passwordField(LiveText label, const char *name,
@@ -118,7 +120,7 @@ QWidget *ChangePasswordScreen::_buildPasswordContent()
     auto *column = new QVBoxLayout(content);
     WidthForms &forms = settingsForms(content);
     forms.sides(column, 0, 16);
-    auto *title = liveText(new DesktopTitle(QString(), content), {u"تغيير كلمة السر", u"Change Password", u"Şifre Değiştir"});
+    auto *title = liveText(new DesktopTitle(QString(), content), kChangePasswordTitle);
     column->addWidget(title);
     forms.desktopOnly(title).gap(column, 76, 16);
     current_ = passwordField({u"كلمة المرور الحالية", u"Current password", u"Mevcut şifre"}, "password_current",
@@ -130,6 +132,16 @@ QWidget *ChangePasswordScreen::_buildPasswordContent()
     confirm_ = passwordField({u"تأكيد الكلمة الجديدة", u"Confirm New Password", u"Yeni Şifreyi Onayla"}, "password_confirm",
                              [this](const QString &t) { return _validateConfirm(t, new_->field()->text()); }, content);
     column->addWidget(confirm_);
+    // A check that compares with another field is asked again when that field changes, once it has an answer
+    // to show: a tick never stands for a password that is no longer typed.
+    const auto recheck = [](LabeledTextField *source, LabeledTextField *dependent) {
+        connect(source->field(), &QLineEdit::textChanged, dependent, [dependent] {
+            if (!dependent->field()->text().isEmpty() || dependent->lastMessage())
+                dependent->validate();
+        });
+    };
+    recheck(new_, confirm_);
+    recheck(current_, new_);
     auto *forgot = liveText(new QLabel, {u"هل نسيت كلمة المرور؟", u"Forgot your password?", u"Şifrenizi mi unuttunuz?"});
     forgot->setStyleSheet(QStringLiteral("color: #F75555;"));
     auto *forgotTap = new AppTappable(forgot, [] { AppNavigator::push(QStringLiteral("ForgetScreen"), new ForgetScreen()); }, {}, content);

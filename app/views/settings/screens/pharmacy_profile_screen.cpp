@@ -3,7 +3,6 @@
 #include "bindings/registry.h"
 #include "core/cache/cache_controller.h"
 #include "core/cache/cache_keys.h"
-#include "core/config/env_config.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
@@ -93,14 +92,15 @@ QWidget *roundPicture(const QString &address, int size, std::function<void(QPain
     return picture;
 }
 
-LabeledTextField *profileField(const QString &label, const QString &hint, bool phone, const char *objectName,
-                               QWidget *parent)
+LabeledTextField *profileField(const QString &label, const QString &hint, std::optional<InputKind> kind,
+                               const char *objectName, QWidget *parent)
 {
     LabeledTextField::Args args;
     args.label = label;
     args.hint = hint;
-    if (phone)
+    if (kind == InputKind::phone)
         args.keyboardType = TextKeyboard::phone;
+    args.inputKind = kind;
     auto *field = new LabeledTextField(args, parent);
     field->setObjectName(QString::fromLatin1(objectName));
     return field;
@@ -241,13 +241,13 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
     const QString addressText = tx(u"العنوان", u"Address", u"Adres");
     const QString mobile1Text = tx(u"رقم جوال 1", u"Mobile Number 1", u"Mobil Numara 1");
     const QString mobile2Text = tx(u"رقم جوال 2", u"Mobile Number 2", u"Mobil Numara 2");
-    name_ = profileField(nameText, nameText, false, "pharmacy_name", form_);
-    address_ = profileField(addressText, addressText, false, "pharmacy_address", form_);
-    mobile1_ = profileField(mobile1Text, mobile1Text, true, "pharmacy_mobile1", form_);
-    mobile2_ = profileField(mobile2Text, mobile2Text, true, "pharmacy_mobile2", form_);
+    name_ = profileField(nameText, nameText, std::nullopt, "pharmacy_name", form_);
+    address_ = profileField(addressText, addressText, std::nullopt, "pharmacy_address", form_);
+    mobile1_ = profileField(mobile1Text, mobile1Text, InputKind::phone, "pharmacy_mobile1", form_);
+    mobile2_ = profileField(mobile2Text, mobile2Text, InputKind::phone, "pharmacy_mobile2", form_);
     taxId_ = profileField(tx(u"الرقم الضريبي", u"Tax ID", u"Vergi ID"),
                           tx(u"أدخل رقم التعريف الضريبي", u"Enter tax identification number", u"Vergi kimlik numarası girin"),
-                          false, "pharmacy_tax_id", form_);
+                          InputKind::taxId, "pharmacy_tax_id", form_);
     column->addWidget(name_);
     column->addWidget(address_);
     auto *phones = new QBoxLayout(QBoxLayout::TopToBottom);
@@ -588,17 +588,17 @@ QCoro::Task<void> PharmacyProfileScreen::_updatePharmacyProfile()
     const QString phone1 = mobile1_->field()->text().trimmed();
     const QString phone2 = mobile2_->field()->text().trimmed();
     const QString taxId = taxId_->field()->text().trimmed();
-    const QString defaultLogo = EnvConfig::defaultPharmacyLogoUrl();
     const std::optional<QString> id = pharmacyId_;
     std::optional<Roles> role = accountRole_;
     QString error;
     try {
         const QString stamp = Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         if (id) {
-            const QVariantList params{name, address, phone1, phone2, taxId, defaultLogo, stamp, *id};
+            // The logo is not a field of this page: the save leaves the stored one as it is.
+            const QVariantList params{name, address, phone1, phone2, taxId, stamp, *id};
             co_await PowerSyncManager::execute(
                 QStringLiteral("UPDATE organizations SET name = ?, address = ?, phone_num_1 = ?, phone_num_2 = ?, tax_id = ?, "
-                               "logo = ?, updated_at = ? WHERE id = ?"),
+                               "updated_at = ? WHERE id = ?"),
                 params);
             qInfo().noquote() << QStringLiteral("✅ Organization updated successfully");
         }
@@ -606,7 +606,6 @@ QCoro::Task<void> PharmacyProfileScreen::_updatePharmacyProfile()
             role->organization->name = name;
             role->organization->address = address;
             role->organization->phoneNum = phone1;
-            role->organization->logo = defaultLogo;
             if (Registry::hasInstance() && Registry::instance().isRegistered<CacheController>()) {
                 co_await Registry::instance().get<CacheController>().setter(CacheKeys::selectedRole, role->toJson(), true);
                 if (Registry::instance().isRegistered<AuthService>())

@@ -1,4 +1,5 @@
 #include "views/suppliers/screens/licensed_suppliers_screen.h"
+#include "core/forms/input_rule.h"
 
 #include "bindings/registry.h"
 #include "controllers/suppliers/licensed_suppliers_controller.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,11 +124,10 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    auto *decimal = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), this);
     column->addWidget(new QLabel(tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"), this));
     opening_ = new QLineEdit(QStringLiteral("0"), this);
     opening_->setObjectName(QStringLiteral("licensed_opening"));
-    opening_->setValidator(decimal);
+    InputRule::attach(opening_, InputKind::amount);
     column->addWidget(opening_);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("licensed_opening_error"));
@@ -143,7 +142,7 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     column->addWidget(new QLabel(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"), this));
     max_ = new QLineEdit(QStringLiteral("0"), this);
     max_->setObjectName(QStringLiteral("licensed_max"));
-    max_->setValidator(decimal);
+    InputRule::attach(max_, InputKind::amount);
     column->addWidget(max_);
     auto *add = new QPushButton(tx(u"أضف إلى صيدليتي", u"Add to my pharmacy", u"Eczaneme ekle"), this);
     add->setObjectName(QStringLiteral("licensed_attach"));

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/suppliers/suppliers_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -91,7 +91,6 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     top->addWidget(toggle_);
     column->addLayout(top);
 
-    const auto unsignedDecimal = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), this);
     QLabel *balanceCaption = nullptr;
     _balanceCtrl = amountField(column, this, QStringLiteral("supplier_balance_field"), &balanceCaption);
     balanceCaption->setText(tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye"));
@@ -108,11 +107,12 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     QLabel *openingCaption = nullptr;
     _openingCtrl = amountField(column, this, QStringLiteral("supplier_opening_field"), &openingCaption);
     openingCaption->setText(openingLabel());
-    _openingCtrl->setValidator(unsignedDecimal);
+    InputRule::attach(_openingCtrl, InputKind::amount);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("supplier_opening_error"));
     openingError_->setStyleSheet(QStringLiteral("color: #E53935;"));
     column->addWidget(openingError_);
+    InputRule::showRefusalsIn(_openingCtrl, openingError_);
     connect(_openingCtrl, &QLineEdit::textChanged, this, [this](const QString &text) {
         const std::optional<QString> message = PartyAmountLimit::validate(text);
         openingError_->setText(message.value_or(QString()));
@@ -122,7 +122,7 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     QLabel *maxCaption = nullptr;
     _maxCtrl = amountField(column, this, QStringLiteral("supplier_max_field"), &maxCaption);
     maxCaption->setText(maxLabel());
-    _maxCtrl->setValidator(unsignedDecimal);
+    InputRule::attach(_maxCtrl, InputKind::amount);
     _maxCtrl->setText(plainText(_initialMax));
 
     saveButton_ = new QPushButton(saveText(), this);
@@ -217,8 +217,7 @@ QCoro::Task<void> _SupplierBalanceEditor::_save()
                 bool parsed = false;
                 const double amount = openingTextNow.toDouble(&parsed);
                 if (!parsed || !std::isfinite(amount) || amount < 0) {
-                    AppSnackBar::danger(tx(u"الرصيد مطلوب !", u"Balance is required!", u"Bakiye gerekli!"), std::nullopt,
-                                        context);
+                    AppSnackBar::danger(InputRule::notANumber(), std::nullopt, context);
                     _saving = false;
                     render();
                     co_return;

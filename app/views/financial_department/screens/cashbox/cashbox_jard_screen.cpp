@@ -49,6 +49,13 @@ QString movedMessage(const CashboxExpectedMovedError &e)
            amount + tx(u". راجع الفرق ثم احفظ.", u". Review the difference and save again.", u". Farkı gözden geçirip tekrar kaydedin.");
 }
 
+// The word under an over or a short amount; none for an even one.
+QString varianceWord(double variance)
+{
+    const int state = CashboxLook::state(variance);
+    return state > 0 ? CashboxTexts::over() : state < 0 ? CashboxTexts::shortWord() : QString();
+}
+
 QString countTime(const QDateTime &at)
 {
     return at.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
@@ -87,10 +94,11 @@ _HistoryRow::_HistoryRow(CashboxCountModel count, QWidget *parent) : QWidget(par
     auto *total = coloured(CashboxLook::signedAmount(count_.totalVariance), CashboxLook::color(count_.totalVariance), head);
     total->setObjectName(QStringLiteral("jard_history_total"));
     end->addWidget(total, 0, Qt::AlignTrailing);
-    if (CashboxLook::state(count_.totalVariance) > 0) {
-        auto *overWord = coloured(CashboxTexts::over(), CashboxLook::color(count_.totalVariance), head);
-        overWord->setObjectName(QStringLiteral("jard_history_over"));
-        end->addWidget(overWord, 0, Qt::AlignTrailing);
+    if (const QString word = varianceWord(count_.totalVariance); !word.isEmpty()) {
+        auto *stateWord = coloured(word, CashboxLook::color(count_.totalVariance), head);
+        stateWord->setObjectName(CashboxLook::state(count_.totalVariance) > 0 ? QStringLiteral("jard_history_over")
+                                                                              : QStringLiteral("jard_history_short"));
+        end->addWidget(stateWord, 0, Qt::AlignTrailing);
     }
     headRow->addLayout(end);
     chevron_ = new QLabel(QStringLiteral("▸"), head);
@@ -174,9 +182,9 @@ void _HistoryRow::renderBody()
         const bool cash = line.walletKind == QLatin1String("cash");
         const QString name = line.displayLabel.value_or(cash ? CashboxBox::kCashLabel : QStringLiteral("🏦"));
         first->addWidget(new QLabel((cash ? QStringLiteral("💵") : QStringLiteral("🏦")) + QLatin1Char(' ') + name, view), 1);
-        if (CashboxLook::state(line.variance) > 0) {
+        if (const QString word = varianceWord(line.variance); !word.isEmpty()) {
             const QColor c = CashboxLook::color(line.variance);
-            auto *chip = new QLabel(CashboxLook::signedAmount(line.variance) + QStringLiteral(" · ") + CashboxTexts::over(), view);
+            auto *chip = new QLabel(CashboxLook::signedAmount(line.variance) + QStringLiteral(" · ") + word, view);
             chip->setObjectName(QStringLiteral("jard_history_line_chip"));
             chip->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:2px 6px;")
                                     .arg(CashboxLook::colorCss(c), CashboxLook::colorCss(c, 0.12)));

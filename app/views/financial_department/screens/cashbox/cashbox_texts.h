@@ -22,6 +22,7 @@ inline const QString kCancel = QStringLiteral("إلغاء");
 inline const QString kEmpty = QStringLiteral("—");
 
 inline QString over() { return tx(u"زيادة", u"over", u"fazla"); }
+inline QString shortWord() { return tx(u"عجز", u"short", u"açık"); }
 inline QString expectedLabel() { return tx(u"المتوقع حسب البرنامج", u"Expected per the app", u"Sisteme gore beklenen"); }
 inline QString countedLabel() { return tx(u"اللي عدّيته", u"What you counted", u"Saydigin tutar"); }
 inline QString adjustBalance() { return tx(u"ظبّط الرصيد", u"Adjust balance", u"Bakiyeyi ayarla"); }

@@ -3,7 +3,9 @@
 #include "core/widgets/layout_clear.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
+#include "core/forms/input_rule.h"
 #include "core/routers/app_navigator.h"
+#include "core/utils/arabic_digits_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
 
@@ -52,21 +54,12 @@ AppTextFormField *amountField(QWidget *parent, const QString &name, AppTextFormF
 {
     AppTextFormField::Options options;
     options.validator = std::move(validator);
-    options.inputFormatters << [](const TextEditValue &, const TextEditValue &edited) {
-        QString kept;
-        int caret = edited.selectionEnd;
-        for (int i = 0; i < edited.text.size(); ++i) {
-            const QChar c = edited.text.at(i);
-            if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
-                kept += c;
-            else if (i < edited.selectionEnd)
-                --caret;
-        }
-        return TextEditValue::collapsed(kept, std::max(0, std::min(caret, int(kept.size()))));
-    };
+    options.inputFormatters << &ArabicDigitsInputFormatter::formatEditUpdate;
     auto *field = new AppTextFormField(options, parent);
     field->setObjectName(name);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    // An amount is never negative here: a minus or a letter is refused with its reason.
+    InputRule::attach(field, InputKind::amount);
     return field;
 }
 

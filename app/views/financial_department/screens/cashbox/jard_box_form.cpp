@@ -1,4 +1,5 @@
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
+#include "core/forms/input_rule.h"
 
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -189,8 +189,8 @@ QLineEdit *JardBoxForm::makeField(const CashboxBox &box)
 {
     auto *field = new QLineEdit(this);
     field->setObjectName(QStringLiteral("jard_field_") + box.key());
-    // Only digits and the decimal point get in, typed or pasted.
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
+    // Only digits and the decimal point get in, typed or pasted; anything else is refused with its reason.
+    InputRule::attach(field, InputKind::amount);
     field->setPlaceholderText(QStringLiteral("0.00"));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QFont f = field->font();

@@ -55,7 +55,7 @@ public:
         const bool owed = Money::exceedsTolerance(-line.balance);
         auto *column = new QVBoxLayout(this);
         auto *head = new QHBoxLayout;
-        head->addWidget(FinanceKit::label(line.name, 14, QFont::Bold, QColor(), this, QStringLiteral("employee_tile_name")), 1);
+        head->addWidget(FinanceKit::nameLabel(line.name, 14, QFont::Bold, QColor(), this, QStringLiteral("employee_tile_name")), 1);
         auto *history = new QToolButton(this);
         history->setObjectName(QStringLiteral("employee_tile_history"));
         history->setText(QStringLiteral("🕘"));

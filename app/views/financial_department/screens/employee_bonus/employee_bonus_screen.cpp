@@ -84,7 +84,7 @@ QWidget *employeeSheet(const QList<BonusEmployeeChoice> &employees, const QStrin
         auto *line = new QHBoxLayout(row);
         line->addWidget(new QLabel(QStringLiteral("👤"), row));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(FinanceKit::label(e.name, 14, QFont::Normal, QColor(), row));
+        texts->addWidget(FinanceKit::nameLabel(e.name, 14, QFont::Normal, QColor(), row));
         if (!e.isActive)
             texts->addWidget(FinanceKit::label(QStringLiteral("غير نشط"), 12, QFont::Normal, ColorsManager::grayLight500(), row));
         line->addLayout(texts, 1);

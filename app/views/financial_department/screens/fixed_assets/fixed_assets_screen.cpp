@@ -58,7 +58,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         auto *row = new QHBoxLayout(this);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(FinanceKit::label(asset.name, 14, QFont::Bold, QColor(), this, QStringLiteral("asset_name")));
+        texts->addWidget(FinanceKit::nameLabel(asset.name, 14, QFont::Bold, QColor(), this, QStringLiteral("asset_name")));
         texts->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(asset.value) + QLatin1Char(' ') + currency, 13, QFont::ExtraBold, green(), this,
                               QStringLiteral("asset_value")));
         QStringList details;

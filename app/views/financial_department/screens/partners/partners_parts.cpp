@@ -63,7 +63,7 @@ QWidget *shareRow(const QString &title, QWidget *subtitle, QWidget *right, const
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(FinanceKit::label(title, 13, QFont::Bold, QColor(), row, QStringLiteral("share_row_name")));
+    texts->addWidget(FinanceKit::nameLabel(title, 13, QFont::Bold, QColor(), row, QStringLiteral("share_row_name")));
     if (subtitle)
         texts->addWidget(subtitle);
     line->addLayout(texts, 3);
@@ -161,7 +161,7 @@ _PartnerTile::_PartnerTile(const OrganizationPartnerModel &partner, const std::o
     setFrameShape(QFrame::StyledPanel);
     auto *column = new QVBoxLayout(this);
     auto *head = new QHBoxLayout;
-    head->addWidget(FinanceKit::label(partner.name, 14, QFont::Bold, QColor(), this, QStringLiteral("partner_name")), 1);
+    head->addWidget(FinanceKit::nameLabel(partner.name, 14, QFont::Bold, QColor(), this, QStringLiteral("partner_name")), 1);
     QLabel *badge = FinanceKit::label(typeLabel(partner.type), 11, QFont::Bold, kCyan, this, QStringLiteral("partner_type"));
     badge->setWordWrap(false);
     badge->setStyleSheet(tinted(kCyan, 0.12, 0.4) + QStringLiteral(" padding:2px 8px;"));

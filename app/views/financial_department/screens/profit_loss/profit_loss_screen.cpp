@@ -14,6 +14,7 @@
 #include "core/utils/row_values.h"
 #include "core/widgets/date_range_picker.h"
 #include "core/widgets/layout_clear.h"
+#include "services/money/cashbox_counts_service.h"
 #include "services/money/money_db.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
@@ -279,10 +280,8 @@ QString ProfitLossScreen::logSql(const QString &conditions)
                "LEFT JOIN banks b ON b.id = le.bank_id "
                "LEFT JOIN users u ON u.id = le.user_id "
                "LEFT JOIN cashbox_counts cc ON cc.id = le.source_id "
-               "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.source_type = ? AND le.kind = ? "
-               "AND COALESCE(le.is_reversal, 0) = 0 "
-               "AND NOT EXISTS (SELECT 1 FROM ledger_entries r WHERE r.organization_id = ? AND r.reverses_id = le.id)")
-           + conditions + QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
+               "WHERE ")
+           + CashboxCountsService::standingAdjustmentsWhere() + conditions + QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
 }
 
 double ProfitLossScreen::_asDouble(const QVariant &value)
@@ -316,7 +315,7 @@ QCoro::Task<void> ProfitLossScreen::_load()
     render();
     QStringList conditions;
     QVariantList params;
-    params << *orgId_ << QStringLiteral("CashboxCount") << QStringLiteral("count_adjustment") << *orgId_;
+    params << CashboxCountsService::standingAdjustmentsParams(*orgId_);
     if (from_) {
         conditions << QStringLiteral("le.occurred_at >= ?");
         params << LocalIso::dayStart(*from_);

@@ -1,4 +1,5 @@
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
+#include "core/forms/input_rule.h"
 #include "core/utils/money.h"
 
 #include "bindings/registry.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -123,7 +123,7 @@ PosBankPaymentContent::PosBankPaymentContent(Args args, QWidget *parent) : QWidg
     cashFieldsLayout->setContentsMargins(0, 0, 0, 0);
     args_.cashPart->setObjectName(QStringLiteral("pos-cash-part-field"));
     args_.cashPart->setPlaceholderText(QStringLiteral("0.00"));
-    args_.cashPart->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d\\.]*")), args_.cashPart));
+    InputRule::attach(args_.cashPart, InputKind::amount);
     cashFieldsLayout->addWidget(labelled(tx(u"المبلغ الكاش", u"Cash amount", u"Nakit tutar"), args_.cashPart, cashFields_));
     cashError_ = new QLabel(cashFields_);
     cashError_->setObjectName(QStringLiteral("pos-cash-part-error"));
