@@ -229,6 +229,25 @@ void bareFramePopup()
     expectReadable(&popup, "a translucent frame");
 }
 
+// The check itself: a pop-up left see-through on this server (as where the screen is taken to
+// compose) comes out black, and the check says so.
+void aSeeThroughPopupIsCaught()
+{
+    PopupBackground::composingForTests() = [] { return true; };
+    QFrame popup(nullptr, Qt::Popup | Qt::FramelessWindowHint);
+    popup.setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(&popup);
+    auto *item = new QLabel(QStringLiteral("English   Türkçe"), &popup);
+    item->setFont(big(item->font()));
+    column->addWidget(item);
+    popup.setGeometry(40, 40, 300, 80);
+    popup.show();
+    PopupBackground::composingForTests() = nullptr;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    EXPECT_TRUE(popup.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_LT(popupOnScreen(&popup).alike, 0.9);
+}
+
 // A combo box's list of its own under the application's theme (Fusion with the style sheet).
 void bareComboList()
 {
@@ -345,6 +364,7 @@ const bool registered = [] {
         return false;
     const QList<std::pair<const char *, std::function<void()>>> cases{
         {"ATranslucentFrame", bareFramePopup},
+        {"ASeeThroughPopUpIsCaughtByTheCheck", aSeeThroughPopupIsCaught},
         {"ABareComboBoxList", bareComboList},
         {"TheLanguageListInEnglish", [] { languagePicker(false, AppLanguage::English); }},
         {"TheLanguageListInArabic", [] { languagePicker(false, AppLanguage::Arabic); }},
