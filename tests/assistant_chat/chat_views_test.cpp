@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,6 +198,50 @@ TEST_F(ChatScreenTest, GreetingSuggestionsSendingAndTheLoadingState)
     EXPECT_TRUE(screen->inputField()->text().isEmpty());
     EXPECT_EQ(controller().conversations.get().size(), 2);
     ASSERT_EVENTUALLY(greeting->isVisible());
+}
+
+// The question reads in the direction of its own text, in both interface directions: English from
+// the left with its question mark at its end, Arabic from the right; a question of both keeps each
+// paragraph in its own order and stands on the side of its first letters. Enter breaks the line
+// (the field's input action is "new line"); the send button sends.
+TEST_F(ChatScreenTest, TheQuestionReadsInTheDirectionOfItsOwnText)
+{
+    ASSERT_TRUE(screen);
+    AppMultiLineTextFormField *field = screen->inputField();
+    const auto edge = [field](int paragraph, bool end) {
+        QTextCursor cursor(field->document()->findBlockByNumber(paragraph));
+        if (end)
+            cursor.movePosition(QTextCursor::EndOfBlock);
+        return field->cursorRect(cursor).center().x();
+    };
+    // The paragraph's first character is right of its last.
+    const auto rightToLeft = [&edge](int paragraph) { return edge(paragraph, false) > edge(paragraph, true); };
+    const auto standsLeft = [&edge, field](int paragraph) {
+        return std::min(edge(paragraph, false), edge(paragraph, true)) < field->viewport()->width() / 4;
+    };
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        window.setLayoutDirection(direction);
+        QCoreApplication::processEvents();
+        type(QStringLiteral("What is the adult dose of paracetamol?"));
+        EXPECT_FALSE(rightToLeft(0));
+        EXPECT_TRUE(standsLeft(0));
+        type(QStringLiteral("ما هي جرعة الباراسيتامول للبالغين؟"));
+        EXPECT_TRUE(rightToLeft(0));
+        EXPECT_FALSE(standsLeft(0));
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("Dose?"));
+        QTest::keyClick(field, Qt::Key_Return);
+        for (const QChar c : QStringLiteral("جرعة؟"))
+            QTest::sendKeyEvent(QTest::KeyAction::Click, field, Qt::Key_unknown, c, Qt::NoModifier);
+        EXPECT_EQ(field->text(), QStringLiteral("Dose?\nجرعة؟"));
+        EXPECT_FALSE(rightToLeft(0));
+        EXPECT_TRUE(rightToLeft(1));
+        EXPECT_TRUE(standsLeft(0));
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(server.count(kPath), 0u); // Enter sent nothing
 }
 
 TEST_F(ChatScreenTest, EditingAMessageSendsOnlyAChangedText)

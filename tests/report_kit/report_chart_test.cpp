@@ -1,10 +1,17 @@
 #include "report_kit_fixture.h"
 
+#include "support/chart_texts.h"
+
+#include "core/styles/theme_manager.h"
+
 #include "views/reports/widgets/charts/custom_bar_chart.h"
+#include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
+#include "views/reports/widgets/party_report_parts.h"
 
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QChartView>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -41,6 +48,61 @@ TEST(ReportChartTest, ValueAxisLabels)
         return QString::number(v, 'f', 1) + "k";
     };
     EXPECT_EQ(CustomBarChart::leftLabels(a), (QStringList{"0.0k", "2.5k", "5", "7.5k", "10.0k"}));
+}
+
+TEST(ReportChartTest, ValueLabelsTooWideForTheirBandTakeTheShortForm)
+{
+    QFont font;
+    font.setPixelSize(10);
+    struct Case {
+        double maxY;
+        QStringList shown;
+    };
+    const QList<Case> cases{
+        {1000, {"0", "200", "400", "600", "800", "1000"}},
+        {19921, {"0", "3984", "7968", "11952", "15936", "19921"}},
+        {165000000, {"0", "33M", "66M", "99M", "132M", "165M"}},
+    };
+    for (const Case &c : cases) {
+        CustomBarChart::Args a = chartArgs(3, c.maxY);
+        a.leftLabelCount = 6;
+        EXPECT_EQ(CustomBarChart::shownLeftLabels(a, font), c.shown) << c.maxY;
+    }
+    const QList<std::pair<double, QString>> compact{{999, "999"}, {1500, "1.5k"}, {16601, "17k"}, {9999, "10.0k"}, {-2500000, "-2.5M"}};
+    for (const auto &[v, text] : compact)
+        EXPECT_EQ(compactAxisNumber(v), text) << v;
+}
+
+TEST(ReportChartTest, TitlesWrapAtWordsAndAreCutOnlyWhereTheirLinesRunOut)
+{
+    QFont font;
+    font.setPixelSize(16);
+    const QFontMetrics metrics(font);
+    const int wide = metrics.horizontalAdvance("Customer 10") + 4;
+    const int word = metrics.horizontalAdvance("Customer") + 4;
+    struct Case {
+        const char *title;
+        int width;
+        int lines;
+        QString shown;
+        bool cut;
+    };
+    const QList<Case> cases{
+        {"Customer 10", wide, 2, "Customer 10", false},
+        {"Customer 10", word, 2, "Customer\n10", false},
+        {"Demo Terminal Operator", word, 1, metrics.elidedText("Demo Terminal Operator", Qt::ElideRight, word), true},
+        {"Feb\n2024", word, 4, "Feb\n2024", false},
+        {"", word, 2, "", false},
+    };
+    for (const Case &c : cases) {
+        bool cut = false;
+        EXPECT_EQ(CustomBarChart::fittedTitle(QString::fromUtf8(c.title), font, c.width, c.lines, &cut), c.shown) << c.title;
+        EXPECT_EQ(cut, c.cut) << c.title;
+    }
+    // A word wider than its box breaks inside itself, and what runs past the last line is cut.
+    const QString longWord = CustomBarChart::fittedTitle("Abdulrahmanalhashimi", font, word, 2);
+    EXPECT_EQ(longWord.count('\n'), 1);
+    EXPECT_TRUE(longWord.endsWith(QStringLiteral("…")));
 }
 
 TEST(ReportChartTest, TitleBandAndScrollableWidth)
@@ -238,6 +300,85 @@ TEST_F(ReportChartWidgetTest, BarsTakeTheirOwnWidthsAndTheSpaceOfTheirGroup)
     EXPECT_DOUBLE_EQ(narrowed.first().left, -15.5);
     EXPECT_DOUBLE_EQ(narrowed.first().width, 7);
     EXPECT_DOUBLE_EQ(narrowed.at(1).left, -7.5);
+}
+
+// The demo pharmacy's charts as a new user meets them: the customers' bars (ten names that share
+// their first eight letters, the largest 16,601), the employees' (compact axis texts) and Arabic
+// names, in the three languages at the two window sizes the desktop is used at. Every axis text is
+// read whole on the screen (the top one and the 0 too), and every bar keeps its whole name.
+TEST_F(ReportChartWidgetTest, AxisTextsAndTitlesReadWholeInEveryLanguageAndWindowSize)
+{
+    const QFont before = QApplication::font();
+    ThemeManager::loadFonts(); // the application's Cairo
+    QList<std::pair<QString, double>> customers;
+    for (int i = 1; i <= 10; ++i)
+        customers.append({QStringLiteral("Customer %1").arg(i), 16601.0 - i * 900});
+    const QList<std::pair<QString, double>> arabic{{QStringLiteral("محمد عبد الرحمن"), 16601}, {QStringLiteral("سارة خليل"), 9000}, {QStringLiteral("أحمد"), 120}};
+    QList<BarChartGroupData> staff;
+    const QStringList staffNames{"Demo Terminal", "Demo Manager", "Demo Cashier"};
+    for (int i = 0; i < 3; ++i)
+        staff << BarChartGroupData{i, {BarChartRodData{112463.0 / (i + 1), Qt::blue, 14, 0}}};
+    CustomBarChart::Args employees = partyBarChartArgs(staff, staffNames);
+    employees.maxY = 150000;
+    employees.leftLabelCount = 5;
+    employees.leftLabelFormatter = [](double v) -> std::optional<QString> { return compactAxisNumber(v); };
+    CustomBarChart::Args named = partyBarChartArgs(arabic);
+    named.leftLabelCount = 6;
+    const auto names = [](const QList<std::pair<QString, double>> &bars) {
+        QStringList out;
+        for (const auto &bar : bars)
+            out << bar.first;
+        return out;
+    };
+    const struct {
+        const char *name;
+        CustomBarChart::Args args;
+        QStringList names;
+    } charts[] = {{"customers", partyBarChartArgs(customers), names(customers)},
+                  {"employees", employees, staffNames},
+                  {"arabic names", named, names(arabic)}};
+    for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish})
+        for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+            for (const auto &[name, args, fullNames] : charts) {
+                SCOPED_TRACE(std::string(name) + " " + std::to_string(int(language)) + " " + std::to_string(size.width()));
+                LanguageScope scope{language};
+                window.setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+                showAt(size.width(), size.height());
+                auto *chart = place(new CustomBarChart(args));
+                ASSERT_EVENTUALLY(chart->chart() && !chart->chart()->plotArea().isEmpty() && chart->isVisible());
+                turns();
+                const auto *view = chart->currentPage()->findChild<QChartView *>("chartView");
+                ASSERT_TRUE(view);
+                for (const ChartText &t : chartTexts(view)) // whatever Qt Charts writes itself
+                    EXPECT_TRUE(t.whole) << t.text.toStdString() << " stands at " << t.onView.x() << "," << t.onView.y();
+                // The value texts, 0 and the top among them, each whole in its box and the box on screen.
+                QWidget *page = chart->currentPage();
+                QFont valueFont = page->font();
+                valueFont.setPixelSize(10);
+                const QFontMetrics metrics(valueFont);
+                QStringList shown;
+                for (const CustomBarChart::ValueLabel &label : chart->valueLabels()) {
+                    shown << label.text;
+                    EXPECT_LE(metrics.horizontalAdvance(label.text), label.box.width()) << label.text.toStdString();
+                    EXPECT_GE(label.box.height(), metrics.height()) << label.text.toStdString();
+                    EXPECT_EQ(page->visibleRegion().intersected(label.box), QRegion(label.box))
+                        << label.text.toStdString() << " stands at " << label.box.x() << "," << label.box.y();
+                }
+                EXPECT_EQ(shown, CustomBarChart::shownLeftLabels(args, valueFont));
+                EXPECT_EQ(shown.first(), "0");
+                const QList<QLabel *> titles = chart->titleLabels();
+                ASSERT_EQ(titles.size(), fullNames.size());
+                for (int i = 0; i < titles.size(); ++i) {
+                    EXPECT_EQ(titles.at(i)->text().replace('\n', ' '), fullNames.at(i));
+                    EXPECT_EQ(titles.at(i)->font().pixelSize(), 16); // a large window
+                    // Inside the page, below the axis.
+                    const QRect at(titles.at(i)->mapTo(chart->currentPage(), QPoint(0, 0)), titles.at(i)->size());
+                    EXPECT_TRUE(chart->currentPage()->rect().contains(at)) << fullNames.at(i).toStdString();
+                }
+                delete chart;
+            }
+    window.setLayoutDirection(Qt::LeftToRight);
+    QApplication::setFont(before);
 }
 
 TEST_F(ReportChartWidgetTest, TwoClicksOnTwoTitlesShareOneTimer)

@@ -105,7 +105,8 @@ TEST(EmployeeReportParts, NetSalesChartScrollsAboveSixBars)
     EXPECT_EQ(seven.leftLabelCount, 5);
     EXPECT_EQ(*seven.leftLabelFormatter(1500), "1.5k");
     const CustomBarChart::Args cmp = Screen::_compareChartArgs({EmployeeComparePoint{"e1", "Abdulrahman", -5, 40}});
-    EXPECT_EQ(cmp.titles, QStringList{"Abdulrah…"});
+    EXPECT_EQ(cmp.titles, QStringList{"Abdulrahman"}); // whole: the chart wraps it in its slot
+    EXPECT_EQ(*cmp.titleTooltips, QStringList{"Abdulrahman"});
     EXPECT_EQ(cmp.pages.first().first().bars.first().value, 0); // never below 0
     EXPECT_DOUBLE_EQ(cmp.maxY, 40);
 }

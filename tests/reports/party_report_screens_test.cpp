@@ -379,8 +379,10 @@ TEST(CustomerReportScreenParts, ChartLabelsScrollAxisBadgeAndSubline)
         points.append({QString::number(i), i == 0 ? "123456789" : "12345678", 100.0 - i});
     CustomBarChart::Args a = customerSalesChartArgs(points);
     EXPECT_TRUE(a.scrollable);
-    EXPECT_EQ(a.titles.at(0), "12345678…");
+    // The whole names, each also its title's hover text: the chart wraps them in their slots.
+    EXPECT_EQ(a.titles.at(0), "123456789");
     EXPECT_EQ(a.titles.at(1), "12345678");
+    EXPECT_EQ(a.titleTooltips->at(0), "123456789");
     EXPECT_DOUBLE_EQ(a.maxY, 120);
     EXPECT_FALSE(customerSalesChartArgs(points.mid(0, 6)).scrollable);
     a = customerSalesChartArgs({{"a", "A", -5}, {"b", "B", -1}});

@@ -2,6 +2,7 @@
 // the export with its large-export warning.
 
 #include "report_kit/report_kit_fixture.h"
+#include "support/chart_texts.h"
 
 #include "bindings/registry.h"
 #include "core/session/session_context.h"
@@ -13,6 +14,7 @@
 #include "services/terminal/terminal_operator_state.h"
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 #include "views/reports/screens/sales_reports/sales_trend_chart.h"
+#include "core/styles/theme_manager.h"
 #include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/period_comparison_card.h"
@@ -20,7 +22,9 @@
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/app_snack_bar.h"
 
+#include <QChartView>
 #include <QElapsedTimer>
+#include <QLineSeries>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +190,81 @@ TEST(SalesTrendNumbers, AxesLabelsDotsAndTooltips)
     EXPECT_TRUE(SalesTrendChart::bottomLabel(days(7), 8, wide.labelStep).isEmpty());
     EXPECT_EQ(SalesTrendChart::bottomLabel(days(7), 6, wide.labelStep), "7/1");
     EXPECT_EQ(SalesTrendChart::tooltipText(b, 3, 5, money), "4/3\n5.00 $");
+}
+
+class SalesTrendChartTest : public ReportKitTest {};
+
+// The daily trend as the card shows it (220 high) for one day ("Today"), a month, a quarter and a
+// period with a loss, in both directions at the two window sizes: every axis text reads whole
+// (none cut to "…"), the value axis carries its five short amounts, and a single day is drawn as
+// a point in the middle of its own slot, under its day.
+TEST_F(SalesTrendChartTest, EveryAxisTextReadsWholeAndASingleDayIsDrawn)
+{
+    // In the application's font (Cairo), whose tall lines the chart has to make room for.
+    const QFont before = QApplication::font();
+    ThemeManager::loadFonts();
+    QList<SalesChartPointModel> quarter = days(90);
+    for (int i = 0; i < quarter.size(); ++i)
+        quarter[i].value = 1200 + (i * 37) % 3400;
+    QList<SalesChartPointModel> loss = days(7, 2500);
+    loss[3].value = -1450;
+    const struct {
+        const char *name;
+        QList<SalesChartPointModel> a;
+    } cases[] = {{"one day", {{"2026-12-30", 3206.55}}}, {"a month", days(30, 16601)}, {"a quarter", quarter}, {"a loss", loss}};
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight})
+            for (const auto &c : cases) {
+                SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()) + (direction == Qt::RightToLeft ? " rtl" : " ltr"));
+                window.setLayoutDirection(direction);
+                showAt(size.width(), size.height());
+                SalesTrendChart::Args args;
+                args.a = c.a;
+                args.money = money;
+                auto *chart = place(new SalesTrendChart(args));
+                chart->setFixedHeight(220);
+                ASSERT_EVENTUALLY(!chart->view()->chart()->plotArea().isEmpty() && chart->isVisible());
+                QTest::qWait(200); // the series' animation
+                QStringList shown;
+                for (const ChartText &t : chartTexts(chart->view())) {
+                    shown << t.text;
+                    EXPECT_TRUE(t.whole) << t.text.toStdString() << " at " << t.onView.x() << "," << t.onView.y();
+                    EXPECT_FALSE(t.text.contains(QStringLiteral("…")) || t.text.contains(QStringLiteral("..."))) << t.text.toStdString();
+                }
+                const SalesTrendChart::Axes axes = chart->axes();
+                for (int i = 0; i <= 4; ++i) {
+                    const QString value = SalesTrendChart::compact(axes.bottom + i * (axes.top - axes.bottom) / 4);
+                    EXPECT_TRUE(shown.contains(value)) << value.toStdString() << " is not shown";
+                }
+                for (const QString &day : chart->bottomLabels())
+                    if (!day.isEmpty())
+                        EXPECT_TRUE(shown.contains(day)) << day.toStdString() << " is not shown";
+                if (c.a.size() == 1) {
+                    const auto [left, right] = SalesTrendChart::xRange(axes);
+                    EXPECT_LT(left, 0);
+                    EXPECT_GT(right, 0);
+                    // The point's dot in the line's blue, in the middle of the plot.
+                    QChart *qchart = chart->view()->chart();
+                    QLineSeries *line = nullptr;
+                    for (QAbstractSeries *series : qchart->series())
+                        if (auto *l = qobject_cast<QLineSeries *>(series); l && l->color() == SalesTrendChart::colorA(false))
+                            line = l;
+                    ASSERT_NE(line, nullptr);
+                    const QPoint at = chart->view()->mapFromScene(qchart->mapToPosition(QPointF(0, c.a.first().value), line));
+                    const QImage image = chart->view()->grab().toImage();
+                    int blue = 0;
+                    for (int dy = -4; dy <= 4; ++dy)
+                        for (int dx = -4; dx <= 4; ++dx) {
+                            const QColor px = image.pixelColor(at + QPoint(dx, dy));
+                            blue += px.blue() > 180 && px.red() < 90;
+                        }
+                    EXPECT_GT(blue, 4) << "no dot at " << at.x() << "," << at.y();
+                    EXPECT_NEAR(at.x(), qchart->plotArea().center().x(), 2);
+                }
+                delete chart;
+            }
+    window.setLayoutDirection(Qt::LeftToRight);
+    QApplication::setFont(before);
 }
 
 TEST(SalesMovementExportRules, WarnsOnlyForLongPdfsAndPrints)

@@ -11,6 +11,7 @@
 #include "core/widgets/pos_compact_table.h"
 #include "services/sync/power_sync_manager.h"
 #include "start_fixture.h"
+#include "support/chart_texts.h"
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
@@ -138,6 +139,15 @@ TEST_F(SalesMovementDemo, ThisMonthTwoPeriodsATintedReturnAnInvoiceAndTheSpreads
     ASSERT_NE(trend(), nullptr);
     EXPECT_EQ(trend()->bottomLabels().value(0), QStringLiteral("1/%1").arg(today.month()));
     EXPECT_NE(trend()->bottomLabels(), allTimeDays);
+
+    // "Today": the day's one point is on the trend, under its day, and its amounts are written whole.
+    click(find<QWidget>("salesPresetChip_today"));
+    ASSERT_EVENTUALLY_WITHIN(c->presetKey.get() == QLatin1String("today") && settled() && trend() != nullptr, 30'000);
+    EXPECT_EQ(trend()->bottomLabels(), QStringList{QStringLiteral("%1/%2").arg(today.day()).arg(today.month())});
+    const auto [left, right] = SalesTrendChart::xRange(trend()->axes());
+    EXPECT_TRUE(left < 0 && right > 0);
+    for (const ChartText &t : chartTexts(trend()->view()))
+        EXPECT_FALSE(t.text.contains(QStringLiteral("…")) || t.text.contains(QStringLiteral("..."))) << t.text.toStdString();
 
     // Two periods typed into the period dialog: this month against the month before.
     click(find<QWidget>("salesPresetChip_custom"));

@@ -3,6 +3,7 @@
 #include "core/widgets/custom_crud_btn.h"
 #include "core/widgets/custom_loading_widget.h"
 
+#include <QGraphicsEffect>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -49,6 +50,36 @@ TEST_F(ButtonFixture, WithoutAnActionItFadesTo40PercentAndIgnoresTaps)
     EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
     b->setTapAction({});
     ASSERT_EVENTUALLY(std::abs(b->currentOpacity() - 0.4) < 1e-9);
+    CustomButton::fadeDurationMs() = 400;
+}
+
+// A button at full opacity paints itself; only a faded one (or one fading) goes through its opacity
+// effect, which on a scrolled page drew a button that had waited for a send shifted down to a thin
+// strip of itself.
+TEST_F(ButtonFixture, AtFullOpacityTheButtonPaintsItselfAfterEveryFade)
+{
+    CustomButton::fadeDurationMs() = 40;
+    CustomButton *b = add({QStringLiteral("Send notification"), counter()});
+    QGraphicsEffect *effect = b->graphicsEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(effect->isEnabled());
+    // Waiting for a send, as the notice page has it: loading and without its action, it fades out.
+    b->setLoading(true);
+    b->setTapAction({});
+    EXPECT_TRUE(effect->isEnabled());
+    ASSERT_EVENTUALLY(std::abs(b->currentOpacity() - 0.4) < 1e-9);
+    EXPECT_TRUE(effect->isEnabled());
+    b->setLoading(false); // sent: back to full
+    b->setTapAction(counter());
+    ASSERT_EVENTUALLY(b->currentOpacity() == 1.0 && !effect->isEnabled());
+    b->setTapAction({});
+    b->setTapAction(counter()); // a fade cut short ends at full all the same
+    ASSERT_EVENTUALLY(b->currentOpacity() == 1.0 && !effect->isEnabled());
+    CustomButton::fadeDurationMs() = 0;
+    b->setTapAction({});
+    EXPECT_TRUE(effect->isEnabled());
+    b->setTapAction(counter());
+    EXPECT_FALSE(effect->isEnabled());
     CustomButton::fadeDurationMs() = 400;
 }
 

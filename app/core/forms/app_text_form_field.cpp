@@ -64,17 +64,34 @@ AppMultiLineTextFormField::AppMultiLineTextFormField(Options options, QWidget *p
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    if (options_.textDirection) {
-        QTextOption option = document()->defaultTextOption();
-        option.setTextDirection(*options_.textDirection);
-        option.setAlignment(Qt::AlignLeading);
-        document()->setDefaultTextOption(option);
-    }
+    applyTextDirection();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QPlainTextEdit::textChanged, this, &AppMultiLineTextFormField::fitHeight);
+    if (options_.textDirection == Qt::LayoutDirectionAuto)
+        connect(this, &QPlainTextEdit::textChanged, this, &AppMultiLineTextFormField::applyTextDirection);
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &AppMultiLineTextFormField::fitHeight);
     setLineRange(options_.minLines, options_.maxLines);
+}
+
+void AppMultiLineTextFormField::applyTextDirection()
+{
+    if (!options_.textDirection)
+        return;
+    QTextOption option = document()->defaultTextOption();
+    option.setTextDirection(*options_.textDirection);
+    // The plain text layout takes its alignment as it stands (a leading one is not mirrored), and one
+    // for all paragraphs. With each paragraph in its own direction the text stands on the side its
+    // first letters ask for, as a text box of automatic direction does; empty, on the widget's.
+    Qt::LayoutDirection side = *options_.textDirection;
+    if (side == Qt::LayoutDirectionAuto) {
+        const QString text = toPlainText();
+        side = text.trimmed().isEmpty() ? layoutDirection() : (text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    option.setAlignment((side == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+    if (option.textDirection() != document()->defaultTextOption().textDirection() ||
+        option.alignment() != document()->defaultTextOption().alignment())
+        document()->setDefaultTextOption(option);
 }
 
 void AppMultiLineTextFormField::setLineRange(int minLines, int maxLines)
@@ -140,4 +157,8 @@ void AppMultiLineTextFormField::changeEvent(QEvent *event)
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         fitHeight();
+    // The editor gives the text the widget's direction when the language changes it: the field's
+    // own direction stands.
+    if (event->type() == QEvent::LayoutDirectionChange)
+        applyTextDirection();
 }

@@ -63,7 +63,7 @@ public:
         int minLines = 1;
         int maxLines = 4;
         bool autofocus = false;
-        std::optional<Qt::LayoutDirection> textDirection; // none: the paragraph's own
+        std::optional<Qt::LayoutDirection> textDirection; // none: the widget's; LayoutDirectionAuto: each paragraph's own
         QString placeholder;
         std::function<void(const QString &)> onFieldSubmitted;
     };
@@ -86,6 +86,7 @@ protected:
 
 private:
     void fitHeight();
+    void applyTextDirection();
 
     Options options_;
     int shownLines_ = 1;

@@ -34,6 +34,9 @@ CustomButton::CustomButton(Args args, QWidget *parent) : AppTappable(nullptr, {}
     opacity_ = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(opacity_);
     fade_ = new QPropertyAnimation(opacity_, "opacity", this);
+    // At full opacity the button paints itself: an effect left on draws it from a picture of it,
+    // which a scrolled page shows shifted after a fade (a sent notice left its button a thin strip).
+    connect(fade_, &QPropertyAnimation::finished, this, [this] { opacity_->setEnabled(opacity_->opacity() < 1.0); });
     applyState(false);
 }
 
@@ -74,12 +77,14 @@ void CustomButton::applyState(bool animate)
     const double target = targetOpacity();
     fade_->stop();
     if (animate && fadeDurationMs() > 0 && std::abs(opacity_->opacity() - target) > 1e-6) {
+        opacity_->setEnabled(true);
         fade_->setDuration(fadeDurationMs());
         fade_->setStartValue(opacity_->opacity());
         fade_->setEndValue(target);
         fade_->start();
     } else {
         opacity_->setOpacity(target);
+        opacity_->setEnabled(target < 1.0);
     }
     updateGeometry();
     update();

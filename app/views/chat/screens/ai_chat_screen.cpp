@@ -596,7 +596,9 @@ QWidget *AiChatScreen::_buildInputBar(bool desktop)
     options.minLines = 1;
     options.maxLines = 4;
     options.inputAction = FormFocusAction::newline;
-    options.textDirection = Qt::RightToLeft;
+    // Each paragraph reads in the direction of its own text: an English question typed under the
+    // right-to-left default showed its question mark at its start.
+    options.textDirection = Qt::LayoutDirectionAuto;
     options.autofocus = false;
     options.placeholder = hintText();
     options.onFieldSubmitted = [this](const QString &) { QCoro::connect(_handleSend(), this, [] {}); };

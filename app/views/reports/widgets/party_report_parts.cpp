@@ -10,13 +10,11 @@ CustomBarChart::Args partyBarChartArgs(QList<BarChartGroupData> groups, const QS
     CustomBarChart::Args a;
     a.scrollable = groups.size() > 6;
     a.pages = {groups};
-    QStringList tips;
-    for (const QString &name : names) {
-        const QString title = partyBarTitle(name);
-        a.titles.append(title);
-        tips.append(title == name ? QString() : name);
-    }
-    a.titleTooltips = tips;
+    // The whole names: the chart wraps them in their slots and cuts only what does not fit there, and
+    // every title shows its whole name when hovered. Cut to their first 8 characters, the demo's
+    // "Customer 1" … "Customer 10" all read "Customer…".
+    a.titles = names;
+    a.titleTooltips = names;
     a.showArrow = false;
     return a;
 }

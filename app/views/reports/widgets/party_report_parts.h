@@ -18,8 +18,8 @@
 
 // A bar's title: the name itself up to 8 characters, else its first 8 and "…".
 QString partyBarTitle(const QString &name);
-// One page of the groups with the cut titles (the whole name as the hover text of a cut one),
-// scrolling sideways above six groups; the caller sets the axis.
+// One page of the groups titled with the whole names (also their hover texts), scrolling sideways
+// above six groups; the caller sets the axis.
 CustomBarChart::Args partyBarChartArgs(QList<BarChartGroupData> groups, const QStringList &names);
 
 // The period dialog with the first range's days (none for all time) and the second range's when set;

@@ -244,12 +244,7 @@ double GeneralEmployeeReportScreen::_niceMaxY(double x)
 
 QString GeneralEmployeeReportScreen::_compact(double v)
 {
-    const double a = std::fabs(v);
-    if (a >= 1000000)
-        return QString::number(v / 1000000, 'f', a < 10000000 ? 1 : 0) + QStringLiteral("M");
-    if (a >= 1000)
-        return QString::number(v / 1000, 'f', a < 10000 ? 1 : 0) + QStringLiteral("k");
-    return QString::number(v, 'f', 0);
+    return compactAxisNumber(v);
 }
 
 QString GeneralEmployeeReportScreen::_barTitle(const QString &name)

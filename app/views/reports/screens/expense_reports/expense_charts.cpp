@@ -83,12 +83,7 @@ double ExpensesReportsDashboardScreen::_niceMaxY(double x)
 
 QString ExpensesReportsDashboardScreen::_compact(double v)
 {
-    const double a = std::fabs(v);
-    if (a >= 1'000'000)
-        return QString::number(v / 1'000'000, 'f', a < 10'000'000 ? 1 : 0) + QLatin1Char('M');
-    if (a < 1000)
-        return QString::number(v, 'f', 0);
-    return QString::number(v / 1000, 'f', a < 10'000 ? 1 : 0) + QLatin1Char('k');
+    return compactAxisNumber(v);
 }
 
 QString ExpensesReportsDashboardScreen::_monthLabel(const QString &ym)

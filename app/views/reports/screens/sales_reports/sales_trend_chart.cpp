@@ -1,5 +1,7 @@
 #include "views/reports/screens/sales_reports/sales_trend_chart.h"
 
+#include "views/reports/widgets/charts/custom_bar_chart.h"
+
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
@@ -57,12 +59,7 @@ QString SalesTrendChart::dayMonth(const QString &label)
 
 QString SalesTrendChart::compact(double x)
 {
-    const double a = std::abs(x);
-    if (a >= 1'000'000)
-        return QString::number(x / 1'000'000, 'f', a < 10'000'000 ? 1 : 0) + QLatin1Char('M');
-    if (a >= 1'000)
-        return QString::number(x / 1'000, 'f', a < 10'000 ? 1 : 0) + QLatin1Char('k');
-    return QString::number(x, 'f', 0);
+    return compactAxisNumber(x);
 }
 
 QColor SalesTrendChart::colorA(bool compare)
@@ -91,6 +88,14 @@ SalesTrendChart::Axes SalesTrendChart::axesFor(const QList<SalesChartPointModel>
     const int len = int(a.size());
     axes.labelStep = len == 0 ? 1 : std::clamp(int(std::ceil(len / 6.0)), 1, len);
     return axes;
+}
+
+std::pair<double, double> SalesTrendChart::xRange(const Axes &axes)
+{
+    // One day alone stands in the middle of a slot of its own: a range of no width draws nothing.
+    if (axes.maxX <= axes.minX)
+        return {axes.minX - 0.5, axes.minX + 0.5};
+    return {axes.minX, axes.maxX};
 }
 
 QString SalesTrendChart::bottomLabel(const QList<SalesChartPointModel> &a, int x, int step)
@@ -124,13 +129,20 @@ SalesTrendChart::SalesTrendChart(Args args, QWidget *parent) : QWidget(parent), 
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
+    // Room for the halves of the top value and of the last day that reach past the plot.
+    chart->setMargins(QMargins(0, kAxisLabelPixels, 2 * kAxisLabelPixels, 0));
     chart->setAnimationOptions(QChart::SeriesAnimations);
     chart->setAnimationDuration(150);
     chart->setAnimationEasingCurve(QEasingCurve::Linear);
 
+    // The axes' texts in a size that leaves the chart's layout room for all of them: at the card's
+    // height the application's font would have Qt Charts cut every value down to "…".
+    QFont labelFont = font();
+    labelFont.setPixelSize(kAxisLabelPixels);
     auto *x = new QCategoryAxis;
-    x->setRange(0, std::max(axes_.maxX, 0.0));
+    x->setLabelsFont(labelFont);
+    const auto [left, right] = xRange(axes_);
+    x->setRange(left, right);
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     x->setGridLineVisible(false);
     const QStringList labels = bottomLabels();
@@ -138,6 +150,7 @@ SalesTrendChart::SalesTrendChart(Args args, QWidget *parent) : QWidget(parent), 
         if (!labels.at(i).isEmpty())
             x->append(labels.at(i), i);
     auto *y = new QCategoryAxis;
+    y->setLabelsFont(labelFont);
     y->setRange(axes_.bottom, axes_.top);
     y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     const double interval = (axes_.top - axes_.bottom) / 4;
@@ -190,6 +203,8 @@ SalesTrendChart::SalesTrendChart(Args args, QWidget *parent) : QWidget(parent), 
     }
     view_ = new QChartView(chart, this);
     view_->setRenderHint(QPainter::Antialiasing);
+    // Days and amounts read from left to right in every language, as on the other report charts.
+    view_->setLayoutDirection(Qt::LeftToRight);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(view_);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QChartView;
 
@@ -42,6 +43,10 @@ public:
     static QColor colorA(bool compare);
     static QColor colorB();
     static Axes axesFor(const QList<SalesChartPointModel> &a, const QList<SalesChartPointModel> &b);
+    // The x range drawn: minX to maxX, or a slot around a single day.
+    static std::pair<double, double> xRange(const Axes &axes);
+    // The pixel size of the axes' texts.
+    static constexpr int kAxisLabelPixels = 11;
     // The bottom label of slot x: A's day at every step and at A's last index, else empty.
     static QString bottomLabel(const QList<SalesChartPointModel> &a, int x, int step);
     // Dots on a line of fewer than 32 points.

@@ -22,11 +22,23 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <cmath>
+
+QString compactAxisNumber(double x)
+{
+    const double a = std::abs(x);
+    if (a >= 1'000'000)
+        return QString::number(x / 1'000'000, 'f', a < 10'000'000 ? 1 : 0) + QLatin1Char('M');
+    if (a >= 1'000)
+        return QString::number(x / 1'000, 'f', a < 10'000 ? 1 : 0) + QLatin1Char('k');
+    return QString::number(x, 'f', 0);
+}
 
 // --- Chart surfaces ---
 
@@ -175,6 +187,16 @@ public:
         ticks_ = std::move(ticks);
         update();
     }
+    // The value axis' texts, each right-aligned in its box.
+    void setValueLabels(QList<CustomBarChart::ValueLabel> labels, const QFont &font)
+    {
+        if (labels == labels_ && font == labelFont_)
+            return;
+        labels_ = std::move(labels);
+        labelFont_ = font;
+        update();
+    }
+    const QList<CustomBarChart::ValueLabel> &valueLabels() const { return labels_; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -186,10 +208,16 @@ protected:
             p.setPen(QPen(Qt::black, 1));
             p.drawLines(ticks_);
         }
+        p.setFont(labelFont_);
+        p.setPen(palette().color(QPalette::WindowText));
+        for (const CustomBarChart::ValueLabel &label : std::as_const(labels_))
+            p.drawText(label.box, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, label.text);
     }
 
 private:
     QList<QLineF> ticks_;
+    QList<CustomBarChart::ValueLabel> labels_;
+    QFont labelFont_;
 };
 
 // One page: the chart view, the titles placed under their bars, the frame and the arrow button.
@@ -201,7 +229,6 @@ public:
         setObjectName(QStringLiteral("chartPage"));
         const bool large = Responsive::isLargeScreen(parent ? parent : this);
         chart_ = newReportChart(150, QEasingCurve::Linear);
-        chart_->setMargins(QMargins(0, 0, 0, CustomBarChart::titleBand(args.titles)));
 
         int bars = 0;
         int positions = 0;
@@ -273,13 +300,20 @@ public:
         auto *y = new QCategoryAxis;
         y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         y->setRange(0, args.maxY > 0 ? args.maxY : 1);
+        // The grid comes from the axis; its texts are written beside the plot by the page itself, in
+        // the band the plot leaves them: Qt Charts cuts the top one in half and leaves out the 0
+        // once the font's lines are as tall as the application's.
+        y->setLabelsVisible(false);
+        valueFont_ = font();
+        valueFont_.setPixelSize(10);
         const double step = CustomBarChart::interval(args.maxY, args.leftLabelCount);
-        const QStringList labels = CustomBarChart::leftLabels(args);
-        for (int i = 0; i < labels.size(); ++i)
-            y->append(labels.at(i), i * step);
-        QFont axisFont = y->labelsFont();
-        axisFont.setPixelSize(10);
-        y->setLabelsFont(axisFont);
+        valueTexts_ = CustomBarChart::shownLeftLabels(args, valueFont_);
+        for (int i = 0; i < valueTexts_.size(); ++i) {
+            y->append(valueTexts_.at(i), i * step);
+            valueAt_ << i * step;
+        }
+        const int halfLine = (QFontMetrics(valueFont_).height() + 1) / 2;
+        chart_->setMargins(QMargins(CustomBarChart::kValueBand, halfLine + 2, 0, CustomBarChart::titleBand(args.titles)));
         y->setLineVisible(false);
         QColor grid = CustomBarChart::gridColor();
         grid.setAlphaF(0.5);
@@ -295,26 +329,19 @@ public:
 
         const bool breaks = CustomBarChart::titleBand(args.titles) == 52;
         for (int i = 0; i < args.titles.size(); ++i) {
-            auto *label = new QLabel(args.titles.at(i));
+            auto *label = new QLabel;
             label->setObjectName(QStringLiteral("chartTitle_%1").arg(i));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-            label->setWordWrap(true);
-            QFont f = label->font();
-            f.setPixelSize(large ? 16 : 10);
-            label->setFont(f);
-            const int lines = breaks ? 4 : 2;
-            label->setFixedSize(args.scrollable ? 88 : 56, QFontMetrics(f).lineSpacing() * lines);
-            label->setProperty("maxLines", lines);
+            label->setProperty("maxLines", breaks ? 4 : 2);
             const QString tip = args.titleTooltips ? args.titleTooltips->value(i) : QString();
             QWidget *placed = label;
-            if (!tip.isEmpty()) {
+            if (!tip.isEmpty())
                 placed = new _TitleTooltip(tip, label, this);
-                placed->setFixedSize(label->size());
-            } else {
+            else
                 label->setParent(this);
-            }
             titles_ << placed;
         }
+        fitTitles(large, 0);
         frame_ = new ChartFrameOverlay(args.titleTooltips.has_value(), this);
         frame_->raise();
         for (QWidget *t : std::as_const(titles_))
@@ -334,7 +361,7 @@ public:
     {
         QList<QLabel *> out;
         for (QWidget *t : titles_)
-            out << (qobject_cast<QLabel *>(t) ? qobject_cast<QLabel *>(t) : t->findChild<QLabel *>());
+            out << labelOf(t);
         return out;
     }
 
@@ -353,12 +380,71 @@ protected:
     }
 
 private:
+    // The titles in the font of the window's width class, each in the width of its slot (never
+    // narrower than the fixed box of 88 on a scrolled chart and 56 otherwise), wrapped and cut with
+    // "…" only where its lines run out; a cut title shows its whole text when hovered. Gives the
+    // height of the tallest.
+    int fitTitles(bool large, double slot)
+    {
+        QFont f = font();
+        f.setPixelSize(large ? 16 : 10);
+        const int width = std::max(args_.scrollable ? 88 : 56, int(slot) - 8);
+        int tallest = 0;
+        for (int i = 0; i < titles_.size(); ++i) {
+            QLabel *label = labelOf(titles_.at(i));
+            const int lines = label->property("maxLines").toInt();
+            bool cut = false;
+            const QString shown = CustomBarChart::fittedTitle(args_.titles.at(i), f, width, lines, &cut);
+            label->setFont(f);
+            label->setText(shown);
+            label->setToolTip(cut && titles_.at(i) == label ? args_.titles.at(i) : QString());
+            const QSize size(width, QFontMetrics(f).lineSpacing() * int(shown.count(QLatin1Char('\n')) + 1));
+            label->setFixedSize(size);
+            titles_.at(i)->setFixedSize(size);
+            tallest = std::max(tallest, size.height());
+        }
+        return tallest;
+    }
+
+    // Each value's text in the band left of the plot, 8 from the axis, centred on its grid line.
+    void placeValueLabels(const QRectF &plot)
+    {
+        const double top = args_.maxY > 0 ? args_.maxY : 1;
+        const int line = QFontMetrics(valueFont_).height();
+        QList<CustomBarChart::ValueLabel> labels;
+        for (int i = 0; i < valueTexts_.size(); ++i) {
+            const double y = plot.bottom() - valueAt_.at(i) / top * plot.height();
+            const QRect box(int(plot.left()) - CustomBarChart::kValueBand, int(std::lround(y)) - line / 2,
+                            CustomBarChart::kValueBand - 8, line);
+            labels << CustomBarChart::ValueLabel{valueTexts_.at(i), box};
+        }
+        frame_->setValueLabels(std::move(labels), valueFont_);
+    }
+
+public:
+    const QList<CustomBarChart::ValueLabel> &valueLabels() const { return frame_->valueLabels(); }
+
+private:
+    static QLabel *labelOf(QWidget *placed)
+    {
+        auto *label = qobject_cast<QLabel *>(placed);
+        return label ? label : placed->findChild<QLabel *>();
+    }
+
     void placeTitles()
     {
         const QRectF plot = chart_->plotArea();
         if (positions_ < 1 || plot.width() <= 0)
             return;
         const double slot = plot.width() / positions_;
+        // The band under the axis holds the tallest title: the chart gives up the height it needs.
+        const int band = std::max(CustomBarChart::titleBand(args_.titles), kTitleGap + fitTitles(Responsive::isLargeScreen(this), slot) + 2);
+        if (chart_->margins().bottom() != band) {
+            QMargins margins = chart_->margins();
+            margins.setBottom(band);
+            chart_->setMargins(margins); // the plot area changes: placed again from there
+            return;
+        }
         // The bars fill what a slot leaves beside them, or take their own widths.
         const double room = std::max(slot - args_.groupSpacing.value_or(20), slot * 0.1);
         if (!args_.barsSpace)
@@ -367,12 +453,13 @@ private:
             placeRods(slot, room);
         if (ownTicks_)
             frame_->setTicks(positionTicks(plot.translated(view_->pos()), positions_));
+        placeValueLabels(plot.translated(view_->pos()));
         for (int i = 0; i < titles_.size(); ++i) {
             // The chart fills its view from the origin: chart positions are view positions. (The view's
             // own scene mapping is not used: before its first resize it is scrolled to the centre.)
             const double at = plot.left() + (i + 0.5) * slot;
             QWidget *t = titles_.at(i);
-            t->move(view_->x() + int(std::lround(at)) - t->width() / 2, view_->y() + int(plot.bottom()) + 6);
+            t->move(view_->x() + int(std::lround(at)) - t->width() / 2, view_->y() + int(plot.bottom()) + kTitleGap);
         }
     }
 
@@ -392,12 +479,18 @@ private:
         }
     }
 
+    // Room between the axis and the titles.
+    static constexpr int kTitleGap = 6;
+
     CustomBarChart::Args args_;
     QList<BarChartGroupData> groups_;
     QChart *chart_ = nullptr;
     QList<QBarSeries *> series_;
     QList<QValueAxis *> shiftedAxes_;
     QList<double> rodWidths_;
+    QFont valueFont_;
+    QStringList valueTexts_;
+    QList<double> valueAt_;
     int positions_ = 0;
     QChartView *view_ = nullptr;
     QList<QWidget *> titles_;
@@ -494,6 +587,51 @@ QStringList CustomBarChart::leftLabels(const Args &args)
     return out;
 }
 
+QStringList CustomBarChart::shownLeftLabels(const Args &args, const QFont &font)
+{
+    const QStringList texts = leftLabels(args);
+    const QFontMetrics metrics(font);
+    const bool fit = std::all_of(texts.cbegin(), texts.cend(),
+                                 [&metrics](const QString &t) { return metrics.horizontalAdvance(t) <= kValueBand - 8; });
+    if (fit)
+        return texts;
+    QStringList compact;
+    const double step = interval(args.maxY, args.leftLabelCount);
+    for (int i = 0; i < texts.size(); ++i)
+        compact << compactAxisNumber(i * step);
+    return compact;
+}
+
+QString CustomBarChart::fittedTitle(const QString &title, const QFont &font, int width, int maxLines, bool *cut)
+{
+    QStringList lines;
+    for (const QString &paragraph : title.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        const qsizetype before = lines.size();
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines << QString(); // an empty paragraph is a line too
+    }
+    const int kept = std::max(1, maxLines);
+    if (cut)
+        *cut = lines.size() > kept;
+    if (lines.size() <= kept)
+        return lines.join(QLatin1Char('\n'));
+    // The last line takes what is left, cut with "…" where it runs out.
+    const QString rest = lines.mid(kept - 1).join(QLatin1Char(' '));
+    QStringList shown = lines.mid(0, kept - 1);
+    shown << QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+    return shown.join(QLatin1Char('\n'));
+}
+
 int CustomBarChart::titleBand(const QStringList &titles)
 {
     for (const QString &t : titles)
@@ -556,6 +694,9 @@ QWidget *CustomBarChart::_buildChartPage(int index)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
+    // The chart reads from left to right in every language (see newReportChartView): so does its
+    // scroll area, which starts at the value axis instead of a few pixels past it.
+    scroll->setLayoutDirection(Qt::LeftToRight);
     page->setFixedWidth(int(std::lround(pageWidth(args_, Responsive::windowWidth(this)).value_or(0))));
     scroll->setWidget(page);
     return scroll;
@@ -573,6 +714,12 @@ QChart *CustomBarChart::chart() const
 {
     auto *page = static_cast<ChartPageView *>(currentPage());
     return page ? page->chart() : nullptr;
+}
+
+QList<CustomBarChart::ValueLabel> CustomBarChart::valueLabels() const
+{
+    auto *page = static_cast<ChartPageView *>(currentPage());
+    return page ? page->valueLabels() : QList<ValueLabel>();
 }
 
 QList<QLabel *> CustomBarChart::titleLabels() const

@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QList>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
@@ -16,12 +17,16 @@
 #include <optional>
 
 class QAbstractAxis;
+class QFont;
 class QChart;
 class QChartView;
 class QLabel;
 class QPainter;
 class QStackedWidget;
 class QTimer;
+
+// The short form of an axis number: 1500 gives "1.5k", 25000 "25k", 2500000 "2.5M", 999 "999".
+QString compactAxisNumber(double x);
 
 // A Qt Charts chart as the report charts draw on it: no legend, background or margins; a change of
 // its series animates over the duration along the curve.
@@ -125,7 +130,15 @@ public:
     static double interval(double maxY, qint64 leftLabelCount);
     // The texts of the value axis from 0 to maxY, one per interval.
     static QStringList leftLabels(const Args &args);
-    // The height of the bottom title band: 52 when a title has a line break, else 24.
+    // The value axis' texts as shown in the font: leftLabels, or, when one of them is wider than
+    // the band left of the axis leaves it, the short form of every value (16.6k for 16,601).
+    static QStringList shownLeftLabels(const Args &args, const QFont &font);
+    static constexpr int kValueBand = 40;
+    // A title as shown in a box of the width: wrapped at words (inside a word only where the word
+    // alone is wider), at most maxLines lines, the last one cut with "…" when the text runs on; cut
+    // tells whether it was.
+    static QString fittedTitle(const QString &title, const QFont &font, int width, int maxLines, bool *cut = nullptr);
+    // The least height of the bottom title band: 52 when a title has a line break, else 24.
     static int titleBand(const QStringList &titles);
     // The width of a page: on a scrollable chart the larger of its smallest width and the base width;
     // none when the page takes the width it is given.
@@ -145,6 +158,13 @@ public:
     QWidget *currentPage() const;
     QChart *chart() const;
     QList<QLabel *> titleLabels() const;
+    // The value axis' texts as the current page writes them, each in its box in the page.
+    struct ValueLabel {
+        QString text;
+        QRect box;
+        bool operator==(const ValueLabel &) const = default;
+    };
+    QList<ValueLabel> valueLabels() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
