@@ -316,6 +316,28 @@ TEST_F(StandinTest, TestControlsDropTheStreamAndCorruptAChecksum)
   EXPECT_EQ(firstChecksum(), honest);
 }
 
+// A scripted answer goes out before the request's body is read: the connection must not be used
+// again, or the next request on it is read from the rest of that body.
+TEST_F(StandinTest, TheRequestAfterAScriptedAnswerOnTheSameConnectionIsAnsweredByItself)
+{
+  std::string a = login("a@test.kavelo");
+  const std::string body = uploadBody(kOrgA, Json::array({insert("customers", "cust-k", {{"organization_id", kOrgA}})})).dump();
+  httplib::Client c("127.0.0.1", server->restPort());
+  c.set_keep_alive(true);
+  const httplib::Headers headers{{"Authorization", "Bearer " + a}};
+  for (int status : {500, 503, 401}) {
+    SCOPED_TRACE(status);
+    server->scriptNext("POST", "powersync/upload", {status, R"({"message":"failing"})"});
+    auto refused = c.Post("/powersync/upload", headers, body, "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, status);
+    auto next = c.Post("/powersync/upload", headers, body, "application/json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200) << next->body;
+  }
+  EXPECT_FALSE(server->row("customers", "cust-k").is_null());
+}
+
 TEST_F(StandinTest, StopEndsOpenStreamsPromptly)
 {
   std::string a = login("a@test.kavelo");

@@ -136,6 +136,9 @@ static void installScripts(Server::State &state, httplib::Server &server)
     if (answer->status == 0)
       return httplib::Server::HandlerResponse::Unhandled;
     res.status = answer->status;
+    // The answer goes out before the request's body is read: the client must not send another
+    // request on this connection, which would be read from the rest of that body.
+    res.set_header("Connection", "close");
     if (answer->drop) {
       const size_t length = answer->body.empty() ? 64 : answer->body.size();
       res.set_content_provider(length, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
