@@ -393,6 +393,34 @@ void Server::corruptNextChecksum()
   live().corruptChecksum = true;
 }
 
+void Server::dropOpenStreams()
+{
+  {
+    std::lock_guard lock(live().controlMutex);
+    ++live().streamDropSerial;
+  }
+  live().changed(); // idle streams wake up to their next line
+}
+
+void Server::stallStreamAfterLines(int lines, int ms)
+{
+  std::lock_guard lock(live().controlMutex);
+  live().stallAfterLines = lines;
+  live().stallMs = ms;
+}
+
+void Server::repeatNextCheckpoint()
+{
+  std::lock_guard lock(live().controlMutex);
+  live().repeatCheckpoint = true;
+}
+
+void Server::clearScripts()
+{
+  std::lock_guard lock(live().controlMutex);
+  live().scripts.clear();
+}
+
 void Server::setSyncTokenLifetime(int seconds)
 {
   std::lock_guard lock(live().controlMutex);
