@@ -316,6 +316,66 @@ TEST_F(StandinTest, TestControlsDropTheStreamAndCorruptAChecksum)
   EXPECT_EQ(firstChecksum(), honest);
 }
 
+TEST_F(StandinTest, TestControlsRepeatACheckpointStallAndEndOpenStreams)
+{
+  std::string a = login("a@test.kavelo");
+  std::string token = syncToken(a, kOrgA);
+  StreamReader stream(server->syncPort(), token, streamBody(kOrgA));
+  ASSERT_TRUE(stream.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
+  const size_t firstRound = stream.lines().size();
+
+  // The round of an upload comes twice: the diff with its data, then the whole checkpoint with the
+  // same data again, each completed.
+  server->repeatNextCheckpoint();
+  Json ops = Json::array({insert("customers", "cust-r", {{"organization_id", kOrgA}, {"nickname", "Rana"}})});
+  ASSERT_EQ(request("POST", "/powersync/upload", uploadBody(kOrgA, ops), a).status, 200);
+  ASSERT_TRUE(stream.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 3; }));
+  std::vector<Json> lines = stream.lines();
+  EXPECT_EQ(countKey(lines, "checkpoint_diff"), 1u);
+  EXPECT_EQ(countKey(lines, "checkpoint"), 2u);
+  size_t rowSent = 0;
+  for (size_t i = firstRound; i < lines.size(); ++i)
+    if (lines[i].contains("data"))
+      for (const auto &op : lines[i]["data"]["data"])
+        rowSent += op["object_id"] == "cust-r" ? 1 : 0;
+  EXPECT_EQ(rowSent, 2u);
+
+  // An open stream ends abruptly, idle as it is; one opened later is not touched.
+  server->dropOpenStreams();
+  ASSERT_TRUE(stream.waitEnded());
+  EXPECT_EQ(stream.lines().size(), lines.size());
+
+  // A stall after the first line holds the rest of the first round back.
+  server->stallStreamAfterLines(1, 5000);
+  StreamReader stalled(server->syncPort(), token, streamBody(kOrgA));
+  ASSERT_TRUE(stalled.waitFor([](auto &l) { return !l.empty(); }));
+  EXPECT_EQ(countKey(stalled.lines(), "checkpoint_complete"), 0u);
+  ASSERT_TRUE(stalled.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
+  server->stallStreamAfterLines(-1, 0);
+}
+
+// A scripted answer goes out before the request's body is read: the connection must not be used
+// again, or the next request on it is read from the rest of that body.
+TEST_F(StandinTest, TheRequestAfterAScriptedAnswerOnTheSameConnectionIsAnsweredByItself)
+{
+  std::string a = login("a@test.kavelo");
+  const std::string body = uploadBody(kOrgA, Json::array({insert("customers", "cust-k", {{"organization_id", kOrgA}})})).dump();
+  httplib::Client c("127.0.0.1", server->restPort());
+  c.set_keep_alive(true);
+  const httplib::Headers headers{{"Authorization", "Bearer " + a}};
+  for (int status : {500, 503, 401}) {
+    SCOPED_TRACE(status);
+    server->scriptNext("POST", "powersync/upload", {status, R"({"message":"failing"})"});
+    auto refused = c.Post("/powersync/upload", headers, body, "application/json");
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, status);
+    auto next = c.Post("/powersync/upload", headers, body, "application/json");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 200) << next->body;
+  }
+  EXPECT_FALSE(server->row("customers", "cust-k").is_null());
+}
+
 TEST_F(StandinTest, StopEndsOpenStreamsPromptly)
 {
   std::string a = login("a@test.kavelo");

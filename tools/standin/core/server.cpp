@@ -136,6 +136,9 @@ static void installScripts(Server::State &state, httplib::Server &server)
     if (answer->status == 0)
       return httplib::Server::HandlerResponse::Unhandled;
     res.status = answer->status;
+    // The answer goes out before the request's body is read: the client must not send another
+    // request on this connection, which would be read from the rest of that body.
+    res.set_header("Connection", "close");
     if (answer->drop) {
       const size_t length = answer->body.empty() ? 64 : answer->body.size();
       res.set_content_provider(length, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
@@ -388,6 +391,34 @@ void Server::corruptNextChecksum()
 {
   std::lock_guard lock(live().controlMutex);
   live().corruptChecksum = true;
+}
+
+void Server::dropOpenStreams()
+{
+  {
+    std::lock_guard lock(live().controlMutex);
+    ++live().streamDropSerial;
+  }
+  live().changed(); // idle streams wake up to their next line
+}
+
+void Server::stallStreamAfterLines(int lines, int ms)
+{
+  std::lock_guard lock(live().controlMutex);
+  live().stallAfterLines = lines;
+  live().stallMs = ms;
+}
+
+void Server::repeatNextCheckpoint()
+{
+  std::lock_guard lock(live().controlMutex);
+  live().repeatCheckpoint = true;
+}
+
+void Server::clearScripts()
+{
+  std::lock_guard lock(live().controlMutex);
+  live().scripts.clear();
 }
 
 void Server::setSyncTokenLifetime(int seconds)

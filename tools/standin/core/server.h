@@ -91,6 +91,15 @@ public:
   void dropStreamAfterLines(int lines);
   // The next checkpoint sent carries a wrong checksum for its first bucket.
   void corruptNextChecksum();
+  // The streams open now end abruptly at their next line.
+  void dropOpenStreams();
+  // The stream requests opened from now on wait `ms` once, after that many lines (-1: never).
+  void stallStreamAfterLines(int lines, int ms);
+  // The next checkpoint round is sent twice: its checkpoint line and its data again, from the same
+  // positions, before the stream goes on.
+  void repeatNextCheckpoint();
+  // Forgets the scripted answers not yet used.
+  void clearScripts();
   // Sync tokens issued from now on live that long.
   void setSyncTokenLifetime(int seconds);
   void setAnnouncedSyncUrl(const std::string &url);

@@ -48,6 +48,10 @@ struct Server::State {
   std::map<std::string, std::string> lastBodies;              // "METHOD path": kept by the handlers that note them
   int dropAfterLines = -1;
   bool corruptChecksum = false;
+  long long streamDropSerial = 0; // raised to end the open streams
+  int stallAfterLines = -1;
+  int stallMs = 0;
+  bool repeatCheckpoint = false;
   int syncTokenLifetime = 3600;
   std::string announcedSyncUrl;
   std::map<std::string, std::string> lastCodes; // e-mail in lower case -> code

@@ -2,6 +2,7 @@
 #include "server_state.h"
 
 #include <map>
+#include <thread>
 
 namespace standin {
 
@@ -17,6 +18,9 @@ struct StreamContext {
   bool initialSent = false;
   int dropAfterLines = -1;
   int lines = 0;
+  long long dropSerial = 0; // the stand-in's stream-drop serial when the stream opened
+  int stallAfterLines = -1;
+  int stallMs = 0;
 };
 
 std::optional<std::pair<StreamIdentity, long long>> tokenOf(Server::State &state, const httplib::Request &req)
@@ -36,10 +40,25 @@ void refuseToken(httplib::Response &res)
   sendJson(res, 401, body);
 }
 
-bool writeText(StreamContext &ctx, httplib::DataSink &sink, std::string text)
+// Whether the stand-in was told to end the streams open since this one opened.
+bool droppedByControl(Server::State &state, const StreamContext &ctx)
+{
+  std::lock_guard lock(state.controlMutex);
+  return state.streamDropSerial != ctx.dropSerial;
+}
+
+bool writeText(Server::State &state, StreamContext &ctx, httplib::DataSink &sink, std::string text)
 {
   if (ctx.dropAfterLines >= 0 && ctx.lines >= ctx.dropAfterLines)
     return false; // the connection breaks off without the end of the chunked body
+  if (droppedByControl(state, ctx))
+    return false;
+  if (ctx.stallAfterLines >= 0 && ctx.lines == ctx.stallAfterLines) {
+    ctx.stallAfterLines = -1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ctx.stallMs);
+    while (std::chrono::steady_clock::now() < until && !state.stopping)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   text += "\n";
   if (!sink.write(text.data(), text.size()))
     return false;
@@ -47,7 +66,10 @@ bool writeText(StreamContext &ctx, httplib::DataSink &sink, std::string text)
   return true;
 }
 
-bool writeLine(StreamContext &ctx, httplib::DataSink &sink, const Json &line) { return writeText(ctx, sink, line.dump()); }
+bool writeLine(Server::State &state, StreamContext &ctx, httplib::DataSink &sink, const Json &line)
+{
+  return writeText(state, ctx, sink, line.dump());
+}
 
 Json bucketJson(const BucketState &s, uint32_t checksum)
 {
@@ -60,7 +82,7 @@ Json bucketJson(const BucketState &s, uint32_t checksum)
 }
 
 // Sends one checkpoint (or diff), the data it needs and its completion lines.
-bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink)
+bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &sink)
 {
   {
     std::lock_guard lock(state.changeMutex);
@@ -90,7 +112,7 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
     cp["buckets"] = buckets;
     Json line = Json::object();
     line["checkpoint"] = cp;
-    if (!writeLine(ctx, sink, line))
+    if (!writeLine(state, ctx, sink, line))
       return false;
     ctx.initialSent = true;
   } else {
@@ -118,7 +140,7 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
     diff["removed_buckets"] = removed;
     Json line = Json::object();
     line["checkpoint_diff"] = diff;
-    if (!writeLine(ctx, sink, line))
+    if (!writeLine(state, ctx, sink, line))
       return false;
   }
   ctx.sent.clear();
@@ -142,7 +164,7 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
         p["priority"] = 2;
         Json line = Json::object();
         line["partial_checkpoint_complete"] = p;
-        if (!writeLine(ctx, sink, line))
+        if (!writeLine(state, ctx, sink, line))
           return false;
       }
       partialSent = true;
@@ -167,7 +189,7 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
         line += ops[i].json;
       }
       line += "]}}";
-      if (!writeText(ctx, sink, std::move(line)))
+      if (!writeText(state, ctx, sink, std::move(line)))
         return false;
       after = next;
       ctx.after[s.bucket] = after;
@@ -179,7 +201,27 @@ bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink
   done["last_op_id"] = headText;
   Json line = Json::object();
   line["checkpoint_complete"] = done;
-  return writeLine(ctx, sink, line);
+  return writeLine(state, ctx, sink, line);
+}
+
+// A round, or (when the stand-in was told to repeat the next one) the round and then the same
+// checkpoint with its data again from the positions before it.
+bool syncRound(Server::State &state, StreamContext &ctx, httplib::DataSink &sink)
+{
+  bool repeat = false;
+  {
+    std::lock_guard lock(state.controlMutex);
+    std::swap(repeat, state.repeatCheckpoint);
+  }
+  if (!repeat)
+    return syncRoundOnce(state, ctx, sink);
+  const auto after = ctx.after;
+  if (!syncRoundOnce(state, ctx, sink))
+    return false;
+  ctx.after = after;
+  ctx.initialSent = false;
+  ctx.sent.clear();
+  return syncRoundOnce(state, ctx, sink);
 }
 
 // One call of the chunked content provider: the first round, or the wait for the next change.
@@ -189,6 +231,8 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
     sink.done();
     return true;
   }
+  if (droppedByControl(state, ctx))
+    return false;
   if (!ctx.initialSent)
     return syncRound(state, ctx, sink);
 
@@ -209,7 +253,7 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
   if (left <= 0) {
     Json line = Json::object();
     line["token_expires_in"] = 0;
-    if (writeLine(ctx, sink, line))
+    if (writeLine(state, ctx, sink, line))
       sink.done();
     return true;
   }
@@ -217,7 +261,7 @@ bool streamStep(Server::State &state, StreamContext &ctx, httplib::DataSink &sin
     return syncRound(state, ctx, sink);
   Json line = Json::object();
   line["token_expires_in"] = left;
-  return writeLine(ctx, sink, line);
+  return writeLine(state, ctx, sink, line);
 }
 
 } // namespace
@@ -272,6 +316,9 @@ void installSyncRoutes(Server::State &state, httplib::Server &server)
     {
       std::lock_guard lock(state.controlMutex);
       ctx->dropAfterLines = state.dropAfterLines;
+      ctx->dropSerial = state.streamDropSerial;
+      ctx->stallAfterLines = state.stallAfterLines;
+      ctx->stallMs = state.stallMs;
     }
     res.status = 200;
     res.set_chunked_content_provider("application/x-ndjson", [&state, ctx](size_t, httplib::DataSink &sink) {
