@@ -323,6 +323,11 @@ TEST_F(ChatScreenTest, TheFloatingButtonTapsDragsAndComesBack)
     const QSize size(1280, 720);
     EXPECT_EQ(FloatingChatButton::_defaultOffset(size), QPoint(16, 720 - 216));
     EXPECT_EQ(FloatingChatButton::_defaultOffset(size, QMargins(0, 0, 0, 30)), QPoint(16, 720 - 30 - 216));
+    // On a desktop-wide window it starts over the free place at the end of the pages' header band,
+    // the right end, or the left one in right to left, below a banner over the pages.
+    EXPECT_EQ(FloatingChatButton::_desktopOffset(size, 0, false), QPoint(1280 - 16 - 56, 10));
+    EXPECT_EQ(FloatingChatButton::_desktopOffset(size, 0, true), QPoint(16, 10));
+    EXPECT_EQ(FloatingChatButton::_desktopOffset(size, 40, false), QPoint(1280 - 16 - 56, 50));
     struct Clamp {
         QPoint in;
         QMargins insets;
@@ -343,7 +348,8 @@ TEST_F(ChatScreenTest, TheFloatingButtonTapsDragsAndComesBack)
     overlay.show();
     auto *button = new FloatingChatButton(&overlay);
     button->show();
-    EXPECT_EQ(button->buttonPoint(), QPoint(16, 720 - 216));
+    const QPoint pagesTop = overlay.mapFromGlobal(AppNavigator::stack()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(button->buttonPoint(), FloatingChatButton::_desktopOffset(size, pagesTop.y(), false));
     const QPoint centre = button->rect().center();
     struct Drag {
         int dx;

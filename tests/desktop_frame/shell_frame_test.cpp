@@ -5,11 +5,16 @@
 
 #include "core/routers/route_table.h"
 #include "support/await_task.h"
+#include "support/language_scope.h"
 #include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
 #include "views/sync/pending_uploads_badge.h"
 #include "views/ads/screens/ads_screen.h"
 #include "views/ads/screens/desktop_shell.h"
+#include "views/chat/widgets/floating_chat_button.h"
+#include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +24,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 // The header of the shell's visible section, or null.
@@ -181,42 +187,148 @@ TEST_F(ShellFrameTest, ScreensWithoutAHeaderAndPagesASectionPushesStandUnderTheH
         RouteTable::setScreen(route, nullptr);
 }
 
+namespace {
+// Every text, field and button shown in the window that the rectangle (in window coordinates) lies
+// over, a label by its ink rather than its stretched box; `skip` and the widgets holding it are passed over.
+QStringList coveredControls(QWidget &window, const QRect &over, const QWidget *skip)
+{
+    QStringList hits;
+    for (QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->isVisible() || w == skip || w->isAncestorOf(skip))
+            continue;
+        QRect covered(w->mapTo(&window, QPoint(0, 0)), w->size());
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().isEmpty() && !label->pixmap())
+                continue;
+            const QSize text = label->sizeHint().boundedTo(label->size());
+            covered = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, covered);
+        } else if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w)) {
+            continue;
+        }
+        if (covered.intersects(over))
+            hits << QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
+    }
+    return hits;
+}
+
+struct WindowCase {
+    QSize size;
+    AppLanguage language;
+};
+const WindowCase kWindowCases[] = {{QSize(1200, 720), AppLanguage::English},
+                                   {QSize(1200, 720), AppLanguage::Arabic},
+                                   {QSize(1600, 1000), AppLanguage::English},
+                                   {QSize(1600, 1000), AppLanguage::Arabic}};
+} // namespace
+
+// The shell in a window of the case's size and language, its header shown.
+static DesktopShell *shellFor(const WindowCase &c, QWidget &window, QStackedWidget *stack)
+{
+    useLanguageAndDirection(c.language);
+    window.resize(c.size);
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    return shell;
+}
+
 // Where the pending-upload badge starts it covers no text, field or button of the shell, at the
 // smallest and a large window, in both directions.
 TEST_F(ShellFrameTest, ThePendingUploadBadgeStartsWhereItCoversNothing)
 {
     manager = true;
     PendingUploadsBadge::lastPosition().reset();
-    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
-        for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
-            SCOPED_TRACE(testing::Message() << size.width() << (language == AppLanguage::Arabic ? " rtl" : " ltr"));
-            activeLanguageObs().set(language);
-            qApp->setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
-            window.resize(size);
-            auto *shell = new DesktopShell;
-            stack->addWidget(shell);
-            stack->setCurrentWidget(shell);
-            ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+    for (const WindowCase &c : kWindowCases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << (c.language == AppLanguage::Arabic ? " rtl" : " ltr"));
+        DesktopShell *shell = shellFor(c, window, stack);
+        ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+        QCoreApplication::processEvents();
+        const QRect badge(PendingUploadsBadge::defaultPosition(window.size()), QSize(PendingUploadsBadge::kWidth, 32));
+        EXPECT_EQ(coveredControls(window, badge, shell), QStringList());
+        stack->removeWidget(shell);
+        delete shell;
+    }
+}
+
+// The assistant button starts over the free place at the end of the header: on the shell with its
+// rail, on a page pushed over it and on a page framed under the shell's header, it covers no rail
+// entry, text, field or button, at the smallest and a large window, in both directions.
+TEST_F(ShellFrameTest, TheAssistantButtonStartsWhereItCoversNothing)
+{
+    manager = true;
+    FloatingChatButton::savedPosition().reset();
+    for (const WindowCase &c : kWindowCases) {
+        SCOPED_TRACE(testing::Message() << c.size.width() << (c.language == AppLanguage::Arabic ? " rtl" : " ltr"));
+        DesktopShell *shell = shellFor(c, window, stack);
+        ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr && shell->rail()->isVisible());
+        auto *button = new FloatingChatButton(&window);
+        button->show();
+        button->raise();
+        const auto circle = [button, this] {
             QCoreApplication::processEvents();
-            const QRect badge(PendingUploadsBadge::defaultPosition(window.size()), QSize(PendingUploadsBadge::kWidth, 32));
-            for (QWidget *w : window.findChildren<QWidget *>()) {
-                if (!w->isVisible() || w == shell || w->isAncestorOf(shell))
-                    continue;
-                QRect covered(w->mapTo(&window, QPoint(0, 0)), w->size());
-                if (auto *label = qobject_cast<QLabel *>(w)) {
-                    if (label->text().isEmpty() && !label->pixmap())
-                        continue;
-                    // A label's ink, not its stretched box.
-                    const QSize text = label->sizeHint().boundedTo(label->size());
-                    covered = QStyle::alignedRect(label->layoutDirection(), label->alignment(), text, covered);
-                } else if (!qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractButton *>(w)) {
-                    continue;
-                }
-                EXPECT_FALSE(covered.intersects(badge)) << w->metaObject()->className() << " " << w->objectName().toStdString();
-            }
-            stack->removeWidget(shell);
-            delete shell;
-        }
+            return QRect(button->mapTo(&window, QPoint(FloatingChatButton::kRoom, FloatingChatButton::kRoom)),
+                         QSize(FloatingChatButton::kSize, FloatingChatButton::kSize));
+        };
+        EXPECT_EQ(coveredControls(window, circle(), button), QStringList()) << "shell";
+        EXPECT_TRUE(QRect(QPoint(0, 0), window.size()).contains(circle()));
+
+        auto *form = new QWidget;
+        auto *column = new QVBoxLayout(form);
+        column->addWidget(new QLineEdit);
+        column->addWidget(new QPushButton("Save"));
+        AppNavigator::push("PageWithAForm", new DesktopPageScaffold(QString("A form"), form, {new QPushButton("Action")}));
+        ASSERT_EVENTUALLY(stack->currentWidget() != shell && stack->currentWidget()->findChild<Header *>()->isVisible());
+        EXPECT_EQ(coveredControls(window, circle(), button), QStringList()) << "scaffold";
+        AppNavigator::pop();
+        AppNavigator::push("BarePage", new QPushButton("a screen without a header"));
+        ASSERT_EVENTUALLY(stack->currentWidget() != shell && stack->currentWidget()->findChild<Header *>()->isVisible());
+        EXPECT_EQ(coveredControls(window, circle(), button), QStringList()) << "framed";
+        AppNavigator::pop();
+        delete button;
+        stack->removeWidget(shell);
+        delete shell;
+        QCoreApplication::processEvents();
+    }
+}
+
+// Every page pushed over a section has its way back, whatever frame it is built on: the header's
+// back (or the title row's own) returns to the section.
+TEST_F(ShellFrameTest, EveryPagePushedOverASectionHasItsWayBack)
+{
+    manager = true;
+    window.resize(1280, 720);
+    auto *shell = new DesktopShell;
+    stack->addWidget(shell);
+    stack->setCurrentWidget(shell);
+    ASSERT_EVENTUALLY(visibleHeader(shell) != nullptr);
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> page;
+        const char *back;
+    };
+    const Case cases[] = {
+        {"bare", [] { return new QLabel("bare"); }, "header_nav"},
+        {"scaffold", [] { return new DesktopPageScaffold(QString("Plain"), new QLabel("body")); }, "header_nav"},
+        {"scaffold with back", [] { return new DesktopPageScaffold(QString("Back"), new QLabel("body"), {}, std::nullopt, nullptr, true); },
+         "header_nav"},
+        {"scaffold with its own back",
+         [] { return new DesktopPageScaffold(QString("Own"), new QLabel("body"), {}, std::nullopt, nullptr, true, [] { AppNavigator::pop(); }); },
+         "scaffold_back"},
+        // Financial Department → over and short → "+ Record Over / Short": the count page.
+        {"over and short count", [] { return new CashboxJardScreen(true); }, "header_nav"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppNavigator::push(QString("/") + c.name, c.page());
+        QWidget *top = stack->currentWidget();
+        ASSERT_NE(top, shell);
+        QAbstractButton *back = nullptr;
+        ASSERT_EVENTUALLY((back = top->findChild<QAbstractButton *>(c.back)) && back->isVisible());
+        if (Header *header = qobject_cast<Header *>(back->parentWidget()))
+            EXPECT_EQ(header->navigationKind(), "back");
+        back->click();
+        ASSERT_EVENTUALLY(stack->currentWidget() == shell);
+    }
 }
 
 TEST_F(ShellFrameTest, APageWithoutAScreenOutsideTheShellHasABackButton)
@@ -275,4 +387,44 @@ TEST_F(ShellFrameTest, InRightToLeftTheRailAndTheHeaderStartAtTheRight)
         delete shell;
     }
     qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+// The two statements keep their Arabic body right to left in every language, but the header around
+// them follows the active language like every other page: in English back at the left, the pharmacy's
+// logo (which opens the settings) at the right, and back leads back.
+TEST_F(ShellFrameTest, TheStatementsHeaderFollowsTheLanguageAndBackLeadsBack)
+{
+    manager = true;
+    window.resize(1280, 720);
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
+        const bool rtl = language == AppLanguage::Arabic;
+        useLanguageAndDirection(language);
+        for (const bool balanceSheet : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (balanceSheet ? "balance sheet " : "income statement ") << (rtl ? "ar" : "en"));
+            auto *below = new QLabel("below");
+            AppNavigator::clearAndShow("below", below);
+            QWidget *screen = balanceSheet ? static_cast<QWidget *>(new BalanceSheetV2Screen) : new IncomeStatementScreen;
+            AppNavigator::push("/statement", screen);
+            Header *header = nullptr;
+            ASSERT_EVENTUALLY((header = screen->findChild<Header *>()) && header->isVisible());
+            QWidget *nav = header->findChild<QToolButton *>("header_nav");
+            QWidget *logo = header->findChild<QToolButton *>("header_logo");
+            EXPECT_EQ(header->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            if (rtl)
+                EXPECT_GT(nav->mapTo(&window, QPoint(0, 0)).x(), logo->mapTo(&window, QPoint(0, 0)).x());
+            else
+                EXPECT_LT(nav->mapTo(&window, QPoint(0, 0)).x(), logo->mapTo(&window, QPoint(0, 0)).x());
+            // What holds the header follows the language too; the statement's body reads right to left.
+            for (QWidget *w = header->parentWidget(); w && w != screen; w = w->parentWidget())
+                EXPECT_EQ(w->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+            bool rightToLeftBody = false;
+            for (QWidget *w : screen->findChildren<QWidget *>())
+                rightToLeftBody |= w->testAttribute(Qt::WA_SetLayoutDirection) && w->layoutDirection() == Qt::RightToLeft &&
+                                   !header->isAncestorOf(w) && !w->isAncestorOf(header);
+            EXPECT_TRUE(rightToLeftBody);
+            EXPECT_EQ(header->navigationKind(), "back");
+            static_cast<QToolButton *>(nav)->click();
+            ASSERT_EVENTUALLY(stack->currentWidget() == below);
+        }
+    }
 }

@@ -9,6 +9,7 @@
 #include "controllers/language/language_controller.h"
 #include "controllers/profile/profile_controller.h"
 #include "controllers/theme/theme_controller.h"
+#include "core/routers/route_table.h"
 #include "core/utils/completion.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/custom_button.h"
@@ -170,6 +171,53 @@ TEST_F(SettingsTest, PaneOpensOnPersonalDataClampsTheIndexAndNamesUnknownRoutes)
     EXPECT_EQ(qobject_cast<QLabel *>(unknown.get())->text(), QStringLiteral("🚧 No screen is defined for this path: /nowhere"));
     std::unique_ptr<QWidget> empty(SettingsScreen::_buildSettingsContent(QString()));
     EXPECT_EQ(qobject_cast<QLabel *>(empty.get())->text(), QStringLiteral("Choose a setting from the list 👈"));
+}
+
+// The band's crumb names the page the pane shows, "&" and all; a settings page opened on its own
+// (from the setup wizard's "Open", say) has its menu where the settings screen has it, not lower.
+TEST_F(SettingsTest, TheCrumbNamesTheChosenPageAndAPageOnItsOwnSitsWhereThePaneHasIt)
+{
+    storeSignedInUser();
+    window.resize(1600, 1000);
+    auto *screen = show(new SettingsScreen(), "/setting_Screen");
+    ASSERT_EVENTUALLY(screen->isVisible());
+    const auto crumb = [screen] {
+        for (Header *h : screen->findChildren<Header *>())
+            if (h->isVisible())
+                return h->breadcrumbText();
+        return QString();
+    };
+    ASSERT_EVENTUALLY(crumb() == "Home / Personal Account/ Personal Data");
+    struct Case {
+        const char *route;
+        const char *crumb;
+    } cases[] = {{"/all_languages_screen", "Home / Personal Account/ Languages"},
+                 {"/condationa_screen", "Home / Personal Account/ Terms & Conditions"},
+                 {"/personal_profile_Screen", "Home / Personal Account/ Personal Data"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.route);
+        click(find<QWidget>(QString("drawer_item_") + c.route));
+        ASSERT_EVENTUALLY(crumb() == c.crumb);
+    }
+    // Drawn as the name reads, without a shortcut mark under its space.
+    click(find<QWidget>("drawer_item_/condationa_screen"));
+    ASSERT_EVENTUALLY(screen->findChild<QPushButton *>("header_crumb_page") &&
+                      screen->findChild<QPushButton *>("header_crumb_page")->isVisible());
+    EXPECT_EQ(screen->findChild<QPushButton *>("header_crumb_page")->text(), "/ Terms && Conditions");
+
+    const auto menuTop = [this](QWidget *page) {
+        for (AppDrawer *menu : page->findChildren<AppDrawer *>())
+            if (menu->isVisible())
+                return menu->mapTo(&window, QPoint(0, 0)).y();
+        return -1;
+    };
+    ASSERT_EVENTUALLY(menuTop(screen) > 0);
+    const int inTheScreen = menuTop(screen);
+    AppNavigator::push("/all_languages_screen", getScreenForRoute("/all_languages_screen"));
+    QWidget *own = stack->currentWidget();
+    ASSERT_NE(own, screen);
+    ASSERT_EVENTUALLY(menuTop(own) > 0);
+    EXPECT_EQ(menuTop(own), inTheScreen);
 }
 
 TEST_F(SettingsTest, TheHubLaysItselfOutAgainWhenTheWindowCrossesTheDesktopWidth)

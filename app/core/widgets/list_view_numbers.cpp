@@ -19,15 +19,19 @@ int &ListViewNumbers::revealDurationMs()
 ListViewNumbers::ListViewNumbers(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("list_view_numbers"));
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer_ = new QHBoxLayout(this);
+    outer_->setContentsMargins(0, 0, 0, 0);
+    outer_->setSpacing(5);
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("list_view_numbers_scroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    outer->addWidget(scroll_);
+    // Desktop: the chips and the "+" centred together; narrower: from the start side.
+    outer_->addStretch(0);
+    outer_->addWidget(scroll_, 1000);
+    outer_->addStretch(1);
     row_ = new QWidget;
     row_->setObjectName(QStringLiteral("list_view_numbers_row"));
     rowLayout_ = new QHBoxLayout(row_);
@@ -95,9 +99,12 @@ void ListViewNumbers::rebuild()
     }
     const bool showAdd = args_.onAdd && args_.canAdd;
     if (showAdd) {
+        // The "+" stands after the scrolling chips, not among them: however many tabs are open, it
+        // stays whole at the strip's end.
         if (!addChip_) {
-            addChip_ = new CustomNumberWidget({}, row_);
+            addChip_ = new CustomNumberWidget({}, this);
             addChip_->setObjectName(QStringLiteral("tab_number_add"));
+            outer_->insertWidget(2, addChip_, 0, Qt::AlignTop);
         }
         CustomNumberWidget::Args a;
         a.text = QStringLiteral("+");
@@ -108,12 +115,14 @@ void ListViewNumbers::rebuild()
         };
         addChip_->setArgs(a);
         addChip_->show();
-        rowLayout_->addWidget(addChip_);
     } else if (addChip_) {
         addChip_->deleteLater();
         addChip_ = nullptr;
     }
     rowLayout_->addStretch(desktop_ ? 1 : 100);
+    outer_->setStretch(0, desktop_ ? 1 : 0);
+    // No wider than its chips: what is left goes to the sides, and the "+" follows the last chip.
+    scroll_->setMaximumWidth(row_->sizeHint().width() + 2 * scroll_->frameWidth());
     _fitHeight();
 }
 

@@ -58,6 +58,7 @@ private:
     int ownIndex_ = 0;
     bool shownOnce_ = false;
     bool desktop_ = false;
+    QHBoxLayout *outer_ = nullptr;
     QScrollArea *scroll_;
     QWidget *row_ = nullptr;
     QHBoxLayout *rowLayout_ = nullptr;

@@ -129,7 +129,11 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
     };
     if (desktop) {
         const bool headerButton = back && !backAction;
-        column->addWidget(new Header(false, std::nullopt, std::nullopt, false, std::nullopt, !headerButton, headerButton, this));
+        // The header's button gives way only to the title row's own back. Without the back flag it is
+        // the rail's toggle inside the shell and, on a page standing outside it, the way back: a page
+        // pushed over another is never a dead end.
+        const bool ownBack = back && backAction;
+        column->addWidget(new Header(false, std::nullopt, std::nullopt, false, std::nullopt, ownBack, headerButton, this));
         auto *titleRow = new QHBoxLayout;
         titleRow->setContentsMargins(24, 16, 24, 8);
         if (back && backAction)

@@ -20,6 +20,7 @@
 #include "views/shell/shell_session.h"
 #include "core/utils/responsive.h"
 #include "core/utils/width_class_watch.h"
+#include "views/shell/org_active_gate.h"
 #include "views/shell/page_drawer.h"
 #include "views/shell/quick_pharmacy_switcher.h"
 #include "views/shell/sync_status_pill.h"
@@ -31,13 +32,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 QPushButton *crumb(QWidget *parent, const QString &name, const QString &text, const QColor &colour, bool clickable)
 {
-    auto *b = new QPushButton(text, parent);
+    // A crumb is plain text: an "&" in a page's name ("Terms & Conditions") is no shortcut mark.
+    auto *b = new QPushButton(QString(text).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
     b->setObjectName(name);
     b->setFlat(true);
     b->setEnabled(true);
@@ -107,7 +110,7 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     setObjectName(QStringLiteral("Header"));
     setAttribute(Qt::WA_StyledBackground);
     row_ = new QHBoxLayout(this);
-    row_->setContentsMargins(16, 16, 16, 16);
+    row_->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row_->setSpacing(0);
     nav_ = new QToolButton(this);
     nav_->setObjectName(QStringLiteral("header_nav"));
@@ -160,6 +163,10 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
         switcherSlot_);
     switcherRow->addWidget(switcher_);
     row_->addWidget(switcherSlot_);
+    assistantSlot_ = new QWidget(this);
+    assistantSlot_->setObjectName(QStringLiteral("header_assistant_slot"));
+    assistantSlot_->setFixedSize(kAssistantSlot + 4, 44);
+    row_->addWidget(assistantSlot_);
 
     // The bell opens the notification feed.
     connect(bell_, &QToolButton::clicked, this, [] { NotificationRouter::_openFeed(); });
@@ -222,12 +229,20 @@ void Header::goHome()
 
 QString Header::sectionName() const { return section_; }
 
+void Header::setSectionTitle(std::optional<QString> title)
+{
+    if (title == sectionTitle_)
+        return;
+    sectionTitle_ = std::move(title);
+    rebuild();
+}
+
 QString Header::breadcrumbText() const
 {
     QStringList parts;
     for (int i = 0; i < titleRow_->count(); ++i)
         if (auto *b = qobject_cast<QPushButton *>(titleRow_->itemAt(i)->widget()))
-            parts << b->text();
+            parts << QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
     return parts.join(QString());
 }
 
@@ -245,6 +260,17 @@ bool Header::event(QEvent *event)
     // Placed into a page later: inside or outside the shell is known only now.
     if (event->type() == QEvent::ParentChange && row_)
         rebuild();
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        tellFrame();
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
 }
 
@@ -277,6 +303,8 @@ void Header::rebuild()
     const QWidget *ref = isVisible() || !AppNavigator::stack() ? static_cast<const QWidget *>(this)
                                                                : static_cast<const QWidget *>(AppNavigator::stack());
     const bool desktop = Responsive::isDesktop(ref);
+    // The floating assistant button starts over this place on desktop windows only.
+    assistantSlot_->setVisible(desktop);
     const QList<DrawerEntity> entries = settings_ ? drawerSettingsList() : OrgFeatureDrawerFilter::apply(getDrawerItems());
     int index = controller().index();
     if (!settings_ && !inShell()) {
@@ -358,12 +386,66 @@ QWidget *framedUnderHeader(QWidget *screen)
 {
     if (!screen || screen->findChild<Header *>())
         return screen;
-    auto *frame = new QWidget;
-    frame->setObjectName(QStringLiteral("shell_header_frame"));
-    auto *column = new QVBoxLayout(frame);
+    return new ShellHeaderFrame(screen);
+}
+
+ShellHeaderFrame::ShellHeaderFrame(QWidget *screen) : screen_(screen)
+{
+    setObjectName(QStringLiteral("shell_header_frame"));
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, frame));
+    header_ = new Header(true, std::nullopt, std::nullopt, false, std::nullopt, false, false, this);
+    column->addWidget(header_);
     column->addWidget(screen, 1);
-    return frame;
+    screen->installEventFilter(this);
+    if (auto *gate = qobject_cast<OrgActiveGate *>(screen); gate && gate->page())
+        gate->page()->installEventFilter(this);
+    nameSection();
 }
+
+void ShellHeaderFrame::nameSection()
+{
+    QString title = screen_ ? screen_->windowTitle() : QString();
+    if (auto *gate = qobject_cast<OrgActiveGate *>(screen_.data()); title.isEmpty() && gate && gate->page())
+        title = gate->page()->windowTitle();
+    header_->setSectionTitle(title.isEmpty() ? std::nullopt : std::optional<QString>(title));
+}
+
+bool ShellHeaderFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange)
+        nameSection();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShellHeaderFrame::sync()
+{
+    bool own = false;
+    if (screen_)
+        for (Header *h : screen_->findChildren<Header *>())
+            if (h->isVisibleTo(this)) {
+                own = true;
+                break;
+            }
+    if (header_->isHidden() != own)
+        header_->setVisible(!own);
+}
+
+void ShellHeaderFrame::showEvent(QShowEvent *event)
+{
+    sync();
+    QWidget::showEvent(event);
+}
+
+void Header::tellFrame()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *frame = qobject_cast<ShellHeaderFrame *>(w)) {
+            if (frame->header() != this)
+                frame->scheduleSync();
+            return;
+        }
+}
+
+Header::~Header() { tellFrame(); }

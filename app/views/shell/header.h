@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/coalesced_call.h"
 #include "models/auth/roles.h"
 
 #include <QPointer>
@@ -19,12 +20,22 @@ class QuickPharmacySwitcher;
 class Header : public QWidget {
     Q_OBJECT
 public:
+    // The bar's padding and, on desktop, its height (padding, a 44-pixel row, padding).
+    static constexpr int kPadding = 16;
+    static constexpr int kBandHeight = 76;
+    // The free place at the bar's end where the floating assistant button starts, so that it covers
+    // none of the bar's controls and none of the page below.
+    static constexpr int kAssistantSlot = 56;
+
     Header(bool breadcrumb = true, std::optional<QString> pageTitle = std::nullopt,
            std::optional<QString> subPageTitle = std::nullopt, bool settings = false,
            std::optional<QString> sectionTitle = std::nullopt, bool hideLeading = false, bool back = false,
            QWidget *parent = nullptr);
 
     QString sectionName() const;
+    // Names the section in place of the drawer entry (none: the drawer entry again), for a page whose
+    // name follows the language or is known only once the page is built.
+    void setSectionTitle(std::optional<QString> title);
     QString breadcrumbText() const;
     // "back", "rail" or "grid"; empty with no button.
     QString navigationKind() const { return navKind_; }
@@ -42,7 +53,12 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
 
+public:
+    ~Header() override;
+
 private:
+    // Tells the shell's frame around this bar, if any, that a header came, went, showed or hid.
+    void tellFrame();
     void rebuild();
     void rebuildBell();
     DrawerScreenController &controller() const;
@@ -65,11 +81,37 @@ private:
     QLabel *bellBadge_ = nullptr;
     QToolButton *language_ = nullptr;
     QToolButton *logo_ = nullptr;
+    QWidget *assistantSlot_ = nullptr;
     QuickPharmacySwitcher *switcher_ = nullptr;
     QString section_;
 };
 
 // The screen as the shell frames it: the screen itself when it shows a header of its own, else a page
 // with the shell's header above the screen, so that the rail, back and the rest of the bar stay within
-// reach whatever the screen's own layout.
+// reach whatever the screen's own layout. A screen that builds its own header only later (a report that
+// lays itself out once it knows its width or its rights) hides the frame's, so that a page never shows
+// two; a screen that drops its own gets the frame's back.
 QWidget *framedUnderHeader(QWidget *screen);
+
+class ShellHeaderFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShellHeaderFrame(QWidget *screen);
+    Header *header() const { return header_; }
+    // Shows the frame's header exactly while the screen holds none of its own; run a turn later, once
+    // the screen's rebuild is done.
+    void scheduleSync() { sync_.schedule(); }
+    void sync();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The screen's own title (its window title), which names the page in the crumb: a page pushed
+    // over a section is not that section.
+    void nameSection();
+    Header *header_ = nullptr;
+    QPointer<QWidget> screen_;
+    CoalescedCall sync_{this, [this] { sync(); }};
+};

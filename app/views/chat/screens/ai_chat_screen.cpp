@@ -550,6 +550,7 @@ AiChatScreen::AiChatScreen(QWidget *parent) : QWidget(parent)
 void AiChatScreen::retranslate()
 {
     title_->setText(tx(u"المساعد الصيدلاني من كافيلو", u"Kavelo Pharmacist Assistant", u"Kavelo Eczacı Asistanı"));
+    setWindowTitle(title_->text()); // the shell's crumb names the page
     newConversation_->setToolTip(newConversationText());
     history_->setToolTip(historyText());
     input_->setPlaceholderText(hintText());

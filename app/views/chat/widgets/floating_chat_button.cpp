@@ -7,8 +7,12 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
+#include "core/utils/responsive.h"
+#include "views/shell/header.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QStackedWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -37,6 +41,15 @@ QPoint FloatingChatButton::_defaultOffset(QSize window, QMargins insets)
     return {16, window.height() - insets.bottom() - 160 - kSize};
 }
 
+QPoint FloatingChatButton::_desktopOffset(QSize window, int pagesTop, bool rtl)
+{
+    // The header's slot lies inside its 16-pixel padding at the end, vertically centred in its
+    // 76-pixel band.
+    const int inset = Header::kPadding;
+    const int x = rtl ? inset : window.width() - inset - kSize;
+    return {x, pagesTop + (Header::kBandHeight - kSize) / 2};
+}
+
 QPoint FloatingChatButton::_clamp(QPoint point, QSize window, QMargins insets)
 {
     const int maxX = std::max(0, window.width() - kSize);
@@ -60,7 +73,19 @@ FloatingChatButton::FloatingChatButton(QWidget *parent) : QWidget(parent), posit
     connect(&pressed, &ObservableBase::changed, this, [this] { animateScale(pressed.get() ? kPressedScale : 1.0); });
     if (parent)
         parent->installEventFilter(this);
+    // The pages move when a banner above them comes or goes; the starting place follows them.
+    if (QStackedWidget *pages = AppNavigator::stack())
+        pages->installEventFilter(this);
     place();
+}
+
+int FloatingChatButton::pagesTop() const
+{
+    QStackedWidget *pages = AppNavigator::stack();
+    const QWidget *host = parentWidget();
+    if (!pages || !host || pages->window() != host->window())
+        return 0;
+    return host->mapFromGlobal(pages->mapToGlobal(QPoint(0, 0))).y();
 }
 
 QSize FloatingChatButton::windowSize() const
@@ -73,7 +98,10 @@ QSize FloatingChatButton::windowSize() const
 QPoint FloatingChatButton::buttonPoint() const
 {
     const QSize window = windowSize();
-    const QPoint point = position.get().value_or(savedPosition().value_or(_defaultOffset(window)));
+    const QPoint start = Responsive::isDesktop(window.width())
+                             ? _desktopOffset(window, pagesTop(), QGuiApplication::layoutDirection() == Qt::RightToLeft)
+                             : _defaultOffset(window);
+    const QPoint point = position.get().value_or(savedPosition().value_or(start));
     return _clamp(point, window);
 }
 
@@ -89,7 +117,8 @@ void FloatingChatButton::animateScale(double to)
 
 bool FloatingChatButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    const bool pages = watched == AppNavigator::stack();
+    if ((watched == parentWidget() || pages) && (event->type() == QEvent::Resize || (pages && event->type() == QEvent::Move)))
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -103,6 +132,8 @@ bool FloatingChatButton::event(QEvent *event)
     // A press that ends without a release (the button hidden, the mouse taken away) is a cancel.
     if ((event->type() == QEvent::Hide || event->type() == QEvent::UngrabMouse) && pressPointer_)
         release(false, *pressPointer_);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        place(); // the header's end changes side
     if (event->type() == QEvent::LanguageChange)
         setToolTip(tx(u"المساعد الصيدلاني من كافيلو", u"Kavelo Pharmacist Assistant", u"Kavelo Eczacı Asistanı"));
     return QWidget::event(event);

@@ -34,7 +34,13 @@ public:
     QPoint buttonPoint() const;
     double scale() const { return scale_; }
 
+    // The starting place on a narrow window: left 16, 160 above the bottom.
     static QPoint _defaultOffset(QSize window, QMargins insets = {});
+    // The starting place on a desktop-wide window: over the place every desktop header keeps free at
+    // its end (`Header::kAssistantSlot`), in the pages' top band, so that the button covers no control,
+    // figure or rail entry; `pagesTop` is where the pages begin (below a sync banner), `rtl` puts the
+    // end at the left.
+    static QPoint _desktopOffset(QSize window, int pagesTop, bool rtl);
     static QPoint _clamp(QPoint point, QSize window, QMargins insets = {});
     static std::optional<QPoint> &savedPosition();
     // What opens the chat (tests watch it); the standard one registers the chat's controller, opens
@@ -52,6 +58,7 @@ protected:
 
 private:
     QSize windowSize() const;
+    int pagesTop() const;
     void place();
     void release(bool open, QPointF at);
     void animateScale(double to);

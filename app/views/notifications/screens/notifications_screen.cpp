@@ -468,7 +468,7 @@ void NotificationsScreen::build()
     page->setSpacing(0);
     // Desktop: the standard page header; narrower windows: a title bar with back and the action.
     if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>()) {
-        header_ = new Header(false, std::nullopt, std::nullopt, false, std::nullopt, false, false, this);
+        header_ = new Header(false, std::nullopt, std::nullopt, false, tx(u"الإشعارات", u"Notifications", u"Bildirimler"), false, false, this);
         page->addWidget(header_);
     }
     narrowBar_ = new QWidget(this);
@@ -762,5 +762,8 @@ void NotificationsScreen::resizeEvent(QResizeEvent *event)
 
 void NotificationsScreen::changeEvent(QEvent *event)
 {
+    // The header names the feed, not the section it was opened from.
+    if (event->type() == QEvent::LanguageChange && header_)
+        header_->setSectionTitle(tx(u"الإشعارات", u"Notifications", u"Bildirimler"));
     QWidget::changeEvent(event);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class Header;
 class ClampedLabel;
 class ColorDot;
 class NotificationsController;
@@ -110,7 +111,7 @@ private:
     NotificationsController *_controller() const;
 
     QPointer<NotificationsController> controller_;
-    QWidget *header_ = nullptr;
+    Header *header_ = nullptr;
     QWidget *narrowBar_ = nullptr;
     QPushButton *narrowMarkAll_ = nullptr;
     QStackedWidget *pages_ = nullptr;

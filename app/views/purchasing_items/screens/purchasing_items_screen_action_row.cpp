@@ -10,7 +10,8 @@ QWidget *PurchasingItemsScreen::_buildActionRow()
     auto *row = new QWidget(this);
     row->setObjectName(QStringLiteral("purchase_action_row"));
     auto *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
+    // In line with the panels below it, clear of the window's edge.
+    h->setContentsMargins(10, 0, 10, 0);
     h->setSpacing(0);
     if (!controller_->isReturnMode) {
         h->addWidget(_buildIconActionButton(QStringLiteral(":/assets/icons/export.svg"), [] {

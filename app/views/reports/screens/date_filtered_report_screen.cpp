@@ -75,12 +75,7 @@ void DateFilteredReportScreen::setSelectedColumns(const QStringList &columns)
 
 void DateFilteredReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
 
-bool DateFilteredReportScreen::desktopNow() const
-{
-    if (isVisible() && !DesktopPageScaffold::desktopForTests())
-        return Responsive::isDesktop(this);
-    return ReportPageFrame::desktopWindow();
-}
+bool DateFilteredReportScreen::desktopNow() const { return ReportPageFrame::desktopFor(this); }
 
 void DateFilteredReportScreen::rebuild()
 {

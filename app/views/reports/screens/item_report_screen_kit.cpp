@@ -11,6 +11,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "services/report_export_service.h"
 #include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_page_frame.h"
 #include "views/shell/header.h"
 
 #include <QPointer>
@@ -27,7 +28,7 @@ QVBoxLayout *ItemReportScreenKit::frame(QWidget *screen, const QString &pageTitl
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-        outer->addWidget(new Header(true, pageTitle, std::nullopt, false, sectionTitle()));
+        outer->addWidget(ReportPageFrame::header(sectionTitle(), pageTitle, screen));
     return outer;
 }
 

@@ -27,12 +27,28 @@ void ReportPageFrame::replacePage(QWidget *host, QWidget *&current, QWidget *nex
     current = next;
 }
 
+Header *ReportPageFrame::header(const std::optional<QString> &hub, const std::optional<QString> &page, QWidget *parent)
+{
+    if (hub && page && *hub != *page)
+        return new Header(true, hub, page, false, std::nullopt, false, false, parent);
+    return new Header(true, hub ? hub : page, std::nullopt, false, std::nullopt, false, false, parent);
+}
+
 bool ReportPageFrame::desktopWindow()
 {
     if (DesktopPageScaffold::desktopForTests())
         return *DesktopPageScaffold::desktopForTests();
     QStackedWidget *stack = AppNavigator::stack();
     return stack ? Responsive::isDesktop(stack->window()->width()) : true;
+}
+
+bool ReportPageFrame::desktopFor(const QWidget *screen)
+{
+    if (DesktopPageScaffold::desktopForTests())
+        return *DesktopPageScaffold::desktopForTests();
+    if (screen->isVisible() || screen->window() != screen)
+        return Responsive::isDesktop(screen);
+    return desktopWindow();
 }
 
 ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
@@ -53,7 +69,7 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
     if (desktop_) {
         // The shell's header needs the drawer's state; a page shown outside the shell goes without it.
         if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-            outer->addWidget(new Header(true, args.section, std::nullopt, false, args.sectionTitle, false, false, this));
+            outer->addWidget(header(args.sectionTitle, args.section, this));
         if (args.desktopLabel)
             body_->addWidget(new CustomDesktopLabel(args.title, args.desktopLabelGap, content));
     } else {

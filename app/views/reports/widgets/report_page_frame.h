@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Header;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -35,8 +36,15 @@ public:
     QWidget *appBar() const { return appBar_; }
     QToolButton *backButton() const { return back_; }
     QLabel *titleLabel() const { return title_; }
+    // The shell header of a report page in its breadcrumb form: "Home / " and the drawer section the
+    // reports were opened from, then the hub the page belongs to (a report hub such as "Sales
+    // Reports"), then the page itself; either may be absent, and a page named as its hub is named once.
+    static Header *header(const std::optional<QString> &hub, const std::optional<QString> &page, QWidget *parent);
     // Whether report pages are laid out for a desktop-wide window now.
     static bool desktopWindow();
+    // The width class of a report screen: its window's once it stands in one, before that the window
+    // of the page stack it will be shown in (a screen being built has no window of its own yet).
+    static bool desktopFor(const QWidget *screen);
     // Puts `next` into the host's layout in place of `current`, which then is `next`. The page that
     // goes may be running the tap that asked for the redraw: it leaves the host now and is deleted
     // once back in the event loop.

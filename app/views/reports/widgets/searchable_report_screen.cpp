@@ -74,14 +74,16 @@ QToolButton *SearchableReportScreen::clearSearchButton(QWidget *parent, const QS
 void SearchableReportScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (builtDesktop_ && *builtDesktop_ != (width() >= 1200))
+    if (builtDesktop_ && *builtDesktop_ != ReportPageFrame::desktopFor(this))
         scheduleRebuild();
 }
 
 void SearchableReportScreen::rebuild()
 {
     const bool focused = searchField_->hasFocus();
-    const bool desktop = width() >= 1200 || (!isVisible() && window()->width() >= 1200);
+    // The window's width class, also before the page is shown: the frame it stands in (with or without
+    // the shell's header) is chosen when it is pushed.
+    const bool desktop = ReportPageFrame::desktopFor(this);
     builtDesktop_ = desktop;
     searchField_->setParent(this);
     searchField_->hide();
@@ -102,10 +104,7 @@ void SearchableReportScreen::rebuild()
         frame->body()->addStretch(1);
         next = frame;
     }
-    if (page_)
-        page_->deleteLater();
-    page_ = next;
-    root_->addWidget(next);
+    ReportPageFrame::replacePage(this, page_, next);
     if (focused && searchField_->isVisibleTo(this))
         searchField_->setFocus();
 }

@@ -127,10 +127,31 @@ void SettingsScreen::relayout(bool desktop)
         buildNarrow();
 }
 
+QString SettingsScreen::selectedTitle() const
+{
+    const QList<DrawerEntity> entries = drawerSettingsList();
+    if (entries.isEmpty())
+        return tx(u"البيانات الشخصية", u"Personal Data", u"Kişisel Bilgiler");
+    return entries.at(std::clamp(Registry::instance().get<SettingsDrawerController>().index(), 0, int(entries.size()) - 1)).title;
+}
+
+void SettingsScreen::rebuildBand()
+{
+    // The crumb names the page the pane shows.
+    QWidget *band = settingsTopBand(selectedTitle(), this);
+    if (band_) {
+        column_->replaceWidget(band_, band);
+        band_->hide();
+        band_->deleteLater();
+    } else {
+        column_->insertWidget(0, band);
+    }
+    band_ = band;
+}
+
 void SettingsScreen::buildDesktop()
 {
-    band_ = settingsTopBand(tx(u"البيانات الشخصية", u"Personal Data", u"Kişisel Bilgiler"), this);
-    column_->addWidget(band_);
+    rebuildBand();
     body_ = new QHBoxLayout;
     body_->setContentsMargins(0, 0, 0, 0);
     column_->addLayout(body_, 1);
@@ -163,8 +184,10 @@ void SettingsScreen::showSelected()
         entries.isEmpty() ? QString() : entries.at(std::clamp(settingsDrawer().index(), 0, int(entries.size()) - 1)).routeName;
     if (paneContent_ && route == paneRoute_)
         return;
-    if (paneContent_)
+    if (paneContent_) {
         delete paneContent_;
+        rebuildBand();
+    }
     paneRoute_ = route;
     QWidget *page = _buildSettingsContent(route);
     page->setParent(paneHost_);
@@ -276,10 +299,7 @@ void SettingsScreen::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange || (event->type() == QEvent::PaletteChange && !desktop_)) {
         QTimer::singleShot(0, this, [this] {
             if (desktop_) {
-                QWidget *band = settingsTopBand(tx(u"البيانات الشخصية", u"Personal Data", u"Kişisel Bilgiler"), this);
-                column_->replaceWidget(band_, band);
-                band_->deleteLater();
-                band_ = band;
+                rebuildBand();
                 rebuildMenu();
             } else {
                 delete narrow_;

@@ -32,6 +32,8 @@ private:
     // Lays the screen out for the other width class; the selection stays in its controller.
     void relayout(bool desktop);
     void rebuildMenu();
+    void rebuildBand();
+    QString selectedTitle() const;
     void showSelected();
     QWidget *narrowList();
 

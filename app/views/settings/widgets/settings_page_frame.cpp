@@ -109,7 +109,7 @@ void SettingsPageFrame::arrange(bool desktop)
         chrome_->setParent(nullptr);
         chrome_->deleteLater();
     }
-    band_ = menu_ = bandGap_ = menuRow_ = spinner_ = nullptr;
+    band_ = menu_ = menuRow_ = spinner_ = nullptr;
     row_ = nullptr;
     barTitle_ = nullptr;
     back_ = nullptr;
@@ -123,9 +123,8 @@ void SettingsPageFrame::arrange(bool desktop)
         band_ = makeBand();
         band_->setParent(chrome_);
         column->addWidget(band_);
-        bandGap_ = new QWidget(chrome_);
-        bandGap_->setFixedHeight(88);
-        column->addWidget(bandGap_);
+        // The menu and the page follow the band at once, where the settings screen places them, so
+        // that a page sits at the same height whichever way it was opened.
         menuRow_ = new QWidget(chrome_);
         row_ = new QHBoxLayout(menuRow_);
         row_->setContentsMargins(0, 0, 0, 0);
@@ -188,7 +187,7 @@ void SettingsPageFrame::applyLoading()
     if (!spinner_)
         return;
     spinner_->setVisible(loading_);
-    for (QWidget *part : {band_, bandGap_, menuRow_})
+    for (QWidget *part : {band_, menuRow_})
         part->setVisible(!loading_);
 }
 

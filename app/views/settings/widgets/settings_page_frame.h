@@ -17,8 +17,9 @@ class QToolButton;
 // The frame every settings page shares. Inside the right pane of the desktop settings screen
 // (inSettingsPane on a desktop-wide window) the page is only its content. Otherwise, on a desktop-wide
 // window: the logo beside the settings header (breadcrumb "Home", "Personal Account", the page
-// title), a gap of 88 and the settings menu beside the content, 3 : 10; on a narrower window an app
-// bar with the title, a back button and the button of the page's pull-out drawer above the content.
+// title), then at once the settings menu beside the content, 3 : 10, as the settings screen has
+// them; on a narrower window an app bar with the title, a back button and the button of the page's
+// pull-out drawer above the content.
 // A framed page lays its frame out again when the window crosses the desktop width, and sets the
 // forms of its content (WidthForms) to the new width; the content, with whatever was typed, picked
 // and scrolled in it, stays.
@@ -78,7 +79,6 @@ private:
     QWidget *chrome_ = nullptr;
     QWidget *band_ = nullptr;
     QWidget *menu_ = nullptr;
-    QWidget *bandGap_ = nullptr;
     QWidget *menuRow_ = nullptr;
     QWidget *spinner_ = nullptr;
     QHBoxLayout *row_ = nullptr;

@@ -254,7 +254,6 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
 BalanceSheetV2Screen::BalanceSheetV2Screen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BalanceSheetV2Screen"));
-    setLayoutDirection(Qt::RightToLeft);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();
@@ -319,11 +318,16 @@ void BalanceSheetV2Screen::render()
     } else {
         content = new QWidget;
     }
+    // The statement's Arabic body reads right to left in every language; the page around it (the
+    // shell's header, the title row) follows the active language like every other page.
     auto *frame = new QWidget;
+    frame->setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     if (orgId_) {
         auto *bar = new QHBoxLayout;
+        // In line with the page's title, clear of the window's edge.
+        bar->setContentsMargins(24, 0, 24, 0);
         auto *calendar = new QToolButton(frame);
         calendar->setObjectName(QStringLiteral("balance_pick_date"));
         calendar->setText(QStringLiteral("📅"));

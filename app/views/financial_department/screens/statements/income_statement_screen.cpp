@@ -177,7 +177,6 @@ std::pair<QDateTime, QDateTime> IncomeStatementScreen::thisYear(QDate today)
 IncomeStatementScreen::IncomeStatementScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("IncomeStatementScreen"));
-    setLayoutDirection(Qt::RightToLeft);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     state_.authController = registeredAuth();
@@ -236,7 +235,10 @@ QCoro::Task<void> IncomeStatementScreen::_readTimeZone()
 void IncomeStatementScreen::render()
 {
     clearLayout(outer_);
+    // The statement's Arabic body reads right to left in every language; the page around it (the
+    // shell's header, the title row) follows the active language like every other page.
     auto *frame = new QWidget;
+    frame->setLayoutDirection(Qt::RightToLeft);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(0, 0, 0, 0);
     QWidget *content = nullptr;
@@ -246,6 +248,7 @@ void IncomeStatementScreen::render()
         content = StatementParts::noPharmacy(nullptr);
     } else {
         auto *bar = new QHBoxLayout;
+        bar->setContentsMargins(24, 0, 24, 0); // in line with the page's title
         const QDate today = Clock::now().date();
         bar->addWidget(new _PeriodChips(
                            state_.presetLabel, [this, today] { applyPreset(kThisMonth, thisMonth(today)); },

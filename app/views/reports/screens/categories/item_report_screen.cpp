@@ -6,6 +6,7 @@
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/shell/desktop_layout.h"
+#include "views/reports/widgets/report_page_frame.h"
 #include "views/shell/header.h"
 
 #include "bindings/registry.h"
@@ -132,7 +133,7 @@ void ItemReportScreen::rebuildFrame()
     column->setContentsMargins(inset, 0, inset, 0);
     column->setSpacing(0);
     if (desktop_) {
-        outer_->addWidget(new Header(true, breadcrumbPage(), std::nullopt, false, sectionTitle(), false, false, this));
+        outer_->addWidget(ReportPageFrame::header(sectionTitle(), breadcrumbPage(), this));
         if (showsDesktopLabel())
             column->addWidget(new CustomDesktopLabel(pageTitle(), true, content));
     } else {

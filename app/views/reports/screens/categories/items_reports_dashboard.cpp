@@ -5,6 +5,7 @@
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/shell/desktop_layout.h"
+#include "views/reports/widgets/report_page_frame.h"
 #include "views/shell/header.h"
 
 #include "controllers/reports/report_data_controller.h"
@@ -63,7 +64,7 @@ void ItemsReportsDashboard::build()
     column->setContentsMargins(desktop_ ? 24 : 16, 0, desktop_ ? 24 : 16, 0);
     column->setSpacing(0);
     if (desktop_) {
-        outer_->addWidget(new Header(true, std::nullopt, std::nullopt, false, title(), false, false, this));
+        outer_->addWidget(ReportPageFrame::header(title(), std::nullopt, this));
         column->addWidget(new CustomDesktopLabel(title(), false, content));
         column->addSpacing(36);
     } else {

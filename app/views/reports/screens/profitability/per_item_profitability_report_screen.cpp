@@ -1,5 +1,7 @@
 #include "views/reports/screens/profitability/per_item_profitability_report_screen.h"
 
+#include "views/reports/screens/item_report_screen_kit.h"
+
 #include "bindings/registry.h"
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/helper/currency_helper.h"
@@ -314,7 +316,8 @@ void PerItemProfitabilityReportScreen::openItemsWithoutCost()
 
 PerItemProfitabilityReportScreen::Frame PerItemProfitabilityReportScreen::frame() const
 {
-    return {title(), title(), tx(u"تقارير الربحية", u"Profitability Reports", u"Kârlılık Raporları")};
+    // Opened from the item reports hub: the crumb leads back there.
+    return {title(), title(), ItemReportScreenKit::sectionTitle()};
 }
 
 QWidget *PerItemProfitabilityReportScreen::body(bool desktop)

@@ -210,6 +210,7 @@ ProfitabilityReportsScreen::ProfitabilityReportsScreen(QWidget *parent) : QWidge
     outer->setContentsMargins(0, 0, 0, 0);
     ReportPageFrame::Args args;
     args.title = title();
+    args.section = args.title; // the crumb names the page under the reports section
     frame_ = new ReportPageFrame(args, this);
     outer->addWidget(frame_);
     content_ = new QWidget(frame_);

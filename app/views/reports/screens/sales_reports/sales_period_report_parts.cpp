@@ -229,12 +229,13 @@ QWidget *SalesPeriodReportParts::errorRow(const QString &text, std::function<voi
     return row;
 }
 
-QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bool desktop, QWidget *parent)
+QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bool desktop, QWidget *parent, bool underSalesReports)
 {
     ReportPageFrame::Args args;
     args.title = title;
     args.section = title;
-    args.sectionTitle = salesReportsLabel(activeLanguage());
+    if (underSalesReports)
+        args.sectionTitle = salesReportsLabel(activeLanguage());
     args.desktopLabelGap = false;
     args.desktop = desktop;
     args.spacing = 16;

@@ -78,9 +78,10 @@ public:
     // The red error icon and text with "Retry", which loads the current period again.
     static QWidget *errorRow(SalesPeriodReportController *controller, QWidget *parent);
     static QWidget *errorRow(const QString &message, std::function<void()> onRetry, QWidget *parent);
-    // The page of a report: on desktop the header with the "Sales Reports" breadcrumb and the large
-    // title, else an app bar with the title and back; the body scrolls.
-    static QWidget *page(const QString &title, QWidget *content, bool desktop, QWidget *parent);
+    // The page of a report: on desktop the header with the breadcrumb (through "Sales Reports" for the
+    // sales reports, straight from the reports section otherwise) and the large title, else an app bar
+    // with the title and back; the body scrolls.
+    static QWidget *page(const QString &title, QWidget *content, bool desktop, QWidget *parent, bool underSalesReports = true);
 
     // The export of one kind: headers and rows cut to the chosen columns, then the engine; a failure
     // shows the danger snack bar while the screen is still there. Any kind other than "pdf",

@@ -14,6 +14,7 @@
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_menus.h"
 #include "views/reports/widgets/report_no_permission_state.h"
+#include "views/reports/widgets/report_page_frame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -330,18 +331,15 @@ void GeneralSupplierReportScreen::scheduleRebuild() { rebuildLater_.schedule(); 
 void GeneralSupplierReportScreen::rebuild()
 {
     const bool focused = searchField_->hasFocus();
-    const bool desktop = width() >= 1200 || (!isVisible() && window()->width() >= 1200);
+    const bool desktop = ReportPageFrame::desktopFor(this);
     searchField_->setParent(this);
     searchField_->hide();
     QWidget *next = nullptr;
     if (!canView_)
         next = reportNoPermissionState(this);
     else
-        next = Parts::page(reportTitle(activeLanguage()), body(desktop), desktop, this);
-    if (page_)
-        page_->deleteLater();
-    page_ = next;
-    root_->addWidget(next);
+        next = Parts::page(reportTitle(activeLanguage()), body(desktop), desktop, this, false);
+    ReportPageFrame::replacePage(this, page_, next);
     if (focused && searchField_->isVisibleTo(this))
         searchField_->setFocus();
 }
@@ -503,7 +501,7 @@ void GeneralSupplierReportScreen::_onSearchChanged()
     const QList<SupplierListItemModel> shown = controller_->filteredSuppliers();
     // The cards narrowed in place; the empty text and the export menu come with a new page.
     if (wasShown && !shown.isEmpty()) {
-        grid_->setSuppliers(shown, width() >= 1200 || (!isVisible() && window()->width() >= 1200) ? 2 : 1);
+        grid_->setSuppliers(shown, ReportPageFrame::desktopFor(this) ? 2 : 1);
         return;
     }
     scheduleRebuild();
