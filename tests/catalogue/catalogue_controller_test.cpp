@@ -7,6 +7,7 @@
 #include "core/api_helper/network_info.h"
 #include "core/cache/cache_controller.h"
 #include "core/session/session_context.h"
+#include "support/eventually.h"
 #include "services/auth/auth_service.h"
 #include "services/organization_products/organization_products_service.h"
 
@@ -151,10 +152,10 @@ TEST_F(CatalogueControllerTest, TheWindowGrowsByFiftyAndFollowsTheLiveList)
     controller->loadMoreProducts();
     EXPECT_TRUE(controller->isLoadingMore);
     controller->loadMoreProducts(); // guarded while a page is loading
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoadingMore; }, 2000));
+    ASSERT_TRUE(eventually([&] { return !controller->isLoadingMore; }));
     EXPECT_EQ(controller->displayedProducts.size(), 100);
     controller->loadMoreProducts();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoadingMore; }, 2000));
+    ASSERT_TRUE(eventually([&] { return !controller->isLoadingMore; }));
     EXPECT_EQ(controller->displayedProducts.size(), 120);
     controller->loadMoreProducts();
     EXPECT_FALSE(controller->isLoadingMore);
@@ -255,7 +256,7 @@ TEST_F(CatalogueControllerTest, TheLiveListArrivesThroughTheWatch)
     orgProduct("op-1", "p1");
     controller->startWatchingProducts();
     EXPECT_TRUE(controller->isLoading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !controller->isLoading; }, 5000));
+    ASSERT_TRUE(eventually([&] { return !controller->isLoading; }));
     EXPECT_EQ(shown(), QStringList{"Panadol"});
     controller->onClose();
 }

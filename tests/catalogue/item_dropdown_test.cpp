@@ -317,7 +317,7 @@ TEST_F(ItemDropdownTest, LateAndReorderedAnswersNeverTouchTheTypedText)
                 deliver(pending.takeLast());
         QCoreApplication::processEvents();
     }
-    ASSERT_EVENTUALLY_WITHIN(input->text() == typed, 3000);
+    ASSERT_EVENTUALLY(input->text() == typed);
     d->_fireDebounce();
     pending << searched;
     while (!pending.isEmpty())

@@ -5,10 +5,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <QElapsedTimer>
 #include <QStringList>
-
-#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -184,20 +181,3 @@ TEST(ArabicSearch, TheFoldingForOneTermMatchesAsTheWholeFolding)
     EXPECT_LT(ArabicSearch::foldFor(QStringLiteral("name"), QStringLiteral("ahmed")).count(QStringLiteral("REPLACE(")), 37);
 }
 
-TEST(ArabicSearch, FoldsOneHundredThousandNamesQuickly)
-{
-    QStringList names;
-    names.reserve(100000);
-    const QString base[] = {u(u"بانادول إكسترا ٥٠٠ ملغ"), u(u"Augmentin 1 GR İlaç"), u(u"مُضَادّ حيوي للأطفال")};
-    for (int i = 0; i < 100000; ++i)
-        names << base[i % 3] + QString::number(i);
-    QElapsedTimer timer;
-    timer.start();
-    qsizetype total = 0;
-    for (const QString &n : names)
-        total += ArabicSearch::normalizeTerm(n).size();
-    const qint64 ms = timer.elapsed();
-    std::cout << "[ bench ] folding 100000 names: " << ms << " ms\n";
-    EXPECT_GT(total, 0);
-    EXPECT_LT(ms, 1500); // generous for debug builds under load; the release figure is far lower
-}

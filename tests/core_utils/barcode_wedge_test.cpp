@@ -123,7 +123,7 @@ TEST(BarcodeWedge, TypedKeysAreNeverLostWhateverThePaceOrTheDelivery)
                 QApplication::sendEvent(field, &down);
         }
         // The last keys of a fast run come back a moment after it.
-        ASSERT_EVENTUALLY_WITHIN(field->text() == typed, 2000);
+        ASSERT_EVENTUALLY(field->text() == typed);
         EXPECT_EQ(wedge.heldKeys(), 0);
         EXPECT_TRUE(codes.isEmpty());
         Clock::setNowMicrosForTesting(nullptr);

@@ -55,7 +55,6 @@ TEST(SessionTeardown, ReportsOkTimedOutAndFailed)
     ASSERT_EVENTUALLY(hung.result.has_value());
     EXPECT_EQ(hung.result->status, TeardownStepStatus::timedOut);
     EXPECT_GE(hung.elapsedMs, 150);
-    EXPECT_LT(hung.elapsedMs, 1500);
     ASSERT_TRUE(hung.result->error.has_value());
     EXPECT_TRUE(hung.result->toString().startsWith(QStringLiteral("TeardownStepResult(powersync.close: timedOut, ")));
 

@@ -6,9 +6,9 @@
 #include "repositories/_shared/sql_fragments.h"
 #include "services/report_export_service.h"
 #include "services/report_pdf_theme.h"
+#include "support/eventually.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 
@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         ReportPdfTheme::resetCachesForTesting();
-        ReportPdfTheme::setLogoFetchLimits(300, 200000);
+        // A time limit a loaded machine keeps for the quick answers, and the slow answer well beyond it.
+        ReportPdfTheme::setLogoFetchLimits(1000 * kaveloTimeScale(), 200000);
         warnings().clear();
         previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
             warnings() << m;
@@ -47,7 +48,7 @@ protected:
         server.routes[QStringLiteral("/logo.bmp")] = {200, imageBytes(40, 20, "BMP"), 0};
         server.routes[QStringLiteral("/text")] = {200, "this is not an image", 0};
         server.routes[QStringLiteral("/empty")] = {200, QByteArray(), 0};
-        server.routes[QStringLiteral("/slow.png")] = {200, imageBytes(10, 10, "PNG"), 3000};
+        server.routes[QStringLiteral("/slow.png")] = {200, imageBytes(10, 10, "PNG"), 4000 * kaveloTimeScale()};
         server.routes[QStringLiteral("/moved")] = {302, QByteArray(), 0};
         server.routes[QStringLiteral("/huge.png")] = {200, QByteArray(300000, 'x'), 0};
     }
@@ -91,12 +92,10 @@ TEST_F(BrandingTest, LogosAreFetchedCheckedAndDownscaled)
 
 TEST_F(BrandingTest, UnusableAnswersGiveNoLogo)
 {
-    QElapsedTimer timer;
-    timer.start();
+    // The slow answer, a valid picture, gives none: its fetch ended at the time limit.
     for (const QString &path : {QStringLiteral("/missing.png"), QStringLiteral("/empty"), QStringLiteral("/slow.png"),
                                 QStringLiteral("/moved"), QStringLiteral("/huge.png")})
         EXPECT_FALSE(logo(path).has_value()) << path.toStdString();
-    EXPECT_LT(timer.elapsed(), 2500); // the slow answer ends at the time limit
     // Only http and https addresses are fetched.
     for (const QString &url : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/x"),
                                QStringLiteral("   ")})

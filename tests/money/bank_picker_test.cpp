@@ -63,10 +63,10 @@ TEST_F(BankPickerTest, WithoutAccountsTheSelectBoxOpensTheBankRequiredDialog)
     bool opened = false;
     BankRequiredDialog::openCashboxForTests() = [&] { opened = true; };
     QTest::mouseClick(f->selectBox(), Qt::LeftButton);
-    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_TRUE(allText(dialog()).contains("Add a bank first"));
     dialog()->finish(true);
-    ASSERT_EVENTUALLY_WITHIN(opened, 2000);
+    ASSERT_EVENTUALLY(opened);
     EXPECT_EQ(dialog(), nullptr); // closed before the cash box opens
 }
 
@@ -109,11 +109,11 @@ TEST_F(BankPickerTest, TheDropDownFollowsTheAccountList)
     BankDropdownField *f = field();
     ASSERT_NE(f->selectBox(), nullptr);
     setAccounts({accountAt("b2", "Beta Bank", "a3")});
-    ASSERT_EVENTUALLY_WITHIN(f->dropdown() != nullptr, 2000);
+    ASSERT_EVENTUALLY(f->dropdown() != nullptr);
     f->dropdown()->_showDropdown();
     ASSERT_NE(f->dropdown()->body(), nullptr);
     QTest::mouseClick(f->dropdown()->body()->row(0), Qt::LeftButton);
-    ASSERT_EVENTUALLY_WITHIN(lastPick.has_value(), 2000);
+    ASSERT_EVENTUALLY(lastPick.has_value());
     EXPECT_EQ(lastPick->organizationBankId, QStringLiteral("a3"));
     EXPECT_EQ(controllerText.text(), "Beta Bank");
 }

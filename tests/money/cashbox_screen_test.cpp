@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -644,6 +645,16 @@ TEST_F(CashboxScreenTest, FinanceHubCards)
     EXPECT_TRUE(cards.at(2).isNotReady);  // until the income statement's screen is installed
     EXPECT_FALSE(cards.at(4).isNotReady); // other income opens its screen
     EXPECT_EQ(cards.at(7).title, QStringLiteral("الشركاء ورأس المال"));
+    // The routes installed here are taken down at the end, so that the next case sees the table as it was.
+    QStringList hadScreens;
+    for (const QString &route : RouteTable::routeNames())
+        if (RouteTable::hasScreen(route))
+            hadScreens << route;
+    const auto restore = qScopeGuard([hadScreens] {
+        for (const QString &route : RouteTable::routeNames())
+            if (!hadScreens.contains(route))
+                RouteTable::setScreen(route, {});
+    });
     registerFinancialDepartmentRoutes();
     for (const char *route : {"/financial_department_screen", "/cashbox_screen", "/wallet_transfer_screen",
                               "/cashbox_profit_withdrawal_screen", "/employee_advances_screen", "/employee_bonus_screen",

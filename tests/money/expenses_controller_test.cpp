@@ -12,7 +12,7 @@ TEST_F(ExpensesControllerTest, PagesOfFiftyUntilEveryMatchIsShown)
     EXPECT_EQ(controller->expenses.get().first().id, QStringLiteral("e119")); // newest first
     for (const int expected : {100, 120, 120}) {
         controller->loadMoreExpenses();
-        ASSERT_EVENTUALLY_WITHIN(!controller->isLoadingMore.get(), 2000);
+        ASSERT_EVENTUALLY(!controller->isLoadingMore.get());
         EXPECT_EQ(controller->expenses.get().size(), expected);
     }
     EXPECT_EQ(controller->totalExpensesCount(), 120);
@@ -24,12 +24,12 @@ TEST_F(ExpensesControllerTest, ANewListFallsBackToTheFirstPage)
     insertMany(120);
     watch();
     controller->loadMoreExpenses();
-    ASSERT_EVENTUALLY_WITHIN(controller->expenses.get().size() == 100, 2000);
+    ASSERT_EVENTUALLY(controller->expenses.get().size() == 100);
     Row r;
     r.id = "newest";
     r.createdAt = "2026-01-01T00:00:00.000";
     insert(r);
-    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 121, 3000);
+    ASSERT_EVENTUALLY(controller->totalExpensesCount() == 121);
     EXPECT_EQ(controller->expenses.get().size(), 50);
     EXPECT_EQ(controller->expenses.get().first().id, QStringLiteral("newest"));
 }
@@ -105,14 +105,14 @@ TEST_F(ExpensesControllerTest, RefreshGuards)
     insertMany(3);
     controller->setTiming({5000, 0, 200});
     awaitTask(controller->startWatchingExpenses());
-    ASSERT_EVENTUALLY_WITHIN(controller->expenses.get().size() == 3, 3000);
+    ASSERT_EVENTUALLY(controller->expenses.get().size() == 3);
     ASSERT_TRUE(controller->isLoading.get()); // the first list is still settling
     awaitTask(controller->refreshExpenses());
     EXPECT_FALSE(controller->isRefreshing.get());
 
     controller->setTiming({0, 0, 200});
     awaitTask(controller->startWatchingExpenses());
-    ASSERT_EVENTUALLY_WITHIN(!controller->isLoading.get(), 3000);
+    ASSERT_EVENTUALLY(!controller->isLoading.get());
     int refreshes = 0;
     QObject::connect(&controller->isRefreshing, &ObservableBase::changed, controller.get(), [&] {
         if (controller->isRefreshing.get())
@@ -145,14 +145,14 @@ TEST_F(ExpensesControllerTest, AddEditAndDeleteReportTheirResults)
     ASSERT_TRUE(awaitTask(controller->addExpense(QStringLiteral("Shop"), std::nullopt, QDateTime(QDate(2025, 1, 15), QTime(0, 0)),
                                                  std::nullopt, "Rent", 310, std::nullopt, "monthly", QStringLiteral("cash"))));
     EXPECT_EQ(controller->successMessage.get(), "Expense added successfully");
-    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 1, 3000);
+    ASSERT_EVENTUALLY(controller->totalExpensesCount() == 1);
     const syncdb::Row stored = rows("SELECT * FROM expenses").first();
     EXPECT_MONEY(stored.value("daily_amount").toDouble(), 10);
     const QString id = stored.value("id").toString();
 
     // Edited while no longer in the list: the pharmacy and user come from the session.
     exec("DELETE FROM expenses");
-    ASSERT_EVENTUALLY_WITHIN(controller->totalExpensesCount() == 0, 3000);
+    ASSERT_EVENTUALLY(controller->totalExpensesCount() == 0);
     insert(Row{id});
     const bool updated = awaitTask(controller->updateExpense(std::nullopt, std::nullopt, std::nullopt, id, std::nullopt, 70, "Cleaning",
                                                              std::nullopt, "weekly", std::nullopt));
@@ -218,9 +218,9 @@ TEST_F(ExpensesControllerTest, TheListFollowsWritesRowByRow)
         ExpensesController fresh(ExpensesController::Session{[this] { return org; }, [this] { return user; }}, service);
         fresh.setTiming({0, 0, 0});
         awaitTask(fresh.startWatchingExpenses());
-        ASSERT_EVENTUALLY_WITHIN(!fresh.isLoading.get(), 3000);
+        ASSERT_EVENTUALLY(!fresh.isLoading.get());
         const QStringList expected = seen(fresh);
-        ASSERT_EVENTUALLY_WITHIN(live->keyedReads() + live->wholeReads() > keyed + whole && seen(*controller) == expected, 3000);
+        ASSERT_EVENTUALLY(live->keyedReads() + live->wholeReads() > keyed + whole && seen(*controller) == expected);
         EXPECT_EQ(live->keyedReads() > keyed, c.inPlace);
         EXPECT_EQ(live->wholeReads() > whole, !c.inPlace);
     }

@@ -84,7 +84,7 @@ protected:
     void watch()
     {
         awaitTask(controller->startWatchingExpenses());
-        ASSERT_EVENTUALLY_WITHIN(!controller->isLoading.get(), 3000);
+        ASSERT_EVENTUALLY(!controller->isLoading.get());
     }
     QStringList shownIds() const
     {

@@ -114,28 +114,28 @@ TEST_F(ExpensesScreensTest, FourQuickLettersRunOneSearch)
     QObject::connect(&controller().expenses, &ObservableBase::changed, screen, [&] { ++deliveries; });
     QTest::keyClicks(screen->searchField(), "wate");
     EXPECT_EQ(deliveries, 0);
-    ASSERT_EVENTUALLY_WITHIN(controller().searchQuery() == "wate", 2000);
+    ASSERT_EVENTUALLY(controller().searchQuery() == "wate");
     QTest::qWait(350);
     EXPECT_EQ(deliveries, 1);
-    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 2, 2000);
+    ASSERT_EVENTUALLY(screen->cards().size() == 2);
 }
 
 TEST_F(ExpensesScreensTest, FooterWithFewAndWithJustOverOnePage)
 {
     insertMany(3, "Rent");
     ExpensesScreen *screen = openScreen();
-    ASSERT_EVENTUALLY_WITHIN(screen->footerText() == "No more results", 2000);
+    ASSERT_EVENTUALLY(screen->footerText() == "No more results");
     EXPECT_TRUE(screen->showsStats());
 
     insertMany(48, "Bill");
     // The count and the list come from two reads: wait for the list itself to hold all 51.
-    ASSERT_EVENTUALLY_WITHIN(controller().totalExpensesCount() == 51 && controller().matchCount() == 51, 3000);
+    ASSERT_EVENTUALLY(controller().totalExpensesCount() == 51 && controller().matchCount() == 51);
     // The screen renders on a later turn than the controller's list changes.
-    ASSERT_EVENTUALLY_WITHIN(screen->cards().size() == 50 && screen->footerText().isEmpty(), 2000);
+    ASSERT_EVENTUALLY(screen->cards().size() == 50 && screen->footerText().isEmpty());
     // A late delivery of the same rows starts the list at its first page again: ask until the second
     // page stays.
-    ASSERT_EVENTUALLY_WITHIN((controller().loadMoreExpenses(), screen->cards().size() == 51), 2000);
-    ASSERT_EVENTUALLY_WITHIN(screen->footerText() == "No more results", 2000);
+    ASSERT_EVENTUALLY((controller().loadMoreExpenses(), screen->cards().size() == 51));
+    ASSERT_EVENTUALLY(screen->footerText() == "No more results");
 }
 
 TEST_F(ExpensesScreensTest, SearchWithoutMatchesShowsTheEmptyView)
@@ -143,11 +143,11 @@ TEST_F(ExpensesScreensTest, SearchWithoutMatchesShowsTheEmptyView)
     insertMany(3, "Rent");
     ExpensesScreen *screen = openScreen();
     screen->searchField()->setText("zzz");
-    ASSERT_EVENTUALLY_WITHIN(screen->showsEmptyState(), 2000);
+    ASSERT_EVENTUALLY(screen->showsEmptyState());
     EXPECT_FALSE(screen->showsStats());
     EXPECT_NE(screen->findChild<QWidget *>("expensesEmptySearchOff"), nullptr);
     screen->searchField()->clear();
-    ASSERT_EVENTUALLY_WITHIN(screen->showsStats(), 2000);
+    ASSERT_EVENTUALLY(screen->showsStats());
     EXPECT_EQ(screen->cards().size(), 3);
 }
 
@@ -158,20 +158,20 @@ TEST_F(ExpensesScreensTest, DeleteCancelledAndConfirmed)
     ASSERT_EQ(screen->cards().size(), 1);
     const ExpenseModel expense = screen->cards().first()->expense();
     startDetached(screen->_confirmAndDeleteExpense(expense), screen);
-    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_TRUE(allText(dialog()).contains("Delete expense?"));
     EXPECT_TRUE(allText(dialog()).contains("Rent\n\nThis action cannot be undone. All data will be permanently deleted."));
     dialog()->finish(false);
-    ASSERT_EVENTUALLY_WITHIN(dialog() == nullptr, 2000);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
     QTest::qWait(50);
     EXPECT_EQ(rows("SELECT id FROM expenses WHERE deleted_at IS NULL").size(), 1);
 
     startDetached(screen->_confirmAndDeleteExpense(expense), screen);
-    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense deleted successfully"), 3000);
+    ASSERT_EVENTUALLY(snacks.takeContaining("Expense deleted successfully"));
     EXPECT_EQ(rows("SELECT id FROM expenses WHERE deleted_at IS NULL").size(), 0);
-    ASSERT_EVENTUALLY_WITHIN(screen->showsEmptyState(), 3000);
+    ASSERT_EVENTUALLY(screen->showsEmptyState());
 }
 
 TEST_F(ExpensesScreensTest, CardsShowThePerDayAmountAndSurviveBrokenImages)
@@ -231,12 +231,12 @@ TEST_F(ExpensesScreensTest, NewExpenseIsDailyAndSendsNoWindow)
     form->amountField()->setText("45");
     form->dueDateField()->setText("2025-03-05");
     startDetached(form->_saveExpense(), form);
-    ASSERT_EVENTUALLY_WITHIN(rows("SELECT id FROM expenses").size() == 1, 3000);
+    ASSERT_EVENTUALLY(rows("SELECT id FROM expenses").size() == 1);
     const syncdb::Row row = rows("SELECT * FROM expenses").first();
     EXPECT_EQ(row.value("type").toString(), "daily");
     EXPECT_TRUE(row.value("to_date").isNull());
     EXPECT_TRUE(row.value("from_date").toString().startsWith("2025-03-05")); // the due date starts a daily expense
-    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense added successfully"), 3000);
+    ASSERT_EVENTUALLY(snacks.takeContaining("Expense added successfully"));
 }
 
 TEST_F(ExpensesScreensTest, EditedExpensePrefill)
@@ -287,7 +287,7 @@ TEST_F(ExpensesScreensTest, BankWithoutAccountsOpensTheBankRequiredDialog)
     AddExpenseScreen *form = openForm(std::nullopt, true);
     form->setPaymentMethod("Bank");
     startDetached(form->_openWalletPicker(), form);
-    ASSERT_EVENTUALLY_WITHIN(window.findChildren<ConfirmDialogBody *>().size() == 1, 2000);
+    ASSERT_EVENTUALLY(window.findChildren<ConfirmDialogBody *>().size() == 1);
     EXPECT_TRUE(allText(window.findChild<ConfirmDialogBody *>()).contains("Add a bank first"));
     window.findChild<ConfirmDialogBody *>()->finish(false);
 }
@@ -312,7 +312,7 @@ TEST_F(ExpensesScreensTest, DueDateIsOptionalOnlyInTheWideLayout)
         form->amountField()->setText("20");
         startDetached(form->_saveExpense(), form);
         if (wide) {
-            ASSERT_EVENTUALLY_WITHIN(rows("SELECT id FROM expenses").size() == 1, 3000);
+            ASSERT_EVENTUALLY(rows("SELECT id FROM expenses").size() == 1);
             // Sent without a due date: the service records it as due and paid now.
             EXPECT_FALSE(rows("SELECT posted_at FROM expenses").first().value("posted_at").isNull());
         } else {
@@ -332,6 +332,6 @@ TEST_F(ExpensesScreensTest, ADoublePressSavesOnce)
     startDetached(form->_saveExpense(), form);
     EXPECT_TRUE(form->saving());
     startDetached(form->_saveExpense(), form);
-    ASSERT_EVENTUALLY_WITHIN(snacks.takeContaining("Expense added successfully"), 3000);
+    ASSERT_EVENTUALLY(snacks.takeContaining("Expense added successfully"));
     EXPECT_EQ(rows("SELECT id FROM expenses").size(), 1);
 }

@@ -236,10 +236,10 @@ TEST_F(PaymentFormsTest, ACustomerAddedThroughTheDialogIsSelectedAtOnce)
     auto *f = form<CustomBatchCustomer>();
     ASSERT_NE(f->addCustomerButton(), nullptr);
     f->addCustomerButton()->click();
-    ASSERT_EVENTUALLY_WITHIN(f->selectedId() == QStringLiteral("cust-n"), 3000);
+    ASSERT_EVENTUALLY(f->selectedId() == QStringLiteral("cust-n"));
     EXPECT_EQ(f->selectedLabel(), "Nadia");
     EXPECT_EQ(f->currentBalanceController->text(), "35.00");
-    ASSERT_EVENTUALLY_WITHIN(f->options().size() == 3, 3000);
+    ASSERT_EVENTUALLY(f->options().size() == 3);
     CustomBatchCustomer::addCustomerDialog() = [](QWidget *c) { return AddCustomerScreen::open(c); };
 }
 
@@ -256,7 +256,7 @@ TEST_F(PaymentFormsTest, TabsAtBothSidesOf1200AndAFreshFormPerTab)
         screen = qobject_cast<PaymentBaseScreen *>(routed);
     ASSERT_NE(screen, nullptr);
     AppNavigator::push(QStringLiteral("/payment_screen"), routed);
-    ASSERT_EVENTUALLY_WITHIN(screen->page() != nullptr, 2000);
+    ASSERT_EVENTUALLY(screen->page() != nullptr);
     EXPECT_NE(qobject_cast<CustomBatchSupplier *>(screen->page()), nullptr);
     EXPECT_TRUE(screen->wideLayout());
     EXPECT_NE(screen->tabStrip(), nullptr);
@@ -271,12 +271,12 @@ TEST_F(PaymentFormsTest, TabsAtBothSidesOf1200AndAFreshFormPerTab)
     EXPECT_TRUE(qobject_cast<CustomBatchCustomer *>(screen->page())->cashAmountController->text().isEmpty());
 
     window.resize(1199, 720);
-    ASSERT_EVENTUALLY_WITHIN(!screen->wideLayout(), 2000);
+    ASSERT_EVENTUALLY(!screen->wideLayout());
     EXPECT_EQ(screen->tabStrip(), nullptr);
     ASSERT_NE(screen->tabBar(), nullptr);
     EXPECT_EQ(screen->tabBar()->selectedIndex(), 1);
     window.resize(1200, 720);
-    ASSERT_EVENTUALLY_WITHIN(screen->wideLayout(), 2000);
+    ASSERT_EVENTUALLY(screen->wideLayout());
     EXPECT_EQ(screen->selectedIndex(), 1);
 }
 
@@ -359,7 +359,7 @@ TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReadin
         co_await PaymentsService::createRefund(std::nullopt, (*written)->id, tx, 20);
     }));
     auto *log = open(new CheckHistoryScreen);
-    ASSERT_EVENTUALLY_WITHIN(!log->loading(), 3000);
+    ASSERT_EVENTUALLY(!log->loading());
     ASSERT_EQ(log->filteredChecks().size(), 2);
     EXPECT_EQ(labelText(log, "checkCount"), "Number of checks: 2");
     EXPECT_EQ(log->filteredChecks().first().parentId, (*written)->id);
@@ -389,7 +389,7 @@ TEST_F(PaymentFormsTest, TheChequeLogBuildsItsCardsAStepAtATimeUntilTheyPassTheV
          "strftime('%Y-%m-%dT10:00:00.000', '2026-03-01', '-' || i || ' days'), '2026-03-01T10:00:00.000' FROM n",
          {kOrg});
     auto *log = open(new CheckHistoryScreen);
-    ASSERT_EVENTUALLY_WITHIN(!log->loading(), 3000);
+    ASSERT_EVENTUALLY(!log->loading());
     ASSERT_EQ(log->filteredChecks().size(), 60);
     auto *list = log->findChild<QScrollArea *>("checkList");
     ASSERT_NE(list, nullptr);

@@ -647,14 +647,16 @@ TEST_F(PaymentHistoryTest, FiftyThousandPaymentsShowTheirFirstPageWithoutAStall)
     serve(list);
     PaymentHistoryScreen *screen = openHistory();
     ASSERT_EVENTUALLY(screen->list() && screen->list()->items().size() == PaymentHistoryScreen::kPageSize);
-    QElapsedTimer clock;
-    clock.start();
-    screen->setSortOrder("oldest"); // one filter, sort and totals pass, then the first page of 30 cards
-    const qint64 pass = clock.elapsed();
-    ASSERT_EVENTUALLY(screen->list()->items().size() == PaymentHistoryScreen::kPageSize &&
-                      !shownIds(screen).isEmpty() && shownIds(screen).first() == screen->lastFilteredAt(0).id);
-    std::printf("[ bench    ] 50,000 payments: filter pass %lld ms, first page of 30 cards after %lld ms\n",
-                static_cast<long long>(pass), static_cast<long long>(clock.elapsed()));
+    // Oldest first, the first day leads, its payments from the last one back (each a second before the one
+    // before it): one filter, sort and totals pass over all of them, then cards for the first page only.
+    QStringList oldest;
+    for (int i = 199; oldest.size() < PaymentHistoryScreen::kPageSize; --i)
+        oldest << QString::number(i);
+    screen->setSortOrder("oldest");
+    ASSERT_EVENTUALLY(shownIds(screen) == oldest);
+    EXPECT_EQ(screen->lastFilteredCount(), 50000);
+    EXPECT_EQ(screen->lastFilteredAt(0).id, "199");
+    EXPECT_EQ(screen->list()->items().size(), PaymentHistoryScreen::kPageSize);
 }
 
 TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)

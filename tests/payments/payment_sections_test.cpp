@@ -216,12 +216,12 @@ TEST_F(PaymentSectionsTest, TheDialogShowsTheLinesAndAnswersTheUser)
         done = true;
     };
     startDetached(task());
-    ASSERT_EVENTUALLY_WITHIN(dialog() != nullptr, 2000);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     const QString text = allText(dialog());
     EXPECT_TRUE(text.contains("The amount is more than the customer's debt"));
     EXPECT_TRUE(text.contains("-10.00"));
     dialog()->finish(true);
-    ASSERT_EVENTUALLY_WITHIN(done, 2000);
+    ASSERT_EVENTUALLY(done);
     EXPECT_TRUE(answer);
 }
 

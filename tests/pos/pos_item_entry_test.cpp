@@ -311,7 +311,7 @@ TEST_F(PosItemEntryTest, ItemSearchKeepsEveryKeyTypedWhileTheEntryRedraws)
                 emit screen->state().refresh(PointOfSalesScreenState::All);
             QCoreApplication::processEvents();
         }
-        ASSERT_EVENTUALLY_WITHIN(input->text() == typed, 3000);
+        ASSERT_EVENTUALLY(input->text() == typed);
         EXPECT_TRUE(search->isOpen());
         EXPECT_EQ(QApplication::focusWidget(), input);
     }

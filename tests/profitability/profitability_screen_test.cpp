@@ -224,7 +224,7 @@ protected:
     ProfitabilityReportsScreen *open()
     {
         auto *screen = place(new ProfitabilityReportsScreen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000));
+        EXPECT_TRUE(eventually([screen] { return !screen->isLoading(); }));
         return screen;
     }
     static void waitLoaded(ProfitabilityReportsScreen *screen)

@@ -19,24 +19,6 @@ class PurchaseSearchTest : public PurchasingDbTest {
 protected:
     PurchasingItemsService service;
 
-    void SetUp() override
-    {
-        PurchasingDbTest::SetUp();
-        resetIndexes();
-    }
-    void TearDown() override
-    {
-        resetIndexes();
-        PurchasingDbTest::TearDown();
-    }
-    static void resetIndexes()
-    {
-        ProductSearchIndexService::_freshness().resetForTests();
-        ProductCodeIndexService::_freshness().resetForTests();
-        ActiveIngredientSearchCache::resetForTests();
-        ProductSearchMirror::resetForTests();
-        OrganizationProductsMirror::resetForTests();
-    }
     static void catalogue(const QString &id, const QString &name, const QVariant &status = QStringLiteral("accepted"),
                           const QVariant &barcode = QVariant())
     {

@@ -6,12 +6,16 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
 #include "core/database/database_key_manager.h"
+#include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/products/product_code_index_service.h"
 #include "services/products/product_search_index_service.h"
+#include "services/products/product_search_mirror.h"
+#include "services/purchasing_items/organization_products_mirror.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"
+#include "support/local_settings_setup.h"
 #include "support/fake_secure_storage.h"
 #include "support/temp_home.h"
 
@@ -46,20 +50,14 @@ protected:
 
     void SetUp() override
     {
-        QDir().mkpath(home.appData());
-        const QString env = QDir(home.path()).filePath("test.env");
-        QFile f(env);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("APP_ENV=dev\n");
-        f.close();
-        EnvConfig::loadFile(env);
-        DatabaseKeyManager::resetCacheForTests();
         savedOrganization = PowerSyncManager::currentOrganizationId;
         savedConnect = PowerSyncManager::_connectBounded;
-        PowerSyncManager::currentOrganizationId = [] { return std::optional<QString>(); };
+        // A fresh settings store too: the drafts another test kept there are not this one's.
+        prepareLocalSettings(home);
         PowerSyncManager::_connectBounded = [](QString, QString) -> QCoro::Task<void> { co_return; };
         awaitTask(PowerSyncManager::initialize());
         selectPharmacy(kOrg);
+        forgetIndexes();
     }
     void TearDown() override
     {
@@ -69,6 +67,7 @@ protected:
         while ((ProductCodeIndexService::_freshness().isRefreshing() || ProductSearchIndexService::_freshness().isRefreshing())
                && !settle.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        forgetIndexes();
         awaitTask(PowerSyncManager::resetForTests());
         DatabaseKeyManager::resetCacheForTests();
         Clock::setNowForTesting(nullptr);
@@ -76,6 +75,17 @@ protected:
         // The stand-in tests of this binary connect for real.
         PowerSyncManager::currentOrganizationId = savedOrganization;
         PowerSyncManager::_connectBounded = savedConnect;
+    }
+
+    // The product indexes and their copies in memory are the process's: each test starts with none
+    // of another test's database.
+    static void forgetIndexes()
+    {
+        ProductSearchIndexService::_freshness().resetForTests();
+        ProductCodeIndexService::_freshness().resetForTests();
+        ActiveIngredientSearchCache::resetForTests();
+        ProductSearchMirror::resetForTests();
+        OrganizationProductsMirror::resetForTests();
     }
 
     std::function<std::optional<QString>()> savedOrganization;

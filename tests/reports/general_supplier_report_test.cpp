@@ -24,6 +24,7 @@
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <stdexcept>
@@ -327,6 +328,11 @@ TEST_F(SupplierScreenTest, ShowsSuppliersSearchesAndEndsCompareWithAPreset)
 TEST_F(SupplierScreenTest, CardsStandTwoARowAndATapOpensThePageNamedByTheDisplayName)
 {
     QStackedWidget stack;
+    // Unhooked before the stack goes, however the case ends.
+    const auto unhook = qScopeGuard([] {
+        AppNavigator::setStack(nullptr);
+        SupplierSellThroughTab::sourceForTests() = nullptr;
+    });
     AppNavigator::setStack(&stack);
     AppNavigator::push(QStringLiteral("/home"), new QWidget);
     SupplierSellThroughTab::sourceForTests() = [](QString, std::optional<QDate>, std::optional<QDate>) {
@@ -346,8 +352,6 @@ TEST_F(SupplierScreenTest, CardsStandTwoARowAndATapOpensThePageNamedByTheDisplay
     auto *page = qobject_cast<SupplierPageScreen *>(AppNavigator::topPage());
     EXPECT_EQ(page->supplierId(), "s2");
     EXPECT_EQ(page->supplierName(), "s2");
-    AppNavigator::setStack(nullptr);
-    SupplierSellThroughTab::sourceForTests() = nullptr;
 }
 
 TEST_F(SupplierScreenTest, TheExportMenuFollowsTheOperatorAndExportsTheReport)
@@ -401,11 +405,11 @@ TEST_F(SupplierScreenTest, TheSupplierMenuListsItsFourRoutesOrTheNoPermissionSta
         routes << e.routeName;
     EXPECT_EQ(routes, (QStringList{"/supplier_purchase_reports_screen", "supplier_return_reports_screen",
                                    "/supplier_batch_reports_screen", "supplier_discount_reports_screen"}));
+    const auto unhook = qScopeGuard([] { SupplierReportDashboard::permissionForTests() = nullptr; });
     SupplierReportDashboard::permissionForTests() = [this] { return allowed; };
     auto *menu = place(new SupplierReportDashboard);
     ASSERT_EVENTUALLY(find<QWidget>("supplierReportsGrid") != nullptr);
     allowed = false;
     switchOperator();
     ASSERT_EVENTUALLY(!menu->canView());
-    SupplierReportDashboard::permissionForTests() = nullptr;
 }

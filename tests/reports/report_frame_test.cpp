@@ -81,7 +81,7 @@ TEST_F(ReportsTest, HubLoadsOnceAtTheFirstConnectedStatusOfEachOpenDatabase)
     status.connecting = false;
     status.connected = true;
     PowerSyncManager::db().setStatus(status);
-    ASSERT_EVENTUALLY_WITHIN(controller.employeesCount.get() == 1 && !controller.isLoading.get(), 3000);
+    ASSERT_EVENTUALLY(controller.employeesCount.get() == 1 && !controller.isLoading.get());
 
     // A reconnection does not load again.
     employee("e2", "Omar");
@@ -98,7 +98,7 @@ TEST_F(ReportsTest, HubLoadsOnceAtTheFirstConnectedStatusOfEachOpenDatabase)
     awaitTask(PowerSyncManager::initialize());
     PowerSyncManager::isInitializedNotifier().set(true);
     PowerSyncManager::db().setStatus(status);
-    ASSERT_EVENTUALLY_WITHIN(controller.employeesCount.get() == 2, 3000);
+    ASSERT_EVENTUALLY(controller.employeesCount.get() == 2);
     controller.onClose();
 }
 

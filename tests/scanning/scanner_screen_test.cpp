@@ -153,7 +153,7 @@ TEST_F(ScannerScreenTest, CameraThatNeverGetsReadyTurnsUnavailableAtTheLimit)
 {
     open();
     EXPECT_EQ(source->starts, 1);
-    ASSERT_EVENTUALLY_WITHIN(scanner->camStatus() == DesktopBarcodeScanner::CamStatus::unavailable, 3000);
+    ASSERT_EVENTUALLY(scanner->camStatus() == DesktopBarcodeScanner::CamStatus::unavailable);
     EXPECT_TRUE(child<QWidget>("scanner_unavailable")->isVisible());
 }
 

@@ -11,11 +11,11 @@
 #include "services/sync/pending_sync_dump_spool.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
+#include "support/late_answer.h"
 #include "support/scripted_http_server.h"
 #include "views/auth/unauthenticated_dialog.h"
 
 #include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 
@@ -282,17 +282,13 @@ TEST_F(ForcedSignOutTest, DeadSessionOnTheSplashScreenSignsOutWithoutADialog)
 {
     AppNavigator::clearAndShow(QStringLiteral("SplashScreen"), new QWidget());
     AuthController::teardownLimits().unsubscribeMs = 30;
-    registry->get<AuthController>().unsubscribeAllTopics = []() -> QCoro::Task<void> {
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(5000);
-        co_await timer; // a push service that does not answer
+    const auto pushAnswered = std::make_shared<bool>(false);
+    registry->get<AuthController>().unsubscribeAllTopics = [pushAnswered] {
+        return answerAfter(5000, pushAnswered); // a push service that does not answer in time
     };
     answer("/api/orders", 401);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(run("GET", "orders"), 401); // returns without anyone pressing a button
-    EXPECT_LT(clock.elapsed(), 2500);      // and without waiting for the push service
+    EXPECT_FALSE(*pushAnswered);          // and without waiting for the push service
     EXPECT_TRUE(dialogs().isEmpty());
     EXPECT_FALSE(signedIn());
     EXPECT_EQ(route(), "LoginScreen");

@@ -5,21 +5,10 @@
 #include "services/pos/pos_draft_service.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
-
-#include <QCoro/QCoroTimer>
-#include <QElapsedTimer>
-#include <QTimer>
+#include "support/late_answer.h"
 
 namespace {
 using Json = nlohmann::ordered_json;
-
-QCoro::Task<void> waitMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
 
 class TeardownTest : public StartFlowTest {
 protected:
@@ -73,9 +62,10 @@ TEST_F(TeardownTest, SlowAndFailingStepsAreSkippedAndTheSwitchGoesOn)
     AuthController &auth = registry->get<AuthController>();
     AuthController::teardownLimits() = TeardownLimits{30, 30, 30, 30};
     std::vector<QString> calls;
-    auth.drainBeforeTeardown = [&]() -> QCoro::Task<void> {
+    const auto drainEnded = std::make_shared<bool>(false);
+    auth.drainBeforeTeardown = [&calls, drainEnded]() -> QCoro::Task<void> {
         calls.push_back("drain");
-        co_await waitMs(2000); // passes its limit
+        co_await answerAfter(2000, drainEnded); // passes its limit
     };
     auth.unsubscribeOrganizationTopics = [&]() -> QCoro::Task<void> {
         calls.push_back("org topics");
@@ -87,10 +77,8 @@ TEST_F(TeardownTest, SlowAndFailingStepsAreSkippedAndTheSwitchGoesOn)
         flagDuringSwitch = sessionInvalidatingObs().get();
         return false;
     };
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(awaitTask(auth.switchPharmacy()));
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(*drainEnded); // the switch went on without waiting for the drain
     EXPECT_EQ(calls, (std::vector<QString>{"drain", "org topics"}));
     EXPECT_TRUE(flagDuringSwitch);
     EXPECT_FALSE(sessionInvalidatingObs().get());

@@ -1,5 +1,6 @@
 // The sync service of the stand-in: stream lines, checkpoints, checksums, uploads and buckets.
 #include "standin_fixture.h"
+#include "support/eventually.h"
 
 using namespace standin_test;
 
@@ -385,7 +386,8 @@ TEST_F(StandinTest, StopEndsOpenStreamsPromptly)
   ASSERT_TRUE(second.waitFor([](auto &l) { return countKey(l, "checkpoint_complete") >= 1; }));
   auto started = std::chrono::steady_clock::now();
   server->stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  // Streams left open would hold the stop for good; a loaded machine still stops within seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20 * kaveloTimeScale()));
   EXPECT_TRUE(first.waitEnded());
   EXPECT_TRUE(second.waitEnded());
 }

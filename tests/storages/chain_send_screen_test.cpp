@@ -64,7 +64,7 @@ protected:
     {
         auto *screen = new ChainGoodsTransferSendScreen(isRequest, prefill, branch);
         AppNavigator::push("ChainGoodsTransferSendScreen", screen);
-        EXPECT_TRUE(QTest::qWaitFor([screen] { return !screen->loading(); }, 5000));
+        EXPECT_TRUE(eventually([screen] { return !screen->loading(); }));
         return screen;
     }
     void closeTop()

@@ -77,10 +77,10 @@ protected:
         AppSheet::Options options;
         AppSheet::open(&window, [id](bool inSheet) -> QWidget * { return new Sheet(id, inSheet); }, options);
         Sheet *sheet = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] {
+        EXPECT_TRUE(eventually([&] {
             sheet = window.findChild<Sheet *>();
             return sheet && !sheet->loading();
-        }, 3000));
+        }));
         return sheet;
     }
     void transferRow(const QString &id, const QString &status, const QString &createdAt)

@@ -219,7 +219,7 @@ TEST_F(ChainTransferStandinTest, PushReceivedInPartRequestApprovedRefusalAndCanc
         const QString id = pushId;
         AppSheet::open(&window, [id](bool inSheet) -> QWidget * { return new _AcceptSheet(id, inSheet); }, options);
         _AcceptSheet *sheet = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = window.findChild<_AcceptSheet *>()) && !sheet->loading(); }, 5000));
+        ASSERT_TRUE(eventually([&] { return (sheet = window.findChild<_AcceptSheet *>()) && !sheet->loading(); }));
         const QList<QLineEdit *> boxes = sheet->findChildren<QLineEdit *>("chain-receive-boxes");
         ASSERT_EQ(boxes.size(), 2);
         for (QLineEdit *field : sheet->findChildren<QLineEdit *>("chain-receive-strips"))

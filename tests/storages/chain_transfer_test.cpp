@@ -1,5 +1,6 @@
 #include "chain_transfer_fixture.h"
 #include "core/error/state_errors.h"
+#include "support/eventually.h"
 
 #include <QTest>
 #include <QUuid>
@@ -371,7 +372,7 @@ TEST_F(ChainTransferTest, InboxAndReorderReads)
     QList<ChainTransferRow> rows;
     ChainTransfersWatch *watch = chain->watchAll("org-1");
     QObject::connect(watch, &ChainTransfersWatch::results, [&](const QList<ChainTransferRow> &r) { rows = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() == 2; }, 3000));
+    ASSERT_TRUE(eventually([&] { return rows.size() == 2; }));
     EXPECT_EQ(rows[0].id, push);
     EXPECT_EQ(rows[0].counterparty_name, "South");
     EXPECT_EQ(rows[0].item_count, 2);

@@ -277,12 +277,12 @@ TEST_F(StocktakingContextTest, WithdrawalWaitsForTheSyncedRow)
 
     // Success ends when sync brings the pending row, well before the wait's limit.
     answer = StocktakingUnapprovalResult{true, 2, std::nullopt, std::nullopt};
-    service.awaitPendingLimitMs = 10000;
+    service.awaitPendingLimitMs = 60000 * kaveloTimeScale();
     QTimer::singleShot(200, [this] { sql("UPDATE stocktakings SET status = 'pending' WHERE id = 'st-a'"); });
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(awaitTask(service.unapproveStocktaking("st-a", "org-1")).isRight());
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_LT(clock.elapsed(), service.awaitPendingLimitMs / 2);
     EXPECT_GE(clock.elapsed(), 150);
 
     // Without the synced row, success after the limit.

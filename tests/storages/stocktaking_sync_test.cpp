@@ -78,11 +78,12 @@ TEST_F(StocktakingSyncTest, WithdrawAndApproveAgainArriveBySync)
     EXPECT_EQ(preview.value().reversalCount, approvalMoves);
     EXPECT_EQ(preview.value().restorableCount, 8); // every line of the opening count
     EXPECT_FALSE(preview.value().blocked);
+    service.awaitPendingLimitMs = 60000 * kaveloTimeScale();
     QElapsedTimer clock;
     clock.start();
     const Result<Unit> withdrawn = awaitTask(service.unapproveStocktaking(opening, org));
     ASSERT_TRUE(withdrawn.isRight()) << withdrawn.failure().message().toStdString();
-    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_LT(clock.elapsed(), service.awaitPendingLimitMs / 2);
     EXPECT_EQ(statusOf(opening), "pending");
     ASSERT_EVENTUALLY(movements("Stocktaking approval reversal " + opening) == approvalMoves);
     EXPECT_FALSE(rowsOf("SELECT unapproved_at FROM stocktakings WHERE id = ?", {opening}).first().value("unapproved_at").isNull());

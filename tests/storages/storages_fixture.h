@@ -68,10 +68,12 @@ protected:
     }
     void TearDown() override
     {
+        // The database closes first: a read that a screen began and did not wait for (a button's
+        // availability check) answers or fails while the services it resumes into still stand.
+        awaitTask(PowerSyncManager::resetForTests());
         chain.reset();
         chainStock.reset();
         auth.reset();
-        awaitTask(PowerSyncManager::resetForTests());
         DatabaseKeyManager::resetCacheForTests();
         StorageBox::flushAll();
         AppStorage::resetForTests();

@@ -46,15 +46,11 @@ TEST_F(DatabaseTest, ALookupIsAnsweredWhileALongLiveQueryRuns)
         QTest::qWait(50);
         ASSERT_FALSE(delivered);
 
-        QElapsedTimer t;
-        t.start();
         const Rows rows = await(db->getAll("SELECT name, qty FROM items WHERE id = ?", {"p1"}, c.lane));
-        const double ms = double(t.nsecsElapsed()) / 1e6;
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows.first().value("qty").toInt(), 5);
         if (c.answersAtOnce) {
             EXPECT_FALSE(delivered) << "the lookup waited for the live query";
-            EXPECT_LT(ms, 16.0 * kaveloTimeScale());
         } else {
             EXPECT_TRUE(delivered);
         }

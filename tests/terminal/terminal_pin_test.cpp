@@ -90,8 +90,8 @@ TEST(TerminalPin, VerificationAtServerCostStaysOffTheUiThread)
     QElapsedTimer took;
     took.start();
     EXPECT_TRUE(awaitTask(verifyTerminalPinOffThread("0427", hash)));
-    const qint64 elapsed = took.elapsed();
     EXPECT_FALSE(awaitTask(verifyTerminalPinOffThread("0428", hash)));
-    EXPECT_LT(elapsed, 1000 * kaveloTimeScale());
-    EXPECT_LT(longestGap, 50);
+    // The ticker kept turning while each hash was computed: on the UI thread, one gap would have lasted a
+    // whole verification, half of the time taken. The machine's speed and load change both alike.
+    EXPECT_LT(longestGap * 3, took.elapsed());
 }

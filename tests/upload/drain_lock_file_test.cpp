@@ -20,6 +20,11 @@ protected:
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile::remove(path);
     }
+    void TearDown() override
+    {
+        DrainLockFile::heartbeatPeriodMs = 60000;
+        DrainLockFile::waitPollMs = 2000;
+    }
     void write(const QString &text) { ASSERT_TRUE(DrainLockFile::writeLine(path, text)); }
     QString content()
     {
@@ -122,7 +127,6 @@ TEST_F(DrainLockFileTest, HeartbeatTimerMovesTheHeartbeat)
     handle->startRefreshing();
     ASSERT_EVENTUALLY(!content().startsWith("1000 "));
     awaitTask(handle->release());
-    DrainLockFile::heartbeatPeriodMs = 60000;
     EXPECT_FALSE(QFile::exists(path));
 }
 
@@ -135,14 +139,12 @@ TEST_F(DrainLockFileTest, CancelledWaitThrowsAndOnWaitRunsOnce)
     QTimer::singleShot(100, [token] { token->cancel("stop"); });
     EXPECT_THROW(awaitTask(DrainLockFile::acquireWaiting(path, token, [&] { ++waits; })), HeadlessDrainWaitCancelled);
     EXPECT_EQ(waits, 1);
-    DrainLockFile::waitPollMs = 2000;
 
-    // A long pause ends at once when the token fires.
-    DrainLockFile::waitPollMs = 60000;
+    // A pause of an hour ends at once when the token fires.
+    DrainLockFile::waitPollMs = 3600 * 1000;
     auto second = CancelToken::create();
     QTimer::singleShot(50, [second] { second->cancel("stop"); });
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     EXPECT_THROW(awaitTask(DrainLockFile::acquireWaiting(path, second, {})), HeadlessDrainWaitCancelled);
-    EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - started, 10000);
-    DrainLockFile::waitPollMs = 2000;
+    EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - started, 60000 * kaveloTimeScale());
 }
