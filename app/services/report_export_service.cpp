@@ -574,8 +574,9 @@ QCoro::Task<ExportResult> ReportExportService::exportExcel(QString fileBase, QSt
                                                            std::optional<QList<bool>> emphasizedRows,
                                                            std::optional<QList<bool>> tintedRows)
 {
+    QStringList textOnly; // no column holds numbers
     co_return co_await _exportExcel(std::move(fileBase), std::move(headers), std::move(rows), std::move(emphasizedRows),
-                                    std::move(tintedRows), {});
+                                    std::move(tintedRows), std::move(textOnly));
 }
 
 QCoro::Task<ExportResult> ReportExportService::exportNumericExcel(QString fileBase, QStringList headers,

@@ -20,7 +20,7 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     ASSERT_EQ(page.value().size(), 13);
     for (int i = 1; i < page.value().size(); ++i)
         EXPECT_GE(page.value()[i - 1].calculatedBalance, page.value()[i].calculatedBalance);
-    EXPECT_EQ(page.value().first().user.name, QString::fromUtf8("شركة الأمل للأدوية"));
+    EXPECT_EQ(page.value().first().user.name, QStringLiteral("MedLink Distribution"));
     EXPECT_EQ(page.value().last().user.name, QStringLiteral("Nablus Surgical Co."));
     EXPECT_LT(page.value().last().calculatedBalance, 0);
     for (const SupplierWithUser &s : page.value())

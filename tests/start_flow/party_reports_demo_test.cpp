@@ -118,8 +118,8 @@ TEST_F(PartyReportsDemo, TheFirstSupplierCustomersAndEmployeesMatchTheSyncedFile
     EXPECT_GT(movement.orders.size(), 0);
     EXPECT_EQ(movement.orders.size(), count.first().value("n").toInt());
 
-    // Each employee's net sales: the sales report's figure under the employee's name plus the one under
-    // its user id, where orders name the user (the sales report groups by the employee id alone).
+    // Each employee's net sales: the sales report's figure under the employee's name, which also holds the
+    // orders that name the employee's user instead (no bar is labelled with an id).
     const SalesMovementReportDataModel sales = valueOf(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, false));
     QHash<QString, double> chart;
     for (const SalesChartPointModel &p : sales.employeeChart)
@@ -132,7 +132,8 @@ TEST_F(PartyReportsDemo, TheFirstSupplierCustomersAndEmployeesMatchTheSyncedFile
         EXPECT_NEAR(e.totalSales, chart.value(e.employeeName) + chart.value(e.userId), 0.001);
         if (e.userId == stable("user:employee")) {
             cashierSeen = true;
-            EXPECT_GT(chart.value(e.userId), 0); // the seeded sale under the cashier's user id
+            EXPECT_FALSE(chart.contains(e.userId));
+            EXPECT_GT(chart.value(e.employeeName), 0); // with the seeded sale under the cashier's user id
             EXPECT_GT(e.totalInvoices, 0);
         }
     }
