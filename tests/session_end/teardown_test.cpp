@@ -121,3 +121,28 @@ TEST_F(TeardownTest, OfflineSignOutClearsTheSignInDataAndKeepsTheDrafts)
     // Sign-out cleared the selection before the clean-up ran, so the drafts stay.
     EXPECT_TRUE(has("pos_draft_state:org-a"));
 }
+
+// A forced sign-out asks its teardown to keep the upload queue for the owner's next sign-in. Without an
+// open database there is nothing to keep, and the request ends with that teardown: the next ordinary
+// sign-out with an open database clears its queue.
+TEST_F(TeardownTest, AKeepTheQueueRequestEndsWithItsTeardownAlsoWithoutADatabase)
+{
+    storeSignedInUser();
+    AuthController &auth = registry->get<AuthController>();
+    auth.drainBeforeTeardown = []() -> QCoro::Task<void> { co_return; };
+    auth.isSyncDatabaseOpen = [] { return false; };
+    preserveUploadQueueOnTeardown = true; // as the forced sign-out after a dead session sets it
+    EXPECT_TRUE(awaitTask(auth.logout()));
+    EXPECT_FALSE(preserveUploadQueueOnTeardown);
+
+    storeSignedInUser();
+    auth.isSyncDatabaseOpen = [] { return true; };
+    std::optional<bool> keptAtClear;
+    auth.clearOrgScopedData = [&](std::optional<QString>) -> QCoro::Task<void> {
+        keptAtClear = preserveUploadQueueOnTeardown;
+        co_return;
+    };
+    EXPECT_TRUE(awaitTask(auth.logout()));
+    ASSERT_TRUE(keptAtClear.has_value());
+    EXPECT_FALSE(*keptAtClear);
+}

@@ -235,6 +235,9 @@ QCoro::Task<void> AuthController::closePowerSync(std::optional<QString> ownerUse
         const bool open = isSyncDatabaseOpen ? isSyncDatabaseOpen() : PowerSyncManager::isInitializedNotifier().get();
         if (!open) {
             logLine(QStringLiteral("ℹ️ PowerSync was not initialized, nothing to close"));
+            // A forced sign-out's request to keep the queue belongs to its own teardown: left set here,
+            // it would keep the queue of the next ordinary sign-out under a stale owner.
+            preserveUploadQueueOnTeardown = false;
             co_return;
         }
         logLine(QStringLiteral("🔌 Disconnecting PowerSync while preserving local synced data..."));
