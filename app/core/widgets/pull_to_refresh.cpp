@@ -61,7 +61,9 @@ double PullToRefresh::armDistance() const { return area_->height() * 0.25; }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != area_->viewport() || event->type() != QEvent::Scroll)
+    // The type first: the area is asked for its viewport only for a scroll, never for the events its own
+    // destruction sends while it is no longer a scroll area.
+    if (event->type() != QEvent::Scroll || watched != area_->viewport())
         return false;
     // The content keeps to its range (no bounce): a pull past the top moves the indicator instead.
     auto *scroll = static_cast<QScrollEvent *>(event);
