@@ -20,6 +20,7 @@
 #include <QCoroTask>
 
 #include <syncdb/connection.h>
+#include <syncdb/database.h>
 
 #include <benchmark/benchmark.h>
 
@@ -212,13 +213,16 @@ inline QStringList benchColumn(const QString &sql)
 
 // The statements started at once and awaited in turn, as a report that reads its statements side by
 // side does: each goes to the next free one of the database's readers, the same connections the
-// report's reads share. Gives each statement's number of rows.
-inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements)
+// report's reads share; a statement given a lane of `lanes` (by position) goes to that lane's readers.
+// Gives each statement's number of rows.
+inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements,
+                                            const std::vector<syncdb::ReadLane> &lanes = {})
 {
     std::vector<QCoro::Task<syncdb::RowGrid>> reads;
     reads.reserve(statements.size());
-    for (const auto &[sql, params] : statements)
-        reads.push_back(PowerSyncManager::db().getGrid(sql, params));
+    for (size_t i = 0; i < statements.size(); ++i)
+        reads.push_back(PowerSyncManager::db().getGrid(statements[i].first, statements[i].second,
+                                                       i < lanes.size() ? lanes[i] : syncdb::ReadLane::general));
     std::vector<int> counts;
     for (QCoro::Task<syncdb::RowGrid> &read : reads)
         counts.push_back(int(wait(std::move(read)).rowCount()));

@@ -2,8 +2,8 @@
 // id), 300,000 orders over 2024 and 2025 and 500,000 ledger rows (300,000 customer, 200,000 supplier),
 // one employee having recorded 50,000 of them. Figures: the general employee report's load of two
 // periods through its controller beside the two hand-written statements of the same figures on the
-// same file, run one after the other as the controller reads its two periods (the profit bundle
-// stubbed), and the same load with the profit figures the screen shows after the rows; a search keystroke on the report screen and the repaint of its charts; the employee's
+// same file, run in turn with it, one period after the other as the controller reads its two periods
+// (the profit bundle stubbed), and the same load with the profit figures the screen shows after the rows; a search keystroke on the report screen and the repaint of its charts; the employee's
 // account statement fetched through its controller beside its raw rows, the statement screen's one-page
 // table painted once the rows arrived, and the statement PDF built with the longest UI stall meanwhile.
 #include "bindings/registry.h"
@@ -162,42 +162,34 @@ void reportFigures(QWidget &window)
     const QString size = QStringLiteral("%L1 employees, %L2 orders, %L3 ledger rows").arg(s.employees).arg(s.orders)
                              .arg(s.customerRows + s.supplierRows);
     const int runs = benchRuns(10);
+    QElapsedTimer clock;
 
-    // The two periods' statements, hand-written and as the report writes them, on the reader connection:
-    // one period after the other, as the controller reads them.
+    // loadAll of two periods (both row reads, sorted, the totals and the search applied) in turn with
+    // the two periods' statements written by hand, on the readers, one period after the other as the
+    // controller reads them.
     const QString raw = QStringLiteral("employee report, two periods (raw SQL)");
-    timeFigure(raw, size, runs, [&](int) {
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).size());
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kSecondFrom, kSecondTo))).size());
-    });
-    benchCheckCount(QStringLiteral("employees of the hand-written report"),
-                    wait(PowerSyncManager::db().getAll(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).size(), s.employees);
-    timeFigure(QStringLiteral("employee report, two periods (the report's statements, raw)"), size, runs, [&](int) {
-        for (const auto &[from, to] : {std::pair{kFirstFrom, kFirstTo}, std::pair{kSecondFrom, kSecondTo}}) {
-            const EmployeeOrdersDateFilter filter = _GeneralEmployeeReportService::_buildOrdersDateFilter(from, to);
-            QVariantList params{kOrg, kOrg};
-            params << filter.values << kOrg << kOrg;
-            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params)).size());
-        }
-    });
-
     auto *screen = new GeneralEmployeeReportScreen;
     window.layout()->addWidget(screen);
     GeneralEmployeeReportController &controller = *screen->controller();
     QCoro::waitFor(controller.applyPreset(QStringLiteral("allTime")));
     settle(window);
-    // loadAll of two periods: both row reads, sorted, the totals and the search applied.
-    std::vector<double> loads;
-    QElapsedTimer clock;
-    for (int k = 0; k < runs; ++k) {
-        clock.restart();
-        QCoro::waitFor(controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
-                                               QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
-        loads.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    BenchFigure load = figureOf(QStringLiteral("loadAll, two periods (the profit bundle stubbed)"), size, loads, std::nullopt, raw);
+    int rawEmployees = 0;
+    auto [rawMs, loads] = alternatedRunsMs(
+        runs,
+        [&](int) {
+            rawEmployees = int(wait(PowerSyncManager::db().getGrid(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).rowCount());
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(kRawEmployeeReport, periodParams(kSecondFrom, kSecondTo))).rowCount());
+        },
+        [&](int) {
+            QCoro::waitFor(controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
+                                                   QDateTime(kSecondFrom, QTime(0, 0)), QDateTime(kSecondTo, QTime(0, 0))));
+        });
+    reportFigure(figureOf(raw, size, std::move(rawMs)));
+    BenchFigure load = figureOf(QStringLiteral("loadAll, two periods (the profit bundle stubbed)"), size, std::move(loads), std::nullopt, raw);
     load.targetRatio = 1.5;
     reportFigure(load);
+    benchCheckCount(QStringLiteral("employees of the report, the load's against the hand-written"), controller.allEmployees.get().size(),
+                    rawEmployees);
     benchCheckCount(QStringLiteral("employees listed"), controller.allEmployees.get().size(), s.employees);
     reportFigure(BenchFigure{QStringLiteral("loadAll, two periods (the profit bundle stubbed): longest UI stall"), size,
                              longestStallMs([&] { return controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),

@@ -1,13 +1,15 @@
 // The item movement and slow-moving screens on a synthetic pharmacy (bench_stock.h): 20,000 carried
 // products, 1,000,000 movements over two years, and one product ("p0") with 10,000 movements, half
 // tied to sale lines and half to supplier invoice lines, on a desktop window of the offscreen
-// platform. Figures: the sheet's page read and the movements report's full load, each beside its
-// statements run raw on the same file; the sheet from its opening to the first 30 rows painted, each
+// platform. Figures: the sheet's page read and the movements report's full load, each beside the
+// same rows read by SQL written by hand on the same file, started at once as the app starts its reads
+// and run in turn with it; the sheet from its opening to the first 30 rows painted, each
 // further page painted, and a row expanded with 3,000 rows loaded; the lookup over 20,000 cards, a
 // keystroke painted and a scanned code to the open sheet painted; the movements chart's load (the
 // longest UI stall), a period switch and a sort of its 20,000 cards painted; the slow-moving report
 // with 20,000 rows, a chart page change painted.
 #include "bench_database.h"
+#include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_stock.h"
 #include "ui_stall.h"
@@ -102,81 +104,133 @@ void tap(QWidget *w)
     QCoreApplication::sendEvent(w, &release);
 }
 
-// The statements run as they are on the writer connection, their times summed; read as row maps,
-// or as one grid of cells each.
-double rawMs(const QList<std::pair<QString, QVariantList>> &statements, bool grid = false)
+// The reads written by hand. The employee who recorded a row of alias o, as its user u.
+QString recordedBy(const QString &o, const QString &u)
 {
-    double ms = 0;
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
-        QElapsedTimer t;
-        for (const auto &[sql, params] : statements) {
-            t.restart();
-            if (grid)
-                benchmark::DoNotOptimize(c.queryGrid(sql, params).cells.size());
-            else
-                benchmark::DoNotOptimize(c.query(sql, params).size());
-            ms += msSince(t);
-        }
-    }));
-    return ms;
+    return QStringLiteral("LEFT JOIN employees %2e ON %2e.id = %1.employee_id AND %2e.deleted_at IS NULL "
+                          "LEFT JOIN users %2 ON %2.id = %2e.user_id AND %2.deleted_at IS NULL ")
+        .arg(o, u);
 }
+
+// One product's ledger, its three reads: the movements of its records (a quantity moved) in time
+// order, the sale lines and the supplier invoice lines of its records. Parameters: the catalogue
+// product, the pharmacy.
+const QString kRawLedgerMovements =
+    QStringLiteral("SELECT t.id, t.type, CAST(t.quantity AS REAL), CAST(COALESCE(t.bonus_quantity, '0') AS REAL), "
+                   "CAST(COALESCE(t.cost_price, '0') AS REAL), COALESCE(t.description, ''), t.transfer_id, t.chain_transfer_id, "
+                   "t.stocktaking_id, COALESCE(t.created_at, '') AS at, t.organization_product_id, p.id, p.name, mu.name "
+                   "FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+                   "LEFT JOIN products p ON p.id = op.product_id ") +
+    recordedBy(QStringLiteral("t"), QStringLiteral("mu")) +
+    QStringLiteral("WHERE op.product_id = ?1 AND op.organization_id = ?2 AND op.deleted_at IS NULL AND t.deleted_at IS NULL "
+                   "AND CAST(COALESCE(t.quantity, '0') AS REAL) <> 0 ORDER BY at, t.id");
+const QString kRawLedgerSaleLines =
+    QStringLiteral("SELECT oi.id, oi.organization_product_id, o.id, COALESCE(o.created_at, ''), CAST(COALESCE(oi.total_quantity, 0) AS REAL), "
+                   "CAST(COALESCE(oi.unit_price, 0) AS REAL), CAST(COALESCE(oi.total, 0) AS REAL), CAST(COALESCE(oi.discount, '0') AS REAL), "
+                   "cu.name, su.name FROM order_items oi JOIN organization_products op ON op.id = oi.organization_product_id "
+                   "JOIN orders o ON o.id = oi.order_id AND o.deleted_at IS NULL "
+                   "LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
+                   "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL ") +
+    recordedBy(QStringLiteral("o"), QStringLiteral("su")) +
+    QStringLiteral("WHERE op.product_id = ?1 AND op.organization_id = ?2 AND op.deleted_at IS NULL AND oi.deleted_at IS NULL");
+const QString kRawLedgerInvoiceLines =
+    QStringLiteral("SELECT ri.id, ri.organization_product_id, r.id, lower(COALESCE(r.type, '')), COALESCE(r.created_at, ''), "
+                   "COALESCE(NULLIF(trim(r.invoice_date), ''), r.created_at), COALESCE(NULLIF(trim(r.invoice_number), ''), r.id), "
+                   "CAST(COALESCE(NULLIF(trim(ri.cost_price), ''), NULLIF(trim(ri.unit_price), ''), 0) AS REAL), "
+                   "CAST(COALESCE(NULLIF(trim(ri.discount), ''), 0) AS REAL), su.name, ru.name "
+                   "FROM order_request_items ri JOIN organization_products op ON op.id = ri.organization_product_id "
+                   "JOIN order_requests r ON r.id = ri.order_request_id AND r.deleted_at IS NULL "
+                   "LEFT JOIN suppliers s ON s.id = r.supplier_id AND s.deleted_at IS NULL "
+                   "LEFT JOIN users su ON su.id = s.user_id AND su.deleted_at IS NULL ") +
+    recordedBy(QStringLiteral("r"), QStringLiteral("ru")) +
+    QStringLiteral("WHERE op.product_id = ?1 AND op.organization_id = ?2 AND op.deleted_at IS NULL AND ri.deleted_at IS NULL");
+
+// The movements report of all time: every movement of the pharmacy with its product and signed
+// quantity, per record in time order; each product's incoming, outgoing and balance, by name; and
+// the counts of real sales, sale returns, purchases and purchase returns. Parameter: the pharmacy.
+const QString kRawSigned =
+    QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
+                   "ELSE 0 END");
+const QString kRawAllMovements =
+    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kRawSigned +
+    QStringLiteral(" FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
+                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
+const QString kRawProductTotals =
+    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+                   "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kRawSigned +
+    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
+const QString kRawDocumentCounts = QStringLiteral(
+    "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
+    "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')), "
+    "(SELECT SUM(r.type = 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')) "
+    "FROM orders o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL AND lower(COALESCE(o.status, '')) <> 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
 
 void readFigures(const QString &size)
 {
     const QVariantList ledger{QStringLiteral("p0"), kOrg};
-    const QList<std::pair<QString, QVariantList>> pageStatements{{ItemMovementReportQueries::buildLedgerMovements(), ledger},
-                                                                 {ItemMovementReportQueries::buildLedgerSaleLines(), ledger},
-                                                                 {ItemMovementReportQueries::buildLedgerPurchaseLines(), ledger}};
+    // As the ledger's read: the movements and the sale lines on the general readers, the invoice lines
+    // on the lookup reader, at once.
+    const std::vector<std::pair<QString, QVariantList>> pageStatements{
+        {kRawLedgerMovements, ledger}, {kRawLedgerSaleLines, ledger}, {kRawLedgerInvoiceLines, ledger}};
+    const std::vector<syncdb::ReadLane> pageLanes{syncdb::ReadLane::general, syncdb::ReadLane::general, syncdb::ReadLane::lookup};
     const int runs = benchRuns(15);
-    std::vector<double> raw;
-    for (int k = 0; k < runs; ++k)
-        raw.push_back(rawMs(pageStatements, true));
-    const QString pageRaw = QStringLiteral("sheet page read: its statements (raw SQLCipher)");
-    reportFigure(figureOf(pageRaw, size, raw));
-    // Each statement alone: the app runs the three side by side.
+    // Each statement alone, to see which one a slow read waits for.
     const QStringList names{QStringLiteral("movements"), QStringLiteral("sale lines"), QStringLiteral("invoice lines")};
-    for (int k = 0; k < 3; ++k) {
-        std::vector<double> one;
-        for (int r = 0; r < runs; ++r)
-            one.push_back(rawMs({pageStatements.at(k)}, true));
-        reportFigure(figureOf(QStringLiteral("sheet page read: its %1 alone (raw SQLCipher)").arg(names.at(k)), size, one));
-    }
-    // The matching of the three statements' rows into the ledger's lines alone (on a worker in the app).
+    for (int k = 0; k < 3; ++k)
+        timeFigure(QStringLiteral("sheet page read: its %1 alone (raw SQL)").arg(names.at(k)), size, runs,
+                   [&](int) { rowCountsSideBySide({pageStatements.at(k)}, {pageLanes.at(k)}); });
+    // The matching of the three reads' rows into the ledger's lines alone (on a worker in the app).
     syncdb::RowGrid ledgerRows[3];
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
-        for (int k = 0; k < 3; ++k)
-            ledgerRows[k] = c.queryGrid(pageStatements.at(k).first, pageStatements.at(k).second);
-    }));
+    const QStringList appStatements{ItemMovementReportQueries::buildLedgerMovements(), ItemMovementReportQueries::buildLedgerSaleLines(),
+                                    ItemMovementReportQueries::buildLedgerPurchaseLines()};
+    for (int k = 0; k < 3; ++k)
+        ledgerRows[k] = wait(PowerSyncManager::db().getGrid(appStatements.at(k), ledger));
     const int matchRuns = qEnvironmentVariableIntValue("KAVELO_BENCH_MATCH_RUNS");
     timeFigure(QStringLiteral("sheet page read: the rows matched into lines"), size, matchRuns > 0 ? matchRuns : runs, [&](int) {
         benchmark::DoNotOptimize(_ItemMovementReportService::_ledgerLines(ledgerRows[0], ledgerRows[1], ledgerRows[2]).size());
     });
-    // The first page, read cold: the pages after it are cut from the ledger it kept.
-    timeFigure(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, [](int) {
-        _ItemMovementReportService::forgetLedger();
-        benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size());
-    }, std::nullopt, pageRaw);
+    // The first page, read cold (the pages after it are cut from the ledger it kept), in turn with
+    // the three reads by hand.
+    int movements = 0;
+    qsizetype page = 0;
+    pairWithRaw(QStringLiteral("sheet page read (30 rows of p0)"), size, runs, std::nullopt,
+                [&] {
+                    _ItemMovementReportService::forgetLedger();
+                    page = wait(_ItemMovementReportService::getItemMovementTransactionsPage("p0", kOrg, QString(), 30, 0)).size();
+                },
+                [&] { movements = rowCountsSideBySide(pageStatements, pageLanes).front(); });
+    // Each of p0's movements is a line of its own ledger.
+    benchCheckCount(QStringLiteral("ledger lines of p0, the sheet's against the movements by hand"),
+                    wait(_ItemMovementReportService::_ledger(QStringLiteral("p0"), kOrg))->size(), movements);
+    benchCheckCount(QStringLiteral("rows of the sheet's first page"), page, std::min<qsizetype>(30, movements));
 }
 
 void loadFigures(const QString &size)
 {
-    QVariantList movementParams, summaryParams;
-    const QString movementCondition = _ItemMovementReportService::_condition(movementParams, kOrg, std::nullopt, std::nullopt, false);
-    const QString summaryCondition = _ItemMovementReportService::_condition(summaryParams, kOrg, std::nullopt, std::nullopt, false);
-    const QList<std::pair<QString, QVariantList>> loadStatements{
-        {ItemMovementReportQueries::buildMovements(movementCondition), movementParams},
-        {ItemMovementReportQueries::buildSummary(summaryCondition), summaryParams},
-        {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
-    std::vector<double> raw;
-    const int loadRuns = benchRuns(2); // each all-time load reads 1,000,000 movements
-    for (int k = 0; k < loadRuns; ++k)
-        raw.push_back(rawMs(loadStatements));
-    const QString loadRaw = QStringLiteral("movements report full load: its statements (raw SQLCipher)");
-    reportFigure(figureOf(loadRaw, size, raw));
+    const QVariantList org{kOrg};
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
-    timeFigure(QStringLiteral("movements report full load (all time)"), size, loadRuns,
-               [&controller](int) { QCoro::waitFor(controller.loadAll()); }, std::nullopt, loadRaw);
+    int movements = 0, products = 0;
+    // Each all-time load reads 1,000,000 movements. Its three reads start at once, as the controller's.
+    pairWithRaw(QStringLiteral("movements report full load (all time)"), size, benchRuns(3), std::nullopt,
+                [&controller] { QCoro::waitFor(controller.loadAll()); },
+                [&] {
+                    const std::vector<int> rows = rowCountsSideBySide({{kRawAllMovements, org}, {kRawProductTotals, org}, {kRawDocumentCounts, org}});
+                    movements = rows.at(0);
+                    products = rows.at(1);
+                });
+    benchCheckCount(QStringLiteral("movements of the full load, the report's against the hand-written"), controller.movements.get().size(),
+                    movements);
+    benchCheckCount(QStringLiteral("products of the full load, the report's against the hand-written"), controller.summaries.get().size(),
+                    products);
     // The loads' million movements are freed on workers: the next figures start once they are.
     QThreadPool::globalInstance()->waitForDone();
 }

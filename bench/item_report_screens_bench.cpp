@@ -2,9 +2,10 @@
 // products, 20,000 carried by the pharmacy with 1,000,000 movements) and 50 stocktakings of 2,000
 // lines with one of 20,000 (bench_item_reports.h), on a desktop window of the offscreen platform.
 // Figures: each controller's load (current items, reorder points, expired items, the stocktaking
-// cards and totals, the largest stocktaking's lines) beside its statements run as raw SQLCipher on
-// the same file; then the screens apart from the loads, their data handed over at once: the current
-// items and reorder point screens from the data to the first cards painted, a stock-level chip's
+// cards and totals, the largest stocktaking's lines) beside the same rows read by SQL written by hand
+// on the same file, in turn, started at once where the load starts its reads at once; then the
+// screens apart from the loads, their data handed over at once: the current items and reorder point
+// screens from the data to the first cards painted, a stock-level chip's
 // re-filter from the end of its 200 ms wait to the painted list, and a sort; the expired items
 // screen of 5,000 rows and 36 months painted; a search keystroke in the 20,000-line stocktaking;
 // and the longest UI stall of a spreadsheet export of 20,000 current items.
@@ -12,6 +13,7 @@
 #include "bench_database.h"
 #include "bench_export.h"
 #include "bench_item_reports.h"
+#include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_shell.h"
 #include "ui_stall.h"
@@ -71,60 +73,148 @@ void settle()
     }
 }
 
-// The statements run one after the other on the database, as a load runs them, without making
-// models of the rows.
-void runStatements(const QList<QPair<QString, QVariantList>> &statements)
+// The loads' reads written by hand. Stock on hand of the product record op: its movements summed, "in"
+// adding and "out" taking away; and the latest expiry date they name. Parameter ?1: the pharmacy.
+const QString kRawStock = QStringLiteral(
+    "COALESCE((SELECT SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) "
+    "FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.organization_id = ?1 "
+    "AND t.deleted_at IS NULL), 0)");
+const QString kRawLatestExpiry = QStringLiteral(
+    "(SELECT MAX(NULLIF(t.expire_date, '')) FROM organization_product_transactions t WHERE t.organization_product_id = op.id "
+    "AND t.organization_id = ?1 AND t.deleted_at IS NULL)");
+
+// Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
+const QString kRawCurrentItems = QStringLiteral(
+    "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
+    QStringLiteral(", COALESCE(op.avg_cost_price, op.cost_price), "
+    "CASE WHEN op.avg_cost_price > 0 THEN op.avg_cost_price WHEN op.cost_price > 0 THEN op.cost_price "
+    "WHEN op.last_purchase_cost > 0 THEN op.last_purchase_cost END, op.last_purchase_cost, op.avg_cost_price, op.sell_price, "
+    "op.reorder_limit, op.expire_date, op.created_at, c.name, df.name, "
+    "(SELECT group_concat(ai.name || ' ' || pai.strength || ' ' || COALESCE(u.name, ''), char(10)) FROM product_active_ingredients pai "
+    "JOIN active_ingredients ai ON ai.id = pai.active_ingredient_id AND ai.deleted_at IS NULL "
+    "LEFT JOIN units u ON u.id = pai.unit_id AND u.deleted_at IS NULL "
+    "WHERE pai.product_id = op.product_id AND pai.deleted_at IS NULL AND pai.strength IS NOT NULL) "
+    "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "LEFT JOIN categories c ON c.id = p.category_id AND c.deleted_at IS NULL "
+    "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id AND df.deleted_at IS NULL "
+    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
+
+// Each carried product's stock against its reorder limit, by name; and the two counts of the cards.
+const QString kRawReorderItems = QStringLiteral("SELECT p.name, COALESCE(op.reorder_limit, 0), ") + kRawStock + QStringLiteral(
+    " FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
+const QString kRawReorderCounts = QStringLiteral("SELECT SUM(quantity <= reorder_limit), SUM(quantity <= 1) FROM (SELECT ") + kRawStock +
+    QStringLiteral(" AS quantity, COALESCE(op.reorder_limit, 0) AS reorder_limit FROM organization_products op "
+                   "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL)");
+
+// The products in stock whose latest expiry date is past (before ?2) or near (up to ?3), by date and
+// name; and the quantities of each month of expiry.
+const QString kRawExpiring = QStringLiteral("WITH stock AS (SELECT COALESCE(p.name, '') AS name, ") + kRawStock + QStringLiteral(" AS quantity, ") +
+    kRawLatestExpiry + QStringLiteral(
+    " AS expire_date FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL), "
+    "dated AS (SELECT name, quantity, expire_date, substr(expire_date, 1, 10) AS day FROM stock "
+    "WHERE quantity > 0 AND length(substr(expire_date, 1, 10)) = 10 AND trim(expire_date) <> '') ");
+const QString kRawExpiredItems = kRawExpiring + QStringLiteral(
+    "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity FROM dated WHERE day <= ?3 "
+    "ORDER BY day, name");
+const QString kRawExpiredMonths = kRawExpiring + QStringLiteral(
+    "SELECT substr(day, 1, 7) AS month, SUM(CASE WHEN day < ?2 THEN quantity ELSE 0 END), SUM(CASE WHEN day >= ?2 THEN quantity ELSE 0 END) "
+    "FROM dated WHERE day <= ?3 GROUP BY month");
+
+// The approved stocktakings' totals and the products they found different; each stocktaking's card
+// with its counted value, newest first.
+const QString kRawStocktakingTotals = QStringLiteral(
+    "SELECT COALESCE(SUM(s.difference), 0), COALESCE(SUM(s.difference_cost), 0), "
+    "(SELECT COUNT(DISTINCT COALESCE(sp.organization_product_id, sp.product_id)) FROM stocktakings x "
+    "JOIN stocktaking_products sp ON sp.stocktaking_id = x.id AND sp.deleted_at IS NULL AND abs(sp.difference) > 0.0005 "
+    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL AND lower(x.status) = 'approved') "
+    "FROM stocktakings s WHERE s.organization_id = ?1 AND s.deleted_at IS NULL AND lower(s.status) = 'approved'");
+const QString kRawStocktakingCards = QStringLiteral(
+    "SELECT s.id, s.title, s.status, s.type, s.is_partial, s.difference, s.difference_cost, "
+    "(SELECT COALESCE(SUM(sp.products_count_in_stock * sp.cost_price), 0) FROM stocktaking_products sp "
+    "WHERE sp.stocktaking_id = s.id AND sp.deleted_at IS NULL), s.notes, s.created_at, s.approved_at "
+    "FROM stocktakings s WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY s.created_at DESC, s.title");
+
+// One stocktaking's lines with their product, storage and the names of who counted them, the main
+// storage first. Parameters: the stocktaking, the pharmacy.
+const QString kRawStocktakingLines = QStringLiteral(
+    "SELECT sp.id, sp.stocktaking_id, COALESCE(p.name, ''), sp.cost_price, sp.products_count, sp.products_count_in_stock, "
+    "sp.product_packs_count, sp.product_strips_count, sp.product_pills_count, sp.difference, sp.difference_cost, sp.expire_date, "
+    "sp.created_at, sp.storage_id, st.name, COALESCE(counters.names, counter.name, '-') "
+    "FROM stocktaking_products sp LEFT JOIN products p ON p.id = sp.product_id AND p.deleted_at IS NULL "
+    "LEFT JOIN organization_storages st ON st.id = sp.storage_id AND st.deleted_at IS NULL "
+    "LEFT JOIN (SELECT group_concat(DISTINCT u.name) AS names FROM stocktaking_employees se JOIN employees e ON e.id = se.employee_id "
+    "JOIN users u ON u.id = e.user_id WHERE se.stocktaking_id = ?1) counters "
+    "LEFT JOIN employees ce ON ce.id = sp.employee_id LEFT JOIN users counter ON counter.id = ce.user_id "
+    "WHERE sp.stocktaking_id = ?1 AND sp.organization_id = ?2 AND sp.deleted_at IS NULL "
+    "ORDER BY st.is_main IS NOT 1, COALESCE(st.name, '~'), COALESCE(p.name, ''), sp.created_at");
+
+// The rows of one statement, read on the next free reader.
+int rawRows(const QString &sql, const QVariantList &params)
 {
-    for (const auto &[sql, params] : statements)
-        benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(sql, params)).size());
+    return int(wait(PowerSyncManager::db().getGrid(sql, params)).rowCount());
 }
 
-// A controller's load beside its statements as raw SQL, run in turn (timeOnceInTurn).
-void loadFigure(const QString &measure, const QString &size, int runs, const std::function<void()> &load,
-                const QList<QPair<QString, QVariantList>> &statements)
+// A controller's load beside its reads written by hand, run in turn (timeOnceInTurn); the count of
+// what the load showed must be the count of the hand-written rows. `load` and `raw` give their counts.
+void loadFigure(const QString &measure, const QString &what, const QString &size, int runs, const std::function<int()> &load,
+                const std::function<int()> &raw)
 {
-    const QString baseline = measure + QStringLiteral(" (raw SQLCipher)");
-    auto [rawMs, oursMs] = alternatedRunsMs(runs, [&](int) { runStatements(statements); }, [&](int) { load(); });
-    reportFigure(figureOf(baseline, size, std::move(rawMs)));
-    BenchFigure f = figureOf(measure, size, std::move(oursMs), std::nullopt, baseline);
-    f.targetRatio = 1.5;
-    reportFigure(f);
+    int ours = 0, theirs = 0;
+    pairWithRaw(measure, size, runs, 1.5, [&] { ours = load(); }, [&] { theirs = raw(); });
+    benchCheckCount(what + QStringLiteral(", the load's against the hand-written"), ours, theirs);
 }
 
 void loadFigures(const QString &size)
 {
     const int runs = benchRuns(5);
-    const QVariantList twice{kOrg, kOrg};
+    const QVariantList org{kOrg};
+    const QDate today = Clock::now().toLocalTime().date();
+    const QVariantList expiring{kOrg, today.toString(Qt::ISODate), today.addDays(30).toString(Qt::ISODate)};
     {
         CurrentItemsReportController c;
-        loadFigure(QStringLiteral("Current items: controller load"), size, runs, [&c] { QCoro::waitFor(c.loadItems(true)); },
-                   {{_CurrentItemReportService::buildCurrentItemsQuery(), twice}});
+        loadFigure(QStringLiteral("Current items: controller load"), QStringLiteral("current items"), size, runs,
+                   [&c] { QCoro::waitFor(c.loadItems(true)); return int(c.items.get().size()); },
+                   [&] { return rawRows(kRawCurrentItems, org); });
         std::fprintf(stderr, "current items: %lld rows\n", static_cast<long long>(c.items.get().size()));
     }
     {
+        // The items and the two counts, read at once as the controller reads them.
         ReorderPointReportController c;
-        loadFigure(QStringLiteral("Reorder points: controller load"), size, runs, [&c] { QCoro::waitFor(c.load()); },
-                   {{_ReorderPointReportService::_itemsQuery(), twice}, {_ReorderPointReportService::_statisticsQuery(), twice}});
+        loadFigure(QStringLiteral("Reorder points: controller load"), QStringLiteral("reorder point rows"), size, runs,
+                   [&c] { QCoro::waitFor(c.load()); return int(c.items.get().size()); },
+                   [&] { return rowCountsSideBySide({{kRawReorderItems, org}, {kRawReorderCounts, org}}).front(); });
     }
     {
+        // The rows and the chart at once, as the controller reads them.
         ExpiredItemsReportController c;
-        const QDate today = Clock::now().toLocalTime().date();
-        const auto items = _ExpiredItemsReportService::buildItemsQuery(kOrg, std::nullopt, ExpiryStatusFilter::all, std::nullopt, today);
-        const auto chart = _ExpiredItemsReportService::buildChartQuery(kOrg, std::nullopt, today, ExpiryStatusFilter::all, std::nullopt);
-        // Its statements read every movement: fewer runs.
-        loadFigure(QStringLiteral("Expired items: controller load"), size, benchRuns(3), [&c] { QCoro::waitFor(c.loadReport(true)); },
-                   {{items.sql, items.params}, {chart.sql, chart.params}});
+        int months = 0;
+        // Their reads sum every movement: fewer runs.
+        loadFigure(QStringLiteral("Expired items: controller load"), QStringLiteral("expired and near items"), size, benchRuns(3),
+                   [&c] { QCoro::waitFor(c.loadReport(true)); return int(c.items.get().size()); },
+                   [&] {
+                       const std::vector<int> counts = rowCountsSideBySide({{kRawExpiredItems, expiring}, {kRawExpiredMonths, expiring}});
+                       months = counts.at(1);
+                       return counts.front();
+                   });
+        int shownMonths = 0;
+        for (const ExpiredItemsChartPointModel &p : c.chartPoints.get())
+            shownMonths += p.expiredQuantity != 0 || p.nearToExpireQuantity != 0;
+        benchCheckCount(QStringLiteral("months of the expiry chart with a quantity, the load's against the hand-written"), shownMonths, months);
         std::fprintf(stderr, "expired items: %lld rows, %lld points\n", static_cast<long long>(c.items.get().size()),
                      static_cast<long long>(c.chartPoints.get().size()));
     }
     {
+        // The totals and the cards at once, as the controller reads them.
         InventoryReportController c;
-        loadFigure(QStringLiteral("Stocktaking cards and totals: controller load"), size, runs, [&c] { QCoro::waitFor(c.loadAll()); },
-                   {{InventoryReportQueries::buildSummary(), twice}, {InventoryReportQueries::buildCards(), {kOrg}}});
+        loadFigure(QStringLiteral("Stocktaking cards and totals: controller load"), QStringLiteral("stocktaking cards"), size, runs,
+                   [&c] { QCoro::waitFor(c.loadAll()); return int(c.cards.get().size()); },
+                   [&] { return rowCountsSideBySide({{kRawStocktakingTotals, org}, {kRawStocktakingCards, org}}).at(1); });
     }
-    loadFigure(QStringLiteral("Largest stocktaking's lines: load"), size, runs,
-               [] { benchmark::DoNotOptimize(wait(_InventoryReportService::getInventoryReportProducts(benchLargestStocktakingId())).size()); },
-               {{InventoryReportQueries::buildLines(), {benchLargestStocktakingId(), kOrg}}});
+    loadFigure(QStringLiteral("Largest stocktaking's lines: load"), QStringLiteral("lines of the largest stocktaking"), size, runs,
+               [] { return int(wait(_InventoryReportService::getInventoryReportProducts(benchLargestStocktakingId())).size()); },
+               [] { return rawRows(kRawStocktakingLines, {benchLargestStocktakingId(), kOrg}); });
 }
 
 // The moment the debounce timer of a stock-level chip fires: the start of its re-filter.

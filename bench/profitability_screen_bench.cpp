@@ -1,7 +1,8 @@
 // The profitability report screen on a large file (bench_profit.h, one pharmacy: 110,000 orders over
 // 2024 and 2025, 100,000 of them sales, with 300,000 lines, and 200,000 ledger rows), on a desktop
 // window of the offscreen platform. Figures: the two profit bundles of a year with its monthly series
-// (2025 and 2024) timed alone and their statements as raw SQLCipher on the same file; a yearly range
+// (2025 and 2024) timed alone, and the pair beside the same figures read by SQL written by hand on the
+// same file (each year's statements started at once), in turn; a yearly range
 // with last year as period 2 and the Yearly chip, each from the action to the painted body, with the
 // longest UI stall meanwhile; a 92-day range from its data to the painted body (92 trend points and
 // the day section) and the day section's "See More" to all 92 day rows painted; a month's sheet of
@@ -9,6 +10,7 @@
 // scrolls to its end; the items-without-cost sheet of 100 items from its data to the painted list.
 #include "bench_database.h"
 #include "bench_profit.h"
+#include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_stock.h"
 #include "ui_stall.h"
@@ -119,27 +121,85 @@ QList<std::tuple<QString, QString, QVariantList>> yearStatements(int year)
     };
 }
 
-// Each statement of one year's bundle run as it is on the writer connection: what the bundle costs in
-// SQLCipher alone. Adds each statement's time to `each` when given.
-double rawYearStatementsMs(int year, std::vector<std::vector<double>> *each = nullptr)
+// A year's bundle by hand. Parameters of each: the pharmacy, the year's first moment, the next year's.
+// The real orders of the year (not cancelled, not a reversal's child) of alias o.
+const QString kRawYearOrders = QStringLiteral(
+    "o.organization_id = ?1 AND o.deleted_at IS NULL AND o.created_at >= ?2 AND o.created_at < ?3 "
+    "AND lower(COALESCE(o.status, '')) <> 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+// A live row of the year of alias a.
+QString ofYear(const QString &a)
 {
-    const auto statements = yearStatements(year);
-    double ms = 0;
-    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
-        QElapsedTimer t;
-        for (int i = 0; i < statements.size(); ++i) {
-            t.restart();
-            benchmark::DoNotOptimize(c.query(std::get<1>(statements[i]), std::get<2>(statements[i])).size());
-            const double one = double(t.nsecsElapsed()) / 1e6;
-            ms += one;
-            if (each) {
-                each->resize(statements.size());
-                (*each)[i].push_back(one);
-            }
-        }
-    }));
-    return ms;
+    return QStringLiteral("%1.organization_id = ?1 AND %1.deleted_at IS NULL AND %1.created_at >= ?2 AND %1.created_at < ?3").arg(a);
 }
+// The supplier invoices that count: not cancelled or rejected, not the child of a cancelled one.
+const QString kRawCountedRequests = QStringLiteral(
+    "lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')");
+const QString kRawReturnSign = QStringLiteral("CASE WHEN lower(COALESCE(%1.type, '')) = 'return' THEN -1 ELSE 1 END");
+const QString kRawAdjusting = QStringLiteral("lower(COALESCE(s.type, '')) <> 'primary' AND lower(COALESCE(s.status, '')) = 'approved'");
+
+// What one year's bundle reads, by hand: each order's lines summed per product (revenue, quantity and
+// the cost stamped on them); each order with its seller and customer; the discounts of supplier
+// invoices, supplier and customer payments and sales, and the stocktakings' gains and losses; every
+// expense (spread over the days it covers); the cash counts' over and short; and the same
+// discounts, adjustments and counts per month.
+std::vector<std::pair<QString, QVariantList>> rawYearStatements(int year)
+{
+    const QVariantList yearParams{kOrg, LocalIso::format(QDateTime(QDate(year, 1, 1), QTime(0, 0))),
+                                  LocalIso::format(QDateTime(QDate(year + 1, 1, 1), QTime(0, 0)))};
+    const QString real = QStringLiteral("CAST(COALESCE(%1, 0) AS REAL)");
+    return {
+        {QStringLiteral("SELECT o.id, oi.organization_product_id, MAX(p.name), COUNT(*), SUM(%1), SUM(%2), "
+                        "SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %3 * %2 END), SUM(CASE WHEN oi.unit_cost IS NOT NULL THEN %2 END) "
+                        "FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+                        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id "
+                        "LEFT JOIN products p ON p.id = op.product_id WHERE ")
+                 .arg(real.arg("oi.total"), real.arg("oi.total_quantity"), real.arg("oi.unit_cost")) +
+             kRawYearOrders + QStringLiteral(" GROUP BY o.id, oi.organization_product_id"),
+         yearParams},
+        {QStringLiteral("SELECT o.id, lower(o.type), o.created_at, %1, %2, COALESCE(NULLIF(trim(eu.name), ''), NULLIF(trim(du.name), ''), ''), "
+                        "COALESCE(NULLIF(trim(cu.name), ''), NULLIF(trim(c.nickname), ''), '') FROM orders o "
+                        "LEFT JOIN employees e ON e.id = o.employee_id AND e.deleted_at IS NULL "
+                        "LEFT JOIN users eu ON eu.id = e.user_id AND eu.deleted_at IS NULL "
+                        "LEFT JOIN users du ON du.id = o.employee_id AND du.deleted_at IS NULL "
+                        "LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
+                        "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL WHERE ")
+                 .arg(real.arg("o.discount"), real.arg("o.total")) +
+             kRawYearOrders + QStringLiteral(" AND EXISTS (SELECT 1 FROM order_items oi WHERE oi.order_id = o.id AND oi.deleted_at IS NULL)"),
+         yearParams},
+        {QStringLiteral("SELECT (SELECT SUM(%1 * %2) FROM order_requests r WHERE %3 AND %4), "
+                        "(SELECT SUM(%5) FROM payments pa WHERE %6 AND trim(COALESCE(pa.supplier_id, '')) <> ''), "
+                        "(SELECT SUM(%5) FROM payments pa WHERE %6 AND trim(COALESCE(pa.customer_id, '')) <> ''), "
+                        "(SELECT SUM(%7 * %8) FROM orders o WHERE %9), "
+                        "(SELECT SUM(MAX(%10, 0)) FROM stocktakings s WHERE %11 AND %12), "
+                        "(SELECT SUM(MIN(%10, 0)) FROM stocktakings s WHERE %11 AND %12)")
+             .arg(kRawReturnSign.arg("r"), real.arg("r.discount"), ofYear("r"), kRawCountedRequests, real.arg("pa.discount"), ofYear("pa"),
+                  kRawReturnSign.arg("o"), real.arg("o.discount"), kRawYearOrders)
+             .arg(real.arg("s.difference_cost"), ofYear("s"), kRawAdjusting),
+         yearParams},
+        {QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
+         {kOrg}},
+        {QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN %1 END), SUM(CASE WHEN direction = 'out' THEN %1 END) "
+                        "FROM ledger_entries le WHERE %2 AND le.kind = 'count_adjustment'")
+             .arg(real.arg("le.amount"), ofYear("le")),
+         yearParams},
+        {QStringLiteral("SELECT month, kind, SUM(amount) FROM ("
+                        "SELECT substr(r.created_at, 1, 7) AS month, 'invoice discount' AS kind, %1 * %2 AS amount FROM order_requests r WHERE %3 AND %4 "
+                        "UNION ALL SELECT substr(pa.created_at, 1, 7), CASE WHEN trim(COALESCE(pa.supplier_id, '')) <> '' THEN 'supplier payment discount' "
+                        "ELSE 'customer payment discount' END, %5 FROM payments pa WHERE %6 AND (trim(COALESCE(pa.supplier_id, '')) <> '' "
+                        "OR trim(COALESCE(pa.customer_id, '')) <> '') "
+                        "UNION ALL SELECT substr(s.created_at, 1, 7), 'adjustment', %7 FROM stocktakings s WHERE %8 AND %9 "
+                        "UNION ALL SELECT substr(le.created_at, 1, 7), 'cash count', CASE WHEN le.direction = 'in' THEN %10 ELSE -%10 END "
+                        "FROM ledger_entries le WHERE %11 AND le.kind = 'count_adjustment') GROUP BY month, kind ORDER BY month")
+             .arg(kRawReturnSign.arg("r"), real.arg("r.discount"), ofYear("r"), kRawCountedRequests, real.arg("pa.discount"), ofYear("pa"),
+                  real.arg("s.difference_cost"), ofYear("s"), kRawAdjusting)
+             .arg(real.arg("le.amount"), ofYear("le")),
+         yearParams},
+    };
+}
+
+// The year's statements by hand, started at once on the readers; the number of orders read.
+int rawYear(int year) { return rowCountsSideBySide(rawYearStatements(year)).at(1); }
 
 // The query plan of each statement of the 2025 bundle.
 void printPlans()
@@ -164,17 +224,27 @@ std::pair<double, double> bundleFigures(const QString &size)
     timeFigure("Profit bundle, 2024 with its monthly series", size, runs, [](int) {
         benchmark::DoNotOptimize(yearBundle(2024).invoices.size());
     });
-    std::vector<double> raw;
-    std::vector<std::vector<double>> each;
-    for (int k = 0; k < runs; ++k)
-        raw.push_back(rawYearStatementsMs(2025, &each) + rawYearStatementsMs(2024));
-    const auto names = yearStatements(2025);
-    for (int i = 0; i < int(each.size()); ++i)
-        reportFigure(figureOf(QStringLiteral("Profit bundle 2025, raw statement: %1").arg(std::get<0>(names[i])), size, each[i]));
-    reportFigure(figureOf("Profit bundles 2025 + 2024: their statements (raw SQLCipher)", size, raw));
-    const BenchFigure pair = timeFigure("Profit bundles 2025 + 2024 (the comparison's two loads)", size, runs, [](int) {
-        benchmark::DoNotOptimize(yearBundle(2025).invoices.size() + yearBundle(2024).invoices.size());
-    }, std::nullopt, "Profit bundles 2025 + 2024: their statements (raw SQLCipher)");
+    // Each statement by hand alone, to see which one a slow bundle waits for.
+    const QStringList names{QStringLiteral("sale lines"), QStringLiteral("orders"), QStringLiteral("discounts and adjustments"),
+                            QStringLiteral("expenses"), QStringLiteral("cash over and short"), QStringLiteral("by month")};
+    const auto statements = rawYearStatements(2025);
+    for (int i = 0; i < names.size(); ++i)
+        timeFigure(QStringLiteral("Profit bundle 2025, raw SQL statement: %1").arg(names.at(i)), size, runs,
+                   [&](int) { rowCountsSideBySide({statements.at(size_t(i))}); });
+    // The two bundles one after the other, each beside its statements by hand started at once.
+    qsizetype invoices2025 = 0, invoices2024 = 0;
+    int orders2025 = 0, orders2024 = 0;
+    const BenchFigure pair = pairWithRaw("Profit bundles 2025 + 2024 (the comparison's two loads)", size, runs, std::nullopt,
+        [&] {
+            invoices2025 = yearBundle(2025).invoices.size();
+            invoices2024 = yearBundle(2024).invoices.size();
+        },
+        [&] {
+            orders2025 = rawYear(2025);
+            orders2024 = rawYear(2024);
+        });
+    benchCheckCount(QStringLiteral("invoices of the 2025 bundle, the bundle's against the orders by hand"), invoices2025, orders2025);
+    benchCheckCount(QStringLiteral("invoices of the 2024 bundle, the bundle's against the orders by hand"), invoices2024, orders2024);
     return {a.medianMs, pair.medianMs};
 }
 
