@@ -74,15 +74,11 @@ void settle()
 }
 
 // The loads' reads written by hand. Stock on hand of the product record op: its movements summed, "in"
-// adding and "out" taking away; and the latest expiry date they name. Parameter ?1: the pharmacy.
+// adding and "out" taking away. Parameter ?1: the pharmacy.
 const QString kRawStock = QStringLiteral(
     "COALESCE((SELECT SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) "
     "FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.organization_id = ?1 "
     "AND t.deleted_at IS NULL), 0)");
-const QString kRawLatestExpiry = QStringLiteral(
-    "(SELECT MAX(NULLIF(t.expire_date, '')) FROM organization_product_transactions t WHERE t.organization_product_id = op.id "
-    "AND t.organization_id = ?1 AND t.deleted_at IS NULL)");
-
 // Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
 const QString kRawCurrentItems = QStringLiteral(
     "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
@@ -109,12 +105,16 @@ const QString kRawReorderCounts = QStringLiteral("SELECT SUM(quantity <= reorder
 
 // The products in stock whose latest expiry date is past (before ?2) or near (up to ?3), by date and
 // name; and the quantities of each month of expiry.
-const QString kRawExpiring = QStringLiteral("WITH stock AS (SELECT COALESCE(p.name, '') AS name, ") + kRawStock + QStringLiteral(" AS quantity, ") +
-    kRawLatestExpiry + QStringLiteral(
-    " AS expire_date FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL), "
-    "dated AS (SELECT name, quantity, expire_date, substr(expire_date, 1, 10) AS day FROM stock "
-    "WHERE quantity > 0 AND length(substr(expire_date, 1, 10)) = 10 AND trim(expire_date) <> '') ");
+const QString kRawExpiring = QStringLiteral(
+    "WITH stock AS (SELECT t.organization_product_id AS id, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) "
+    "WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS quantity, MAX(NULLIF(t.expire_date, '')) AS expire_date "
+    // One pass over the index that holds every column read, in record order: no sort for the groups.
+    "FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+    "GROUP BY t.organization_product_id), "
+    "dated AS (SELECT COALESCE(p.name, '') AS name, stock.quantity, stock.expire_date, substr(stock.expire_date, 1, 10) AS day "
+    "FROM stock JOIN organization_products op ON op.id = stock.id AND op.organization_id = ?1 AND op.deleted_at IS NULL "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE stock.quantity > 0 AND length(substr(stock.expire_date, 1, 10)) = 10 AND trim(stock.expire_date) <> '') ");
 const QString kRawExpiredItems = kRawExpiring + QStringLiteral(
     "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity FROM dated WHERE day <= ?3 "
     "ORDER BY day, name");
