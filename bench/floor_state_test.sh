@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# scripts/bench judges a figure against its target and its hand-written baseline: "met" within the
+# target, "floor" when it misses the target by a median within 1.2 times its baseline's, "missed"
+# otherwise (beyond 1.2 times, or without a baseline), and "ERROR" for a baseline that names no row.
+# A stand-in bench in a folder of its own reports the figures.
+#   bench/floor_state_test.sh
+set -uo pipefail
+cd "$(dirname "$0")/.."
+fail() { echo "floor_state_test: $*" >&2; exit 1; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir/bin"
+# measure, size, median, p95, target, baseline, note
+cat >"$dir/bin/bench_report_hub_bench" <<'BENCH'
+#!/usr/bin/env bash
+printf '%s\n' \
+  $'read (raw SQL)\tsize\t100.00\t110.00\t-\t-\t-' \
+  $'within the target\tsize\t90.00\t95.00\t100.00\tread (raw SQL)\t-' \
+  $'at the floor\tsize\t115.00\t130.00\t100.00\tread (raw SQL)\t-' \
+  $'beyond the floor\tsize\t125.00\t130.00\t100.00\tread (raw SQL)\t-' \
+  $'no baseline\tsize\t150.00\t160.00\t100.00\t-\t-' >>"$KAVELO_BENCH_FIGURES"
+BENCH
+chmod +x "$dir/bin/bench_report_hub_bench"
+
+out=$(KAVELO_BENCH_BUILD_DIR=$dir scripts/bench --no-build report_hub 2>&1)
+status=$?
+echo "$out"
+[ "$status" = 0 ] || fail "scripts/bench exited $status over figures that all name their rows"
+for expected in 'within the target .* met ' 'at the floor .* floor ' 'beyond the floor .* missed ' 'no baseline .* missed '; do
+  echo "$out" | grep -Eq "^report_hub_bench +$expected" || fail "no row \"$expected\""
+done
+
+printf '%s\n' '#!/usr/bin/env bash' \
+  "printf 'late\\tsize\\t115.00\\t130.00\\t100.00\\tno such row\\t-\\n' >>\"\$KAVELO_BENCH_FIGURES\"" >"$dir/bin/bench_report_hub_bench"
+out=$(KAVELO_BENCH_BUILD_DIR=$dir scripts/bench --no-build report_hub 2>&1)
+status=$?
+echo "$out"
+[ "$status" != 0 ] || fail "scripts/bench exited 0 with a baseline that names no row"
+echo "$out" | grep -Eq '^report_hub_bench +late .* ERROR' || fail "no ERROR for the baseline that names no row"
+echo "floor_state_test: every figure judged as it should be"
