@@ -5,6 +5,8 @@
 
 #include "controllers/reports/account_statement_controller.h"
 #include "core/helper/currency_helper.h"
+#include "services/reports_service.h"
+#include "support/await_task.h"
 #include "views/reports/screens/account_statement/account_statement_screen.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/widgets/report_layout.h"
@@ -246,4 +248,23 @@ TEST_F(EmployeeStatementTest, TheFilterSwapsReversedDaysAndResetClearsThem)
     ASSERT_EVENTUALLY((reset = window.findChild<QPushButton *>("filterReset")) != nullptr);
     QTest::mouseClick(reset, Qt::LeftButton);
     ASSERT_EVENTUALLY(!c->startDate.get() && !c->endDate.get() && c->data.get().rows.size() == 5);
+}
+
+// The employee list and the statement opened from it read one person's rows by the same two ids:
+// the rows recorded under the employee id and under the user id alike, so that the statement closes
+// on the balance the list shows.
+TEST_F(EmployeeStatementTest, TheStatementClosesOnTheBalanceTheEmployeeListShows)
+{
+    march();
+    insertRow("employees", {{"id", "E"}, {"user_id", "U"}, {"type", "employee"}, {"is_active", 1}});
+    insert("users", {{"id", "U"}, {"name", "Cashier"}});
+    const QList<GeneralEmployeeReportModel> listed = awaitTask(ReportsService::getGeneralEmployeeReports());
+    ASSERT_EQ(listed.size(), 1);
+    const GeneralEmployeeReportModel &row = listed.first();
+    EXPECT_EQ(row.employeeId, "E");
+    EXPECT_EQ(row.userId, "U");
+    const AccountStatementData data = awaitTask(ReportsService::getAccountStatement(row.employeeId, row.userId, std::nullopt, std::nullopt));
+    EXPECT_EQ(data.rows.size(), 5);
+    EXPECT_MONEY(data.closingBalance, 195); // 90 − 40 + 200 − 60 + 5
+    EXPECT_MONEY(row.totalBalance, data.closingBalance);
 }

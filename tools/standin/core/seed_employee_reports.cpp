@@ -1,13 +1,78 @@
 // What the employee reports show beyond the sales: the cashier's salary and last salary payment, and
 // two months of customer and supplier ledger rows the cashier recorded up to the seeding day, so that
-// the cashier's account statement has a recent period to filter.
+// the cashier's account statement has a recent period to filter; and the staff's own share of the
+// counter work, so that each of them has a statement of the movements they recorded.
 #include "server_state.h"
 
 #include "crypto.h"
 
 #include <QDateTime>
 
+#include <cstdio>
+
 namespace standin {
+
+namespace {
+
+const auto kIso = [](const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(); };
+
+Json staffLedgerRow(const std::string &key, const std::string &org, const char *partyColumn, const std::string &party,
+                    const std::string &employee, double amount, const char *type, const char *description, int isVisa,
+                    const QDateTime &at)
+{
+  Json r = Json::object();
+  r["id"] = stableUuid("employee_report:staff:" + key);
+  r["organization_id"] = org;
+  r[partyColumn] = party;
+  r["employee_id"] = employee;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", amount);
+  r["amount"] = std::string(text);
+  r["discount"] = "0";
+  r["transaction_type"] = type;
+  r["description"] = description;
+  r["is_visa"] = isVisa;
+  r["created_at"] = kIso(at);
+  r["updated_at"] = kIso(at);
+  return r;
+}
+
+} // namespace
+
+// The staff at the counter (indexes of the demo staff, Adam Saleh and Hadi Mansour among them) share
+// the customer and supplier movements of the last two months: one sells on account and a colleague
+// collects the same amount a few days later; one takes a delivery on account and another pays it.
+// Every pair settles itself, so that the parties' balances stay what the rest of the demo makes them.
+Json demoStaffLedger(const std::string &org, const std::string &supplier, const QDate &today)
+{
+  static const int kCounterStaff[] = {10, 28, 0, 4, 16, 20, 24, 34};
+  constexpr int n = int(sizeof kCounterStaff / sizeof kCounterStaff[0]);
+  const auto staff = [](int slot) { return stableUuid("employee:staff:" + std::to_string(kCounterStaff[slot % n])); };
+  Json out = Json::object();
+  out["customer_transactions"] = Json::array();
+  out["supplier_transactions"] = Json::array();
+  for (int i = 0; i < n; ++i)
+    for (int round = 0; round < 3; ++round) {
+      const std::string key = std::to_string(i) + ":" + std::to_string(round);
+      const QDateTime sold(today.addDays(-(10 + 18 * round + i)), QTime(9 + (i + round) % 8, 5 * i));
+      const std::string customer = stableUuid("customer:" + std::to_string((i + round) % 5));
+      const double amount = 35 + 12.5 * i + 20 * round;
+      out["customer_transactions"].push_back(
+          staffLedgerRow("customer:sale:" + key, org, "customer_id", customer, staff(i), amount, "debit", "فاتورة آجلة", 0, sold));
+      out["customer_transactions"].push_back(staffLedgerRow("customer:collection:" + key, org, "customer_id", customer,
+                                                            staff(i + 1), amount, "credit", "تحصيل دفعة", round == 2 ? 1 : 0,
+                                                            sold.addDays(3).addSecs(1800)));
+      if (supplier.empty() || round != 1)
+        continue;
+      const double delivery = 180 + 25 * i;
+      out["supplier_transactions"].push_back(staffLedgerRow("supplier:delivery:" + key, org, "supplier_id", supplier, staff(i),
+                                                            delivery, "credit", "فاتورة شراء آجلة", 0, sold.addSecs(3600)));
+      out["supplier_transactions"].push_back(staffLedgerRow("supplier:payment:" + key, org, "supplier_id", supplier,
+                                                            staff(i + 2), delivery, "debit", "دفعة للمورد", 0,
+                                                            sold.addDays(2).addSecs(5400)));
+    }
+  return out;
+}
 
 void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &org, const QDateTime &now)
 {
@@ -15,7 +80,7 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
   for (const char *name : {"employees", "customer_transactions", "supplier_transactions"})
     if (!t.contains(name))
       t[name] = Json::array();
-  const auto iso = [](const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(); };
+  const auto iso = kIso;
 
   // The cashier's row with the salary and its last payment, where the seed has none. A row an earlier
   // part of the history already changed (the finance demo's limit) is completed in place.
@@ -87,6 +152,11 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     s["updated_at"] = iso(at.addSecs(3600));
     t["supplier_transactions"].push_back(s);
   }
+
+  const Json staffRows = demoStaffLedger(org, supplier, now.date());
+  for (const char *name : {"customer_transactions", "supplier_transactions"})
+    for (const Json &row : staffRows[name])
+      t[name].push_back(row);
 }
 
 } // namespace standin

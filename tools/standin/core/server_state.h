@@ -204,6 +204,9 @@ void addExpenseReportDemo(Json &historyTables, const std::string &org, const std
 // The cashier's salary and last payment and two recent months of ledger rows the cashier recorded
 // (seed_employee_reports.cpp), added when the seed's history is applied.
 void addDemoEmployeeReports(Json &historyTables, const Json &seedTables, const std::string &org, const QDateTime &now);
+// The counter staff's customer and supplier ledger rows of the two months before the day, each pair
+// settling itself ("customer_transactions" and "supplier_transactions"); part of the above.
+Json demoStaffLedger(const std::string &org, const std::string &supplier, const QDate &today);
 // The checkout's credit-limit demo: C1 ends over its limit, C2 just under it (balance adjustments).
 void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string &org);
 
