@@ -259,6 +259,10 @@ TEST_F(EmployeeScreenTest, ShowsEmployeesSearchesOnEveryKeyAndComparesTwoPeriods
     EXPECT_TRUE(find<QWidget>("employeeFiguresStrip"));
     EXPECT_TRUE(find<QWidget>("employeeNetSalesChart"));
     EXPECT_TRUE(find<QWidget>("employeeShareDonut"));
+    // What "Total Invoices" counts stands under the list's header.
+    ASSERT_TRUE(find<QLabel>("employeeInvoicesNote"));
+    EXPECT_TRUE(find<QLabel>("employeeInvoicesNote")->isVisibleTo(&window));
+    EXPECT_EQ(find<QLabel>("employeeInvoicesNote")->text(), GeneralEmployeeReportScreen::_invoicesNote(activeLanguage()));
     EmployeeCardGrid *made = grid();
     const QString omar = shownName(1);
     QTest::keyClicks(screen->searchField(), "om");

@@ -311,6 +311,11 @@ TEST_F(SupplierScreenTest, ShowsSuppliersSearchesAndEndsCompareWithAPreset)
     EXPECT_TRUE(find<QWidget>("supplierTotals"));
     EXPECT_TRUE(find<QWidget>("supplierChart"));
     EXPECT_FALSE(find<QWidget>("supplierExportMenu")); // no export right
+    // The list says what its purchases count, beside a supplier's other purchase figures.
+    ASSERT_TRUE(find<QLabel>("supplierPurchasesNote"));
+    EXPECT_TRUE(find<QLabel>("supplierPurchasesNote")->isVisible());
+    EXPECT_EQ(find<QLabel>("supplierPurchasesNote")->text(), GeneralSupplierReportScreen::_purchasesNote(activeLanguage()));
+    EXPECT_TRUE(find<QLabel>("supplierPurchasesNote")->text().contains(u"Period Purchases = "));
     QTest::keyClicks(screen->searchField(), "acm");
     ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 1);
     EXPECT_EQ(screen->cardGrid()->supplierAt(0).supplierId, "s1");

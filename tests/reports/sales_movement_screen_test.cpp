@@ -369,6 +369,16 @@ TEST_F(SalesMovementScreenTest, ShowsFiguresAndTheJournalAndFollowsTheOperatorsC
     EXPECT_EQ(section->table()->table()->model()->dataRowCount(), 4);
     EXPECT_TRUE(screen->canViewCost());
     EXPECT_TRUE(section->header()->exportMenu());
+    // Above the journal: what "Debit", the invoice count and the cost price count; the cost part only
+    // while the cost is shown.
+    const auto note = [this] {
+        for (QLabel *label : window.findChildren<QLabel *>("salesJournalNote"))
+            if (label->isVisibleTo(&window))
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(note(), SalesMovementReportScreen::_figuresNote(activeLanguage(), true));
+    EXPECT_TRUE(note().startsWith(u"Debit: ") && note().contains(u"Cost Price: "));
 
     publishRole("employee", {"hide_cost_prices"});
     TerminalOperator other;
@@ -378,6 +388,7 @@ TEST_F(SalesMovementScreenTest, ShowsFiguresAndTheJournalAndFollowsTheOperatorsC
     other.userId = "u2";
     TerminalOperatorState::active().set(other);
     ASSERT_EVENTUALLY(!screen->canViewCost() && !screen->canExport());
+    ASSERT_EVENTUALLY(note() == SalesMovementReportScreen::_figuresNote(activeLanguage(), false));
     auto *after = find<CustomReportMovementLowerSection>("salesJournalSection");
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->header()->exportMenu());

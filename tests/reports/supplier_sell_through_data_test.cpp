@@ -297,3 +297,25 @@ TEST_F(SellThroughTest, BlankSupplierOrNoPharmacyGivesTheEmptyResultWithoutAQuer
     SessionContext::clear();
     EXPECT_TRUE(awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt)).rows.isEmpty());
 }
+
+// The demo's "Sold 0" on every row of a supplier: sales take a product's oldest stock first, so a
+// delivery behind older stock counts as sold only once that stock is gone.
+TEST_F(SellThroughTest, ADeliveryBehindOlderStockCountsAsSoldOnlyOnceThatStockIsGone)
+{
+    product("P", "Brufen 100", 2);
+    movement("m-opening", "P", "in", "11", "2", "2024-01-01T09:00:00.000", "[Opening stock]");
+    request("req-1", kS, "purchase", "completed", "2024-03-01T09:00:00.100");
+    requestLine("ri-1", "req-1", "P", "2024-03-01T09:00:00.300");
+    movement("m-in", "P", "in", "7", "3", "2024-03-01T09:00:00.500", "Purchase invoice");
+    order(uid(1), "purchase", 40, "2024-03-02T10:00:00.000");
+    movement("m-sale-1", "P", "out", "4", "2", "2024-03-02T10:00:00.000", "Sale of order " + uid(1));
+
+    const auto sold = [] {
+        const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt));
+        return data.rows.size() == 1 ? data.rows.first().sold : -1.0;
+    };
+    EXPECT_DOUBLE_EQ(sold(), 0); // the 4 came from the opening 11
+    order(uid(2), "purchase", 90, "2024-03-05T10:00:00.000");
+    movement("m-sale-2", "P", "out", "9", "2", "2024-03-05T10:00:00.000", "Sale of order " + uid(2));
+    EXPECT_DOUBLE_EQ(sold(), 2); // 13 sold: the opening 11, then 2 of the delivery
+}

@@ -222,6 +222,10 @@ TEST_F(SellThroughScreenTest, ASupplierWithoutPurchasesShowsZerosTheMessageAndOn
     EXPECT_EQ(find<QLabel>("paidShareText")->text(), "0% paid");
     EXPECT_FALSE(find<QWidget>("supplierGapLine"));
     EXPECT_TRUE(find<QWidget>("sellThroughSummary"));
+    // Beside the figures, how "Sold" is counted.
+    ASSERT_TRUE(find<QLabel>("sellThroughFifoNote"));
+    EXPECT_TRUE(find<QLabel>("sellThroughFifoNote")->isVisible());
+    EXPECT_EQ(find<QLabel>("sellThroughFifoNote")->text(), SupplierSellThroughTab::_fifoNote());
 }
 
 TEST_F(SellThroughScreenTest, ASearchNarrowsTheTableNotTheExportAndTheSortOrdersBoth)

@@ -1,5 +1,7 @@
 #include "views/reports/screens/employess_reports/general_employee_report_screen.h"
 
+#include "views/reports/widgets/report_figure_note.h"
+
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
 #include "core/styles/dark_mode.h"
@@ -707,9 +709,24 @@ void GeneralEmployeeReportScreen::rebuildHeader()
     };
     h.onExport = [self](QString kind) { return exportFrom(self, kind); };
     h.showExport = _canExport;
-    auto *header = new CustomReportHeader(h);
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *header = new CustomReportHeader(h, box);
     header->setObjectName(QStringLiteral("employeeReportHeaderCard"));
-    refill(header_, header);
+    column->addWidget(header);
+    column->addWidget(reportFigureNote(_invoicesNote(l), QStringLiteral("employeeInvoicesNote"), box));
+    refill(header_, box);
+}
+
+QString GeneralEmployeeReportScreen::_invoicesNote(AppLanguage l)
+{
+    return T(l, u"إجمالي الفواتير يعدّ فواتير البيع والمرتجع التي سجّلها كل موظف؛ تقرير حركة المبيعات يعدّ فواتير البيع فقط.",
+             u"Total Invoices counts the sale and the return invoices each employee recorded; the sales movement report counts "
+             u"sale invoices only.",
+             u"Toplam Fatura, her çalışanın kaydettiği satış ve iade faturalarını sayar; satış hareketi raporu yalnızca satış "
+             u"faturalarını sayar.");
 }
 
 void GeneralEmployeeReportScreen::rebuildList()

@@ -61,6 +61,8 @@ public:
     // The value axis of the sales charts: the nice top of the largest value, five levels, compact labels.
     static void _setSalesAxis(CustomBarChart::Args &args, double largest);
     static QString _topPerformerText(const std::optional<GeneralEmployeeReportModel> &row);
+    // What "Total Invoices" counts, beside the sales movement report's count of invoices.
+    static QString _invoicesNote(AppLanguage language);
     // The nine column titles, and one row's title–value pairs, in the language.
     static QStringList _tableColumns(AppLanguage language);
     static QList<QPair<QString, QString>> _employeeRows(AppLanguage language, const GeneralEmployeeReportModel &row);

@@ -1,4 +1,6 @@
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
+
+#include "views/reports/widgets/report_figure_note.h"
 #include "core/localization/counted_unit.h"
 #include "views/reports/widgets/export_notice.h"
 
@@ -291,6 +293,21 @@ QString SalesMovementReportScreen::pageTitle() const
 QString SalesMovementReportScreen::_formatMoney(double value) const
 {
     return CurrencyHelper::formatAmount(value);
+}
+
+QString SalesMovementReportScreen::_figuresNote(AppLanguage l, bool withCost)
+{
+    QString note = T(l, u"دين: ما بقي من الفاتورة على حساب الزبون (بيع آجل). عدد الفواتير يشمل فواتير البيع فقط.",
+                     u"Debit: the part of an invoice left on the customer's account (a sale on credit). The invoice count "
+                     u"takes sale invoices only.",
+                     u"Borç: faturanın müşteri hesabına kalan kısmı (veresiye satış). Fatura sayısı yalnızca satış faturalarını "
+                     u"sayar.");
+    if (withCost)
+        note += QLatin1Char(' ')
+                + T(l, u"سعر التكلفة: الأصناف بمتوسط تكلفتها اليوم، لا بالتكلفة التي ظهرت على سطر البيع عند البيع.",
+                    u"Cost Price: the items at their average cost today, not the cost the sale line showed when it was sold.",
+                    u"Maliyet Fiyatı: ürünlerin bugünkü ortalama maliyeti; satış anında satış satırında görünen maliyet değil.");
+    return note;
 }
 
 QString SalesMovementReportScreen::_formatPaymentMethod(const QString &value) const
@@ -652,7 +669,10 @@ QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(boo
             row->addWidget(_buildPaymentMethodsChart(2 * (w - 24) / 5, content), 2);
             column->addLayout(row);
         };
-        parts << [this](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(true, content)); };
+        parts << [this](QVBoxLayout *column, QWidget *content) {
+            column->addWidget(reportFigureNote(_figuresNote(activeLanguage(), _canViewCost), QStringLiteral("salesJournalNote"), content));
+            column->addWidget(_journal(true, content));
+        };
         return parts;
     }
     parts << [this](QVBoxLayout *column, QWidget *content) {
@@ -662,7 +682,10 @@ QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(boo
     // The invoices of the journal found in a turn of their own, their cards made in the next.
     auto cards = std::make_shared<std::optional<ReportCardList::CardSource>>();
     parts << [this, cards](QVBoxLayout *, QWidget *) { *cards = _journalCardSource(activeLanguage(), _controller->journalEntries.get()); };
-    parts << [this, cards](QVBoxLayout *column, QWidget *content) { column->addWidget(_journal(false, content, *cards)); };
+    parts << [this, cards](QVBoxLayout *column, QWidget *content) {
+        column->addWidget(reportFigureNote(_figuresNote(activeLanguage(), false), QStringLiteral("salesJournalNote"), content));
+        column->addWidget(_journal(false, content, *cards));
+    };
     return parts;
 }
 

@@ -92,6 +92,8 @@ public:
 
     // The daily trend's number helpers.
     static double _niceMaxY(double v);
+    // What the journal's payment method "Debit", its invoice count and (when shown) its cost price count.
+    static QString _figuresNote(AppLanguage language, bool withCost);
     static QString _dM(const QString &label);
     static QString _compact(double x);
 

@@ -1,5 +1,7 @@
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 
+#include "views/reports/widgets/report_figure_note.h"
+
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
 #include "core/routers/app_navigator.h"
@@ -166,6 +168,18 @@ void SupplierCardGrid::tapCard(int index)
 {
     const SupplierListItemModel s = suppliers_.at(index);
     AppNavigator::push(QStringLiteral("SupplierPageScreen"), new SupplierPageScreen(s.supplierId, s.displayName()));
+}
+
+QString GeneralSupplierReportScreen::_purchasesNote(AppLanguage l)
+{
+    return text(l,
+                u"مشتريات الفترة = فواتير المورد المؤرخة في الفترة قبل خصم الفاتورة ومع الضريبة، ناقص المردودات للمورد. "
+                u"حركة بضاعة المورد تحسب البضاعة المستلمة بتكلفتها، وكشف حسابه صافي الفواتير.",
+                u"Period Purchases = the supplier's invoices dated in the period, before the invoice discount and with tax, "
+                u"less returns to the supplier. The supplier's goods movement counts the goods received at cost, and its "
+                u"statement the net invoices.",
+                u"Dönem Alımları = tedarikçinin dönem içindeki faturaları; fatura indiriminden önce, vergi dahil, tedarikçiye "
+                u"iadeler düşülmüş. Tedarikçi mal hareketi teslim alınan malları maliyetle, hesap ekstresi ise net faturaları sayar.");
 }
 
 QString GeneralSupplierReportExport::_money(double value)
@@ -463,6 +477,7 @@ QWidget *GeneralSupplierReportScreen::body(bool desktop)
     if (exportMenu)
         actions.append(exportMenu);
     column->addWidget(new ReportSectionHeader(heading, actions, 12, 60, content));
+    column->addWidget(reportFigureNote(_purchasesNote(l), QStringLiteral("supplierPurchasesNote"), content));
     searchField_->setParent(content);
     searchField_->show();
     column->addWidget(searchField_);

@@ -95,6 +95,8 @@ public:
     MyTextField *searchField() const { return searchField_; }
     // The cards shown now; none while the list is loading, failed or empty.
     SupplierCardGrid *cardGrid() const { return grid_; }
+    // What "Period Purchases" counts, beside the other purchase figures of a supplier.
+    static QString _purchasesNote(AppLanguage language);
 
     QCoro::Task<void> _handleExport(QString kind);
     QCoro::Task<void> _openFilterDialog();

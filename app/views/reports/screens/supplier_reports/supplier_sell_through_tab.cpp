@@ -1,5 +1,7 @@
 #include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
 
+#include "views/reports/widgets/report_figure_note.h"
+
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/quantity_formatter.h"
@@ -253,6 +255,13 @@ QWidget *SupplierSellThroughTab::_periodControls(QWidget *parent)
     return box;
 }
 
+QString SupplierSellThroughTab::_fifoNote()
+{
+    return tx(u"المبيعات تُحسب من أقدم مخزون أولاً: لا يُعدّ التوريد مباعاً إلا بعد بيع المخزون الذي استُلم قبله.",
+              u"Sales take the oldest stock first: a delivery counts as sold only once the stock received before it has been sold.",
+              u"Satışlar önce en eski stoktan düşülür: bir teslimat, ondan önce alınan stok satıldıktan sonra satılmış sayılır.");
+}
+
 QWidget *SupplierSellThroughTab::_summaryCards(QWidget *parent)
 {
     const SupplierSellThroughSummaryModel s = controller_->summary.get();
@@ -320,6 +329,8 @@ void SupplierSellThroughTab::redraw()
     bonus->setObjectName(QStringLiteral("sellThroughBonusNote"));
     mutedText(12).applyTo(bonus);
     column->addWidget(bonus);
+    column->addSpacing(4);
+    column->addWidget(reportFigureNote(_fifoNote(), QStringLiteral("sellThroughFifoNote"), content));
     column->addSpacing(12);
     const SupplierSettlement settlement = c.settlement.get();
     auto *strip = new SupplierPaymentsStrip(settlement, c.purchaseGap.get(), sellThroughPercent(SupplierPaymentsStrip::paidRatio(settlement)), content);

@@ -60,6 +60,8 @@ public:
 
     // When set, the data source of every tab made from then on.
     static SupplierSellThroughController::Fetch &sourceForTests();
+    // How "Sold" is counted: the oldest stock of a product goes first, whoever delivered it.
+    static QString _fifoNote();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
