@@ -235,6 +235,58 @@ void loadFigures(const QString &size)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// The movements report's all-time load as its screen waits for it: the time to its first rows (the
+// cards and the four totals shown, the filling flag on), the time to the whole load (the movements
+// the chart reads in), and the longest stall of the UI thread meanwhile (a 5 ms ticker). The first
+// rows stand beside their three statements run raw on the same file; the whole load beside the raw
+// statements of the full load (loadFigures' baseline).
+void firstRowsFigures(const QString &size)
+{
+    const QVariantList org{kOrg};
+    const QList<std::pair<QString, QVariantList>> firstStatements{{ItemMovementReportQueries::buildKeptSummary(), org},
+                                                                  {ItemMovementReportQueries::buildKeptTotals(), org},
+                                                                  {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
+    const int runs = benchRuns(5);
+    std::vector<double> raw, first, complete, stalls;
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    QElapsedTimer clock;
+    double firstMs = -1;
+    QObject::connect(&controller.isFilling, &ObservableBase::changed, &controller, [&] {
+        if (controller.isFilling.get() && firstMs < 0)
+            firstMs = msSince(clock);
+    });
+    for (int k = 0; k < runs; ++k) {
+        const auto ours = [&](int) {
+            UiStallProbe probe;
+            bool done = false;
+            firstMs = -1;
+            clock.start();
+            probe.start();
+            QCoro::connect(controller.loadAll(), &controller, [&done] { done = true; });
+            turnUntil([&done] { return done; });
+            probe.stop();
+            complete.push_back(msSince(clock));
+            first.push_back(firstMs);
+            stalls.push_back(double(probe.longestStallMs()));
+            benchCheck(firstMs >= 0, QStringLiteral("the movements report showed no first rows before its end"));
+            // The movements read in against the number the kept totals gave first.
+            benchCheckCount(QStringLiteral("movements report: movements loaded"), controller.movements.get().size(),
+                            controller.transactionsCount.get());
+            // The last load's million movements are freed on workers before the next run.
+            QThreadPool::globalInstance()->waitForDone();
+        };
+        std::vector<double> unused;
+        timeOnceInTurn(k, [&](int) { raw.push_back(rawMs(firstStatements)); }, unused, ours, unused);
+    }
+    const QString firstRaw = QStringLiteral("movements report first rows: its statements (raw SQLCipher)");
+    reportFigure(figureOf(firstRaw, size, raw));
+    reportFigure(figureOf(QStringLiteral("movements report (all time): time to first rows"), size, first, 500, firstRaw));
+    reportFigure(figureOf(QStringLiteral("movements report (all time): time to complete"), size, complete, 4000,
+                          QStringLiteral("movements report full load: its statements (raw SQLCipher)")));
+    reportFigure(figureOf(QStringLiteral("movements report (all time): longest UI stall while it fills"), size, stalls, 50));
+}
+
 ItemMovementSheet *openSheet(QWidget &window)
 {
     ItemMovementSheet *sheet = nullptr;
@@ -469,7 +521,7 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
 
     const QString size = QStringLiteral("%L1 products, %L2 movements, p0 with %L3").arg(kRecords).arg(kMovements).arg(kLedger);
-    // KAVELO_BENCH_ONLY=read, load, sheet, lookup, chart or slow (or several, comma separated) runs those parts
+    // KAVELO_BENCH_ONLY=read, load, first, sheet, lookup, chart or slow (or several, comma separated) runs those parts
     // alone.
     const QStringList only = qEnvironmentVariable("KAVELO_BENCH_ONLY").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const auto runs = [&only](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
@@ -477,6 +529,8 @@ int main(int argc, char **argv)
         readFigures(size);
     if (runs("load"))
         loadFigures(size);
+    if (runs("first"))
+        firstRowsFigures(size);
     if (runs("sheet"))
         sheetFigures(window, size);
     if (runs("lookup"))

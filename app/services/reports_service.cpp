@@ -207,6 +207,11 @@ QCoro::Task<QList<ItemMovementSummaryModel>> ReportsService::getItemMovementSumm
     return _ItemMovementReportService::getItemMovementSummary(from, to);
 }
 
+QCoro::Task<ItemMovementHeadline> ReportsService::getItemMovementHeadline(When from, When to)
+{
+    return _ItemMovementReportService::getItemMovementHeadline(from, to);
+}
+
 QCoro::Task<QList<ItemMovementCardModel>> ReportsService::getItemMovementCards()
 {
     return _ItemMovementReportService::getItemMovementCards();

@@ -100,6 +100,7 @@ public:
     using When = std::optional<QDateTime>;
     static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
+    static QCoro::Task<ItemMovementHeadline> getItemMovementHeadline(When from, When to);
     static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
     static QCoro::Task<QList<ItemMovementTransactionDetailModel>> getItemMovementTransactionsPage(
         QString productId, QString organizationId, QString kind, int limit, int offset);

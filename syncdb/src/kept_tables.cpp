@@ -187,6 +187,10 @@ std::string fill(const WriteCounts &d)
 // The figures of each party over its live ledger rows, kept in one row per party whose id is the
 // party's id, so that a list sorted or filtered by balance reads a row per party instead of summing
 // the whole ledger at every page. Each row's figure is the ledger query's own expression.
+//
+// With `within` set, the totals are kept per party and per value of that column (a pharmacy): the
+// row's id is both quoted ("'org'|'record'"), both are columns of the row, and a row whose party is
+// absent counts under an absent party.
 struct PartyTotals {
   std::string table;
   std::string source;
@@ -194,35 +198,52 @@ struct PartyTotals {
   std::string counted;                                       // the rows that count, over R
   std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
   std::vector<std::string> read;                             // every column of R the above read
+  std::string within;                                        // the column of R the parties are kept within, or ""
 };
 
 std::string counted(const PartyTotals &d)
 {
-  return "(" + d.counted + ") AND R." + d.party + " IS NOT NULL";
+  return "(" + d.counted + ") AND R." + (d.within.empty() ? d.party : d.within) + " IS NOT NULL";
+}
+
+// The id of row R's totals row, and the columns and values of its key.
+RowKey rowKey(const PartyTotals &d)
+{
+  if (d.within.empty())
+    return {"R." + d.party, "id", "R." + d.party};
+  return {"quote(R." + d.within + ") || '|' || quote(R." + d.party + ")", "id, " + d.within + ", " + d.party,
+          "quote(R." + d.within + ") || '|' || quote(R." + d.party + "), R." + d.within + ", R." + d.party};
 }
 
 std::string applyRow(const PartyTotals &d, const std::string &row, const char *sign)
 {
-  std::string columns = "id", zeros, sets;
+  const RowKey key = rowKey(d);
+  std::string columns = key.columns, zeros, sets;
   for (const auto &[column, value] : d.figures) {
     columns += ", " + column;
     zeros += ", 0";
     sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
   }
-  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT R." + d.party + zeros + " WHERE " +
-                          counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = R." + d.party + " AND " + counted(d) + ";";
+  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT " + key.values + zeros + " WHERE " +
+                          counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " + counted(d) + ";";
   return replaced(sql, "R.", row + ".");
 }
 
 std::string fill(const PartyTotals &d)
 {
-  std::string columns = "id", sums;
+  const RowKey key = rowKey(d);
+  std::string columns = key.columns, sums;
   for (const auto &[column, value] : d.figures) {
     columns += ", " + column;
     sums += ", TOTAL(COALESCE(" + value + ", 0))";
   }
-  return "INSERT INTO " + d.table + "(" + columns + ") SELECT R." + d.party + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
-         " GROUP BY R." + d.party;
+  return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
+         " GROUP BY " + (d.within.empty() ? "R." + d.party : "R." + d.within + ", R." + d.party);
+}
+
+std::string triggers(const PartyTotals &d)
+{
+  return keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
 }
 
 const PartyTotals &customerBalances()
@@ -240,6 +261,27 @@ const PartyTotals &customerBalances()
   return d;
 }
 
+// Each product record's live movements per pharmacy: what came in, what went out, the balance and
+// how many movements there are, each with the movement reports' own expression (a movement of
+// another type counts, with no quantity), so that an all-time figure reads a row per record
+// instead of every movement since the first.
+const PartyTotals &productMovementTotals()
+{
+  static const PartyTotals d{
+      "product_movement_totals",
+      "organization_product_transactions",
+      "organization_product_id",
+      "R.deleted_at IS NULL",
+      {{"incoming", "CASE WHEN R.type = 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END"},
+       {"outgoing", "CASE WHEN R.type = 'out' THEN CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END"},
+       {"balance", "(CASE R.type WHEN 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) "
+                   "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)"},
+       {"movements", "1"}},
+      {"organization_id", "organization_product_id", "deleted_at", "type", "quantity"},
+      "organization_id"};
+  return d;
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
@@ -247,11 +289,8 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable ledger{triggers(ledgerDayTotals()), fill(ledgerDayTotals())};
   static const KeptTable customer{triggers(customerDayTotals()), fill(customerDayTotals())};
   static const KeptTable writes{triggers(catalogueWriteCounts()), fill(catalogueWriteCounts())};
-  static const KeptTable balances{keepingTriggers(customerBalances().table, customerBalances().source, customerBalances().read,
-                                                  [](const std::string &row, const char *sign) {
-                                                    return applyRow(customerBalances(), row, sign);
-                                                  }),
-                                  fill(customerBalances())};
+  static const KeptTable balances{triggers(customerBalances()), fill(customerBalances())};
+  static const KeptTable movements{triggers(productMovementTotals()), fill(productMovementTotals())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
@@ -260,6 +299,8 @@ const KeptTable *keptTable(std::string_view name)
     return &writes;
   if (name == customerBalances().table)
     return &balances;
+  if (name == productMovementTotals().table)
+    return &movements;
   return nullptr;
 }
 

@@ -1,4 +1,4 @@
-// The schema of the local database: 63 tables, their columns and indexes, shared by the
+// The schema of the local database: 64 tables, their columns and indexes, shared by the
 // sync client and the stand-in sync service. Every table also has the text column `id`,
 // added by the sync layer itself.
 #include "syncdb/schema.h"
@@ -295,6 +295,12 @@ const std::vector<Table> &kaveloSchema()
      true},
     // Kept by triggers on customer_transactions: each customer's live debits and credits.
     {"customer_balances", {{"debit", T::Real}, {"credit", T::Real}}, {}, true},
+    // Kept by triggers on organization_product_transactions: each product record's live incoming,
+    // outgoing, balance and number of movements per pharmacy.
+    {"product_movement_totals",
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}},
+     {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}}},
+     true},
   };
   return schema;
 }

@@ -90,7 +90,8 @@ const Expected kTables[] = {
     {"ledger_day_totals", 9, 1, true},
     {"customer_transaction_day_totals", 5, 1, true},
     {"catalogue_write_counts", 1, 0, true},
-    {"customer_balances", 2, 0, true},};
+    {"customer_balances", 2, 0, true},
+    {"product_movement_totals", 6, 1, true},};
 
 } // namespace
 
@@ -116,13 +117,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 63u);
-    EXPECT_EQ(columns, 716);
-    EXPECT_EQ(text, 593);
-    EXPECT_EQ(real, 82);
-    EXPECT_EQ(integer, 41);
-    EXPECT_EQ(indexes, 119);
-    EXPECT_EQ(localOnly, 9);
+    EXPECT_EQ(schema.size(), 64u);
+    EXPECT_EQ(columns, 722);
+    EXPECT_EQ(text, 595);
+    EXPECT_EQ(real, 85);
+    EXPECT_EQ(integer, 42);
+    EXPECT_EQ(indexes, 120);
+    EXPECT_EQ(localOnly, 10);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -150,7 +151,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              119);
+              120);
     awaitTask(db.close());
 }
 

@@ -15,6 +15,7 @@
 #include "core/widgets/pos_compact_table.h"
 #include "services/auth/auth_service.h"
 #include "services/report_export_service.h"
+#include "services/reports_service.h"
 #include "support/page_stack_window.h"
 #include "views/reports/screens/item_movement_report_screen.h"
 #include "views/reports/screens/item_report_screen_kit.h"
@@ -27,7 +28,13 @@
 
 #include "core/utils/detach.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_layout.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
+#include <QTimer>
 
 #include <QApplication>
 #include <QLabel>
@@ -441,6 +448,84 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsTotalsBarsAndSortedCardsA
     EXPECT_EQ(monthly->args().pages.first().size(), QDate::currentDate().daysInMonth());
     EXPECT_EQ(monthly->args().maxY, 240);
     EXPECT_EQ(screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards")), cards);
+}
+
+// The cards and the four totals are on screen while the movements are still being read (here held
+// back): the UI thread keeps turning, a search typed meanwhile keeps its text and its cards when the
+// movements arrive, and the chart and totals take them in place.
+TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovementsAndKeepsASearchTypedMeanwhile)
+{
+    record("a", "Zinc");
+    record("b", "Aspirin");
+    record("c", "Amoxil");
+    const QString today = QDateTime(QDate::currentDate(), QTime(10, 0)).toString("yyyy-MM-ddTHH:mm:ss.zzz");
+    move("m1", "a", "in", 100, today);
+    move("m2", "a", "out", 40, today);
+    move("m3", "b", "in", 2.5, "2024-03-01T09:00:00.000");
+    move("m4", "c", "in", 7, today);
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    ItemMovementReportController controller;
+    controller.movementsLoader = [gate](ItemMovementReportController::When from,
+                                        ItemMovementReportController::When to) -> QCoro::Task<QList<ItemMovementReportModel>> {
+        QFuture<void> held = gate->future();
+        co_await held;
+        co_return co_await ReportsService::getItemMovements(from, to);
+    };
+    auto *screen = show(new ReportsItemMovementScreen(&controller));
+    QObject context;
+    bool ended = false;
+    QCoro::connect(controller.loadAll(), &context, [&ended] { ended = true; });
+    const auto cardList = [screen] { return screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards")); };
+    ASSERT_EVENTUALLY(controller.isFilling.get() && cardList() && cardList()->args().source && cardList()->args().source->count == 3);
+    ReportCardList *cards = cardList();
+    EXPECT_FALSE(ended);
+    const auto tileTexts = [screen] {
+        QStringList texts;
+        for (QLabel *l : screen->findChild<QWidget *>(QStringLiteral("item_movements_tiles"))->findChildren<QLabel *>())
+            if (l->isVisibleTo(screen) && !l->text().isEmpty() && (l->text().at(0).isDigit() || l->text().at(0) == '-'))
+                texts << l->text();
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(tileTexts(), (QStringList{"109.50", "4", "40.00", "69.50"}));
+    auto *bar = screen->findChild<ReportFillingBar *>(QStringLiteral("report_filling"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisibleTo(screen));
+    const auto shownChart = [screen]() -> CustomStackedBarChart * {
+        for (auto *c : screen->findChildren<CustomStackedBarChart *>(QStringLiteral("item_movement_stacked_chart")))
+            if (c->isVisibleTo(screen))
+                return c;
+        return nullptr;
+    };
+    ASSERT_NE(shownChart(), nullptr);
+    EXPECT_EQ(shownChart()->args().maxY, 10); // no movement read yet
+
+    // The UI thread turns while the rest is read: a timer fires, and keys reach the search box.
+    bool ticked = false;
+    QTimer::singleShot(1, &context, [&ticked] { ticked = true; });
+    ASSERT_EVENTUALLY(ticked);
+    QLineEdit *search = cards->searchBox();
+    search->setFocus();
+    QTest::keyClicks(search, "am");
+    ASSERT_EVENTUALLY(cards->query() == "am" && cards->matches().size() == 1);
+    EXPECT_FALSE(ended);
+
+    gate->finish();
+    ASSERT_EVENTUALLY(ended);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(controller.isFilling.get());
+    EXPECT_FALSE(bar->isVisibleTo(screen));
+    EXPECT_EQ(controller.movements.get().size(), 4);
+    // The same list, its search and its match kept; the chart and the totals drawn over the movements.
+    EXPECT_EQ(cardList(), cards);
+    EXPECT_EQ(cards->searchBox(), search);
+    EXPECT_EQ(search->text(), "am");
+    EXPECT_EQ(cards->matches().size(), 1);
+    EXPECT_EQ(cards->args().source->card(cards->matches().first()).title, "Amoxil");
+    ASSERT_NE(shownChart(), nullptr);
+    EXPECT_GT(shownChart()->args().maxY, 10);
+    EXPECT_EQ(tileTexts(), (QStringList{"109.50", "4", "40.00", "69.50"}));
 }
 
 TEST_F(ItemMovementScreensTest, ThePeriodTextsMapBackByTheCurrentLanguage)

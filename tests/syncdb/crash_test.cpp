@@ -1,9 +1,6 @@
 #include "syncdb_fixture.h"
+#include "support/killed_child.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -37,27 +34,10 @@ TEST(CrashChild, DISABLED_WritesUntilKilled)
 TEST_F(DatabaseTest, KilledWriterLeavesOnlyWholeTransactions)
 {
     await(db->close());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KAVELO_CRASH_DB", path);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", "--gtest_filter=CrashChild.DISABLED_WritesUntilKilled"});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    QByteArray out;
-    int reported = 0;
-    const QRegularExpression line("committed (\\d+)\n");
-    while (reported < 40 && child.state() == QProcess::Running) {
-        child.waitForReadyRead(200);
-        out += child.readAllStandardOutput();
-        auto it = line.globalMatch(QString::fromUtf8(out));
-        while (it.hasNext())
-            reported = std::max(reported, it.next().captured(1).toInt());
-    }
-    ASSERT_GE(reported, 40) << out.toStdString();
-    child.kill(); // SIGKILL, in the middle of a transaction more often than not
-    child.waitForFinished(10000);
+    const KilledChild child = runChildUntilKilled("CrashChild.DISABLED_WritesUntilKilled", {{"KAVELO_CRASH_DB", path}}, 40);
+    ASSERT_TRUE(child.started);
+    const int reported = child.reported;
+    ASSERT_GE(reported, 40) << child.output.toStdString();
 
     await(db->open(path, kKey, smallSchema()));
     const auto groups = await(db->getAll("SELECT body, count(*) AS n FROM notes GROUP BY body"));

@@ -91,19 +91,46 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     if (!generation)
         co_return;
     QPointer<ItemMovementReportController> self(this);
+    // Every read starts at once. The per-product totals, the headline figures and the document
+    // counts are small reads (over all time, a row per product record): they are shown first, and
+    // the million movements the chart reads fill in behind them.
     auto movementsLoad =
         ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
     auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
+    auto headlineLoad = ReportTasks::settle(ReportsService::getItemMovementHeadline(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
-    ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
     ReportTasks::Settled<QList<ItemMovementSummaryModel>> totals = co_await std::move(summaryLoad);
+    ReportTasks::Settled<ItemMovementHeadline> headline = co_await std::move(headlineLoad);
     ReportTasks::Settled<QMap<QString, double>> distribution = co_await std::move(distributionLoad);
+    bool firstShown = false;
+    if (self && _isCurrent(*generation)) {
+        ReportTasks::FirstError failure;
+        QList<ItemMovementSummaryModel> totalList = failure.take(totals);
+        const ItemMovementHeadline figures = failure.take(headline);
+        QMap<QString, double> counts = failure.take(distribution);
+        if (!failure.error) {
+            ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), {}));
+            _replace(summaries, std::move(totalList));
+            transactionTypeTotals.set(std::move(counts));
+            totalIncoming.set(figures.incoming);
+            totalOutgoing.set(figures.outgoing);
+            netMovement.set(figures.incoming - figures.outgoing);
+            transactionsCount.set(figures.movements);
+            _showFirstRows(*generation);
+            firstShown = true;
+        }
+    }
+    // The movements are awaited whatever came first: a running read is not left behind.
+    ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
     if (!self || !_isCurrent(*generation))
         co_return;
     ReportTasks::FirstError failure;
+    if (!firstShown) {
+        failure.take(totals);
+        failure.take(headline);
+        failure.take(distribution);
+    }
     QList<ItemMovementReportModel> rowList = failure.take(rows);
-    QList<ItemMovementSummaryModel> totalList = failure.take(totals);
-    QMap<QString, double> counts = failure.take(distribution);
     QString error;
     try {
         failure.raise();
@@ -114,37 +141,17 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
         _finish(*generation, error, false);
         co_return;
     }
-    // The totals and the chart's days in one pass on a worker: a year holds a million movements.
-    struct Reading {
-        double incoming = 0;
-        double outgoing = 0;
-        std::shared_ptr<const DayQuantities> days;
-    };
-    auto read = [list = rowList]() {
-        Reading r;
-        for (const ItemMovementReportModel &m : list) {
-            r.incoming += m.incomingQuantity;
-            r.outgoing += m.outgoingQuantity;
-        }
-        r.days = std::make_shared<const DayQuantities>(_dayQuantities(list));
-        return r;
-    };
-    const Reading reading = co_await ReportTasks::offThread(std::move(read));
+    // The chart's days in one pass on a worker: a year holds a million movements.
+    auto read = [list = rowList]() { return std::make_shared<const DayQuantities>(_dayQuantities(list)); };
+    std::shared_ptr<const DayQuantities> days = co_await ReportTasks::offThread(std::move(read));
     if (!self || !_isCurrent(*generation))
         co_return;
     // The lists of the last load are freed on a worker (the chart's days hold them too).
     ReportTasks::freeOffThread(std::exchange(daysOf_, rowList));
-    days_ = reading.days;
+    days_ = std::move(days);
     ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), {}));
-    ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), {}));
-    transactionsCount.set(int(rowList.size()));
     _replace(movements, std::move(rowList));
-    _replace(summaries, std::move(totalList));
-    transactionTypeTotals.set(std::move(counts));
-    totalIncoming.set(reading.incoming);
-    totalOutgoing.set(reading.outgoing);
-    netMovement.set(reading.incoming - reading.outgoing);
-    _finish(*generation, error, false);
+    _endFill(*generation, QString());
 }
 
 void ItemMovementReportController::setSelectedChartPeriod(const QString &period)

@@ -23,10 +23,12 @@ std::optional<int> ReportDataController::_beginLoad()
     if (!canView || !canView()) {
         _clearData();
         errorMessage.set(AccessTexts::accessDeniedMessage());
+        isFilling.set(false);
         isLoading.set(false);
         emit changed();
         return std::nullopt;
     }
+    isFilling.set(false);
     isLoading.set(true);
     errorMessage.set(QString());
     emit changed();
@@ -37,6 +39,28 @@ void ReportDataController::_endLoad(const QString &error)
 {
     if (!error.isNull())
         errorMessage.set(error);
+    isFilling.set(false);
     isLoading.set(false);
     emit changed();
+}
+
+void ReportDataController::_showFirstRows(int generation)
+{
+    if (!_isCurrent(generation))
+        return;
+    isFilling.set(true);
+    isLoading.set(false);
+    emit changed();
+}
+
+void ReportDataController::_endFill(int generation, const QString &error)
+{
+    if (!_isCurrent(generation))
+        return;
+    if (!error.isNull()) {
+        _endLoad(error);
+        return;
+    }
+    isFilling.set(false);
+    emit filled();
 }

@@ -22,6 +22,9 @@ public:
     explicit ReportDataController(std::function<bool()> canView, QObject *parent = nullptr);
 
     Observable<bool> isLoading{false};
+    // On while a load shows its first rows (and the figures it could have quickly) and still reads
+    // the rest: the screen keeps what it shows and takes the rest in place at `filled`.
+    Observable<bool> isFilling{false};
     Observable<QString> errorMessage;
     // Whether the signed-in user or the terminal operator may see the report.
     std::function<bool()> canView;
@@ -51,6 +54,9 @@ public:
 signals:
     // The controller's state changed: bound screens rebuild.
     void changed();
+    // A load whose first rows were shown has read the rest: bound screens update what they show in
+    // place (the search typed, the sort, the scroll and the focus stay) instead of rebuilding.
+    void filled();
 
 protected:
     // A new generation with the loading flag on and no error text; none (and the denial shown) when
@@ -59,6 +65,12 @@ protected:
     bool _isCurrent(int generation) const { return generation == generation_; }
     // The loading flag off, after storing a failure's text when there is one.
     void _endLoad(const QString &error);
+    // The first rows of the load of that generation are in (when it is still the newest): the
+    // loading flag goes off and the filling flag on, and screens show them.
+    void _showFirstRows(int generation);
+    // The rest of that load is in: without a failure the filling flag goes off and `filled` is told;
+    // a failure ends the load as _endLoad does (its text shown).
+    void _endFill(int generation, const QString &error);
     virtual void _clearData() = 0;
 
 private:

@@ -49,6 +49,15 @@ inline size_t qHash(const ItemMovementSummaryModel &m, size_t seed = 0)
     return qHash(m.productId, seed);
 }
 
+// The headline figures of the items movement report: the movements' incoming and outgoing sums and
+// how many movements there are.
+struct ItemMovementHeadline {
+    double incoming = 0;
+    double outgoing = 0;
+    int movements = 0;
+    bool operator==(const ItemMovementHeadline &) const = default;
+};
+
 // The card of one product in the movement lookup.
 struct ItemMovementCardModel : ItemMovementTotals {
     static ItemMovementCardModel fromMap(const QVariantMap &row);

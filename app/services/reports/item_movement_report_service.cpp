@@ -82,6 +82,32 @@ QString ItemMovementReportQueries::buildSummary(const QString &condition)
                           "WHERE op.deleted_at IS NULL AND p.deleted_at IS NULL GROUP BY p.id ORDER BY p.name ASC");
 }
 
+QString ItemMovementReportQueries::buildKeptSummary()
+{
+    // A record whose movements were all deleted keeps a row of zeros, which no movement makes.
+    return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.incoming) AS total_incoming, "
+                          "SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "FROM product_movement_totals m "
+                          "LEFT JOIN organization_products op ON op.id = m.organization_product_id "
+                          "LEFT JOIN products p ON p.id = op.product_id "
+                          "WHERE m.organization_id = ? AND m.movements > 0 AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
+                          "GROUP BY p.id ORDER BY p.name ASC");
+}
+
+QString ItemMovementReportQueries::buildTotals(const QString &condition)
+{
+    return QStringLiteral("SELECT TOTAL(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS incoming, "
+                          "TOTAL(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS outgoing, "
+                          "COUNT(*) AS movements FROM organization_product_transactions opt WHERE ") +
+           condition;
+}
+
+QString ItemMovementReportQueries::buildKeptTotals()
+{
+    return QStringLiteral("SELECT TOTAL(incoming) AS incoming, TOTAL(outgoing) AS outgoing, TOTAL(movements) AS movements "
+                          "FROM product_movement_totals WHERE organization_id = ?");
+}
+
 QString ItemMovementReportQueries::buildCards()
 {
     return QStringLiteral(
@@ -343,8 +369,28 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
         co_return QList<ItemMovementSummaryModel>{};
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
-    syncdb::RowGrid grid = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildSummary(condition), params);
+    // Over all time the kept totals are read. (The statement is named before the co_await: GCC 12
+    // destroys a temporary of a conditional inside one twice.)
+    const QString sql = !from && !to ? ItemMovementReportQueries::buildKeptSummary() : ItemMovementReportQueries::buildSummary(condition);
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(sql, params);
     co_return co_await ReportTasks::recordsInWorker<ItemMovementSummaryModel>(std::move(grid));
+}
+
+QCoro::Task<ItemMovementHeadline> _ItemMovementReportService::getItemMovementHeadline(When from, When to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return ItemMovementHeadline{};
+    QVariantList params;
+    const QString condition = _condition(params, *organizationId, from, to, false);
+    const QString sql = !from && !to ? ItemMovementReportQueries::buildKeptTotals() : ItemMovementReportQueries::buildTotals(condition);
+    const syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
+    if (rows.isEmpty())
+        co_return ItemMovementHeadline{};
+    const syncdb::Row &r = rows.first();
+    co_return ItemMovementHeadline{RowValues::toDouble(r.value(QStringLiteral("incoming"))),
+                                   RowValues::toDouble(r.value(QStringLiteral("outgoing"))),
+                                   int(std::llround(RowValues::toDouble(r.value(QStringLiteral("movements")))))};
 }
 
 QCoro::Task<QList<ItemMovementCardModel>> _ItemMovementReportService::getItemMovementCards()

@@ -28,6 +28,12 @@ public:
     static QString buildMovements(const QString &condition);
     // Incoming, outgoing and balance per catalogue product, by product name.
     static QString buildSummary(const QString &condition);
+    // The same over all time from the totals each product record keeps (pharmacy id).
+    static QString buildKeptSummary();
+    // Incoming, outgoing and the number of movements of the condition's movements.
+    static QString buildTotals(const QString &condition);
+    // The same over all time from the kept totals (pharmacy id).
+    static QString buildKeptTotals();
     // The cards of every product record of the pharmacy that has movements (pharmacy id twice).
     static QString buildCards();
     // The ledger's inputs for one catalogue product of one pharmacy (product id, pharmacy id): its
@@ -50,6 +56,9 @@ public:
     // Newest first. A start bound is the time itself; an end bound includes the whole end day.
     static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
+    // The movements' incoming and outgoing sums and their number, of all products together; over
+    // all time a row per product record is read, not every movement.
+    static QCoro::Task<ItemMovementHeadline> getItemMovementHeadline(When from, When to);
     static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
     // One page of the ledger; an empty kind is every kind. Read by the point of sale for any cashier.
     static QCoro::Task<QList<ItemMovementTransactionDetailModel>> getItemMovementTransactionsPage(

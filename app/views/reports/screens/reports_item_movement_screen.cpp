@@ -16,6 +16,7 @@
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/item_movement_widgets.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_menus.h"
 #include "views/reports/widgets/report_no_permission_state.h"
@@ -136,6 +137,9 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
     outer->addWidget(new ReportScrollView(page), 1);
     if (controller_) {
         connect(controller_, &ReportDataController::changed, this, [this] { scheduleRender(); });
+        // The movements read behind the first figures: the chart and the totals are drawn again in
+        // place, the cards and their search stay as they are.
+        connect(controller_, &ReportDataController::filled, this, [this] { renderFilled(); });
         for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
                                                                           &controller_->summaries})
             connect(o, &ObservableBase::changed, this, [this] { scheduleRender(); });
@@ -215,6 +219,38 @@ void ReportsItemMovementScreen::renderQuantities()
     quantities_ = fresh;
 }
 
+QWidget *ReportsItemMovementScreen::tilesGrid()
+{
+    const ItemMovementReportController &c = *controller_;
+    const auto two = [](double v) { return QString::number(v, 'f', 2); };
+    QList<Report> tiles(4);
+    tiles[0].title = tx(u"إجمالي الكمية الداخلة", u"Total Incoming Quantity", u"Toplam Giren Miktar");
+    tiles[0].value = two(c.totalIncoming.get());
+    tiles[1].title = tx(u"إجمالي الكمية الخارجة", u"Total Outgoing Quantity", u"Toplam Çıkan Miktar");
+    tiles[1].value = two(c.totalOutgoing.get());
+    tiles[2].title = tx(u"عدد الحركات", u"Number of Transactions", u"İşlem Sayısı");
+    tiles[2].value = QString::number(c.transactionsCount.get());
+    tiles[3].title = tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye");
+    tiles[3].value = two(c.totalIncoming.get() - c.totalOutgoing.get());
+    auto *grid = new CustomExplinationGrid(tiles, false, body_);
+    grid->setObjectName(QStringLiteral("item_movements_tiles"));
+    return grid;
+}
+
+void ReportsItemMovementScreen::renderFilled()
+{
+    if (!controller_ || !tiles_ || !body_ || controller_->isLoading.get())
+        return;
+    if (QLayout *column = body_->layout()) {
+        QWidget *fresh = tilesGrid();
+        column->replaceWidget(tiles_, fresh);
+        tiles_->hide();
+        tiles_->deleteLater();
+        tiles_ = fresh;
+    }
+    renderQuantities();
+}
+
 void ReportsItemMovementScreen::render()
 {
     if (!controller_ || !content_)
@@ -258,17 +294,10 @@ void ReportsItemMovementScreen::render()
         column->addWidget(box);
         return;
     }
-    const auto two = [](double v) { return QString::number(v, 'f', 2); };
-    QList<Report> tiles(4);
-    tiles[0].title = tx(u"إجمالي الكمية الداخلة", u"Total Incoming Quantity", u"Toplam Giren Miktar");
-    tiles[0].value = two(c.totalIncoming.get());
-    tiles[1].title = tx(u"إجمالي الكمية الخارجة", u"Total Outgoing Quantity", u"Toplam Çıkan Miktar");
-    tiles[1].value = two(c.totalOutgoing.get());
-    tiles[2].title = tx(u"عدد الحركات", u"Number of Transactions", u"İşlem Sayısı");
-    tiles[2].value = QString::number(c.transactionsCount.get());
-    tiles[3].title = tx(u"الرصيد الحالي", u"Current balance", u"Mevcut Bakiye");
-    tiles[3].value = two(c.totalIncoming.get() - c.totalOutgoing.get());
-    column->addWidget(new CustomExplinationGrid(tiles, false, body_));
+    column->addWidget(new ReportFillingBar(c.isFilling, body_));
+    QWidget *tiles = tilesGrid();
+    tiles_ = tiles;
+    column->addWidget(tiles);
 
     auto *charts = new QGridLayout;
     charts->setSpacing(16);

@@ -58,6 +58,9 @@ private:
     void scheduleRender();
     QWidget *quantitiesChart();
     void renderQuantities();
+    QWidget *tilesGrid();
+    // What the rest of a load changed (the totals and the chart), drawn again in place.
+    void renderFilled();
 
     QPointer<ItemMovementReportController> controller_;
     bool canExport_ = false;
@@ -68,6 +71,7 @@ private:
     QVBoxLayout *content_ = nullptr;
     QWidget *body_ = nullptr;
     QPointer<QWidget> quantities_;
+    QPointer<QWidget> tiles_;
     QPointer<QGridLayout> charts_;
     QPointer<ReportCardList> cardList_;
     // The ranks of the loaded rows' names, made on a worker as the rows arrive: a sort compares numbers.
