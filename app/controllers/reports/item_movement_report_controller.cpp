@@ -93,12 +93,13 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     QPointer<ItemMovementReportController> self(this);
     // Every read starts at once. The per-product totals, the headline figures and the document
     // counts are small reads (over all time, a row per product record): they are shown first, and
-    // the million movements the chart reads fill in behind them.
-    auto movementsLoad =
-        ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
+    // the million movements the chart reads fill in behind them. The small reads are started first,
+    // so that none waits on its reader behind the long one.
     auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
     auto headlineLoad = ReportTasks::settle(ReportsService::getItemMovementHeadline(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
+    auto movementsLoad =
+        ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
     ReportTasks::Settled<QList<ItemMovementSummaryModel>> totals = co_await std::move(summaryLoad);
     ReportTasks::Settled<ItemMovementHeadline> headline = co_await std::move(headlineLoad);
     ReportTasks::Settled<QMap<QString, double>> distribution = co_await std::move(distributionLoad);

@@ -51,13 +51,25 @@ QString employeeUser(const QString &employeeAlias, const QString &userAlias, con
 
 QString ItemMovementReportQueries::buildMovements(const QString &condition)
 {
-    // The movement's id orders rows of one time; no row reads it (a million ids would be a million
-    // strings).
+    // The stock index holds every column read here (pharmacy and deletion included) in record and time
+    // order: the movements are read walking it alone, without fetching a movement's row, sorting a
+    // million rows or looking each one's product up (the names come from buildMovementNames, a row per
+    // record). Movements of one record and one time share their balance, so their order among
+    // themselves does not change it.
     return QStringLiteral("SELECT opt.quantity AS quantity, opt.type AS type, opt.created_at AS created_at, "
-                          "opt.organization_product_id AS organization_product_id, p.name AS product_name, %1 AS signed_quantity")
+                          "opt.organization_product_id AS organization_product_id, NULL AS product_name, %1 AS signed_quantity "
+                          "FROM organization_product_transactions opt INDEXED BY opt_op_created WHERE ")
                .arg(StockReportSql::signedQuantity(QStringLiteral("opt"))) +
-           kJoins + QStringLiteral("WHERE ") + condition +
-           QStringLiteral(" ORDER BY opt.organization_product_id, COALESCE(opt.created_at, ''), opt.id");
+           condition + QStringLiteral(" ORDER BY opt.organization_product_id, opt.created_at");
+}
+
+QString ItemMovementReportQueries::buildMovementNames()
+{
+    // Every record with movements of the pharmacy has a row of kept totals.
+    return QStringLiteral("SELECT m.organization_product_id AS organization_product_id, p.name AS product_name "
+                          "FROM product_movement_totals m "
+                          "JOIN organization_products op ON op.id = m.organization_product_id "
+                          "LEFT JOIN products p ON p.id = op.product_id WHERE m.organization_id = ?");
 }
 
 QString ItemMovementReportQueries::buildSummary(const QString &condition)
@@ -325,7 +337,8 @@ private:
 
 } // namespace
 
-QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::RowGrid &rows)
+QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const syncdb::RowGrid &rows,
+                                                                       const QHash<QString, QString> *names)
 {
     const GridColumns columns(rows);
     const int recordColumn = columns.of(QStringLiteral("organization_product_id"));
@@ -334,9 +347,20 @@ QList<ItemMovementReportModel> _ItemMovementReportService::_withBalances(const s
     MovementBalances balances;
     // A calendar day's offset from UTC is worked out once for all the movements' times.
     LocalDateTimes times;
-    for (qsizetype r = 0; r < rows.rowCount(); ++r)
-        balances.add(RowValues::toText(rows.at(r, recordColumn)), RowValues::toText(rows.at(r, timeColumn)),
-                     RowValues::toDouble(rows.at(r, signedColumn)), ItemMovementReportModel::fromGridRow(GridRow{&columns, r}, times));
+    // The record of the last row and its name: a record's movements come together.
+    QString lastRecord, lastName;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        const QString record = RowValues::toText(rows.at(r, recordColumn));
+        ItemMovementReportModel m = ItemMovementReportModel::fromGridRow(GridRow{&columns, r}, times);
+        if (names) {
+            if (r == 0 || record != lastRecord) {
+                lastRecord = record;
+                lastName = names->value(record);
+            }
+            m.productName = lastName;
+        }
+        balances.add(record, RowValues::toText(rows.at(r, timeColumn)), RowValues::toDouble(rows.at(r, signedColumn)), std::move(m));
+    }
     return balances.newestFirst();
 }
 
@@ -347,11 +371,25 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
         co_return QList<ItemMovementReportModel>{};
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
-    syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovements(condition), params);
+    // The records' names are read beside the movements (a row per record).
+    const QVariantList organization{*organizationId};
+    auto namesRead = ReportTasks::settle(ReportTasks::getGrid(ItemMovementReportQueries::buildMovementNames(), organization));
+    auto movementsRead = ReportTasks::settle(ReportTasks::getGrid(ItemMovementReportQueries::buildMovements(condition), params));
+    ReportTasks::Settled<syncdb::RowGrid> movementRows = co_await std::move(movementsRead);
+    ReportTasks::Settled<syncdb::RowGrid> nameReading = co_await std::move(namesRead);
+    ReportTasks::FirstError failure;
+    syncdb::RowGrid rows = failure.take(movementRows);
+    const syncdb::RowGrid nameRows = failure.take(nameReading);
+    failure.raise();
+    QHash<QString, QString> names;
+    names.reserve(nameRows.rowCount());
+    for (qsizetype r = 0; r < nameRows.rowCount(); ++r)
+        if (!RowValues::isNull(nameRows.at(r, 1)))
+            names.insert(RowValues::toText(nameRows.at(r, 0)), RowValues::toText(nameRows.at(r, 1)));
     // The grid is freed on another worker once read, and then the reader that read its million cells
     // merges the blocks they leave while it is idle, not within the next read someone waits for.
-    QFuture<QList<ItemMovementReportModel>> converting = QtConcurrent::run([rows = std::move(rows)]() mutable {
-        QList<ItemMovementReportModel> out = _withBalances(std::as_const(rows));
+    QFuture<QList<ItemMovementReportModel>> converting = QtConcurrent::run([rows = std::move(rows), names = std::move(names)]() mutable {
+        QList<ItemMovementReportModel> out = _withBalances(std::as_const(rows), &names);
         QFuture<void> freeing = QtConcurrent::run([grid = std::move(rows)]() mutable {
             grid = syncdb::RowGrid();
             syncdb::tidyReadersAfterLargeGrids();

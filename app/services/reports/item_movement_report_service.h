@@ -24,8 +24,11 @@
 class ItemMovementReportQueries {
 public:
     ItemMovementReportQueries() = delete;
-    // The movements in creation order per product record; the balance is added in code.
+    // The movements in creation order per product record, without their product's name; the balance
+    // is added in code.
     static QString buildMovements(const QString &condition);
+    // The product name of each product record with movements of the pharmacy (pharmacy id).
+    static QString buildMovementNames();
     // Incoming, outgoing and balance per catalogue product, by product name.
     static QString buildSummary(const QString &condition);
     // The same over all time from the totals each product record keeps (pharmacy id).
@@ -76,7 +79,8 @@ public:
     static QString _condition(QVariantList &params, const QString &organizationId, When from, When to, bool withProducts);
     // Rows of buildMovements (per record, in creation order) with their running balance, newest
     // first. Movements of one record with the same time share the balance after all of them.
-    static QList<ItemMovementReportModel> _withBalances(const syncdb::RowGrid &rows);
+    // With names, each row's product name is its record's there (none: its product_name cell).
+    static QList<ItemMovementReportModel> _withBalances(const syncdb::RowGrid &rows, const QHash<QString, QString> *names = nullptr);
     // One line of the ledger: the page's row but its time, and the time as the text it is sorted by.
     struct _LedgerLine {
         QString date;
