@@ -32,6 +32,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "services/products/product_code_index_service.h"
 #include "services/reports/item_movement_report_service.h"
+#include "services/reports/stagnant_items_report_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/reports/item_movement_sheet.h"
 #include "views/reports/screens/item_movement_report_screen.h"
@@ -452,8 +453,46 @@ void chartFigures(QWidget &window, const QString &size)
     settleAndPaint(window);
 }
 
+// The slow-moving report's all-time load through its controller, as its screen waits for it: its
+// rows come with one read (its first rows are all its rows), each record's stock from the kept
+// totals; beside its two statements run raw on the same file, in turn; with the longest stall of
+// the UI thread meanwhile.
+void slowMovingLoadFigures(const QString &size)
+{
+    const QList<std::pair<QString, QVariantList>> statements{{StagnantItemsReportQueries::build(), {kOrg, kOrg}},
+                                                             {StagnantItemsReportQueries::buildLastReceipts(), {}}};
+    StagnantItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    std::vector<double> raw, loads, stalls;
+    for (int k = 0; k < benchRuns(5); ++k) {
+        std::vector<double> unused;
+        timeOnceInTurn(
+            k, [&](int) { raw.push_back(rawMs(statements, true)); }, unused,
+            [&](int) {
+                UiStallProbe probe;
+                bool done = false;
+                QElapsedTimer t;
+                t.start();
+                probe.start();
+                QCoro::connect(controller.load(), &controller, [&done] { done = true; });
+                turnUntil([&done] { return done; });
+                probe.stop();
+                loads.push_back(msSince(t));
+                stalls.push_back(double(probe.longestStallMs()));
+                benchCheck(!controller.rows.get().isEmpty() && controller.errorMessage.get().isEmpty(),
+                           QStringLiteral("the slow-moving report loaded no rows: ") + controller.errorMessage.get());
+            },
+            unused);
+    }
+    const QString rawName = QStringLiteral("slow-moving report: its statements (raw SQLCipher)");
+    reportFigure(figureOf(rawName, size, raw));
+    reportFigure(figureOf(QStringLiteral("slow-moving report (all time): time to first rows, every row"), size, loads, 2000, rawName));
+    reportFigure(figureOf(QStringLiteral("slow-moving report (all time): longest UI stall of the load"), size, stalls, 50));
+}
+
 void slowMovingFigures(QWidget &window, const QString &size)
 {
+    slowMovingLoadFigures(size);
     auto *controller = &Registry::instance().put<StagnantItemsReportController>();
     auto *screen = new SlowMovingItemsReportScreen(controller);
     window.layout()->addWidget(screen);

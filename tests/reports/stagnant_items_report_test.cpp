@@ -66,6 +66,11 @@ TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
     record("empty", "Empty");
     move("i8", "empty", "in", 1, daysAgo(7));
     move("i9", "empty", "out", 1, daysAgo(6));
+    // Decimals that add up to nothing leave no stock (summed as doubles they leave 5.6e-17).
+    record("decimals", "Decimals");
+    move("i11", "decimals", "in", 0.1, daysAgo(9));
+    move("i12", "decimals", "in", 0.2, daysAgo(8));
+    move("i13", "decimals", "out", 0.3, daysAgo(7));
     record("far", "Far", {}, kOtherOrg);
     move("i10", "far", "in", 1, daysAgo(7), {}, kOtherOrg);
 

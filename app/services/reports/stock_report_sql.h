@@ -24,13 +24,14 @@ inline QString movementsByRecord(const QString &alias)
 }
 
 // Stock on hand per product record of the pharmacy (one "?": the pharmacy id), as a derived table
-// with the columns organization_product_id and quantity.
+// with the columns organization_product_id and quantity: the balance each record with movements
+// keeps in product_movement_totals (the sum of its live movements' signed quantities, kept by the
+// writes themselves), a row per record instead of every movement. The kept sum is rounded to nine
+// places, so that what adding and taking away the same decimals leaves (0.1 + 0.2 - 0.3) reads 0.
 inline QString stockPerRecord()
 {
-    return QStringLiteral("(SELECT t.organization_product_id AS organization_product_id, SUM(%1) AS quantity "
-                          "FROM %2 WHERE t.deleted_at IS NULL AND t.organization_id = ? "
-                          "GROUP BY t.organization_product_id)")
-        .arg(signedQuantity(QStringLiteral("t")), movementsByRecord(QStringLiteral("t")));
+    return QStringLiteral("(SELECT k.organization_product_id AS organization_product_id, ROUND(k.balance, 9) AS quantity "
+                          "FROM product_movement_totals k WHERE k.organization_id = ? AND k.movements > 0)");
 }
 
 // The active ingredients of the catalogue product named by the expression, one per line: name,
