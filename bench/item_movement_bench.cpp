@@ -236,6 +236,22 @@ void loadFigures(const QString &size)
     QThreadPool::globalInstance()->waitForDone();
 }
 
+// Runs the load start() begins on the event loop until it ends, timed on the clock (started here),
+// and adds its time and the longest stall of the UI thread meanwhile (a 5 ms ticker).
+void runLoad(QObject *context, const std::function<QCoro::Task<void>()> &start, QElapsedTimer &clock, std::vector<double> &times,
+             std::vector<double> &stalls)
+{
+    UiStallProbe probe;
+    bool done = false;
+    clock.start();
+    probe.start();
+    QCoro::connect(start(), context, [&done] { done = true; });
+    turnUntil([&done] { return done; });
+    probe.stop();
+    times.push_back(msSince(clock));
+    stalls.push_back(double(probe.longestStallMs()));
+}
+
 // The movements report's all-time load as its screen waits for it: the time to its first rows (the
 // cards and the four totals shown, the filling flag on), the time to the whole load (the movements
 // the chart reads in), and the longest stall of the UI thread meanwhile (a 5 ms ticker). The first
@@ -259,17 +275,9 @@ void firstRowsFigures(const QString &size)
     });
     for (int k = 0; k < runs; ++k) {
         const auto ours = [&](int) {
-            UiStallProbe probe;
-            bool done = false;
             firstMs = -1;
-            clock.start();
-            probe.start();
-            QCoro::connect(controller.loadAll(), &controller, [&done] { done = true; });
-            turnUntil([&done] { return done; });
-            probe.stop();
-            complete.push_back(msSince(clock));
+            runLoad(&controller, [&controller] { return controller.loadAll(); }, clock, complete, stalls);
             first.push_back(firstMs);
-            stalls.push_back(double(probe.longestStallMs()));
             benchCheck(firstMs >= 0, QStringLiteral("the movements report showed no first rows before its end"));
             // The movements read in against the number the kept totals gave first.
             benchCheckCount(QStringLiteral("movements report: movements loaded"), controller.movements.get().size(),
@@ -469,16 +477,8 @@ void slowMovingLoadFigures(const QString &size)
         timeOnceInTurn(
             k, [&](int) { raw.push_back(rawMs(statements, true)); }, unused,
             [&](int) {
-                UiStallProbe probe;
-                bool done = false;
-                QElapsedTimer t;
-                t.start();
-                probe.start();
-                QCoro::connect(controller.load(), &controller, [&done] { done = true; });
-                turnUntil([&done] { return done; });
-                probe.stop();
-                loads.push_back(msSince(t));
-                stalls.push_back(double(probe.longestStallMs()));
+                QElapsedTimer clock;
+                runLoad(&controller, [&controller] { return controller.load(); }, clock, loads, stalls);
                 benchCheck(!controller.rows.get().isEmpty() && controller.errorMessage.get().isEmpty(),
                            QStringLiteral("the slow-moving report loaded no rows: ") + controller.errorMessage.get());
             },
