@@ -371,11 +371,47 @@ void sheetFigures(QWidget &window, const QString &size)
     closeSheets(window);
 }
 
+// The lookup's cards load as its screen waits for it (the cards come with one read: its first rows
+// are every card, from the totals each record keeps), beside the same cards summed from every
+// movement by hand, in turn; with the longest UI stall of the load.
+void lookupLoadFigures(ItemReportMovementController &controller, const QString &size)
+{
+    const QString scanned = QStringLiteral(
+        "SELECT p.id, COALESCE(p.name, ''), "
+        "TOTAL(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+        "TOTAL(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+        "TOTAL(CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
+        "ELSE 0 END) FROM organization_product_transactions t INDEXED BY opt_op_type "
+        "JOIN organization_products op ON op.id = t.organization_product_id AND op.deleted_at IS NULL AND op.organization_id = ? "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY p.id, p.name ORDER BY COALESCE(p.name, '')");
+    std::vector<double> raw, loads, stalls;
+    for (int k = 0; k < benchRuns(5); ++k) {
+        std::vector<double> unused;
+        timeOnceInTurn(
+            k, [&](int) { raw.push_back(rawMs({{scanned, {kOrg, kOrg}}}, true)); }, unused,
+            [&](int) {
+                QElapsedTimer clock;
+                runLoad(&controller, [&controller] { return controller.loadItems(); }, clock, loads, stalls);
+            },
+            unused);
+    }
+    // The cards read against those summed by hand.
+    qsizetype scannedCards = 0;
+    QCoro::waitFor(PowerSyncManager::db().writeRaw(
+        [&](syncdb::Connection &c) { scannedCards = c.queryGrid(scanned, {kOrg, kOrg}).rowCount(); }));
+    benchCheckCount(QStringLiteral("lookup cards"), controller.allCards.get().size(), scannedCards);
+    const QString rawName = QStringLiteral("lookup cards summed from every movement (raw SQLCipher)");
+    reportFigure(figureOf(rawName, size, raw));
+    reportFigure(figureOf(QStringLiteral("lookup (all time): time to first rows, every card"), size, loads, 500, rawName));
+    reportFigure(figureOf(QStringLiteral("lookup (all time): longest UI stall of the load"), size, stalls, 50));
+}
+
 void lookupFigures(QWidget &window, const QString &size)
 {
     ItemReportMovementController controller;
     controller.canViewReport = [] { return true; };
-    QCoro::waitFor(controller.loadItems());
+    lookupLoadFigures(controller, size);
     auto *screen = new ItemMovementReportScreen(&controller);
     window.layout()->addWidget(screen);
     screen->show();

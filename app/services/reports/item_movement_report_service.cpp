@@ -122,18 +122,18 @@ QString ItemMovementReportQueries::buildKeptTotals()
 
 QString ItemMovementReportQueries::buildCards()
 {
+    // The totals each product record keeps, a row per record instead of every movement since the
+    // first; a record whose movements were all deleted keeps a row of zeros, which no movement makes.
     return QStringLiteral(
-               "SELECT p.id AS product_id, COALESCE(p.name, '') AS product_name, "
-               "COALESCE(SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END), 0) AS total_incoming, "
-               "COALESCE(SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END), 0) AS total_outgoing, "
-               "COALESCE(SUM(%1), 0) AS balance "
-               "FROM organization_product_transactions opt "
-               "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
-               "AND op.organization_id = ? "
-               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-               "WHERE opt.deleted_at IS NULL AND opt.organization_id = ? "
-               "GROUP BY p.id, p.name ORDER BY COALESCE(p.name, '') ASC")
-        .arg(StockReportSql::signedQuantity(QStringLiteral("opt")));
+        "SELECT p.id AS product_id, COALESCE(p.name, '') AS product_name, "
+        "COALESCE(SUM(m.incoming), 0) AS total_incoming, COALESCE(SUM(m.outgoing), 0) AS total_outgoing, "
+        "COALESCE(SUM(m.balance), 0) AS balance "
+        "FROM product_movement_totals m "
+        "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
+        "AND op.organization_id = ? "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "WHERE m.organization_id = ? AND m.movements > 0 "
+        "GROUP BY p.id, p.name ORDER BY COALESCE(p.name, '') ASC");
 }
 
 QString ItemMovementReportQueries::buildLedgerMovements()
