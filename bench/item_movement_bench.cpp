@@ -94,6 +94,25 @@ void settleAndPaint(QWidget &window)
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// The statements run as they are on the writer connection, one after another, their times summed;
+// read as row maps, or as one grid of cells each.
+double statementsMs(const QList<std::pair<QString, QVariantList>> &statements, bool grid = false)
+{
+    double ms = 0;
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
+        QElapsedTimer t;
+        for (const auto &[sql, params] : statements) {
+            t.restart();
+            if (grid)
+                benchmark::DoNotOptimize(c.queryGrid(sql, params).cells.size());
+            else
+                benchmark::DoNotOptimize(c.query(sql, params).size());
+            ms += msSince(t);
+        }
+    }));
+    return ms;
+}
+
 // A press and release in the middle of the widget.
 void tap(QWidget *w)
 {
@@ -260,11 +279,19 @@ void runLoad(QObject *context, const std::function<QCoro::Task<void>()> &start, 
 void firstRowsFigures(const QString &size)
 {
     const QVariantList org{kOrg};
-    const QList<std::pair<QString, QVariantList>> firstStatements{{ItemMovementReportQueries::buildKeptSummary(), org},
-                                                                  {ItemMovementReportQueries::buildKeptTotals(), org},
-                                                                  {TransactionDistributionReportQueries::getDistribution(), QVariantList{kOrg, kOrg}}};
+    // By hand: each product's kept incoming, outgoing and balance by name, the pharmacy's kept totals
+    // and the document counts, started at once as the controller starts its first reads.
+    const QString keptProducts = QStringLiteral(
+        "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) FROM product_movement_totals m "
+        "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
+        "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "WHERE m.organization_id = ?1 AND m.movements > 0 GROUP BY p.id ORDER BY p.name");
+    const QString keptTotals =
+        QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
+    const std::vector<std::pair<QString, QVariantList>> firstStatements{{keptProducts, org}, {keptTotals, org}, {kRawDocumentCounts, org}};
     const int runs = benchRuns(5);
     std::vector<double> raw, first, complete, stalls;
+    int handProducts = -1;
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
     QElapsedTimer clock;
@@ -286,13 +313,23 @@ void firstRowsFigures(const QString &size)
             QThreadPool::globalInstance()->waitForDone();
         };
         std::vector<double> unused;
-        timeOnceInTurn(k, [&](int) { raw.push_back(rawMs(firstStatements)); }, unused, ours, unused);
+        timeOnceInTurn(
+            k,
+            [&](int) {
+                QElapsedTimer t;
+                t.start();
+                handProducts = rowCountsSideBySide(firstStatements).front();
+                raw.push_back(msSince(t));
+            },
+            unused, ours, unused);
     }
-    const QString firstRaw = QStringLiteral("movements report first rows: its statements (raw SQLCipher)");
+    benchCheckCount(QStringLiteral("movements report: products of the first rows against the kept totals read by hand"),
+                    controller.summaries.get().size(), handProducts);
+    const QString firstRaw = QStringLiteral("movements report first rows: the kept totals by hand (raw SQLCipher)");
     reportFigure(figureOf(firstRaw, size, raw));
     reportFigure(figureOf(QStringLiteral("movements report (all time): time to first rows"), size, first, 500, firstRaw));
     reportFigure(figureOf(QStringLiteral("movements report (all time): time to complete"), size, complete, 4000,
-                          QStringLiteral("movements report full load: its statements (raw SQLCipher)")));
+                          QStringLiteral("movements report full load (all time) (raw SQL)")));
     reportFigure(figureOf(QStringLiteral("movements report (all time): longest UI stall while it fills"), size, stalls, 50));
 }
 
@@ -389,7 +426,7 @@ void lookupLoadFigures(ItemReportMovementController &controller, const QString &
     for (int k = 0; k < benchRuns(5); ++k) {
         std::vector<double> unused;
         timeOnceInTurn(
-            k, [&](int) { raw.push_back(rawMs({{scanned, {kOrg, kOrg}}}, true)); }, unused,
+            k, [&](int) { raw.push_back(statementsMs({{scanned, {kOrg, kOrg}}}, true)); }, unused,
             [&](int) {
                 QElapsedTimer clock;
                 runLoad(&controller, [&controller] { return controller.loadItems(); }, clock, loads, stalls);
@@ -511,7 +548,7 @@ void slowMovingLoadFigures(const QString &size)
     for (int k = 0; k < benchRuns(5); ++k) {
         std::vector<double> unused;
         timeOnceInTurn(
-            k, [&](int) { raw.push_back(rawMs(statements, true)); }, unused,
+            k, [&](int) { raw.push_back(statementsMs(statements, true)); }, unused,
             [&](int) {
                 QElapsedTimer clock;
                 runLoad(&controller, [&controller] { return controller.load(); }, clock, loads, stalls);
