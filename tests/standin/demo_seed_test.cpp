@@ -100,6 +100,21 @@ TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << image;
   }
+  // The sign-in answer names each pharmacy's logo at the address this stand-in was asked at.
+  httplib::Client c("127.0.0.1", server->restPort());
+  const Json credentials{{"email", "chain.manager@demo.kavelo.test"}, {"password", "Kavelo-Demo-2026"}};
+  auto signIn = c.Post("/auth/login", credentials.dump(), "application/json");
+  ASSERT_TRUE(signIn);
+  ASSERT_EQ(signIn->status, 200) << signIn->body;
+  const Json roles = Json::parse(signIn->body)["data"]["user"]["roles"];
+  ASSERT_FALSE(roles.empty());
+  for (const auto &role : roles) {
+    const std::string logo = role["organization"]["logo"].get<std::string>();
+    ASSERT_EQ(logo.rfind(host, 0), 0u) << logo;
+    auto r = get(logo.substr(logo.find("/media/")));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << logo;
+  }
   // Names outside the folder are not served.
   for (const char *path : {"/media/../demo_seed.json", "/media/%2e%2e%2fdemo_seed.json", "/media/missing.png"}) {
     auto r = get(path);

@@ -8,6 +8,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/popup_background.h"
 #include "support/language_scope.h"
+#include "support/x_server.h"
 #include "views/language/language_screen.h"
 #include "views/reports/widgets/report_export_menu_button.h"
 #include "views/reports/widgets/report_menus.h"
@@ -15,16 +16,13 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QImage>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QToolTip>
@@ -71,95 +69,10 @@ TEST(PopupBackground, APopUpPolishedOnAScreenThatDoesNotComposeIsOpaqueAndAPlain
 // the child whose cases are registered below. Without Xvfb it is skipped.
 TEST(PopupBackgroundOnX, APopUpOnAServerWithoutCompositingShowsItsText)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-    int display = 0;
-    QProcess server;
-    for (int attempt = 0; attempt < 20 && server.state() != QProcess::Running; ++attempt) {
-        display = 150 + int((QCoreApplication::applicationPid() + attempt * 7) % 700);
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-            continue;
-        server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        server.waitForStarted(5000);
-    }
-    ASSERT_EQ(server.state(), QProcess::Running);
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && waited.elapsed() < 10'000)
-        server.waitForFinished(50);
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("KAVELO_POPUP_PIXELS_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PopupBackgroundOnXChild.*")});
-    const bool finished = child.waitForFinished(120'000);
-    const QByteArray output = child.readAll();
-    server.terminate();
-    server.waitForFinished(5000);
-    ASSERT_TRUE(finished) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    // The child ran its cases on the X server: none of them passed over its check.
-    EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
-    EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
+    KAVELO_RUN_CHILD_ON_XVFB("KAVELO_POPUP_PIXELS_CHILD", "PopupBackgroundOnXChild.*", QSize(1600, 1000), 120'000);
 }
 
 namespace {
-
-// What an opened pop-up shows on the screen against what it paints itself (its own grab, laid on
-// white where it leaves its background see-through, as a screen that composes would show it): the
-// share of its pixels the screen shows alike, and how many pixels of text it paints (those far
-// from its most common colour).
-struct PopupOnScreen {
-    double alike = 0;
-    int textPixels = 0;
-    QSize size;
-};
-
-PopupOnScreen popupOnScreen(QWidget *popup)
-{
-    PopupOnScreen out;
-    QImage painted(popup->size() * popup->devicePixelRatioF(), QImage::Format_ARGB32);
-    painted.fill(Qt::white);
-    {
-        QPainter p(&painted);
-        p.drawPixmap(0, 0, popup->grab());
-    }
-    painted = painted.scaled(popup->size());
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < painted.height(); ++y)
-        for (int x = 0; x < painted.width(); ++x)
-            ++counts[painted.pixel(x, y) & 0xFFFFFF];
-    QRgb ground = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > counts.value(ground, -1))
-            ground = it.key();
-    const auto distance = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-    };
-    const QPoint at = popup->mapToGlobal(QPoint(0, 0));
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        QCoreApplication::processEvents();
-        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), popup->width(), popup->height()).toImage();
-        int same = 0, text = 0;
-        const int w = std::min(shown.width(), painted.width()), h = std::min(shown.height(), painted.height());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                same += distance(shown.pixel(x, y), painted.pixel(x, y)) < 60;
-                text += distance(painted.pixel(x, y), ground) > 200;
-            }
-        out = PopupOnScreen{painted.width() * painted.height() > 0 ? double(same) / (painted.width() * painted.height()) : 0, text,
-                            shown.size()};
-        if (out.alike > 0.9)
-            break;
-        QTest::qWait(20); // the server draws a window in its own time
-    }
-    return out;
-}
 
 // The pop-up window opened last: a combo box's list, a menu or a tooltip.
 QWidget *shownPopup()
@@ -170,15 +83,7 @@ QWidget *shownPopup()
     return nullptr;
 }
 
-void expectReadable(QWidget *popup, const char *what)
-{
-    ASSERT_NE(popup, nullptr) << what;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup)) << what;
-    const PopupOnScreen seen = popupOnScreen(popup);
-    EXPECT_GT(seen.textPixels, 30) << what << ": its items paint no text";
-    EXPECT_GT(seen.alike, 0.9) << what << ": the screen does not show what it paints (" << seen.size.width() << "x"
-                               << seen.size.height() << ")";
-}
+void expectReadable(QWidget *popup, const char *what) { xserver::expectReadableOnScreen(popup, what); }
 
 QFont big(QFont f)
 {
@@ -245,7 +150,7 @@ void aSeeThroughPopupIsCaught()
     PopupBackground::composingForTests() = nullptr;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
     EXPECT_TRUE(popup.testAttribute(Qt::WA_TranslucentBackground));
-    EXPECT_LT(popupOnScreen(&popup).alike, 0.9);
+    EXPECT_LT(xserver::compareWithScreen(&popup).alike, 0.9);
 }
 
 // A combo box's list of its own under the application's theme (Fusion with the style sheet).

@@ -30,6 +30,7 @@ public:
 
     double discountMaxY() const { return _resolveMaxY(employeeDiscounts.get()); }
     QStringList discountBottomTitles() const { return _bottomTitles(employeeDiscounts.get()); }
+    QStringList discountBottomNames() const { return _bottomNames(employeeDiscounts.get()); }
     QList<BarChartGroupData> discountBarGroups() const { return _barGroups(employeeDiscounts.get(), kDiscountColor); }
     LegendItemData discountLegend() const;
     std::optional<SalesDiscountRowModel> currentRow() const { return clampedRow(rows.get(), selectedIndex.get()); }

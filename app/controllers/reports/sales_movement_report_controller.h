@@ -66,6 +66,7 @@ public:
     QList<BarChartGroupData> salesEmployeeBarGroups() const;
     LegendItemData salesEmployeeLegend() const;
     QStringList salesEmployeeBottomTitles() const { return _bottomTitles(employeeSeries.get()); }
+    QStringList salesEmployeeBottomNames() const { return _bottomNames(employeeSeries.get()); }
 
     // Every day from the start to the end with the series' value or 0; the series unchanged when it is
     // empty or the span is negative or over 180 days. A missing bound takes the series' own first and

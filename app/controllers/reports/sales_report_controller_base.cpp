@@ -73,13 +73,21 @@ QList<BarChartGroupData> SalesReportControllerBase::_barGroups(const QList<Sales
     return groups;
 }
 
-QStringList SalesReportControllerBase::_bottomTitles(const QList<SalesChartPointModel> &points)
+QStringList SalesReportControllerBase::_bottomNames(const QList<SalesChartPointModel> &points)
 {
     if (points.isEmpty())
         return {QStringLiteral("-")};
-    QStringList titles;
-    titles.reserve(points.size());
+    QStringList names;
+    names.reserve(points.size());
     for (const SalesChartPointModel &p : points)
-        titles.append(truncateChars(p.label));
+        names.append(p.label.trimmed());
+    return names;
+}
+
+QStringList SalesReportControllerBase::_bottomTitles(const QList<SalesChartPointModel> &points)
+{
+    QStringList titles = _bottomNames(points);
+    for (QString &title : titles)
+        title = truncateChars(title);
     return titles;
 }

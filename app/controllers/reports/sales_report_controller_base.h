@@ -42,6 +42,9 @@ public:
     static double _resolveMaxY(const QList<SalesChartPointModel> &points);
     static QList<BarChartGroupData> _barGroups(const QList<SalesChartPointModel> &points, const QColor &color);
     static QStringList _bottomTitles(const QList<SalesChartPointModel> &points);
+    // The whole labels, trimmed ("-" for none): the screens' bar titles, which the chart wraps in
+    // their slots, cuts only where they do not fit and shows whole when hovered.
+    static QStringList _bottomNames(const QList<SalesChartPointModel> &points);
 
     // The row at the index held between the first and the last; none for no rows.
     template <typename T>

@@ -31,10 +31,12 @@ public:
 
     double employeeReturnsMaxY() const { return _resolveMaxY(employeeReturns.get()); }
     QStringList employeeReturnsBottomTitles() const { return _bottomTitles(employeeReturns.get()); }
+    QStringList employeeReturnsBottomNames() const { return _bottomNames(employeeReturns.get()); }
     QList<BarChartGroupData> employeeReturnsBarGroups() const { return _barGroups(employeeReturns.get(), kEmployeeColor); }
     LegendItemData employeeReturnsLegend() const;
     double mostReturnedMaxY() const { return _resolveMaxY(mostReturnedItems.get()); }
     QStringList mostReturnedBottomTitles() const { return _bottomTitles(mostReturnedItems.get()); }
+    QStringList mostReturnedBottomNames() const { return _bottomNames(mostReturnedItems.get()); }
     QList<BarChartGroupData> mostReturnedBarGroups() const { return _barGroups(mostReturnedItems.get(), kMostReturnedColor); }
     LegendItemData mostReturnedLegend() const;
     std::optional<SalesReturnRowModel> currentRow() const { return clampedRow(rows.get(), selectedIndex.get()); }

@@ -205,10 +205,33 @@ std::string newSession(Server::State &state, const std::string &userId, const Re
   return token;
 }
 
+// The pharmacies' logos of the seed are pictures this stand-in serves from its media folder, written
+// at the dev environment's address: the user's record names them at the address it was asked at, so
+// that a stand-in on another port (a test's) shows its own pictures.
+Json withOwnMediaAddresses(Json user, const Request &req)
+{
+  if (!user.is_object() || !user.contains("roles") || !user["roles"].is_array())
+    return user;
+  const std::string local = "http://127.0.0.1:";
+  const std::string media = "/media/";
+  for (Json &role : user["roles"]) {
+    if (!role.is_object() || !role.contains("organization") || !role["organization"].is_object())
+      continue;
+    Json &organization = role["organization"];
+    if (!organization.contains("logo") || !organization["logo"].is_string())
+      continue;
+    const std::string logo = organization["logo"].get<std::string>();
+    const auto at = logo.find(media);
+    if (logo.rfind(local, 0) == 0 && at != std::string::npos && !req.get_header_value("Host").empty())
+      organization["logo"] = "http://" + req.get_header_value("Host") + logo.substr(at);
+  }
+  return user;
+}
+
 void signInAnswer(Server::State &state, const std::string &userId, const Request &req, Response &res)
 {
   Json data = Json::object();
-  data["user"] = state.backend->userJson(userId);
+  data["user"] = withOwnMediaAddresses(state.backend->userJson(userId), req);
   data["token"] = newSession(state, userId, req);
   data["token_type"] = "Bearer";
   Json body = statusBody(true, "Logged in successfully");
@@ -870,7 +893,7 @@ void installRestRoutes(Server::State &state)
     if (!userId)
       return;
     Json data = Json::object();
-    data["user"] = st->backend->userJson(*userId);
+    data["user"] = withOwnMediaAddresses(st->backend->userJson(*userId), req);
     Json body = statusBody(true, "Profile");
     body["data"] = data;
     sendJson(res, 200, body);

@@ -438,7 +438,9 @@ QWidget *SalesMovementReportScreen::_buildSalesMovementChart(bool desktop, std::
     a.title = T(l, u"حركة المبيعات", u"Sales Movement", u"Satış Hareketleri");
     a.legend = {_controller->salesEmployeeLegend()};
     a.groups = _controller->salesEmployeeBarGroups();
-    a.titles = _controller->salesEmployeeBottomTitles();
+    // The whole names, shown whole when hovered (the chart cuts only what its slots cannot hold).
+    a.titles = _controller->salesEmployeeBottomNames();
+    a.titleTooltips = a.titles;
     a.maxY = _controller->salesChartMaxY();
     if (desktop)
         a.aspectRatio = 2.0;

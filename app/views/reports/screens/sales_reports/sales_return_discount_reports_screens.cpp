@@ -57,6 +57,9 @@ QWidget *barChart(const QString &title, const LegendItemData &legend, QList<BarC
     a.title = title;
     a.legend = {legend};
     a.groups = std::move(groups);
+    // The whole names: the chart wraps them in their slots, cuts only what does not fit there, and
+    // every title shows its whole name when hovered.
+    a.titleTooltips = titles;
     a.titles = std::move(titles);
     a.maxY = maxY;
     a.barsSpace = 2;
@@ -187,10 +190,10 @@ QList<QWidget *> SalesReturnReportsScreen::charts(AppLanguage l, QWidget *parent
 {
     const SalesReturnReportController *c = controller();
     return {barChart(T(l, u"أكثر الأصناف المرجعة", u"Most Returned Items", u"En Çok İade Edilen Ürünler"), c->mostReturnedLegend(),
-                     c->mostReturnedBarGroups(), c->mostReturnedBottomTitles(), c->mostReturnedMaxY(),
+                     c->mostReturnedBarGroups(), c->mostReturnedBottomNames(), c->mostReturnedMaxY(),
                      QStringLiteral("salesReturnsMostReturnedChart"), parent),
             barChart(T(l, u"نسبة المردودات حسب الموظف", u"Return Rate by Employee", u"Çalışan Bazında İade Oranı"),
-                     c->employeeReturnsLegend(), c->employeeReturnsBarGroups(), c->employeeReturnsBottomTitles(),
+                     c->employeeReturnsLegend(), c->employeeReturnsBarGroups(), c->employeeReturnsBottomNames(),
                      c->employeeReturnsMaxY(), QStringLiteral("salesReturnsEmployeeChart"), parent)};
 }
 
@@ -236,6 +239,6 @@ QList<QWidget *> SalesDiscountReportsScreen::charts(AppLanguage l, QWidget *pare
 {
     const SalesDiscountReportController *c = controller();
     return {barChart(T(l, u"مقارنة الخصومات حسب الموظف", u"Discount Comparison by Employee", u"Çalışana Göre İndirim Karşılaştırması"),
-                     c->discountLegend(), c->discountBarGroups(), c->discountBottomTitles(), c->discountMaxY(),
+                     c->discountLegend(), c->discountBarGroups(), c->discountBottomNames(), c->discountMaxY(),
                      QStringLiteral("salesDiscountsEmployeeChart"), parent)};
 }

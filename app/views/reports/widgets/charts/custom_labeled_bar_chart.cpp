@@ -13,6 +13,7 @@ CustomBarChart::Args CustomLabeledBarChart::chartArgs(const Args &args)
     CustomBarChart::Args c;
     c.pages = {args.groups};
     c.titles = args.titles;
+    c.titleTooltips = args.titleTooltips;
     c.maxY = args.maxY;
     c.showArrow = false;
     c.leftLabelCount = 6;

@@ -27,6 +27,7 @@ public:
         double maxY = 0;
         QList<BarChartGroupData> groups;
         QStringList titles;
+        std::optional<QStringList> titleTooltips; // passed to the chart: the whole titles, shown when hovered
         std::optional<double> barsSpace;      // passed to the chart
     };
     explicit CustomLabeledBarChart(Args args, QWidget *parent = nullptr);
