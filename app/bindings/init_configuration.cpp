@@ -25,6 +25,7 @@
 #include "core/api_helper/reachability_checker.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "core/helper/currency_helper.h"
 #include "controllers/money/banks_controller.h"
 #include "controllers/money/expenses_controller.h"
 #include "controllers/order_requests/order_requests_controller.h"
@@ -125,6 +126,7 @@
 
 #include <QStandardPaths>
 #include <QDebug>
+#include <QMutex>
 #include <algorithm>
 
 // The registrations below keep the fixed order of start-up. A type that is not built yet keeps its
@@ -535,6 +537,46 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     });
 }
 
+namespace {
+
+// Amounts carry the currency of the signed-in user's country: the user held by the sign-in
+// controller, else the one the sign-in service stored. Read again whenever the signed-in user
+// changes and kept, so that a list of thousands of amounts, and a worker writing an export, read it
+// without a look-up; gone with the controller.
+void installCurrencySource(Registry &registry)
+{
+    struct Cell {
+        QMutex mutex;
+        std::optional<CurrencySource> source;
+        void set(std::optional<CurrencySource> value)
+        {
+            QMutexLocker lock(&mutex);
+            source = std::move(value);
+        }
+    };
+    auto cell = std::make_shared<Cell>();
+    CurrencyHelper::setCountryResolver([cell]() -> std::optional<CurrencySource> {
+        QMutexLocker lock(&cell->mutex);
+        return cell->source;
+    });
+    AuthController *auth = &registry.get<AuthController>();
+    Registry *r = &registry;
+    const auto refresh = [r, auth, cell] {
+        std::optional<User> user = auth->user;
+        if (!user && r->isRegistered<AuthService>())
+            user = r->get<AuthService>().getCurrentUser();
+        std::optional<CurrencySource> source;
+        if (user && user->country)
+            source = CurrencySource{user->country->currency, user->country->icon};
+        cell->set(std::move(source));
+    };
+    QObject::connect(auth, &AuthController::changed, auth, refresh);
+    QObject::connect(auth, &QObject::destroyed, [cell] { cell->set(std::nullopt); });
+    refresh();
+}
+
+} // namespace
+
 void putStartupControllers(Registry &registry)
 {
     registry.put<LanguageController>();
@@ -551,6 +593,7 @@ void putStartupControllers(Registry &registry)
     registry.put<SettingsDrawerController>();
     registry.put<AdsController>();
     registry.put<AuthController>();
+    installCurrencySource(registry);
     registry.put<CacheController>();
 }
 

@@ -8,6 +8,7 @@
 #include "services/sync/pending_sync_dump_spool.h"
 #include "start_fixture.h"
 #include "support/await_task.h"
+#include "core/helper/currency_helper.h"
 #include "core/helper/image_helper.h"
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
 #include "views/release/update_required_dialog.h"
@@ -216,4 +217,45 @@ TEST_F(PharmacyTest, APharmacysCardShowsItsLogoThroughTheSharedPictureLoader)
         ASSERT_NE(logo, nullptr) << card;
         EXPECT_EQ(logo->size(), QSize(40, 40)) << card;
     }
+}
+
+// Amounts carry the currency of the signed-in user's country (its symbol, else its code), read from
+// the sign-in controller's user, else the one the sign-in service stored; without a country, none.
+TEST_F(PharmacyTest, TheSignedInUsersCountryGivesTheAmountsTheirCurrency)
+{
+    AuthController &auth = registry->get<AuthController>();
+    const auto signIn = [&auth](Json country) {
+        Json user{{"id", "user-7"}, {"name", "Sam"}, {"roles", Json::array()}};
+        if (!country.is_null())
+            user["country"] = country;
+        auth.user = User::fromJson(user);
+        emit auth.changed();
+    };
+    struct Case {
+        Json country;
+        const char *symbol;
+    } cases[] = {
+        {Json{{"currency", "ILS"}, {"icon", " ₪ "}}, "₪"},
+        {Json{{"currency", "JOD"}, {"icon", "  "}}, "JOD"},
+        {Json{{"name", "Nowhere"}}, ""},
+        {Json(), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.country.dump());
+        signIn(c.country);
+        EXPECT_EQ(CurrencyHelper::symbol(), QString::fromUtf8(c.symbol));
+    }
+    signIn(Json{{"currency", "ILS"}, {"icon", "₪"}});
+    EXPECT_EQ(CurrencyHelper::formatAmount(12.5), QStringLiteral("12.50 ₪"));
+
+    // No user on the controller: the stored one.
+    QCoro::waitFor(registry->get<AuthService>().saveAuth(
+        User::fromJson(Json{{"id", "user-8"}, {"name", "Lina"}, {"country", {{"currency", "TRY"}, {"icon", "₺"}}}})));
+    auth.user.reset();
+    emit auth.changed();
+    EXPECT_EQ(CurrencyHelper::symbol(), QStringLiteral("₺"));
+
+    // The sign-in controller gone, no currency is left behind.
+    registry->deleteAndReset<AuthController>();
+    EXPECT_EQ(CurrencyHelper::symbol(), QString());
 }
