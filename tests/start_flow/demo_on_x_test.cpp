@@ -242,9 +242,9 @@ void DemoOnX::wideScreens(QSize size)
     const QList<Screen> screens{
         {"/employees_screen", {"employees_add"}},
         {"/point_of_sales_screen", {"tab_number_add"}},
-        {"/purchasing_items_screen", {"tab_number_add"}},
-        {"/balance_sheet_v2_screen", {}},
-        {"/partners_screen", {}},
+        {"/purchasing_items_screen", {"tab_number_add", "purchase_open_returns"}},
+        {"/balance_sheet_v2_screen", {"balance_pick_date"}},
+        {"/partners_screen", {"partners_shares", "partners_add"}},
         {"/setting_Screen", {"drawer_item_/delete_account_screen"}},
     };
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic, AppLanguage::Turkish}) {
@@ -254,6 +254,11 @@ void DemoOnX::wideScreens(QSize size)
             SCOPED_TRACE(testing::Message() << s.route << " " << languageName(language).toStdString());
             QWidget *page = pageShown(open(s.route));
             ASSERT_NE(page, nullptr);
+            // Its controls are there once its figures are read.
+            for (const QString &name : s.controls) {
+                SCOPED_TRACE(name.toStdString());
+                ASSERT_EVENTUALLY(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible());
+            }
             settle();
             const QString shot = xserver::saveScreen(QStringLiteral("wide-%1x%2-%3-%4")
                                                          .arg(size.width())
@@ -264,7 +269,6 @@ void DemoOnX::wideScreens(QSize size)
             expectNoButtonCut(page, size);
             for (const QString &name : s.controls) {
                 QWidget *control = page->findChild<QWidget *>(name);
-                ASSERT_NE(control, nullptr) << name.toStdString();
                 reach(control);
                 expectPaintedWhole(control, name);
             }
