@@ -49,9 +49,9 @@ public:
     }
 
     void permissionsDialog();
-    void wideScreens(QSize size);
-    void wideScreensLarge() { wideScreens(QSize(1600, 1000)); }
-    void wideScreensSmall() { wideScreens(QSize(1200, 720)); }
+    void wideScreensAt(QSize size);
+    void wideScreensLarge() { wideScreensAt(QSize(1600, 1000)); }
+    void wideScreensSmall() { wideScreensAt(QSize(1200, 720)); }
     void reportTiles();
     void freshStart();
 
@@ -224,7 +224,7 @@ TEST(DemoOnX, NoControlOfTheWideScreensIsCutOrCoveredAt1200x720)
     KAVELO_RUN_CHILD_ON_XVFB(kChild, "DemoOnXChild.TheWideScreensAt1200x720", QSize(1600, 1000), kChildWaitMs);
 }
 
-void DemoOnX::wideScreens(QSize size)
+void DemoOnX::wideScreensAt(QSize size)
 {
     useLanguageAndDirection(AppLanguage::English);
     showAt(size);
@@ -235,31 +235,13 @@ void DemoOnX::wideScreens(QSize size)
     auto *assistant = new FloatingChatButton(&window);
     assistant->show();
     assistant->raise();
-    struct Screen {
-        const char *route;
-        QStringList controls; // object names that must be shown whole
-    };
-    const QList<Screen> screens{
-        {"/employees_screen", {"employees_add"}},
-        {"/point_of_sales_screen", {"tab_number_add"}},
-        {"/purchasing_items_screen", {"tab_number_add", "purchase_open_returns"}},
-        {"/balance_sheet_v2_screen", {"balance_pick_date"}},
-        {"/partners_screen", {"partners_shares", "partners_add"}},
-        {"/setting_Screen", {"drawer_item_/delete_account_screen"}},
-    };
     for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic, AppLanguage::Turkish}) {
         useLanguageAndDirection(language);
         settle(2);
-        for (const Screen &s : screens) {
+        for (const WideScreen &s : wideScreens()) {
             SCOPED_TRACE(testing::Message() << s.route << " " << languageName(language).toStdString());
-            QWidget *page = pageShown(open(s.route));
+            QWidget *page = openWideScreen(s);
             ASSERT_NE(page, nullptr);
-            // Its controls are there once its figures are read.
-            for (const QString &name : s.controls) {
-                SCOPED_TRACE(name.toStdString());
-                ASSERT_EVENTUALLY(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible());
-            }
-            settle();
             const QString shot = xserver::saveScreen(QStringLiteral("wide-%1x%2-%3-%4")
                                                          .arg(size.width())
                                                          .arg(size.height())
@@ -268,9 +250,10 @@ void DemoOnX::wideScreens(QSize size)
             EXPECT_EQ(window.size(), size);
             expectNoButtonCut(page, size);
             for (const QString &name : s.controls) {
-                QWidget *control = page->findChild<QWidget *>(name);
-                reach(control);
-                expectPaintedWhole(control, name);
+                // Found again once scrolled to: a late load may have built the page again meanwhile.
+                if (QWidget *control = page->findChild<QWidget *>(name))
+                    reach(control);
+                expectPaintedWhole(page->findChild<QWidget *>(name), name);
             }
             // The assistant's button lies over no control or text of the page.
             const QRect floating(assistant->mapTo(&window, QPoint(0, 0)), assistant->size());
@@ -403,19 +386,27 @@ void DemoOnX::freshStart()
     ASSERT_EVENTUALLY(route() == "PharmacySelectionScreen");
     PharmacySelectionController &selection = registry->get<PharmacySelectionController>();
     ASSERT_EVENTUALLY(!selection.roles.isEmpty() && find<QWidget>("pharmacy_card_0") != nullptr);
-    auto *logo = find<QWidget>("pharmacy_card_0")->findChild<QLabel *>("pharmacy_card_logo");
-    ASSERT_NE(logo, nullptr);
-    // The seeded logo (a green round mark) comes in: the box is no longer one grey.
-    ASSERT_EVENTUALLY_WITHIN(xserver::inkPixels(xserver::shownOnScreen(logo), 120) > 100, 10'000);
-    SCOPED_TRACE(xserver::saveScreen("pharmacy-choice").toStdString());
+    // The seeded logo (a green round mark) comes in: the box is no longer one grey. Found again at
+    // each look, as a late list builds the cards again.
+    const auto logoPainted = [this](const QString &holder, const QString &name) {
+        QWidget *at = find<QWidget>(holder);
+        QWidget *logo = at && !name.isEmpty() ? at->findChild<QWidget *>(name) : at;
+        return logo && logo->isVisible() && xserver::inkPixels(xserver::shownOnScreen(logo), 120) > 100;
+    };
+    const auto expectLogo = [&](const QString &holder, const QString &name, const QString &shot) {
+        QDeadlineTimer deadline(15'000);
+        while (!logoPainted(holder, name) && !deadline.hasExpired())
+            QTest::qWait(50);
+        const QString saved = xserver::saveScreen(shot);
+        EXPECT_TRUE(logoPainted(holder, name)) << holder.toStdString() << " " << saved.toStdString();
+    };
+    expectLogo("pharmacy_card_0", "pharmacy_card_logo", "pharmacy-choice");
     click(find<QWidget>("pharmacy_card_0"));
     click(find<QWidget>("pharmacy_continue"));
     ASSERT_EVENTUALLY(route() == "HomeEntry");
     ASSERT_EVENTUALLY_WITHIN(registry->isControllerRegistered<DbInitializationController>() &&
                                  registry->get<DbInitializationController>().stage == InitializationStage::completed,
                              30'000);
-    QWidget *rail = nullptr;
-    ASSERT_EVENTUALLY_WITHIN((rail = find<QWidget>("drawer_logo")) != nullptr && rail->isVisible(), 30'000);
-    ASSERT_EVENTUALLY_WITHIN(xserver::inkPixels(xserver::shownOnScreen(rail), 120) > 100, 10'000);
-    SCOPED_TRACE(xserver::saveScreen("rail").toStdString());
+    ASSERT_EVENTUALLY_WITHIN(find<QWidget>("drawer_logo") != nullptr, 30'000);
+    expectLogo("drawer_logo", QString(), "rail");
 }

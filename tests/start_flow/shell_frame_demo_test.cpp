@@ -84,16 +84,15 @@ TEST_F(ShellFrameDemo, NoButtonOfTheWideScreensIsCutAtTheWindowsEdges)
     openReportsSection();
     if (HasFatalFailure())
         return;
-    const QStringList routes{"/employees_screen",      "/point_of_sales_screen", "/purchasing_items_screen",
-                             "/balance_sheet_v2_screen", "/partners_screen",     "/setting_Screen"};
     for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
         for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic, AppLanguage::Turkish}) {
             useLanguageAndDirection(language);
             window.resize(size);
             settle(2);
-            for (const QString &route : routes) {
-                SCOPED_TRACE(testing::Message() << route.toStdString() << " " << size.width() << " " << int(language));
-                QWidget *page = pageShown(open(route));
+            for (const WideScreen &screen : wideScreens()) {
+                SCOPED_TRACE(testing::Message() << screen.route << " " << size.width() << " " << int(language));
+                QWidget *page = openWideScreen(screen);
+                ASSERT_NE(page, nullptr);
                 // The window keeps the asked size: a page that needs more is cut on a screen of that size.
                 EXPECT_EQ(window.size(), size);
                 EXPECT_LE(window.minimumSizeHint().width(), size.width());

@@ -80,6 +80,40 @@ protected:
         AppNavigator::pop();
         settle(2);
     }
+    // The wide screens whose controls were found cut at the window's edges, each with the controls
+    // that must stand whole on it: "Add New Employee", the "+" of the point of sale's and Item
+    // Purchase's tabs, Item Purchase's upload, the balance sheet's calendar, the partners page's "%"
+    // and "Add partner", Settings' "Delete your account".
+    struct WideScreen {
+        const char *route;
+        QStringList controls;
+    };
+    static QList<WideScreen> wideScreens()
+    {
+        return {
+            {"/employees_screen", {"employees_add"}},
+            {"/point_of_sales_screen", {"tab_number_add"}},
+            {"/purchasing_items_screen", {"tab_number_add", "purchase_open_returns"}},
+            {"/balance_sheet_v2_screen", {"balance_pick_date"}},
+            {"/partners_screen", {"partners_shares", "partners_add"}},
+            {"/setting_Screen", {"drawer_item_/delete_account_screen"}},
+        };
+    }
+    // Opens a wide screen and waits until its controls are shown (once its figures are read).
+    QWidget *openWideScreen(const WideScreen &screen)
+    {
+        QWidget *page = pageShown(open(QString::fromLatin1(screen.route)));
+        if (!page)
+            return nullptr;
+        for (const QString &name : screen.controls) {
+            QDeadlineTimer deadline(15'000);
+            while (!(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible()) && !deadline.hasExpired())
+                QTest::qWait(20);
+            EXPECT_TRUE(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible()) << name.toStdString();
+        }
+        settle();
+        return page;
+    }
     // The page a route opened: the section's own page for a route the shell keeps inside it.
     QWidget *pageShown(QWidget *page) const
     {
