@@ -42,6 +42,14 @@ void generateCatalogue(const CatalogueShape &shape, const RowSink &sink);
 // which the statements count as stock brought in as capital.
 inline const char *const kOpeningStockNote = "[Opening stock]";
 
+// A party's movement that is part of its opening position: one from before the pharmacy kept its
+// books in the program, carried in with it. The balance sheet counts a bracketed note that holds the
+// opening-balance text as an opening balance, so that these movements stand against the capital.
+inline std::string openingDetail(const std::string &description)
+{
+  return "[رصيد افتتاحي] " + description;
+}
+
 // The opening stock of the pharmacy's batches: one "in" per batch in the main storage, and in the
 // second storage for every fourth product, at the product's average cost; one product is left below zero.
 void generateOpeningStock(const CatalogueShape &shape, const std::string &mainStorageId,

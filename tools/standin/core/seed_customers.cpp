@@ -6,6 +6,7 @@
 // get their credit rows in the customer ledger too.
 #include "server_state.h"
 
+#include "catalogue_generator.h"
 #include "crypto.h"
 
 #include <cstdio>
@@ -82,6 +83,10 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
   }
   tables["allergies"] = allergies;
 
+  // Both lists exist before either is held: adding a table would move the others.
+  for (const char *name : {"users", "customers"})
+    if (!tables.contains(name))
+      tables[name] = Json::array();
   Json &users = tables["users"];
   Json &customers = tables["customers"];
   Json ledger = tables.value("customer_transactions", Json::array());
@@ -184,7 +189,7 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
       const double sale = 35.0 + double((n * 13 + k * 29) % 160) + (k == 1 ? 0.5 : 0);
       const int month = 9 + k;
       const std::string when = month <= 12 ? at(2025, month, 3 + (n + k * 5) % 24, 11) : at(2026, month - 12, 3 + n % 24, 11);
-      row(id, "debit", sale, k == 2 ? 2.0 : 0, when, "فاتورة بيع", employee);
+      row(id, "debit", sale, k == 2 ? 2.0 : 0, when, openingDetail("فاتورة بيع"), employee);
       owed += sale - (k == 2 ? 2.0 : 0);
     }
     // Debtors pay part, settled customers pay all, creditors pay more than they owe.
@@ -192,25 +197,32 @@ void addDemoCustomers(Json &tables, const std::string &org, const std::string &m
     if (n % 7 == 4)
       paid = owed; // more settled accounts
     const double first = double(int(paid / 2));
-    row(id, "credit", first, 0, at(2025, 11, 5 + n % 20, 16), "دفع cash - ", employee);
-    row(id, "credit", paid - first, 0, at(2025, 12, 5 + n % 20, 16), "دفع cash - ", employee);
+    row(id, "credit", first, 0, at(2025, 11, 5 + n % 20, 16), openingDetail("دفع cash - "), employee);
+    row(id, "credit", paid - first, 0, at(2025, 12, 5 + n % 20, 16), openingDetail("دفع cash - "), employee);
   }
   // The money history's customer collections, as credit rows of the ledger.
   for (const auto &p : tables.value("payments", Json::array())) {
     if (!p.contains("customer_id") || !p["customer_id"].is_string())
       continue;
     const std::string method = p.value("payment_type", std::string("cash"));
-    // Each collection is matched by a sale of the same amount the day before, so balances stay as above.
+    // Each collection is matched by an invoice of the same amount from before the program, carried into
+    // the customer's opening position that morning, so balances stay as above.
     const std::string when = p.value("created_at", std::string(kSeedTime));
     const double amount = p.value("amount", 0.0);
-    row(p["customer_id"].get<std::string>(), "debit", amount, 0, when.substr(0, 11) + "08:00:00.000", "فاتورة بيع",
+    if (p.value("direction", std::string()) == "return") {
+      // A refund of a payment gives the money back: the customer owes it again.
+      row(p["customer_id"].get<std::string>(), "debit", amount, 0, when,
+          "مردود دفع - " + p.value("notes", std::string()), managerEmployee);
+      continue;
+    }
+    row(p["customer_id"].get<std::string>(), "debit", amount, 0, when.substr(0, 11) + "08:00:00.000", openingDetail("فاتورة بيع"),
         managerEmployee);
     // A payment without a bond number (NULL) is written with an empty one.
     const std::string bond = p.contains("bond_number") && p["bond_number"].is_string() ? p["bond_number"].get<std::string>() : "";
     row(p["customer_id"].get<std::string>(), "credit", amount, 0, when, "دفع " + method + " - " + bond, managerEmployee);
   }
   tables["customer_transactions"] = ledger;
-  for (auto &c : customers) {
+  for (auto &c : tables["customers"]) {
     const std::string id = c.value("id", std::string());
     if (lastMovement.count(id))
       c["last_transaction_at"] = lastMovement[id];

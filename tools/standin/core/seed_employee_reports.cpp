@@ -5,6 +5,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <QDateTime>
 
@@ -77,7 +78,7 @@ Json demoStaffLedger(const std::string &org, const std::string &supplier, const 
 void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &org, const QDateTime &now)
 {
   const std::string cashier = stableUuid("employee:" + stableUuid("user:employee"));
-  for (const char *name : {"employees", "customer_transactions", "supplier_transactions"})
+  for (const char *name : {"employees", "customer_transactions", "supplier_transactions", "ledger_entries"})
     if (!t.contains(name))
       t[name] = Json::array();
   const auto iso = kIso;
@@ -136,6 +137,20 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     c["created_at"] = iso(at);
     c["updated_at"] = iso(at);
     t["customer_transactions"].push_back(c);
+    // What the cashier collected came into the cash box.
+    const auto cash = [&](const Json &row, const char *kind, const char *direction) {
+      Json money = demoLedgerRow(stableUuid("employee_report:ledger:" + row["id"].get<std::string>()), org, std::string(),
+                                 row["created_at"].get<std::string>(), kind, "cash", nullptr, nullptr, direction,
+                                 std::stod(row["amount"].get<std::string>()), "", "",
+                                 row["description"]);
+      money["user_id"] = stableUuid("user:employee");
+      // Recorded on the party's account, not through a payment: the row names no source.
+      money["source_type"] = nullptr;
+      money["source_id"] = nullptr;
+      t["ledger_entries"].push_back(std::move(money));
+    };
+    if (c["transaction_type"] == "credit")
+      cash(c, "debt_collection", "in");
     if (supplier.empty())
       continue;
     Json s = Json::object();
@@ -151,6 +166,8 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     s["created_at"] = iso(at.addSecs(3600));
     s["updated_at"] = iso(at.addSecs(3600));
     t["supplier_transactions"].push_back(s);
+    if (s["transaction_type"] == "debit")
+      cash(s, "supplier_payment", "out");
   }
 
   const Json staffRows = demoStaffLedger(org, supplier, now.date());

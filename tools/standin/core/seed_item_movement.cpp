@@ -46,8 +46,8 @@ void addDemoItemMovementSales(Server::State &state, const Json &section, const Q
     order["total"] = total;
     order["discount"] = 0;
     put("orders", orderId, order);
-    for (const Json &row : cashSaleLedgerRows(org, guest, cashier, orderId, total, time))
-      state.backend->upsertRow("customer_transactions", row["id"].get<std::string>(), row);
+    for (const auto &[table, row] : cashSaleLedgerRows(org, guest, cashier, orderId, total, time))
+      state.backend->upsertRow(table, row["id"].get<std::string>(), row);
     Json line = Json::object();
     line["order_id"] = orderId;
     line["organization_id"] = org;

@@ -196,7 +196,7 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
   }
 
   Json ledgerRows = Json::array(), counts = Json::array(), lines = Json::array(), payments = Json::array(),
-       expenses = Json::array();
+       expenses = Json::array(), supplierRows = Json::array();
   Ledger ledger{ledgerRows, org, manager, {}};
 
   // A count: expected amounts are the ledger's balances at its time, each difference posted.
@@ -280,6 +280,23 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     payments.push_back(p);
     ledger.post(stableUuid("ledger:demo:payment:" + id), when, customer ? "debt_collection" : "supplier_payment", w,
                 customer ? "in" : "out", amount, "Payment", id);
+    // A payment to a supplier lowers what the pharmacy owes it, as the payment form writes it (the
+    // customers' collections get their rows with the customers).
+    if (!customer) {
+      Json s = Json::object();
+      s["id"] = stableUuid("supplier_transaction:demo:" + id);
+      s["organization_id"] = org;
+      s["supplier_id"] = p["supplier_id"];
+      s["employee_id"] = p["employee_id"];
+      s["amount"] = amount;
+      s["discount"] = 0.0;
+      s["transaction_type"] = "debit";
+      s["description"] = "دفع cash - " + p["bond_number"].get<std::string>();
+      s["is_visa"] = 0;
+      s["created_at"] = when;
+      s["updated_at"] = when;
+      supplierRows.push_back(s);
+    }
   };
 
   auto movementsUntil = [&](int fromDay, int toDay) {
@@ -519,6 +536,8 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
   tables["payments"] = payments;
   tables["expenses"] = expenses;
   tables["ledger_entries"] = ledgerRows;
+  for (Json &row : supplierRows)
+    tables["supplier_transactions"].push_back(std::move(row));
 }
 
 Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today)

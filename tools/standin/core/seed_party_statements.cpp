@@ -3,6 +3,7 @@
 #include "server_state.h"
 
 #include "crypto.h"
+#include "seed_ledger.h"
 
 namespace standin {
 
@@ -41,6 +42,14 @@ void addStatementCardPayment(Json &t, const std::string &org)
   r["created_at"] = at;
   r["updated_at"] = at;
   t["customer_transactions"].push_back(r);
+  // The card payment reached the main account at Bank of Palestine.
+  if (!t.contains("ledger_entries"))
+    t["ledger_entries"] = Json::array();
+  Json paidIn = demoLedgerRow(stableUuid("ledger:statement:customer:card"), org, std::string(), at, "debt_collection", "bank",
+                              stableUuid("bank:Bank of Palestine"), stableUuid("organization_bank:demo:palestine:main"), "in", 60.0,
+                              "Payment", p["id"].get<std::string>(), "دفعة بطاقة");
+  paidIn["user_id"] = nullptr;
+  t["ledger_entries"].push_back(std::move(paidIn));
 }
 
 } // namespace standin

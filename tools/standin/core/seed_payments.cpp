@@ -232,6 +232,8 @@ void addDemoPayments(Json &t, const std::string &org, const std::string &manager
     l["created_at"] = at;
     l["updated_at"] = at;
     t["ledger_entries"].push_back(l);
+    // The payment lowers what the walk-in customer owes, as the payment form writes it.
+    w.party(true, m.row["customer_id"].get<std::string>(), "credit", 95.0, "دفع cash - " + m.row["notes"].get<std::string>(), at);
   }
 }
 

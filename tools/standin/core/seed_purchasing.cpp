@@ -8,6 +8,7 @@
 #include "catalogue_generator.h"
 #include <cmath>
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <cstdio>
 #include <string>
@@ -178,6 +179,14 @@ Json purchasingDemoTables(const Json &section)
     d["description"] = "Payment";
     d["is_visa"] = 0;
     t["supplier_transactions"].push_back(stamped(d, at(20 + p, 11)));
+    // Paid by transfer from the pharmacy's main account at Bank of Palestine: the money leaves it as
+    // the payment's money-ledger row (the discount is what the supplier let go, not money).
+    Json money = demoLedgerRow(stableUuid("supplier_transaction:payment:ledger:" + std::to_string(p)), org, std::string(),
+                               at(20 + p, 11), "supplier_payment", "bank", stableUuid("bank:Bank of Palestine"),
+                               stableUuid("organization_bank:demo:palestine:main"), "out", amount, "SupplierTransaction",
+                               d["id"].get<std::string>(), "Payment");
+    money["user_id"] = nullptr;
+    t["ledger_entries"].push_back(std::move(money));
   }
 
   // Pending order requests of 2-5 lines of products the pharmacy carries; product 40 is in two of them.

@@ -11,6 +11,7 @@
 
 #include "catalogue_generator.h"
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <QDateTime>
 
@@ -248,7 +249,11 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     const double total = cents(lineSum - discount);
     const std::string customer =
         kind == "partial" || kind == "unpaid" ? stableUuid("customer:" + std::to_string(k % 5)) : (isReturn ? source->customer : guest);
-    const double paid = !extra.legacyMethod.empty() || kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
+    // A cancelled sale, and a reversal of a seeded sale, are in no one's books: neither the customer's
+    // ledger nor the cash box holds them.
+    const bool cancelled = k == 15;
+    const bool booked = !cancelled && (extra.parentId.empty() || extra.parentId == stableUuid("demo_sale:order:missing-parent"));
+    const double paid = !booked || !extra.legacyMethod.empty() || kind == "unpaid" ? 0 : kind == "partial" ? cents(total / 2) : total;
     std::string notes = extra.notes;
     if (isReturn && returnsSeen++ < 5) {
       static const char *const kReasons[] = {"علبة تالفة", "خطأ في الصنف", "انتهاء الصلاحية قريب", "وصفة معدلة",
@@ -272,7 +277,7 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     o["payment_method"] = !extra.legacyMethod.empty() ? Json(extra.legacyMethod)
                           : kind == "unpaid" ? Json(nullptr) : kind == "bank" ? Json("bank") : kind == "check" ? Json("check") : Json("cash");
     o["payment_status"] = !extra.legacyMethod.empty() || paid >= total ? "completed" : paid > 0 ? "partial" : "pending";
-    o["status"] = k == 15 ? "cancelled" : "completed";
+    o["status"] = cancelled ? "cancelled" : "completed";
     o["bank_name"] = kind == "bank" ? Json("Quds Bank") : Json(nullptr);
     o["bank_number"] = nullptr;
     o["bank_transfer_date"] = kind == "bank" ? Json(at.substr(0, 10)) : Json(nullptr);
@@ -318,8 +323,9 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
       mv["updated_at"] = at;
       t["organization_product_transactions"].push_back(mv);
     }
-    party(customer, id, isReturn, total, isReturn ? "مردود بيع" : "فاتورة بيع", at);
-    if (!extra.legacyMethod.empty()) {
+    if (booked)
+      party(customer, id, isReturn, total, isReturn ? "مردود بيع" : "فاتورة بيع", at);
+    if (!booked || !extra.legacyMethod.empty()) {
       // Settled before payment rows existed.
     } else if (kind == "bank" && k % 2 == 0 && total > 2) {
       pay(customer, id, false, cents(total - 1), "bank", at);
@@ -397,6 +403,10 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
     for (const auto &r : ledger) {
       if (r.value("customer_id", std::string()) != customer)
         continue;
+      // The correction follows the customer's last movement, so that no balance before it is off.
+      const std::string when = r.value("created_at", std::string());
+      if (when >= at)
+        at = when.substr(0, 19) + ".500";
       // Amounts are numbers in the sales' rows and texts in the seed's own.
       const auto number = [&r](const char *key) {
         const Json &v = r.contains(key) ? r[key] : Json();
@@ -415,7 +425,8 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
     r["customer_id"] = customer;
     r["amount"] = std::fabs(change);
     r["transaction_type"] = change > 0 ? "debit" : "credit";
-    r["description"] = "تسوية رصيد";
+    // A correction of the customer's opening position.
+    r["description"] = openingDetail("تسوية رصيد");
     r["discount"] = 0.0;
     r["employee_id"] = nullptr;
     r["is_visa"] = 0;
@@ -425,10 +436,11 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
   }
 }
 
-std::vector<Json> cashSaleLedgerRows(const std::string &org, const std::string &customer, const std::string &employee,
-                                     const std::string &orderId, double total, const std::string &at)
+std::vector<std::pair<std::string, Json>> cashSaleLedgerRows(const std::string &org, const std::string &customer,
+                                                             const std::string &employee, const std::string &orderId, double total,
+                                                             const std::string &at)
 {
-  std::vector<Json> rows;
+  std::vector<std::pair<std::string, Json>> rows;
   for (const bool credit : {false, true}) {
     Json r = Json::object();
     r["id"] = stableUuid("cash_sale:party:" + orderId + (credit ? ":paid" : ":invoice"));
@@ -442,18 +454,24 @@ std::vector<Json> cashSaleLedgerRows(const std::string &org, const std::string &
     r["is_visa"] = 0;
     r["created_at"] = at;
     r["updated_at"] = at;
-    rows.push_back(std::move(r));
+    rows.emplace_back("customer_transactions", std::move(r));
   }
+  // The money it brought into the cash box.
+  Json money = demoLedgerRow(stableUuid("cash_sale:ledger:" + orderId), org, std::string(), at, "sale", "cash", nullptr, nullptr, "in",
+                             total, "Order", orderId, nullptr);
+  money["user_id"] = nullptr;
+  rows.emplace_back("ledger_entries", std::move(money));
   return rows;
 }
 
 void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
                        const std::string &orderId, double total, const std::string &at)
 {
-  if (!tables.contains("customer_transactions"))
-    tables["customer_transactions"] = Json::array();
-  for (Json &row : cashSaleLedgerRows(org, customer, employee, orderId, total, at))
-    tables["customer_transactions"].push_back(std::move(row));
+  for (auto &[table, row] : cashSaleLedgerRows(org, customer, employee, orderId, total, at)) {
+    if (!tables.contains(table))
+      tables[table] = Json::array();
+    tables[table].push_back(std::move(row));
+  }
 }
 
 } // namespace standin

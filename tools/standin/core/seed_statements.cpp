@@ -6,6 +6,7 @@
 
 #include "catalogue_generator.h"
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <cstdio>
 #include <string>
@@ -83,6 +84,13 @@ void addStatementDemoSuppliers(Json &t, const Json &section)
                                      "دفعة نقدية مع المندوب", paidAt));
   t["supplier_transactions"].push_back(ledgerRow(stableUuid("supplier_transaction:statement:payment:1"), org, "supplier_id",
                                                  nour, cashier, "debit", "400", "Payment", paidAt));
+  // The cash left the cash box.
+  if (!t.contains("ledger_entries"))
+    t["ledger_entries"] = Json::array();
+  Json paidOut = demoLedgerRow(stableUuid("ledger:statement:supplier_payment:1"), org, std::string(), paidAt, "supplier_payment", "cash",
+                             nullptr, nullptr, "out", 400, "Payment", stableUuid("payment:statement:supplier:1"), "دفعة نقدية مع المندوب");
+  paidOut["user_id"] = nullptr;
+  t["ledger_entries"].push_back(std::move(paidOut));
 
   // Requests of the third supplier, recorded by the cashier: two invoices under one number, a
   // rejected one (no ledger row) and a return.
@@ -162,6 +170,12 @@ void addStatementDemoCustomers(Json &t, const std::string &org)
     t["customer_transactions"].push_back(ledgerRow(stableUuid(std::string("customer_transaction:statement:") + p.key), org,
                                                    "customer_id", customer, cashier, "credit",
                                                    money(p.amount), "Payment", p.ledgerAt));
+    // The cash came into the cash box.
+    Json paidIn = demoLedgerRow(stableUuid(std::string("ledger:statement:customer:") + p.key), org, std::string(), p.paidAt,
+                                "debt_collection", "cash", nullptr, nullptr, "in", p.amount, "Payment",
+                                stableUuid(std::string("payment:statement:customer:") + p.key), p.notes);
+    paidIn["user_id"] = nullptr;
+    t["ledger_entries"].push_back(std::move(paidIn));
   }
 }
 

@@ -109,8 +109,8 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
     const std::string guest = stableUuid("customer:guest:" + w.org);
     order["customer_id"] = guest;
     w.put("orders", "order:" + orderKey, order, sold);
-    for (const Json &row : cashSaleLedgerRows(w.org, guest, w.cashier, w.id("order:" + orderKey), 2 * price, sold))
-      w.state.backend->upsertRow("customer_transactions", row["id"].get<std::string>(), row);
+    for (const auto &[table, row] : cashSaleLedgerRows(w.org, guest, w.cashier, w.id("order:" + orderKey), 2 * price, sold))
+      w.state.backend->upsertRow(table, row["id"].get<std::string>(), row);
     Json line = Json::object();
     line["order_id"] = w.id("order:" + orderKey);
     line["organization_id"] = w.org;

@@ -7,6 +7,7 @@
 
 #include "catalogue_generator.h"
 #include "crypto.h"
+#include "seed_ledger.h"
 
 #include <cmath>
 #include <cstdio>
@@ -246,6 +247,11 @@ void addDemoSupplierReports(Json &tables, const std::string &org, int products, 
 
   // A part payment to the supplier.
   ledger("payment", "debit", 60, at(26, 12, 0), "Payment");
+  Json paidOut = demoLedgerRow(stableUuid("sell_through:money:payment"), org, std::string(), at(26, 12, 0), "supplier_payment", "cash",
+                               nullptr, nullptr, "out", 60, "SupplierTransaction", stableUuid("sell_through:ledger:payment"),
+                               "Payment");
+  paidOut["user_id"] = nullptr;
+  tables["ledger_entries"].push_back(std::move(paidOut));
 }
 
 } // namespace standin

@@ -168,9 +168,11 @@ void addDemoItemMovementSales(Server::State &state, const Json &section, const Q
 // "catalogue" (seed_sales.cpp).
 void addDemoSales(Json &tables, const Json &catalogue, const QDateTime &now);
 // The customer's ledger rows of a cash sale paid in full, as the point of sale writes them: the
-// invoice ("فاتورة بيع <order id>") and its payment ("دفع فاتورة <order id>"), by the employee.
-std::vector<Json> cashSaleLedgerRows(const std::string &org, const std::string &customer, const std::string &employee,
-                                     const std::string &orderId, double total, const std::string &at);
+// invoice ("فاتورة بيع <order id>") and its payment ("دفع فاتورة <order id>"), by the employee, and
+// the cash it brought into the cash box (a "sale" money-ledger row); each with the table it belongs to.
+std::vector<std::pair<std::string, Json>> cashSaleLedgerRows(const std::string &org, const std::string &customer,
+                                                             const std::string &employee, const std::string &orderId, double total,
+                                                             const std::string &at);
 void addCashSaleLedger(Json &tables, const std::string &org, const std::string &customer, const std::string &employee,
                        const std::string &orderId, double total, const std::string &at);
 // The unit costs stamped on the demo sale lines, two products sold without one, and a supplier

@@ -83,19 +83,26 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
     return card;
 }
 
-QWidget *declaredNote(double declared, QWidget *parent)
+// A tinted note under the totals: its frame and text are named after the note.
+QWidget *infoNote(const QString &name, const QString &message, QWidget *parent)
 {
     auto *note = new QFrame(parent);
-    note->setObjectName(QStringLiteral("declared_note"));
+    note->setObjectName(name);
     StatementParts::tintBand(note, BalanceSheetV2Screen::_Section::_accent(_SectionTone::neutral), 0.08, 0.3);
     auto *line = new QHBoxLayout(note);
-    QLabel *text = FinanceKit::label(QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
-                                         QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
-                                                        "الافتتاحية، فما بينضاف فوقه."),
-                                     12, QFont::Normal, QColor(), note, QStringLiteral("declared_note_text"));
+    QLabel *text = FinanceKit::label(message, 12, QFont::Normal, QColor(), note, name + QStringLiteral("_text"));
     text->setWordWrap(true);
     line->addWidget(text, 1);
     return note;
+}
+
+QWidget *declaredNote(double declared, QWidget *parent)
+{
+    return infoNote(QStringLiteral("declared_note"),
+                    QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
+                        QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
+                                       "الافتتاحية، فما بينضاف فوقه."),
+                    parent);
 }
 
 } // namespace
@@ -110,6 +117,13 @@ QString BalanceSheetV2Screen::_payablesNote()
 {
     return QStringLiteral("صافي أرصدة جميع الموردين حتى التاريخ بعد خصم ما دفع لهم مقدماً؛ "
                           "الزكاة تجمع المستحق للموردين الدائنين فقط");
+}
+
+QString BalanceSheetV2Screen::_differenceNote()
+{
+    return QStringLiteral("ⓘ قد يبقى فرق وإن كانت كل حركة مسجلة بطرفيها: المصروف المدفوع عن فترة لم تنتهِ يُحسب في الأرباح "
+                          "يوماً بيوم ولا يظهر مصروفاً مدفوعاً مقدماً؛ سلف الموظفين والقروض وحركات الشركاء تُؤخذ بقيمتها "
+                          "اليوم أياً كان التاريخ؛ وخصم السداد ينقص ذمة الزبون أو المورد ولا يدخل الأرباح.");
 }
 
 QString BalanceSheetV2Screen::_inventoryNote()
@@ -248,6 +262,8 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
     grandTotal(QStringLiteral("مجموع الخصوم وحقوق الملكية"), m.totalLiabilities + m.totalEquity, _SectionTone::neutral);
     if (std::fabs(m.declared) > 0.01)
         column->addWidget(declaredNote(m.declared, content));
+    if (std::fabs(m.difference) >= 0.01)
+        column->addWidget(infoNote(QStringLiteral("difference_note"), _differenceNote(), content));
     column->addStretch(1);
 }
 

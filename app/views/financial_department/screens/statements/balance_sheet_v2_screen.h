@@ -44,6 +44,9 @@ public:
     static QString _receivablesNote();
     static QString _payablesNote();
     static QString _inventoryNote();
+    // Why the two sides may not meet though every movement has both sides: the rules of the sheet
+    // that leave a difference, shown under the totals of a sheet that does not balance.
+    static QString _differenceNote();
     using _Rows = std::vector<_Row>;
 
     enum class _SectionTone { positive, negative, neutral };
