@@ -96,6 +96,10 @@ void addCustomerReportsDemo(Json &t, const std::string &org, const std::string &
   g["created_at"] = when;
   g["updated_at"] = when;
   t["customer_transactions"].push_back(g);
+  for (const char *name : {"orders", "order_items", "order_requests", "order_request_items", "organization_product_transactions"})
+    if (!t.contains(name))
+      t[name] = Json::array();
+  addOnAccountDocument(t, org, employee, "sale:guest", 172, std::string(), g, false);
 }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 // counter work, so that each of them has a statement of the movements they recorded.
 #include "server_state.h"
 
+#include "catalogue_generator.h"
 #include "crypto.h"
 #include "seed_ledger.h"
 
@@ -42,8 +43,9 @@ Json staffLedgerRow(const std::string &key, const std::string &org, const char *
 
 // The staff at the counter (indexes of the demo staff, Adam Saleh and Hadi Mansour among them) share
 // the customer and supplier movements of the last two months: one sells on account and a colleague
-// collects the same amount a few days later; one takes a delivery on account and another pays it.
-// Every pair settles itself, so that the parties' balances stay what the rest of the demo makes them.
+// collects the same amount later that day; one takes a delivery on account and another pays it the
+// same day. Every pair settles itself within its day, so that the parties' balances, on any day's
+// balance sheet, stay what the rest of the demo makes them.
 Json demoStaffLedger(const std::string &org, const std::string &supplier, const QDate &today)
 {
   static const int kCounterStaff[] = {10, 28, 0, 4, 16, 20, 24, 34};
@@ -62,7 +64,7 @@ Json demoStaffLedger(const std::string &org, const std::string &supplier, const 
           staffLedgerRow("customer:sale:" + key, org, "customer_id", customer, staff(i), amount, "debit", "فاتورة آجلة", 0, sold));
       out["customer_transactions"].push_back(staffLedgerRow("customer:collection:" + key, org, "customer_id", customer,
                                                             staff(i + 1), amount, "credit", "تحصيل دفعة", round == 2 ? 1 : 0,
-                                                            sold.addDays(3).addSecs(1800)));
+                                                            sold.addSecs(1800)));
       if (supplier.empty() || round != 1)
         continue;
       const double delivery = 180 + 25 * i;
@@ -70,15 +72,92 @@ Json demoStaffLedger(const std::string &org, const std::string &supplier, const 
                                                             delivery, "credit", "فاتورة شراء آجلة", 0, sold.addSecs(3600)));
       out["supplier_transactions"].push_back(staffLedgerRow("supplier:payment:" + key, org, "supplier_id", supplier,
                                                             staff(i + 2), delivery, "debit", "دفعة للمورد", 0,
-                                                            sold.addDays(2).addSecs(5400)));
+                                                            sold.addSecs(5400)));
     }
   return out;
+}
+
+// The invoice behind an invoice on account: a sale of one box to the customer, or a purchase of ten
+// boxes from the supplier, with its line and its stock movement, as the point of sale and the
+// purchase form write them.
+void addOnAccountDocument(Json &t, const std::string &org, const std::string &employee, const std::string &key, int product,
+                          const std::string &invoiceNumber, const Json &party, bool purchase)
+{
+  const std::string storage = stableUuid("storage:demo:main");
+  const std::string opId = catalogueOrganizationProductId(org, product);
+  const std::string id = stableUuid("employee_report:document:" + key);
+  const std::string when = party["created_at"].get<std::string>();
+  const auto number = [&party](const char *key) {
+    const Json &v = party[key];
+    return v.is_string() ? std::stod(v.get<std::string>()) : v.is_number() ? v.get<double>() : 0.0;
+  };
+  // What the party owes for it: its amount less the discount written on the row.
+  const double amount = number("amount") - number("discount");
+  const double boxes = purchase ? 10 : 1;
+  Json line = Json::object(), doc = Json::object(), stock = Json::object();
+  for (Json *row : {&line, &doc, &stock}) {
+    (*row)["organization_id"] = org;
+    (*row)["created_at"] = when;
+    (*row)["updated_at"] = when;
+  }
+  doc["id"] = id;
+  doc["employee_id"] = employee;
+  doc["sub_total"] = amount;
+  doc["discount"] = 0.0;
+  doc["tax"] = 0.0;
+  doc["tax_percentage"] = 0.0;
+  doc["total"] = amount;
+  doc["status"] = "completed";
+  doc["type"] = "purchase";
+  line["id"] = stableUuid("employee_report:document_line:" + key);
+  line["organization_product_id"] = opId;
+  line["packs_quantity"] = boxes;
+  line["unit_price"] = amount / boxes;
+  stock["id"] = stableUuid("employee_report:document_stock:" + key);
+  stock["organization_product_id"] = opId;
+  stock["storage_id"] = storage;
+  stock["employee_id"] = employee;
+  stock["quantity"] = purchase ? "10" : "1";
+  stock["type"] = purchase ? "in" : "out";
+  if (purchase) {
+    doc["supplier_id"] = party["supplier_id"];
+    doc["default_storage_id"] = storage;
+    doc["invoice_number"] = invoiceNumber;
+    doc["invoice_date"] = when.substr(0, 10);
+    doc["parent_id"] = nullptr;
+    line["order_request_id"] = id;
+    line["product_id"] = catalogueProductId(product);
+    line["storage_id"] = storage;
+    line["quantity"] = boxes;
+    line["cost_price"] = amount / boxes;
+    line["discount"] = 0.0;
+    line["bonus"] = 0;
+    stock["cost_price"] = std::to_string(amount / boxes);
+    stock["description"] = "Purchase invoice " + invoiceNumber;
+    t["order_requests"].push_back(doc);
+    t["order_request_items"].push_back(line);
+  } else {
+    doc["customer_id"] = party["customer_id"];
+    doc["payment_method"] = nullptr;
+    doc["payment_status"] = "pending";
+    doc["parent_id"] = nullptr;
+    line["order_id"] = id;
+    line["total_quantity"] = boxes;
+    line["subtotal"] = amount;
+    line["total"] = amount;
+    stock["cost_price"] = std::to_string(catalogueAverageCost(product));
+    stock["description"] = "بيع - فاتورة " + id;
+    t["orders"].push_back(doc);
+    t["order_items"].push_back(line);
+  }
+  t["organization_product_transactions"].push_back(stock);
 }
 
 void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &org, const QDateTime &now)
 {
   const std::string cashier = stableUuid("employee:" + stableUuid("user:employee"));
-  for (const char *name : {"employees", "customer_transactions", "supplier_transactions", "ledger_entries"})
+  for (const char *name : {"employees", "customer_transactions", "supplier_transactions", "ledger_entries", "orders", "order_items",
+                           "order_requests", "order_request_items", "organization_product_transactions"})
     if (!t.contains(name))
       t[name] = Json::array();
   const auto iso = kIso;
@@ -120,6 +199,14 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
         break;
       }
 
+  const auto document = [&](int week, const Json &party, bool purchase) {
+    int product = 150 + week * 3;
+    if (product % 7 == 6) // one the pharmacy does not carry
+      ++product;
+    addOnAccountDocument(t, org, cashier, std::string(purchase ? "purchase:" : "sale:") + std::to_string(week), product,
+                         "ER-" + std::to_string(7001 + week), party, purchase);
+  };
+
   // Every week of the last two months: a collection from a customer and, when the pharmacy has a
   // supplier, a purchase on account or a payment to the supplier in turn.
   for (int week = 0; week < 9; ++week) {
@@ -151,6 +238,8 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     };
     if (c["transaction_type"] == "credit")
       cash(c, "debt_collection", "in");
+    else
+      document(week, c, false);
     if (supplier.empty())
       continue;
     Json s = Json::object();
@@ -168,6 +257,8 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     t["supplier_transactions"].push_back(s);
     if (s["transaction_type"] == "debit")
       cash(s, "supplier_payment", "out");
+    else
+      document(week, s, true);
   }
 
   const Json staffRows = demoStaffLedger(org, supplier, now.date());

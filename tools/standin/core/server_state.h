@@ -178,6 +178,11 @@ void addCashSaleLedger(Json &tables, const std::string &org, const std::string &
 // The unit costs stamped on the demo sale lines, two products sold without one, and a supplier
 // payment with a discount (seed_profit.cpp); after addDemoSales.
 void addProfitDemo(Json &tables, const std::string &org, const QDate &today);
+// The document behind a party's invoice on account (seed_employee_reports.cpp): a sale of one box of
+// the product to the party row's customer, or a purchase of ten boxes from its supplier, for the
+// row's amount less its discount, with its line and its stock movement; the tables it writes exist.
+void addOnAccountDocument(Json &tables, const std::string &org, const std::string &employee, const std::string &key, int product,
+                          const std::string &invoiceNumber, const Json &party, bool purchase);
 // The products the profit demo adds to the catalogue (sold without a stamped cost).
 constexpr int kProfitDemoProducts = 2;
 // The demo pharmacy's customers with their allergies and ledger (seed_customers.cpp); after addDemoMoney.
