@@ -10,7 +10,10 @@
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/upload/upload_failure_classifier.h"
 
+#include <syncdb/database.h>
+
 #include <QDebug>
+#include <QPointer>
 
 namespace {
 
@@ -52,6 +55,53 @@ QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> step)
 {
     if (step)
         co_await step();
+}
+
+// A phase whose database opened but whose connect failed (the server turned the token or the stream
+// away for a moment, or was restarting) waits for the sync client's own retries: at the first status
+// that reports the connection, the phase runs again and completes for the same pharmacy. A later
+// phase and a teardown end the wait.
+QPointer<QObject> &pendingRerun()
+{
+    static QPointer<QObject> guard;
+    return guard;
+}
+
+void cancelPendingRerun()
+{
+    if (QObject *guard = pendingRerun())
+        guard->deleteLater();
+    pendingRerun().clear();
+}
+
+std::optional<QString> selectedPharmacy()
+{
+    std::optional<QString> id = PowerSyncManager::currentOrganizationId ? PowerSyncManager::currentOrganizationId() : std::nullopt;
+    return id && !id->isEmpty() ? id : std::nullopt;
+}
+
+void rerunWhenConnected(bool fromPharmSelection)
+{
+    syncdb::Database *db = PowerSyncManager::watchSyncStatus();
+    const std::optional<QString> pharmacy = selectedPharmacy();
+    if (!db || !pharmacy || sessionInvalidatingObs().get())
+        return;
+    auto *guard = new QObject(db); // goes with the database
+    pendingRerun() = guard;
+    QObject::connect(db, &syncdb::Database::statusChanged, guard,
+                     [guard, pharmacy, fromPharmSelection](const syncdb::SyncStatus &status) {
+                         if (!status.connected || pendingRerun() != guard)
+                             return;
+                         cancelPendingRerun();
+                         if (sessionInvalidatingObs().get() || selectedPharmacy() != pharmacy)
+                             return;
+                         print(QStringLiteral("🔄 PowerSync connected after a failed start — completing the database phase"));
+                         startDetached(initPowerSync(fromPharmSelection));
+                     });
+    QObject::connect(&sessionInvalidatingObs(), &ObservableBase::changed, guard, [] {
+        if (sessionInvalidatingObs().get())
+            cancelPendingRerun();
+    });
 }
 
 } // namespace
@@ -198,11 +248,14 @@ QCoro::Task<void> initPowerSync(bool fromPharmSelection)
         print(QStringLiteral("ℹ️ PowerSync initialization skipped while the session is being invalidated"));
         co_return;
     }
+    cancelPendingRerun(); // this phase takes the place of one still waiting for a connection
     std::exception_ptr error;
+    bool opened = false;
     try {
         DatabasePhaseHooks &hooks = databasePhaseHooks();
         (void)cache();                                    // 1
         co_await PowerSyncManager::initialize();          // 2
+        opened = true;
         print(QStringLiteral("✅ PowerSync initialized successfully, fromPharmSelection: {") +
               (fromPharmSelection ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral("}")); // 3
         co_await guarded(hooks.openSidelinedUploads);     // 4
@@ -223,6 +276,9 @@ QCoro::Task<void> initPowerSync(bool fromPharmSelection)
     } catch (...) {
         error = std::current_exception();
     }
-    if (error)
-        print(QStringLiteral("⚠️ PowerSync initialization failed: ") + errorText(error));
+    if (!error)
+        co_return;
+    print(QStringLiteral("⚠️ PowerSync initialization failed: ") + errorText(error));
+    if (!opened)
+        rerunWhenConnected(fromPharmSelection);
 }

@@ -53,7 +53,9 @@ struct DatabasePhaseHooks {
 DatabasePhaseHooks &databasePhaseHooks();
 
 // The database phase: opens the selected pharmacy's local database, starts the upload machinery,
-// runs the one-time repairs and makes the data controllers available. Never fails.
+// runs the one-time repairs and makes the data controllers available. Never fails. When the database
+// opened but its connect failed, the phase runs again once the sync client's own retries connect it
+// (for the same pharmacy, unless a teardown or another phase comes first).
 QCoro::Task<void> initPowerSync(bool fromPharmSelection = false);
 void injectPowerSyncControllers();
 

@@ -131,3 +131,50 @@ TEST_F(StartFlowTest, ThePhaseStartsTheParkedUploadsAndTheWatchdog)
     EXPECT_TRUE(watchdog.isStarted());
     EXPECT_EQ(watchdog.state(), WatchdogState{});
 }
+
+// A first connect that the server turns away for a moment (the sync token or the stream answering
+// 503), with a data controller of the phase to watch.
+class FirstConnectTurnedAway : public StartFlowTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    void runPhaseTurnedAwayAt(const char *path)
+    {
+        databasePhaseHooks().addController<Probe>("Probe");
+        registry->lazy<Probe>([](Registry &) { return std::make_unique<Probe>(); });
+        ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
+        const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
+        QCoro::waitFor(cache().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
+        server->scriptNext("POST", path, {503, R"({"message":"The server is failing."})"});
+        QCoro::waitFor(initPowerSync(true));
+        EXPECT_FALSE(registry->isControllerRegistered<Probe>()); // this phase ended at the failed connect
+    }
+};
+
+// The sync client's own retries bring the connection, and the database phase then completes as after
+// a first connect that worked: the data controllers, the parked uploads and the watchdog.
+TEST_P(FirstConnectTurnedAway, EndsConnectedWithTheDatabasePhaseComplete)
+{
+    runPhaseTurnedAwayAt(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false),
+                             60000);
+    ASSERT_EVENTUALLY(registry->isControllerRegistered<Probe>());
+    EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());
+    EXPECT_TRUE(registry->get<SidelinedUploadsService>().isInitialized());
+    EXPECT_TRUE(registry->get<PendingUploadWatchdog>().isStarted());
+}
+
+INSTANTIATE_TEST_SUITE_P(TokenOrStream, FirstConnectTurnedAway, ::testing::Values("powersync/token", "sync/stream"));
+
+// A sign-out while the phase waits for its connection ends the wait: the next connection does not
+// bring the old session's controllers back.
+TEST_F(FirstConnectTurnedAway, ATeardownEndsTheWaitForTheConnection)
+{
+    runPhaseTurnedAwayAt("sync/stream");
+    ASSERT_FALSE(HasFatalFailure());
+    sessionInvalidatingObs().set(true);
+    sessionInvalidatingObs().set(false);
+    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->connected, 60000);
+    QTest::qWait(200);
+    EXPECT_FALSE(registry->isControllerRegistered<Probe>());
+}
