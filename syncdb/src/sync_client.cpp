@@ -129,14 +129,15 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
         co_return;
     const bool answered = reply_ && reply_->error() == QNetworkReply::NoError &&
                           reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+    // Queued changes from before go up at once, also when this first stream failed: the upload does
+    // not wait for the stream's retries, and a checkpoint stays held while the queue is not empty.
+    uploadTimer_.start(0);
     if (!answered) {
         const int status = reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : 0;
         const auto error = db_ ? db_->status().downloadError : std::nullopt;
         throw SqliteException(status == 401 ? QStringLiteral("401 Unauthorized")
                                             : error.value_or(QStringLiteral("Sync stream failed")));
     }
-    // Queued changes from before go up at once.
-    uploadTimer_.start(0);
 }
 
 void SyncClient::disconnect()

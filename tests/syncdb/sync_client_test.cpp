@@ -112,6 +112,27 @@ TEST_F(SyncClientTest, UnreachableServiceFailsConnect)
     EXPECT_TRUE(db.status().downloadError.has_value());
 }
 
+// A change queued before the client started goes up although the first stream is turned away: the
+// retried stream's checkpoint, held while the queue is not empty, then applies.
+TEST_F(SyncClientTest, AChangeQueuedBeforeAFailedFirstStreamGoesUpAndTheNextCheckpointApplies)
+{
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false), 15000);
+    client.disconnect();
+    const QVariantList args{QString::fromUtf8(kOrgA)};
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", args));
+    ASSERT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 1);
+
+    syncdb::SyncClient restarted{&db};
+    restarted.retryDelayMs = 50;
+    server->scriptNext("POST", "sync/stream", {503, R"({"message":"busy"})"});
+    EXPECT_THROW(awaitTask(restarted.connect(connector, params)), std::exception);
+    ASSERT_EVENTUALLY_WITHIN(connector->uploaded == 1, 10000);
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ps_crud") == 0, 10000);
+    ASSERT_EVENTUALLY_WITHIN(db.status().connected && !db.status().downloading, 10000);
+    restarted.disconnect();
+}
+
 TEST_F(SyncClientTest, FirstSyncReportsDownloadProgressUpToTheTotal)
 {
     std::vector<syncdb::SyncStatus> seen;
