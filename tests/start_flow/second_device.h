@@ -71,10 +71,11 @@ inline std::string demoDeviceToken(int restPort, const QString &organizationId, 
 }
 
 // Opens a second device's database and downloads the pharmacy into it (through the given connector,
-// else one that uploads nothing).
+// else one that uploads nothing), waiting at most limitMs for the download.
 inline void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &client, const QString &path,
                              const std::string &syncUrl, int restPort, const QString &organizationId,
-                             const char *email = kDemoManager, std::shared_ptr<DeviceConnector> connector = nullptr)
+                             const char *email = kDemoManager, std::shared_ptr<DeviceConnector> connector = nullptr,
+                             int limitMs = 30000)
 {
     awaitTask(device.open(path, QStringLiteral("00112233445566778899aabbccddeeff"), syncdb::kaveloSchema()));
     if (!connector)
@@ -82,5 +83,5 @@ inline void syncSecondDevice(syncdb::Database &device, syncdb::SyncClient &clien
     connector->endpoint = QString::fromStdString(syncUrl);
     connector->token = QString::fromStdString(demoDeviceToken(restPort, organizationId, email));
     awaitTask(client.connect(connector, QVariantMap{{"organization_id", organizationId}}));
-    ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, 30000);
+    ASSERT_EVENTUALLY_WITHIN(device.status().hasSynced.value_or(false) && !device.status().downloading, limitMs);
 }

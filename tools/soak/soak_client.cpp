@@ -19,6 +19,7 @@
 #include "services/stocktaking/stocktaking_service.h"
 #include "services/pos/pos_order_service.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <QUuid>
@@ -478,6 +479,7 @@ Json soakSnapshot(syncdb::Database &db, const QString &organizationId)
 
 TEST(SoakClient, DISABLED_WorksAtTheCounter)
 {
+    kaveloCaseDeadline() = QDeadlineTimer(QDeadlineTimer::Forever); // a life lasts until it is killed
     const QString mode = qEnvironmentVariable("SOAK_MODE", QStringLiteral("work"));
     QRandomGenerator rng(qEnvironmentVariable("SOAK_SEED").toUInt());
     const int killAtSave = qEnvironmentVariableIntValue("SOAK_KILL_AT_SAVE");
@@ -516,8 +518,24 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
         const std::optional<syncdb::SyncStatus> st = PowerSyncManager::syncStatus();
         return st && st->hasSynced.value_or(false);
     };
-    while (!synced())
-        QTest::qWait(50);
+    // While it waits, the state of its sync every 10 s, for the run's output when it waits too long.
+    for (QElapsedTimer waited; !synced(); QTest::qWait(50)) {
+        if (!waited.isValid() || waited.elapsed() >= 10000) {
+            waited.start();
+            const std::optional<syncdb::SyncStatus> st = PowerSyncManager::syncStatus();
+            std::printf("sync: %s\n", !st ? "no database"
+                                          : QStringLiteral("connected=%1 connecting=%2 downloading=%3 %4/%5 error=%6")
+                                                .arg(st->connected)
+                                                .arg(st->connecting)
+                                                .arg(st->downloading)
+                                                .arg(st->downloadProgress ? st->downloadProgress->downloadedOperations : -1)
+                                                .arg(st->downloadProgress ? st->downloadProgress->totalOperations : -1)
+                                                .arg(st->downloadError.value_or(QStringLiteral("-")))
+                                                .toUtf8()
+                                                .constData());
+            std::fflush(stdout);
+        }
+    }
     std::printf("ready\n");
     std::fflush(stdout);
 

@@ -222,6 +222,9 @@ double number(const Json &map, const std::string &key)
 
 TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
 {
+    // The run bounds its own waits; those of the helpers it shares with the tests must not end at a
+    // test case's time-out.
+    kaveloCaseDeadline() = QDeadlineTimer(QDeadlineTimer::Forever);
     TempHome home;
     const double minutes = qEnvironmentVariableIsSet("SOAK_MINUTES") ? qEnvironmentVariable("SOAK_MINUTES").toDouble() : 10;
     const unsigned seed = qEnvironmentVariableIsSet("SOAK_SEED") ? qEnvironmentVariable("SOAK_SEED").toUInt() : std::random_device()();
@@ -311,7 +314,20 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     {
         syncdb::Database device;
         syncdb::SyncClient sync(&device);
-        syncSecondDevice(device, sync, QDir(home.path()).filePath("server-view.db"), server->syncUrl(), server->restPort(), org);
+        // The whole pharmacy with the day's rows, on a machine that may be busy.
+        syncSecondDevice(device, sync, QDir(home.path()).filePath("server-view.db"), server->syncUrl(), server->restPort(), org,
+                         kDemoManager, nullptr, 300000);
+        if (HasFatalFailure()) { // no view of the server to hold the client's file against
+            const syncdb::SyncStatus st = device.status();
+            sync.disconnect();
+            awaitTask(device.close());
+            FAIL() << "the server's rows did not download to a second device (connected " << st.connected << ", downloading "
+                   << st.downloading << ", "
+                   << (st.downloadProgress ? st.downloadProgress->downloadedOperations : -1) << " of "
+                   << (st.downloadProgress ? st.downloadProgress->totalOperations : -1) << " operations, error "
+                   << st.downloadError.value_or("-").toStdString() << ")\n"
+                   << tally.clientFailures.join('\n').toStdString();
+        }
         remote = soakSnapshot(device, org);
         sync.disconnect();
         awaitTask(device.close());
