@@ -18,6 +18,19 @@ class CaseDeadline : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo &) override { kaveloCaseDeadline() = QDeadlineTimer(QDeadlineTimer::Forever); }
 };
 
+// What a case destroyed at its end (its screens, controllers, bars) ends on the event loop's next turns:
+// deferred deletions, and the waits that end when their owner goes. They run before the next case
+// starts, and after the last case before the process ends, so that no coroutine is left suspended.
+class CaseEndings : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -26,6 +39,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CaseDeadline);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CaseEndings);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavelo"));

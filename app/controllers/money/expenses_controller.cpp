@@ -5,10 +5,10 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
+#include "core/utils/owned_sleep.h"
 #include "services/money/expenses_service.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <QTimer>
 
 #include <cmath>
@@ -30,14 +30,6 @@ QString datePatterns(const QDateTime &at)
            QLatin1Char('-') + dd;
 }
 
-QCoro::Task<void> waitMs(int ms, QObject *context)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await qCoro(&timer, &QTimer::timeout);
-    (void)context;
-}
 } // namespace
 
 ExpensesController::ExpensesController(AuthController &auth, ExpensesService &service, QObject *parent)
@@ -275,8 +267,7 @@ QCoro::Task<void> ExpensesController::refreshExpenses()
     try {
         _displayedCount = kPageSize;
         _applyFiltersAndSearch();
-        co_await waitMs(timing_.refreshMs, this);
-        if (!self)
+        if (!co_await sleepWhileAlive(this, timing_.refreshMs))
             co_return;
         isRefreshing.set(false);
     } catch (...) {

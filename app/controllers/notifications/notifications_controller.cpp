@@ -2,7 +2,7 @@
 
 #include "services/notifications/notifications_service.h"
 
-#include <QCoroTimer>
+#include "core/utils/owned_sleep.h"
 
 #include <chrono>
 
@@ -50,7 +50,7 @@ void NotificationsController::_wireStreams()
 QCoro::Task<void> NotificationsController::loadNotifications()
 {
     _wireStreams();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(reloadSettleMs()));
+    co_await sleepWhileAlive(this, reloadSettleMs());
 }
 
 QCoro::Task<void> NotificationsController::markRead(AppNotification notification)

@@ -4,12 +4,12 @@
 #include "core/error/app_errors.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
+#include "core/utils/owned_sleep.h"
 #include "services/organization_products/organization_products_service.h"
 
 #include <QDebug>
 #include <QTimer>
 
-#include <QCoroTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -24,14 +24,6 @@ bool isLowStock(const OrganizationProductModel &p)
 }
 
 bool isOutOfStock(const OrganizationProductModel &p) { return p.quantity.value_or(0) <= 0; }
-
-QCoro::Task<void> waitMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(std::max(0, ms));
-    co_await timer;
-}
 
 } // namespace
 
@@ -346,8 +338,7 @@ QCoro::Task<void> OrganizationProductsController::refreshProducts()
         co_await _calculateStatisticsFromDatabase();
         if (!self)
             co_return;
-        co_await waitMs(refreshSettleMs());
-        if (!self)
+        if (!co_await sleepWhileAlive(this, refreshSettleMs()))
             co_return;
         logLine(QStringLiteral("🔄 Refreshed: %1 displayed of %2").arg(displayedProducts.size()).arg(filteredProducts.size()));
         _update();

@@ -11,6 +11,7 @@
 #include "core/utils/decimal_text.h"
 #include "core/utils/display_cost.h"
 #include "core/utils/money.h"
+#include "core/utils/owned_sleep.h"
 #include "core/utils/quantity_formatter.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/pos_cost_basis.h"
@@ -24,7 +25,6 @@
 #include "core/utils/detach.h"
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 #include <algorithm>
 
 namespace {
@@ -295,10 +295,8 @@ QCoro::Task<void> PointOfSalesScreenState::_restoreSelectedProductWithRetry(int 
         }
         if (attempt == 10)
             co_return;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(sources().restoreDelayMs);
-        co_await timer;
+        if (!co_await sleepWhileAlive(this, sources().restoreDelayMs))
+            co_return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/utils/owned_sleep.h"
 #include "services/auth/auth_service.h"
 #include "services/terminal/terminal_operator_state.h"
 
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <QCoroSignal>
-#include <QCoroTimer>
 
 #include <algorithm>
 
@@ -319,10 +319,7 @@ QCoro::Task<void> StocktakingController::refreshStocktakings()
         displayCount_ = kSlice;
         _applyFiltersAndSearch();
         emit changed();
-        QTimer hold;
-        hold.setSingleShot(true);
-        hold.start(refreshHoldMs);
-        co_await qCoro(&hold, &QTimer::timeout);
+        co_await sleepWhileAlive(this, refreshHoldMs);
         if (self)
             console(QStringLiteral(" Refresh complete: ") + QString::number(stocktakings.size()) +
                     QStringLiteral(" visible of ") + QString::number(filtered_.size()) + QStringLiteral(" filtered"));

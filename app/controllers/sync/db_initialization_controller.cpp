@@ -9,11 +9,11 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"
+#include "core/utils/owned_sleep.h"
 
 #include <syncdb/database.h>
 
 #include <QDebug>
-#include <QCoroTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -22,14 +22,6 @@
 namespace {
 
 void log(const QString &line) { qInfo().noquote() << line; }
-
-QCoro::Task<void> delayMs(int ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
 
 // Operations left: 0 when not downloading; undetermined when a count is missing.
 std::optional<qint64> operationsLeft(bool downloading, std::optional<qint64> downloaded, std::optional<qint64> total)
@@ -236,8 +228,7 @@ QCoro::Task<void> DbInitializationController::startInitialization()
         }
         updateStage(InitializationStage::initializingDB, QStringLiteral("Initializing database..."));
         if (!PowerSyncManager::syncStatus()) {
-            co_await delayMs(durations().notOpenDelayMs);
-            if (!self)
+            if (!co_await sleepWhileAlive(this, durations().notOpenDelayMs))
                 co_return;
             updateStage(InitializationStage::initializingDB, QStringLiteral("Setting up local database..."));
             throw std::runtime_error("PowerSync not initialized. Please restart the app.");
@@ -322,11 +313,10 @@ QCoro::Task<bool> DbInitializationController::monitorSync()
     syncdb::Database *db = PowerSyncManager::watchSyncStatus();
     if (!db)
         throw std::runtime_error("PowerSync not initialized");
-    QPointer<DbInitializationController> self(this);
     if (db->status().hasSynced.value_or(false)) {
         log(QStringLiteral("Data already synced (hasSynced=true), skipping initial wait"));
         updateStage(InitializationStage::syncing, QStringLiteral("Data up to date"));
-        co_await delayMs(durations().alreadySyncedDelayMs);
+        co_await sleepWhileAlive(this, durations().alreadySyncedDelayMs);
         co_return true;
     }
     if (monitorWait_)
@@ -359,8 +349,7 @@ QCoro::Task<bool> DbInitializationController::monitorSync()
     });
     limit.start(durations().firstSyncTimeoutMs);
     const bool synced = (co_await awaitCompletion(std::move(sink))).toBool();
-    co_await delayMs(durations().afterSyncDelayMs);
-    if (!self)
+    if (!co_await sleepWhileAlive(this, durations().afterSyncDelayMs))
         co_return synced;
     log(synced ? QStringLiteral("✅ Initial sync completed (hasSynced=true) — DB ready for use")
                : QStringLiteral("⚠️ Initialization unblocked WITHOUT a completed first sync — the banner stays up until "

@@ -4,6 +4,7 @@
 #include "core/styles/decoration.h"
 #include "core/utils/bidi_safe_text.h"
 #include "core/utils/completion.h"
+#include "core/utils/owned_sleep.h"
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/overlay_stack.h"
 
@@ -16,7 +17,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <QCoro/QCoroTimer>
 
 #include <chrono>
 
@@ -340,7 +340,7 @@ QCoro::Task<void> AppSnackBar::show(QWidget *context, QString title, AppSnackBar
             clearState();
     });
     bar->present();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(timing_.guardMs));
+    co_await sleepWhileAlive(host, timing_.guardMs);
     if (mine == _sequence)
         clearState();
 }

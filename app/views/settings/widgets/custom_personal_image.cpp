@@ -4,6 +4,7 @@
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
+#include "core/utils/owned_sleep.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_button.h"
@@ -19,10 +20,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <QCoroTimer>
 
 namespace {
 
@@ -116,14 +115,9 @@ void CustomPersonalImage::openPicker(bool isChange)
 
 QCoro::Task<void> CustomPersonalImage::_handleImageSelection(QString file)
 {
-    QPointer<CustomPersonalImage> self(this);
     busy_ = true;
     render();
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(300);
-    co_await timer;
-    if (!self)
+    if (!co_await sleepWhileAlive(this, 300))
         co_return;
     if (onSelected_)
         onSelected_(file);

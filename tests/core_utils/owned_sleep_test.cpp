@@ -1,0 +1,47 @@
+#include "core/utils/owned_sleep.h"
+
+#include <QObject>
+#include <QTest>
+
+#include "support/eventually.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Starts a sleep for owner and records what it gives once it ends.
+std::shared_ptr<std::optional<bool>> sleepAndRecord(const QObject *owner, int ms)
+{
+    auto ended = std::make_shared<std::optional<bool>>();
+    QCoro::connect(sleepWhileAlive(owner, ms), QCoreApplication::instance(), [ended](bool whole) { *ended = whole; });
+    return ended;
+}
+
+} // namespace
+
+TEST(SleepWhileAlive, EndsOnTheNextTurnOnceItsOwnerIsDestroyedAndSaysItWentFirst)
+{
+    auto owner = std::make_unique<QObject>();
+    const auto ended = sleepAndRecord(owner.get(), 3600 * 1000);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(ended->has_value());
+
+    owner.reset();
+    // Not from within the owner's destructor: what waits for the sleep resumes after it.
+    EXPECT_FALSE(ended->has_value());
+    ASSERT_TRUE(eventually([&] { return ended->has_value(); }));
+    EXPECT_FALSE(**ended);
+}
+
+TEST(SleepWhileAlive, GivesTrueWhenTheWholeTimePassesWithItsOwnerThereOrWithoutAnOwner)
+{
+    QObject owner;
+    const auto owned = sleepAndRecord(&owner, 1);
+    const auto unowned = sleepAndRecord(nullptr, 1);
+    ASSERT_TRUE(eventually([&] { return owned->has_value() && unowned->has_value(); }));
+    EXPECT_TRUE(**owned);
+    EXPECT_TRUE(**unowned);
+}
