@@ -142,3 +142,25 @@ TEST(SnackBarWithoutWindow, NothingIsShownWithoutAHost)
     EXPECT_EQ(AppSnackBar::sequence(), sequence);
     EXPECT_FALSE(AppSnackBar::isShowing());
 }
+
+TEST_F(SnackBarFixture, BarsWaitingOnAHostEndWhenTheHostIsDestroyedAndTheNextBarShows)
+{
+    // Long enough that only the host's destruction can end the waits within the case.
+    AppSnackBar::setTiming({600'000, 0, 600'000});
+    auto *host = new QWidget;  // a window of its own: a bar is hosted by its context's window
+    host->resize(800, 600);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host));
+    auto shown = std::make_shared<bool>(false), waiting = std::make_shared<bool>(false);
+    QCoro::connect(AppSnackBar::show(host, QStringLiteral("Saved"), AppSnackBarType::success), &window, [shown] { *shown = true; });
+    QCoro::connect(AppSnackBar::show(host, QStringLiteral("Failed"), AppSnackBarType::danger), &window, [waiting] { *waiting = true; });
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(*shown || *waiting);
+
+    delete host;
+    ASSERT_EVENTUALLY(*shown && *waiting);
+    EXPECT_FALSE(AppSnackBar::isShowing()) << "a bar gone with its host no longer holds the channel";
+    AppSnackBar::setTiming({200, 0, 300});
+    EXPECT_FALSE(showReturnedAtOnce(AppSnackBarType::info, QStringLiteral("Synced")));
+    EXPECT_EQ(bars().size(), 1);
+}

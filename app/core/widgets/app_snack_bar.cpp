@@ -320,9 +320,12 @@ QCoro::Task<void> AppSnackBar::show(QWidget *context, QString title, AppSnackBar
     if (_showing && _currentKey == key)
         co_return;
     if (_showing && current_ && !current_->isClosing()) {
-        // Another bar is on screen: let it close first.
+        // Another bar is on screen: let it close first. Destroyed with its host, it never says it closed:
+        // the wait then ends on the event loop's next turn, once the host's destruction is over.
         auto sink = std::make_unique<Completion>();
         QObject::connect(current_.data(), &AppSnackBarView::closed, sink.get(), [s = sink.get()] { s->complete(); });
+        QObject::connect(current_.data(), &QObject::destroyed, sink.get(), [s = sink.get()] { s->complete(); },
+                         Qt::QueuedConnection);
         current_->requestClose();
         co_await awaitCompletion(std::move(sink));
         if (!host)
