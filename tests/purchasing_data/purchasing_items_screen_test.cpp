@@ -242,7 +242,8 @@ TEST_F(ScreenTest, ShareSendsTheTabWithABlankNoteAsNone)
     const syncdb::Row row = rows("SELECT * FROM purchase_drafts").first();
     EXPECT_TRUE(row.value("note_to_manager").isNull());
     EXPECT_EQ(row.value("is_return_mode").toInt(), 1);
-    EXPECT_FALSE(c().activeSlot().hasData());
+    // The tab clears once the write's answer is back, which may be after the row can be read.
+    EXPECT_TRUE(eventually([&] { return !c().activeSlot().hasData(); }));
 }
 
 TEST(PurchaseDraftsInboxSheetTest, ListsOnlyItsModeWithFallbackTexts)

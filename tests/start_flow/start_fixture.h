@@ -144,16 +144,29 @@ protected:
     // either fails at once; the requests of the process-wide client end before the registry goes.
     void settleWorkInFlight()
     {
+        // A refresh of the product indexes reads and writes the database: it ends before the database
+        // closes, or its coroutine would wait for it to the end of the process.
+        const auto indexing = [] {
+            return ProductSearchIndexService::_freshness().isRefreshing() || ProductCodeIndexService::_freshness().isRefreshing();
+        };
+        settle(indexing);
+        EXPECT_FALSE(indexing()) << "an index refresh still runs at the end of the test";
         QCoro::waitFor(PowerSyncManager::resetForTests());
         server->stop();
         const auto requestsLeft = [] { return !HttpClient::shared().findChildren<QNetworkReply *>().isEmpty(); };
+        settle(requestsLeft);
+        EXPECT_FALSE(requestsLeft()) << "a request still runs at the end of the test";
+        QCoreApplication::processEvents();
+    }
+    // Runs the event loop while busy() holds, within bounds.
+    template <typename Busy>
+    static void settle(Busy busy)
+    {
         QDeadlineTimer deadline(10'000 * kaveloTimeScale());
-        while (requestsLeft() && !deadline.hasExpired()) {
+        while (busy() && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(5);
         }
-        EXPECT_FALSE(requestsLeft()) << "a request still runs at the end of the test";
-        QCoreApplication::processEvents();
     }
 
     void writeEnv(const std::string &api, const std::string &sync)

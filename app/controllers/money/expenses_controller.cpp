@@ -5,7 +5,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "services/money/expenses_service.h"
 
 #include <QCoroSignal>

@@ -2,7 +2,7 @@
 
 #include "services/notifications/notifications_service.h"
 
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 
 #include <chrono>
 

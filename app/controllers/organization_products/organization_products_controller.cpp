@@ -4,7 +4,7 @@
 #include "core/error/app_errors.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "services/organization_products/organization_products_service.h"
 
 #include <QDebug>

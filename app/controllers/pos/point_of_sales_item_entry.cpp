@@ -11,7 +11,7 @@
 #include "core/utils/decimal_text.h"
 #include "core/utils/display_cost.h"
 #include "core/utils/money.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "core/utils/quantity_formatter.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/pos_cost_basis.h"

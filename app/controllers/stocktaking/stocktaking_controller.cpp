@@ -3,7 +3,7 @@
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "services/auth/auth_service.h"
 #include "services/terminal/terminal_operator_state.h"
 

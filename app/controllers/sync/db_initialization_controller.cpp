@@ -9,7 +9,7 @@
 #include "core/utils/app_flags.h"
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 
 #include <syncdb/database.h>
 
@@ -298,6 +298,7 @@ QCoro::Task<void> DbInitializationController::waitForConnection()
             slot->complete(true);
         }
     });
+    completeWhenDestroyed(slot, this, false);
     limit.start(durations().connectionTimeoutMs);
     const bool connected = (co_await awaitCompletion(std::move(sink))).toBool();
     if (!connected) {
@@ -369,7 +370,10 @@ void DbInitializationController::watchPowerSyncStatusContinuously()
             waitingForDatabase_ = true;
             QPointer<DbInitializationController> self(this);
             auto wait = [](QPointer<DbInitializationController> self) -> QCoro::Task<void> {
-                co_await PowerSyncManager::whenInitialized();
+                // Until the database opens, or this controller goes.
+                ObservableBase *opened = &PowerSyncManager::isInitializedNotifier();
+                while (self && !PowerSyncManager::isInitializedNotifier().get())
+                    co_await signalWhileAlive(opened, &ObservableBase::changed, self.data());
                 if (!self || self->closed_)
                     co_return;
                 self->waitingForDatabase_ = false;

@@ -2,8 +2,8 @@
 
 #include "core/config/env_config.h"
 #include "core/platform/connectivity.h"
+#include "core/utils/owned_wait.h"
 
-#include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -72,8 +72,9 @@ QCoro::Task<bool> ReachabilityChecker::probeTarget(Target target)
         if (guard && !guard->isFinished())
             guard->abort();
     });
+    // A reply destroyed with its manager (the checker gone) never says it finished.
     if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+        co_await signalWhileAlive(reply, &QNetworkReply::finished);
     if (!guard)
         co_return false;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -4,7 +4,7 @@
 #include "core/styles/decoration.h"
 #include "core/utils/bidi_safe_text.h"
 #include "core/utils/completion.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/overlay_stack.h"
 
@@ -320,12 +320,10 @@ QCoro::Task<void> AppSnackBar::show(QWidget *context, QString title, AppSnackBar
     if (_showing && _currentKey == key)
         co_return;
     if (_showing && current_ && !current_->isClosing()) {
-        // Another bar is on screen: let it close first. Destroyed with its host, it never says it closed:
-        // the wait then ends on the event loop's next turn, once the host's destruction is over.
+        // Another bar is on screen: let it close first (or go with its window, which it never says).
         auto sink = std::make_unique<Completion>();
         QObject::connect(current_.data(), &AppSnackBarView::closed, sink.get(), [s = sink.get()] { s->complete(); });
-        QObject::connect(current_.data(), &QObject::destroyed, sink.get(), [s = sink.get()] { s->complete(); },
-                         Qt::QueuedConnection);
+        completeWhenDestroyed(sink.get(), current_.data());
         current_->requestClose();
         co_await awaitCompletion(std::move(sink));
         if (!host)

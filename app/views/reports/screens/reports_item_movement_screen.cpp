@@ -213,7 +213,7 @@ void ReportsItemMovementScreen::renderQuantities()
     if (!controller_ || !quantities_ || !charts_)
         return;
     QWidget *fresh = quantitiesChart();
-    charts_->replaceWidget(quantities_, fresh);
+    delete charts_->replaceWidget(quantities_, fresh);
     quantities_->hide();
     quantities_->deleteLater();
     quantities_ = fresh;

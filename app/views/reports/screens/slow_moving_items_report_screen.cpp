@@ -430,7 +430,7 @@ void SlowMovingItemsReportScreen::renderChart()
     QWidget *old = chart_->findChild<CustomBarChart *>(QString(), Qt::FindDirectChildrenOnly);
     if (!column || !old) {
         QWidget *fresh = chart(std::max(320, width()));
-        body_->layout()->replaceWidget(chart_, fresh);
+        delete body_->layout()->replaceWidget(chart_, fresh);
         chart_->hide();
         chart_->deleteLater();
         chart_ = fresh;
@@ -440,7 +440,7 @@ void SlowMovingItemsReportScreen::renderChart()
     setArrowState(chart_->findChild<QToolButton *>(QStringLiteral("stagnant-chart-previous")), c.hasPreviousChartPage());
     setArrowState(chart_->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next")), c.hasNextChartPage());
     QWidget *bars = chartBars(chart_, std::max(320, width()));
-    column->replaceWidget(old, bars);
+    delete column->replaceWidget(old, bars);
     // Out of the card at once: the next page change looks for the bars shown.
     old->hide();
     old->setParent(nullptr);

@@ -140,7 +140,7 @@ void SettingsScreen::rebuildBand()
     // The crumb names the page the pane shows.
     QWidget *band = settingsTopBand(selectedTitle(), this);
     if (band_) {
-        column_->replaceWidget(band_, band);
+        delete column_->replaceWidget(band_, band);
         band_->hide();
         band_->deleteLater();
     } else {

@@ -4,7 +4,7 @@
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_button.h"

@@ -199,7 +199,7 @@ void SettingsPageFrame::refreshBand()
         return;
     QWidget *band = makeBand();
     band->setParent(chrome_);
-    chrome_->layout()->replaceWidget(band_, band);
+    delete chrome_->layout()->replaceWidget(band_, band);
     band_->hide();
     band_->deleteLater();
     band_ = band;
@@ -221,7 +221,7 @@ void SettingsPageFrame::retitle(const QString &title, std::optional<QString> cru
             return;
         refreshBand();
         QWidget *menu = settingsMenu(args_.bottomActions, false, menuRow_);
-        row_->replaceWidget(menu_, menu);
+        delete row_->replaceWidget(menu_, menu);
         menu_->hide();
         menu_->deleteLater();
         menu_ = menu;

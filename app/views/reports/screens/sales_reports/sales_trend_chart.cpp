@@ -173,6 +173,7 @@ SalesTrendChart::SalesTrendChart(Args args, QWidget *parent) : QWidget(parent), 
         for (int i = 0; i < args_.a.size(); ++i)
             base->append(i, std::max(0.0, axes_.bottom));
         auto *area = new QAreaSeries(lineA, base);
+        base->setParent(area);  // an area series does not own its bounds; the chart owns lineA
         QColor fill = kBlue;
         fill.setAlphaF(0.1);
         area->setBrush(fill);

@@ -40,6 +40,7 @@ ReversedYAxisChart::ReversedYAxisChart(Args args, QWidget *parent) : QWidget(par
     for (const QPointF &p : curve)
         upper->append(p.x(), std::max(0.0, p.y()));
     auto *shade = new QAreaSeries(upper);
+    upper->setParent(shade);  // an area series does not own its bounds
     shade->setObjectName(QStringLiteral("lineShade"));
     QLinearGradient fade(0, 0, 0, 1);
     fade.setCoordinateMode(QGradient::ObjectBoundingMode);

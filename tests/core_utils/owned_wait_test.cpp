@@ -1,4 +1,4 @@
-#include "core/utils/owned_sleep.h"
+#include "core/utils/owned_wait.h"
 
 #include <QObject>
 #include <QTest>
@@ -17,6 +17,15 @@ std::shared_ptr<std::optional<bool>> sleepAndRecord(const QObject *owner, int ms
 {
     auto ended = std::make_shared<std::optional<bool>>();
     QCoro::connect(sleepWhileAlive(owner, ms), QCoreApplication::instance(), [ended](bool whole) { *ended = whole; });
+    return ended;
+}
+
+// Starts a wait for sender's completed signal and records what it gives once it ends.
+std::shared_ptr<std::optional<bool>> awaitAndRecord(const Completion *sender, const QObject *owner = nullptr)
+{
+    auto ended = std::make_shared<std::optional<bool>>();
+    QCoro::connect(signalWhileAlive(sender, &Completion::completed, owner), QCoreApplication::instance(),
+                   [ended](bool came) { *ended = came; });
     return ended;
 }
 
@@ -44,4 +53,26 @@ TEST(SleepWhileAlive, GivesTrueWhenTheWholeTimePassesWithItsOwnerThereOrWithoutA
     ASSERT_TRUE(eventually([&] { return owned->has_value() && unowned->has_value(); }));
     EXPECT_TRUE(**owned);
     EXPECT_TRUE(**unowned);
+}
+
+TEST(SignalWhileAlive, GivesTrueWhenTheSignalComesAndFalseOnTheNextTurnWhenTheSenderOrTheOwnerGoesFirst)
+{
+    Completion reporter;
+    const auto reported = awaitAndRecord(&reporter);
+    reporter.complete();
+    ASSERT_TRUE(eventually([&] { return reported->has_value(); }));
+    EXPECT_TRUE(**reported);
+
+    auto gone = std::make_unique<Completion>();
+    const auto senderGone = awaitAndRecord(gone.get());
+    gone.reset();
+    EXPECT_FALSE(senderGone->has_value()) << "not from within the sender's destructor";
+    ASSERT_TRUE(eventually([&] { return senderGone->has_value(); }));
+    EXPECT_FALSE(**senderGone);
+
+    auto owner = std::make_unique<QObject>();
+    const auto ownerGone = awaitAndRecord(&reporter, owner.get());
+    owner.reset();
+    ASSERT_TRUE(eventually([&] { return ownerGone->has_value(); }));
+    EXPECT_FALSE(**ownerGone);
 }
