@@ -190,8 +190,11 @@ void BM_ScrollStall(benchmark::State &state)
                 for (int turn = 1; int(controller.customers.size()) == before && controller.hasMore && !(stuck = patience.hasExpired());
                      ++turn) {
                     co_await QCoro::sleepFor(std::chrono::milliseconds(2));
-                    if (turn % 100 == 0 && !controller.isLoading)
+                    if (turn % 100 == 0 && !controller.isLoading) {
+                        // The refresh laid the list out again: to its end again first.
+                        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
                         screen->_onScroll();
+                    }
                 }
                 co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             }
