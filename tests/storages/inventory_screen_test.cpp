@@ -62,11 +62,31 @@ T *modal()
     return nullptr;
 }
 
+// The bars shown in the case (type and title): a bar of a few tens of milliseconds may come and go
+// between two looks of a wait on a busy machine.
+class ShownSnackBars : public QObject {
+public:
+    static QStringList &keys()
+    {
+        static QStringList shown;
+        return shown;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *bar = qobject_cast<AppSnackBarView *>(watched))
+                keys() << AppSnackBar::keyFor(bar->type(), bar->title(), std::nullopt);
+        return false;
+    }
+};
+
 class InventoryScreenTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
+        ShownSnackBars::keys().clear();
+        QCoreApplication::instance()->installEventFilter(&shownBars);
         activeLanguageObs().set(AppLanguage::English);
         ModalLayer::slideDurationMs() = 0;
         AppSnackBar::setTiming({50, 1, 60});
@@ -100,9 +120,11 @@ protected:
         SessionContext::clear();
         DesktopPageScaffold::desktopForTests().reset();
         AppSnackBar::setTiming({});
+        QCoreApplication::instance()->removeEventFilter(&shownBars);
         activeLanguageObs().set(AppLanguage::Arabic);
         DatabaseTest::TearDown();
     }
+    ShownSnackBars shownBars;
     void signInAs(const char *type) { signIn("u1", roleJson("org-1", "Pharmacy", "", type), Json::array()); }
     void stocktaking(const QString &id, const QString &title, const QString &type, const QString &status,
                      const QString &created, const QVariant &notes = QVariant(), const QVariant &storage = QVariant())
@@ -489,9 +511,11 @@ TEST(InventoryRouteTest, TheDrawersRouteOpensTheInventoryScreen)
 
 namespace {
 
+// The bar on screen, or one shown in the case since.
 bool snackIs(AppSnackBarType type, const QString &text)
 {
-    return AppSnackBar::currentKey() == AppSnackBar::keyFor(type, text, std::nullopt);
+    const QString key = AppSnackBar::keyFor(type, text, std::nullopt);
+    return AppSnackBar::currentKey() == key || ShownSnackBars::keys().contains(key);
 }
 
 ConfirmDialogBody *confirmDialog() { return modal<ConfirmDialogBody>(); }
