@@ -64,25 +64,25 @@ TEST_F(PaymentFormsTest, CustomerSaveChecksInTheirOrder)
     // A new form shows the bank section under an empty payment type.
     EXPECT_NE(qobject_cast<CustomPaymentBank *>(f->section()), nullptr);
     awaitTask(f->_savePayment());
-    EXPECT_TRUE(snack().contains("|Select Customer|")) << snack().toStdString();
+    EXPECT_TRUE(eventually([&] { return snack().contains("|Select Customer|"); })) << snack().toStdString();
 
     awaitTask(f->_onCustomerSelected("Mona"));
     EXPECT_EQ(f->selectedId(), QStringLiteral("cust-1")); // the first of two with the same label
     EXPECT_EQ(f->currentBalanceController->text(), "0.00");
     awaitTask(f->_savePayment());
-    EXPECT_TRUE(snack().contains("|Select Payment Type|"));
+    EXPECT_TRUE(eventually([&] { return snack().contains("|Select Payment Type|"); }));
 
     f->_selectPaymentType(PaymentBatchForm::cashText());
     for (const char *bad : {"", "letters", "0", "-5", "1,000"}) {
         f->cashAmountController->setText(bad);
         awaitTask(f->_savePayment());
-        EXPECT_TRUE(snack().contains("|Please enter a valid amount|")) << bad;
+        EXPECT_TRUE(eventually([&] { return snack().contains("|Please enter a valid amount|"); })) << bad;
     }
     f->_selectPaymentType(PaymentBatchForm::bankText());
     f->bankAmountController->setText("20");
     f->bankNameController->setText("0599"); // a typed number alone is not enough
     awaitTask(f->_savePayment());
-    EXPECT_TRUE(snack().contains("|Please fill all bank transfer fields|"));
+    EXPECT_TRUE(eventually([&] { return snack().contains("|Please fill all bank transfer fields|"); }));
     // The cash amount typed before survives the type switches.
     f->_selectPaymentType(PaymentBatchForm::cashText());
     EXPECT_EQ(f->cashAmountController->text(), "1,000");
