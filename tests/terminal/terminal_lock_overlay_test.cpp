@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSemaphore>
+
+#include <memory>
 #include <QTest>
 #include <QThreadPool>
 
@@ -96,12 +98,14 @@ TEST_F(OverlayTest, WrongPinMessageAndKeyboardRules)
         // The PIN is compared on the shared thread pool. Its threads are held while the 4th and
         // 5th keys are typed: on a loaded machine the check could otherwise be done before the
         // 4th key returns.
+        // Shared: a holder that starts only after this scope (the pool busy elsewhere) still finds its
+        // permit, instead of waiting on a semaphore gone and holding the pool to the end of the process.
         QThreadPool *pool = QThreadPool::globalInstance();
-        QSemaphore hold;
+        const auto hold = std::make_shared<QSemaphore>();
         const int threads = pool->maxThreadCount();
-        const auto release = qScopeGuard([&] { hold.release(threads); });
+        const auto release = qScopeGuard([&] { hold->release(threads); });
         for (int i = 0; i < threads; ++i)
-            pool->start([&hold] { hold.acquire(); });
+            pool->start([hold] { hold->acquire(); });
         key(Qt::Key_4, QStringLiteral("4"));
         EXPECT_TRUE(picker()->busy());
         key(Qt::Key_5, QStringLiteral("5")); // ignored while busy
