@@ -77,6 +77,7 @@ void report(benchmark::State &state, std::vector<double> ms)
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
+    state.counters["samples"] = double(ms.size());
 }
 
 template <typename F>

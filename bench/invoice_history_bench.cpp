@@ -139,6 +139,7 @@ void report(benchmark::State &state, const std::vector<double> &ms, qint64 stall
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["max_ms"] = percentile(ms, 1.0);
+    state.counters["samples"] = double(ms.size());
     if (!ms.empty())
         state.counters["first_ms"] = ms.front(); // the read on a cold page cache when first in its process
     if (stall >= 0)

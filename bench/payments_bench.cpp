@@ -125,6 +125,7 @@ void timeWrites(benchmark::State &state, const std::function<QCoro::Task<void>(s
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+        state.counters["samples"] = double(ms.size());
     }
 }
 

@@ -82,6 +82,7 @@ void BM_SaveBankSaleWithCashPartOf20Lines(benchmark::State &state)
         std::sort(ms.begin(), ms.end());
         state.counters["median_ms"] = ms[ms.size() / 2];
         state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+        state.counters["samples"] = double(ms.size());
         BenchFigure figure = figureOf(QStringLiteral("saveInvoice, bank sale with a cash part, 20 lines"), sizeText(), ms, std::nullopt, kRaw);
         // Within 1.3 times the same rows of a cash sale written by hand.
         figure.targetRatio = 1.3;
@@ -104,6 +105,7 @@ void BM_SaveCashSaleOf20Lines(benchmark::State &state)
             [](int) { QCoro::waitFor(PosOrderService::saveInvoice(sale(n++, false))); }, std::nullopt, 1.3);
         state.counters["median_ms"] = f.medianMs;
         state.counters["p95_ms"] = f.p95Ms.value_or(f.medianMs);
+        state.counters["samples"] = double(f.samples);
     }
 }
 
