@@ -190,7 +190,9 @@ TEST_F(PaymentSyncTest, ASaleAndAReturnTravelAsOneTransactionEachOverTheDemoHist
     EXPECT_EQ(n("SELECT MAX(c) FROM (SELECT COUNT(*) AS c FROM orders WHERE organization_id = ? AND type = 'return' "
                 "GROUP BY source_order_id)"),
               2);
-    EXPECT_EQ(n("SELECT COUNT(*) FROM orders o WHERE organization_id = ? AND NOT EXISTS (SELECT 1 FROM "
+    // Every real sale or return has its customer row (a cancelled sale and the child that reverses it have none).
+    EXPECT_EQ(n("SELECT COUNT(*) FROM orders o WHERE organization_id = ? AND lower(COALESCE(o.status, '')) <> 'cancelled' "
+                "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND NOT EXISTS (SELECT 1 FROM "
                 "customer_transactions t WHERE t.description LIKE '% ' || o.id)"),
               0);
 

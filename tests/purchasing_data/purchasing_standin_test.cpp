@@ -20,8 +20,8 @@ TEST_F(PurchasingStandinTest, SeededSuppliersPageInBalanceOrderAndAStockOutLists
     ASSERT_EQ(page.value().size(), 13);
     for (int i = 1; i < page.value().size(); ++i)
         EXPECT_GE(page.value()[i - 1].calculatedBalance, page.value()[i].calculatedBalance);
-    EXPECT_EQ(page.value().first().user.name, QStringLiteral("MedLink Distribution"));
-    EXPECT_EQ(page.value().last().user.name, QStringLiteral("Nablus Surgical Co."));
+    EXPECT_EQ(page.value().first().user.name, QStringLiteral("شركة دار الدواء للتوزيع"));
+    EXPECT_EQ(page.value().last().user.name, QStringLiteral("مستودع الحياة الطبي"));
     EXPECT_LT(page.value().last().calculatedBalance, 0);
     for (const SupplierWithUser &s : page.value())
         EXPECT_FALSE(s.user.name.value_or(QString()).isEmpty());

@@ -477,21 +477,25 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovement
     bool ended = false;
     QCoro::connect(controller.loadAll(), &context, [&ended] { ended = true; });
     const auto cardList = [screen] { return screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards")); };
-    ASSERT_EVENTUALLY(controller.isFilling.get() && cardList() && cardList()->args().source && cardList()->args().source->count == 3);
-    ReportCardList *cards = cardList();
-    EXPECT_FALSE(ended);
     const auto tileTexts = [screen] {
         QStringList texts;
-        for (QLabel *l : screen->findChild<QWidget *>(QStringLiteral("item_movements_tiles"))->findChildren<QLabel *>())
+        auto *tiles = screen->findChild<QWidget *>(QStringLiteral("item_movements_tiles"));
+        if (!tiles)
+            return texts;
+        for (QLabel *l : tiles->findChildren<QLabel *>())
             if (l->isVisibleTo(screen) && !l->text().isEmpty() && (l->text().at(0).isDigit() || l->text().at(0) == '-'))
                 texts << l->text();
         texts.sort();
         return texts;
     };
-    EXPECT_EQ(tileTexts(), (QStringList{"109.50", "4", "40.00", "69.50"}));
-    auto *bar = screen->findChild<ReportFillingBar *>(QStringLiteral("report_filling"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isVisibleTo(screen));
+    const auto fillingBar = [screen] { return screen->findChild<ReportFillingBar *>(QStringLiteral("report_filling")); };
+    // The first rows: the cards, the four totals and the filling bar, while the movements are held.
+    ASSERT_EVENTUALLY(controller.isFilling.get() && cardList() && cardList()->args().source && cardList()->args().source->count == 3 &&
+                      tileTexts() == QStringList({"109.50", "4", "40.00", "69.50"}) && fillingBar() &&
+                      fillingBar()->isVisibleTo(screen));
+    ReportCardList *cards = cardList();
+    auto *bar = fillingBar();
+    EXPECT_FALSE(ended);
     const auto shownChart = [screen]() -> CustomStackedBarChart * {
         for (auto *c : screen->findChildren<CustomStackedBarChart *>(QStringLiteral("item_movement_stacked_chart")))
             if (c->isVisibleTo(screen))

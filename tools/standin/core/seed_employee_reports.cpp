@@ -149,6 +149,12 @@ void addOnAccountDocument(Json &t, const std::string &org, const std::string &em
     stock["description"] = "بيع - فاتورة " + id;
     t["orders"].push_back(doc);
     t["order_items"].push_back(line);
+    // The customer's row names its invoice at the end of its description, as a sale's row does.
+    for (Json &row : t["customer_transactions"])
+      if (row.value("id", std::string()) == party.value("id", std::string()) && row["description"].is_string()) {
+        row["description"] = row["description"].get<std::string>() + " " + id;
+        break;
+      }
   }
   t["organization_product_transactions"].push_back(stock);
 }
