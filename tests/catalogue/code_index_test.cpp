@@ -523,3 +523,23 @@ TEST_F(CodeIndexTest, ARefreshAfterEachKindOfChangeLeavesTheRowsAFullRebuildMake
         EXPECT_EQ(refreshed, state());
     }
 }
+
+TEST_F(CodeIndexTest, ARebuildWhoseDatabaseClosedDuringItsFillEndsWithItsErrorAndTouchesNothingMore)
+{
+    codes("p1", "111");
+    // The sign-out's teardown closes and frees the database while the fill writes its pages.
+    bool failed = false;
+    try {
+        awaitTask(IndexSql::rebuildWithoutIndexes(QStringLiteral("product_code_index"), []() -> QCoro::Task<int> {
+            co_await PowerSyncManager::resetForTests();
+            throw std::runtime_error("The database is not open");
+        }));
+    } catch (const std::exception &e) {
+        failed = QString::fromUtf8(e.what()).contains(QStringLiteral("not open"));
+    }
+    EXPECT_TRUE(failed);
+    // The next opening makes the indexes the rebuild had dropped.
+    awaitTask(PowerSyncManager::initialize());
+    EXPECT_FALSE(query("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'product_code_index' AND sql IS NOT NULL")
+                     .isEmpty());
+}

@@ -12,6 +12,7 @@
 #include <QHash>
 
 #include <map>
+#include <stdexcept>
 
 #include <utility>
 
@@ -204,6 +205,22 @@ QString IndexSql::rowPlaceholders(int n, int perRow)
 
 namespace {
 
+// The database a rebuild or a walk began on, while it is still the open one. A sign-out's teardown
+// closes and frees the database while such a walk waits for a page: the steps after that end with
+// the database's error instead of touching the one that went (a later opening makes the indexes a
+// rebuild had dropped).
+syncdb::Database &stillOpen(const syncdb::Database *began)
+{
+    syncdb::Database *now = nullptr;
+    try {
+        now = &PowerSyncManager::db();
+    } catch (const std::exception &) {
+    }
+    if (now != began)
+        throw std::runtime_error("The database is not open");
+    return *now;
+}
+
 bool integral(int type)
 {
     return type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::UInt || type == QMetaType::ULongLong;
@@ -353,7 +370,7 @@ QCoro::Task<int> IndexSql::rebuildWithoutIndexes(QString table, std::function<QC
             w.execute(QStringLiteral("DROP INDEX IF EXISTS \"") + index.value(QStringLiteral("name")).toString() +
                       QLatin1Char('"'));
     };
-    co_await db.writeBatch(drop);
+    co_await stillOpen(&db).writeBatch(drop);
     std::exception_ptr error;
     int written = 0;
     try {
@@ -367,7 +384,12 @@ QCoro::Task<int> IndexSql::rebuildWithoutIndexes(QString table, std::function<QC
         for (const syncdb::Row &index : indexes)
             w.execute(index.value(QStringLiteral("sql")).toString());
     };
-    co_await db.writeBatch(create);
+    try {
+        co_await stillOpen(&db).writeBatch(create);
+    } catch (...) {
+        if (!error)
+            throw;
+    }
     if (error)
         std::rethrow_exception(error);
     co_return written;
@@ -418,12 +440,12 @@ QCoro::Task<int> IndexSql::forEachPage(QString sql, QVariantList leading, bool k
         // By keyset, the next page is read on a reader while this one is written.
         std::optional<QCoro::Task<syncdb::Rows>> next;
         if (keyset)
-            next.emplace(db.getAll(sql, paramsAfter(page.last().value(QStringLiteral("id")).toString())));
+            next.emplace(stillOpen(&db).getAll(sql, paramsAfter(page.last().value(QStringLiteral("id")).toString())));
         co_await write(std::move(page));
         if (next)
             page = co_await std::move(*next);
         else
-            page = co_await db.getAll(sql, paramsAfter(QString()));
+            page = co_await stillOpen(&db).getAll(sql, paramsAfter(QString()));
     }
     co_return read;
 }
