@@ -22,6 +22,7 @@
 #include "services/storages/storages_service.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -348,8 +349,11 @@ void figures()
                 wait(service.updateStocktakingProduct(count));
                 updateMs.push_back(double(t.nsecsElapsed()) / 1e6);
             }
+            // The list settles before the next count. On a busy machine the re-run after the add can
+            // already read the update, and the list then has nothing new to give: the wait is bounded.
             const int afterUpdate = results;
-            while (results == afterUpdate)
+            QDeadlineTimer settle(2000);
+            while (results == afterUpdate && !settle.hasExpired())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
         }
         reportFigure(figureOf(QStringLiteral("count added with totals, to commit"), kSize, addMs, 30));
