@@ -536,19 +536,27 @@ void chartFigures(QWidget &window, const QString &size)
 
 // The slow-moving report's all-time load through its controller, as its screen waits for it: its
 // rows come with one read (its first rows are all its rows), each record's stock from the kept
-// totals; beside its two statements run raw on the same file, in turn; with the longest stall of
-// the UI thread meanwhile.
+// totals; beside its two statements run raw on the same file, started at once on the readers as the
+// load starts them, in turn; with the longest stall of the UI thread meanwhile.
 void slowMovingLoadFigures(const QString &size)
 {
-    const QList<std::pair<QString, QVariantList>> statements{{StagnantItemsReportQueries::build(), {kOrg, kOrg}},
-                                                             {StagnantItemsReportQueries::buildLastReceipts(), {}}};
+    const std::vector<std::pair<QString, QVariantList>> statements{{StagnantItemsReportQueries::build(), {kOrg, kOrg}},
+                                                                   {StagnantItemsReportQueries::buildLastReceipts(), {}}};
     StagnantItemsReportController controller;
     controller.canViewReport = [] { return true; };
     std::vector<double> raw, loads, stalls;
     for (int k = 0; k < benchRuns(5); ++k) {
         std::vector<double> unused;
         timeOnceInTurn(
-            k, [&](int) { raw.push_back(statementsMs(statements, true)); }, unused,
+            k,
+            [&](int) {
+                // Started at once on the readers, as the load starts them.
+                QElapsedTimer t;
+                t.start();
+                rowCountsSideBySide(statements);
+                raw.push_back(msSince(t));
+            },
+            unused,
             [&](int) {
                 QElapsedTimer clock;
                 runLoad(&controller, [&controller] { return controller.load(); }, clock, loads, stalls);
