@@ -282,6 +282,185 @@ const PartyTotals &productMovementTotals()
   return d;
 }
 
+// Totals whose share of an order depends on the whole order (its row, every live line of it, and
+// whether its parent is on file), kept per pharmacy, bucket and key through a scratch table: a
+// write to an order or to a line takes the affected orders' shares away into the scratch table (a
+// BEFORE trigger, or an AFTER one reading the file as if the new row were not there yet), adds
+// them back as they are after the write, and folds the difference into the totals, so that only
+// the buckets the write moved change. The triggers read the order's condition through
+// `orders(condition, exclude)` and restrict the groups of a line write through `lines(products)`.
+struct OrderTotals {
+  std::string table;
+  std::string scratch;                                       // same columns, "key" naming the totals row
+  std::vector<std::string> orderRead;                        // every column of orders the shares read
+  std::vector<std::string> lineRead;                         // every column of order_items they read
+  std::vector<std::string> columns;                          // the key columns besides id
+  std::vector<std::string> figures;                          // the summed columns of a contribution
+  // The rows (key, key columns..., figures...) of the orders selected by the condition over "o":
+  // `line` is a line id to read as absent (or "NULL"), `order` an order id likewise, `groups` a
+  // filter over "s" (the order) and "oi" (its lines).
+  std::string (*contribution)(const std::string &condition, const std::string &line, const std::string &order,
+                              const std::string &groups);
+};
+
+std::string joined(const std::vector<std::string> &items, const std::string &prefix = "", const std::string &sep = ", ")
+{
+  std::string out;
+  for (const std::string &item : items)
+    out += (out.empty() ? "" : sep) + prefix + item;
+  return out;
+}
+
+
+// The shares of the orders selected, into the scratch table with the sign and a tag that keeps the
+// rows of one write apart.
+std::string share(const OrderTotals &d, const char *sign, const std::string &tag, const std::string &condition,
+                  const std::string &line = "NULL", const std::string &order = "NULL", const std::string &groups = "1")
+{
+  std::string values;
+  for (const std::string &figure : d.figures)
+    values += std::string(", ") + sign + "c." + figure;
+  return "INSERT INTO " + d.scratch + "(id, key, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT c.key || '|" + tag +
+         "', c.key, " + joined(d.columns, "c.") + values + " FROM (" + d.contribution(condition, line, order, groups) + ") c;";
+}
+
+// The scratch rows folded into the totals, and the scratch table emptied.
+std::string fold(const OrderTotals &d)
+{
+  std::string zeros, sets;
+  for (const std::string &figure : d.figures) {
+    zeros += ", 0";
+    sets += std::string(sets.empty() ? "" : ", ") + figure + " = " + figure + " + (SELECT TOTAL(p." + figure + ") FROM " + d.scratch +
+            " p WHERE p.key = " + d.table + ".id)";
+  }
+  return "INSERT OR IGNORE INTO " + d.table + "(id, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT key, " +
+         joined(d.columns) + zeros + " FROM " + d.scratch + "; UPDATE " + d.table + " SET " + sets + " WHERE id IN (SELECT key FROM " +
+         d.scratch + "); DELETE FROM " + d.scratch + ";";
+}
+
+std::string changedOf(const std::vector<std::string> &read)
+{
+  std::string changed;
+  for (const std::string &column : read)
+    changed += std::string(changed.empty() ? "" : " OR ") + "OLD." + column + " IS NOT NEW." + column;
+  return changed;
+}
+
+std::string triggers(const OrderTotals &d)
+{
+  const std::string clear = "DELETE FROM " + d.scratch + ";";
+  const std::string t = "CREATE TRIGGER " + d.table;
+  const auto products = [](const std::string &a, const std::string &b) {
+    return "(s.discount != 0 OR COALESCE(oi.organization_product_id, '') IN (COALESCE(" + a + ".organization_product_id, ''), COALESCE(" +
+           b + ".organization_product_id, '')))";
+  };
+  const std::string lineChanged = changedOf(d.lineRead);
+  const std::string orderChanged = changedOf(d.orderRead);
+  // A line: its order's groups of its product (all of them when the order has a discount, whose
+  // shares follow the order's total).
+  const std::string oldLine = "o.id = OLD.order_id";
+  const std::string movedLine = "o.id = NEW.order_id AND NEW.order_id IS NOT OLD.order_id";
+  std::string sql;
+  sql += t + "_line_insert AFTER INSERT ON order_items FOR EACH ROW BEGIN " + clear +
+         share(d, "-", "a", "o.id = NEW.order_id", "NEW.id", "NULL", products("NEW", "NEW")) +
+         share(d, "+", "b", "o.id = NEW.order_id", "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
+  sql += t + "_line_update BEFORE UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " + clear +
+         share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
+         share(d, "-", "b", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " END;\n";
+  sql += t + "_line_updated AFTER UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " +
+         share(d, "+", "c", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
+         share(d, "+", "d", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
+  sql += t + "_line_delete BEFORE DELETE ON order_items FOR EACH ROW BEGIN " + clear +
+         share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " END;\n";
+  sql += t + "_line_deleted AFTER DELETE ON order_items FOR EACH ROW BEGIN " +
+         share(d, "+", "b", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " " + fold(d) + " END;\n";
+  // An order, and the orders naming it as their parent (an order whose parent is on file does not
+  // count).
+  sql += t + "_order_insert AFTER INSERT ON orders FOR EACH ROW BEGIN " + clear +
+         share(d, "-", "a", "o.parent_id = NEW.id AND o.id IS NOT NEW.id", "NULL", "NEW.id") +
+         share(d, "+", "b", "o.id = NEW.id OR o.parent_id = NEW.id") + " " + fold(d) + " END;\n";
+  sql += t + "_order_update BEFORE UPDATE ON orders FOR EACH ROW WHEN " + orderChanged + " BEGIN " + clear +
+         share(d, "-", "a", "o.id = OLD.id") + " END;\n";
+  sql += t + "_order_updated AFTER UPDATE ON orders FOR EACH ROW WHEN " + orderChanged + " BEGIN " +
+         share(d, "+", "b", "o.id = NEW.id") + " " + fold(d) + " END;\n";
+  sql += t + "_order_delete BEFORE DELETE ON orders FOR EACH ROW BEGIN " + clear +
+         share(d, "-", "a", "o.id = OLD.id OR o.parent_id = OLD.id") + " END;\n";
+  sql += t + "_order_deleted AFTER DELETE ON orders FOR EACH ROW BEGIN " + share(d, "+", "b", "o.parent_id = OLD.id") + " " +
+         fold(d) + " END;\n";
+  return sql;
+}
+
+std::string fill(const OrderTotals &d)
+{
+  return "INSERT INTO " + d.table + "(id, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT c.key, " +
+         joined(d.columns, "c.") + ", " + joined(d.figures, "c.") + " FROM (" + d.contribution("1", "NULL", "NULL", "1") + ") c";
+}
+
+std::string real(const std::string &column)
+{
+  return "COALESCE(CAST(" + column + " AS REAL), 0)";
+}
+
+// Each product record's sales per pharmacy over the sales reports' own orders (live, not
+// cancelled, whose parent is not on file), summed per (order, record) the way the per-item
+// profitability sums them: quantities and revenue of the sales and returns (a return's
+// negative), the order discount spread over the lines in proportion to their totals, the stamped
+// cost and the profit it leaves, the invoices and the groups short of a cost. Each row holds one
+// bucket of days at one level: 0 a year ("" for an order without a time), 1 a month, 2 a day
+// (the day whose [T00:00:00.000, next day) window holds the order's time text, as the reports'
+// text range does), so that any run of days is a few whole years, months and days.
+std::string productSaleContribution(const std::string &condition, const std::string &line, const std::string &order,
+                                    const std::string &groups)
+{
+  const std::string orders =
+      "SELECT o.id AS id, o.organization_id AS organization_id, " + dayOf("o.created_at") +
+      " AS day, LOWER(COALESCE(o.type, '')) AS type, CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, " +
+      real("o.discount") + " AS discount, (SELECT TOTAL(" + real("x.total") +
+      ") FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL AND x.id IS NOT " + line +
+      ") AS items_total FROM orders o WHERE (" + condition +
+      ") AND o.deleted_at IS NULL AND o.organization_id IS NOT NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+      "AND NOT EXISTS (SELECT 1 FROM orders rp WHERE rp.id = o.parent_id AND rp.id IS NOT " + order + ")";
+  const std::string perGroup =
+      "SELECT s.organization_id AS organization_id, s.day AS day, COALESCE(oi.organization_product_id, '') AS op, s.type AS type, "
+      "s.sign AS sign, s.discount AS discount, s.items_total AS items_total, COUNT(*) AS line_count, TOTAL(" + real("oi.total") +
+      ") AS revenue, TOTAL(" + real("oi.total_quantity") + ") AS qty, TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN " +
+      real("oi.unit_cost") + " * " + real("oi.total_quantity") + " END) AS cost, TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN " +
+      real("oi.total_quantity") + " END) AS priced_qty, TOTAL(CASE WHEN oi.unit_cost IS NULL THEN " + real("oi.total") +
+      " END) AS unpriced_revenue FROM (" + orders + ") s JOIN order_items oi ON oi.order_id = s.id AND oi.deleted_at IS NULL "
+      "AND oi.id IS NOT " + line + " WHERE " + groups + " GROUP BY s.id, COALESCE(oi.organization_product_id, '')";
+  const std::string bucket = "(CASE l.level WHEN 0 THEN COALESCE(substr(g.day, 1, 4), '') WHEN 1 THEN substr(g.day, 1, 7) ELSE g.day END)";
+  const std::string sold = "g.type IN ('purchase', 'return')";
+  return "SELECT quote(g.organization_id) || '|' || l.level || '|' || " + bucket +
+         " || '|' || quote(g.op) AS key, g.organization_id AS organization_id, l.level AS level, " + bucket +
+         " AS bucket, g.op AS organization_product_id, "
+         "TOTAL(CASE WHEN " + sold + " THEN g.sign * g.qty ELSE 0 END) AS net_qty, "
+         "TOTAL(CASE WHEN g.type = 'purchase' THEN g.qty ELSE 0 END) AS sold_qty, "
+         "TOTAL(CASE WHEN g.type = 'return' THEN g.qty ELSE 0 END) AS returned_qty, "
+         "TOTAL(CASE WHEN " + sold + " THEN g.sign * g.revenue ELSE 0 END) AS net_revenue, "
+         "TOTAL(CASE WHEN g.type = 'return' THEN g.revenue ELSE 0 END) AS returned_value, "
+         "TOTAL(CASE WHEN " + sold + " AND g.items_total > 0 THEN g.sign * g.discount * g.revenue / g.items_total ELSE 0 END) "
+         "AS allocated_discount, "
+         "SUM(g.type = 'purchase') AS invoice_count, TOTAL(g.sign * g.cost) AS net_cost, "
+         "TOTAL(g.sign * (g.revenue - g.unpriced_revenue - g.cost)) AS gross_profit, "
+         "SUM(CASE WHEN (CASE WHEN g.qty > 0 THEN g.priced_qty / g.qty < 1 ELSE g.unpriced_revenue != 0 END) THEN g.line_count ELSE 0 END) "
+         "AS lines_without_cost, SUM(" + sold + ") AS sold_groups FROM (" + perGroup +
+         ") g JOIN (SELECT 0 AS level UNION ALL SELECT 1 UNION ALL SELECT 2) l WHERE l.level = 0 OR g.day IS NOT NULL GROUP BY 1";
+}
+
+const OrderTotals &productSaleTotals()
+{
+  static const OrderTotals d{
+      "product_sale_totals",
+      "product_sale_totals_scratch",
+      {"organization_id", "created_at", "deleted_at", "type", "status", "parent_id", "discount"},
+      {"order_id", "organization_product_id", "deleted_at", "total", "total_quantity", "unit_cost"},
+      {"organization_id", "level", "bucket", "organization_product_id"},
+      {"net_qty", "sold_qty", "returned_qty", "net_revenue", "returned_value", "allocated_discount", "invoice_count", "net_cost",
+       "gross_profit", "lines_without_cost", "sold_groups"},
+      &productSaleContribution};
+  return d;
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
@@ -291,6 +470,7 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable writes{triggers(catalogueWriteCounts()), fill(catalogueWriteCounts())};
   static const KeptTable balances{triggers(customerBalances()), fill(customerBalances())};
   static const KeptTable movements{triggers(productMovementTotals()), fill(productMovementTotals())};
+  static const KeptTable sales{triggers(productSaleTotals()), fill(productSaleTotals())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
@@ -301,6 +481,8 @@ const KeptTable *keptTable(std::string_view name)
     return &balances;
   if (name == productMovementTotals().table)
     return &movements;
+  if (name == productSaleTotals().table)
+    return &sales;
   return nullptr;
 }
 

@@ -43,7 +43,7 @@ const std::vector<Table> &kaveloSchema()
      false},
     {"orders",
      {{"organization_id", T::Text}, {"customer_id", T::Text}, {"employee_id", T::Text}, {"sub_total", T::Real}, {"discount", T::Real}, {"tax_percentage", T::Real}, {"tax", T::Real}, {"total", T::Real}, {"payment_method", T::Text}, {"payment_status", T::Text}, {"type", T::Text}, {"status", T::Text}, {"parent_id", T::Text}, {"notes", T::Text}, {"bank_number", T::Text}, {"bank_name", T::Text}, {"bank_transfer_date", T::Text}, {"source_order_id", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"orders_org_type", {{"organization_id", false}, {"type", false}}}, {"orders_created_at", {{"created_at", false}}}, {"orders_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"orders_employee_created", {{"employee_id", false}, {"created_at", false}}}, {"orders_employee", {{"employee_id", false}}}, {"orders_source_order", {{"source_order_id", false}}}, {"orders_org_created_list", {{"organization_id", false}, {"created_at", true}, {"id", false}, {"deleted_at", false}, {"type", false}, {"customer_id", false}, {"employee_id", false}, {"total", false}}}},
+     {{"orders_org_type", {{"organization_id", false}, {"type", false}}}, {"orders_created_at", {{"created_at", false}}}, {"orders_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"orders_employee_created", {{"employee_id", false}, {"created_at", false}}}, {"orders_employee", {{"employee_id", false}}}, {"orders_source_order", {{"source_order_id", false}}}, {"orders_parent", {{"parent_id", false}}}, {"orders_org_created_list", {{"organization_id", false}, {"created_at", true}, {"id", false}, {"deleted_at", false}, {"type", false}, {"customer_id", false}, {"employee_id", false}, {"total", false}}}},
      false},
     // order_items_order holds every column a sales report reads of an order's lines (the item names and
     // costs of the invoice rows, the lines under them and what came back of them) and the stamped cost
@@ -300,6 +300,17 @@ const std::vector<Table> &kaveloSchema()
     {"product_movement_totals",
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}},
      {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}}},
+     true},
+    // Kept by triggers on orders and order_items: each product record's sales per pharmacy and per
+    // year, month and day (level 0, 1, 2 of the bucket), through the scratch table each write's
+    // triggers fill and empty.
+    {"product_sale_totals_scratch",
+     {{"key", T::Text}, {"organization_id", T::Text}, {"level", T::Integer}, {"bucket", T::Text}, {"organization_product_id", T::Text}, {"net_qty", T::Real}, {"sold_qty", T::Real}, {"returned_qty", T::Real}, {"net_revenue", T::Real}, {"returned_value", T::Real}, {"allocated_discount", T::Real}, {"invoice_count", T::Integer}, {"net_cost", T::Real}, {"gross_profit", T::Real}, {"lines_without_cost", T::Integer}, {"sold_groups", T::Integer}},
+     {{"product_sale_totals_scratch_key", {{"key", false}}}},
+     true},
+    {"product_sale_totals",
+     {{"organization_id", T::Text}, {"level", T::Integer}, {"bucket", T::Text}, {"organization_product_id", T::Text}, {"net_qty", T::Real}, {"sold_qty", T::Real}, {"returned_qty", T::Real}, {"net_revenue", T::Real}, {"returned_value", T::Real}, {"allocated_discount", T::Real}, {"invoice_count", T::Integer}, {"net_cost", T::Real}, {"gross_profit", T::Real}, {"lines_without_cost", T::Integer}, {"sold_groups", T::Integer}},
+     {{"product_sale_totals_org_bucket", {{"organization_id", false}, {"level", false}, {"bucket", false}}}},
      true},
   };
   return schema;

@@ -1,7 +1,8 @@
-// The movement totals each product record keeps per pharmacy (product_movement_totals) against the
-// full scan of the movements they sum: after a random mix of local writes, updates, deletes and
-// downloads, after a writer killed in the middle of its transactions, and after an opening that
-// finds the rule that keeps them changed.
+// The totals the database keeps by triggers against the full scan of the rows they sum: the
+// movement totals of each product record (product_movement_totals) and its sales per year, month
+// and day (product_sale_totals, kept from orders and their lines); each after a random mix of
+// local writes, updates, deletes and downloads, after a writer killed in the middle of its
+// transactions, and after an opening that finds the rule that keeps them changed.
 #include "support/await_task.h"
 #include "support/killed_child.h"
 
@@ -10,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QDate>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -17,28 +19,94 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
-#include <tuple>
+#include <vector>
 
 namespace {
 
 const QString kKey = QStringLiteral("00112233445566778899aabbccddeeff");
 using json = nlohmann::ordered_json;
 
-struct Figures {
-    double incoming = 0;
-    double outgoing = 0;
-    double balance = 0;
-    qint64 movements = 0;
-};
-using FiguresByRecord = std::map<std::pair<QString, QString>, Figures>;
+// Figures per key (the key columns joined); a row of zeros is no row.
+using Totals = std::map<QString, std::vector<double>>;
 
 QString text(const QVariant &v) { return v.isNull() ? QStringLiteral("<none>") : v.toString(); }
 
-// The figures as the movement reports sum them from the movements themselves.
-FiguresByRecord scanned(syncdb::Database &db)
+void add(Totals &totals, const QString &key, const std::vector<double> &figures)
 {
-    FiguresByRecord out;
+    std::vector<double> &sum = totals[key];
+    sum.resize(figures.size());
+    for (size_t i = 0; i < figures.size(); ++i)
+        sum[i] += figures[i];
+}
+
+Totals withoutZeros(Totals totals)
+{
+    for (auto it = totals.begin(); it != totals.end();)
+        it = std::all_of(it->second.begin(), it->second.end(), [](double v) { return std::abs(v) < 1e-6; }) ? totals.erase(it) : ++it;
+    return totals;
+}
+
+// A table the random writes fill: how to make a row of it (its values after the id, in the order
+// of `columns`) and the updates of the columns the totals read (each binding the id; the last one
+// changes a column they do not read).
+struct Source {
+    QString table;
+    QStringList columns;
+    std::function<QVariantList(syncdb::Database &, QRandomGenerator &)> row;
+    QStringList updates;
+};
+
+struct KeptCase {
+    const char *table;
+    QStringList keys, figures;
+    std::function<Totals(syncdb::Database &)> scanned;
+    std::vector<Source> sources;
+};
+
+QStringList idsOf(syncdb::Database &db, const QString &table)
+{
+    QStringList ids;
+    for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table))))
+        ids << r.value("id").toString();
+    return ids;
+}
+
+// The kept rows: the key columns, then the figures.
+Totals keptOf(syncdb::Database &db, const char *table, const QStringList &keys, const QStringList &figures)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table))))) {
+        QStringList key;
+        for (const QString &column : keys)
+            key << text(r.value(column));
+        std::vector<double> values;
+        for (const QString &column : figures)
+            values.push_back(r.value(column).toDouble());
+        add(out, key.join(QLatin1Char('|')), values);
+    }
+    return out;
+}
+
+void expectKeptEqualsScan(syncdb::Database &db, const KeptCase &c, const char *when)
+{
+    const Totals want = withoutZeros(c.scanned(db));
+    const Totals have = withoutZeros(keptOf(db, c.table, c.keys, c.figures));
+    ASSERT_EQ(have.size(), want.size()) << when;
+    for (const auto &[key, w] : want) {
+        const auto found = have.find(key);
+        ASSERT_NE(found, have.end()) << when << ": " << key.toStdString();
+        ASSERT_EQ(found->second.size(), w.size());
+        for (size_t i = 0; i < w.size(); ++i)
+            EXPECT_NEAR(found->second[i], w[i], 1e-6) << when << ": " << key.toStdString() << " figure " << i;
+    }
+}
+
+// The movement totals as the movement reports sum them from the movements themselves.
+Totals scannedMovements(syncdb::Database &db)
+{
+    Totals out;
     const syncdb::Rows rows = awaitTask(db.getAll(
         "SELECT organization_id, organization_product_id, "
         "TOTAL(CASE WHEN type = 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) ELSE 0 END) AS incoming, "
@@ -47,147 +115,234 @@ FiguresByRecord scanned(syncdb::Database &db)
         "ELSE 0 END) AS balance, COUNT(*) AS movements FROM organization_product_transactions "
         "WHERE deleted_at IS NULL AND organization_id IS NOT NULL GROUP BY organization_id, organization_product_id"));
     for (const syncdb::Row &r : rows)
-        out[{text(r.value("organization_id")), text(r.value("organization_product_id"))}] =
-            Figures{r.value("incoming").toDouble(), r.value("outgoing").toDouble(), r.value("balance").toDouble(),
-                    r.value("movements").toLongLong()};
+        add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
+            {r.value("incoming").toDouble(), r.value("outgoing").toDouble(), r.value("balance").toDouble(),
+             r.value("movements").toDouble()});
     return out;
 }
 
-// The kept rows that hold any movement (a record whose movements all went keeps a row of zeros).
-FiguresByRecord kept(syncdb::Database &db)
+// The day a time text counts in, as the reports' text ranges count it: [day T00:00:00.000, next day).
+QString dayOfText(const QVariant &at)
 {
-    FiguresByRecord out;
-    const syncdb::Rows rows = awaitTask(db.getAll("SELECT organization_id, organization_product_id, incoming, outgoing, balance, movements "
-                                                  "FROM product_movement_totals"));
-    for (const syncdb::Row &r : rows) {
-        const Figures f{r.value("incoming").toDouble(), r.value("outgoing").toDouble(), r.value("balance").toDouble(),
-                        r.value("movements").toLongLong()};
-        if (f.movements == 0) {
-            EXPECT_NEAR(f.incoming, 0, 1e-6);
-            EXPECT_NEAR(f.outgoing, 0, 1e-6);
-            EXPECT_NEAR(f.balance, 0, 1e-6);
+    if (at.isNull())
+        return {};
+    const QString t = at.toString();
+    if (t.mid(10) >= QLatin1String("T00:00:00.000"))
+        return t.left(10);
+    return QDate::fromString(t.left(10), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+}
+
+// The sales totals summed in this test from each real order's lines per product record, with the
+// per-item profitability's rule for each figure, then rolled up to the day, month and year.
+Totals scannedSales(syncdb::Database &db)
+{
+    const syncdb::Rows groups = awaitTask(db.getAll(
+        "SELECT o.organization_id AS org, o.created_at AS at, COALESCE(oi.organization_product_id, '') AS op, "
+        "LOWER(COALESCE(o.type, '')) AS type, COALESCE(CAST(o.discount AS REAL), 0) AS discount, "
+        "(SELECT TOTAL(COALESCE(CAST(x.total AS REAL), 0)) FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS base, "
+        "COUNT(*) AS n, TOTAL(COALESCE(CAST(oi.total AS REAL), 0)) AS revenue, TOTAL(COALESCE(CAST(oi.total_quantity AS REAL), 0)) AS qty, "
+        "TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN CAST(oi.unit_cost AS REAL) * COALESCE(CAST(oi.total_quantity AS REAL), 0) END) AS cost, "
+        "TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN COALESCE(CAST(oi.total_quantity AS REAL), 0) END) AS priced, "
+        "TOTAL(CASE WHEN oi.unit_cost IS NULL THEN COALESCE(CAST(oi.total AS REAL), 0) END) AS unpriced "
+        "FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+        "WHERE o.deleted_at IS NULL AND o.organization_id IS NOT NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+        "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id) GROUP BY o.id, op"));
+    Totals out;
+    for (const syncdb::Row &g : groups) {
+        const QString type = g.value("type").toString();
+        const bool sold = type == QLatin1String("purchase") || type == QLatin1String("return");
+        const double sign = type == QLatin1String("return") ? -1 : 1;
+        const double qty = g.value("qty").toDouble(), revenue = g.value("revenue").toDouble(), cost = g.value("cost").toDouble();
+        const double base = g.value("base").toDouble(), unpriced = g.value("unpriced").toDouble();
+        const bool notCosted = qty > 0 ? g.value("priced").toDouble() / qty < 1 : unpriced != 0;
+        const std::vector<double> figures{sold ? sign * qty : 0,
+                                          type == QLatin1String("purchase") ? qty : 0,
+                                          type == QLatin1String("return") ? qty : 0,
+                                          sold ? sign * revenue : 0,
+                                          type == QLatin1String("return") ? revenue : 0,
+                                          sold && base > 0 ? sign * g.value("discount").toDouble() * revenue / base : 0,
+                                          type == QLatin1String("purchase") ? 1.0 : 0.0,
+                                          sign * cost,
+                                          sign * (revenue - unpriced - cost),
+                                          notCosted ? g.value("n").toDouble() : 0,
+                                          sold ? 1.0 : 0.0};
+        const QString org = text(g.value("org")), op = text(g.value("op")), day = dayOfText(g.value("at"));
+        add(out, org + QStringLiteral("|0|") + day.left(4) + QLatin1Char('|') + op, figures);
+        if (day.isEmpty())
             continue;
-        }
-        out[{text(r.value("organization_id")), text(r.value("organization_product_id"))}] = f;
+        add(out, org + QStringLiteral("|1|") + day.left(7) + QLatin1Char('|') + op, figures);
+        add(out, org + QStringLiteral("|2|") + day + QLatin1Char('|') + op, figures);
     }
     return out;
 }
 
-void expectKeptEqualsScan(syncdb::Database &db, const char *when)
+QVariant sometimes(QRandomGenerator &rng, int oneIn, const QVariant &value, const QVariant &otherwise = {})
 {
-    const FiguresByRecord want = scanned(db);
-    const FiguresByRecord have = kept(db);
-    ASSERT_EQ(have.size(), want.size()) << when;
-    for (const auto &[key, w] : want) {
-        const auto found = have.find(key);
-        ASSERT_NE(found, have.end()) << when << ": " << key.first.toStdString() << " " << key.second.toStdString();
-        const Figures &h = found->second;
-        EXPECT_EQ(h.movements, w.movements) << when;
-        EXPECT_NEAR(h.incoming, w.incoming, 1e-6) << when;
-        EXPECT_NEAR(h.outgoing, w.outgoing, 1e-6) << when;
-        EXPECT_NEAR(h.balance, w.balance, 1e-6) << when;
-    }
+    return rng.bounded(oneIn) == 0 ? value : otherwise;
 }
 
 // A movement as the app and the server write them: a few pharmacies and records, the three types
 // and an odd one, quantities as text (one in ten blank or not a number), now and then without a
 // record or already deleted.
-QVariantList randomMovement(QRandomGenerator &rng, const QString &id)
+QVariantList randomMovement(syncdb::Database &, QRandomGenerator &rng)
 {
     static const QStringList types{"in", "out", "out", "in", "adjust"};
-    const QString org = QStringLiteral("org%1").arg(rng.bounded(2));
-    const QVariant record = rng.bounded(20) == 0 ? QVariant() : QVariant(QStringLiteral("rec%1").arg(rng.bounded(12)));
     QVariant quantity = QString::number(rng.bounded(1, 500) / 4.0);
     if (rng.bounded(10) == 0)
         quantity = rng.bounded(2) ? QVariant() : QVariant(QStringLiteral("x"));
-    const QVariant deleted = rng.bounded(15) == 0 ? QVariant(QStringLiteral("2026-01-01T00:00:00.000")) : QVariant();
-    return {id, org, record, types.at(rng.bounded(types.size())), quantity, deleted};
+    return {QStringLiteral("org%1").arg(rng.bounded(2)), sometimes(rng, 20, QVariant(), QStringLiteral("rec%1").arg(rng.bounded(12))),
+            types.at(rng.bounded(types.size())), quantity, sometimes(rng, 15, QStringLiteral("2026-01-01T00:00:00.000")),
+            QStringLiteral("2026-01-01T10:00:00.000")};
 }
 
-const char *kInsert = "INSERT INTO organization_product_transactions(id, organization_id, organization_product_id, type, quantity, "
-                      "deleted_at, created_at) VALUES (?, ?, ?, ?, ?, ?, '2026-01-01T10:00:00.000')";
-
-// One local write transaction of a few inserts, updates of each column the totals read, and deletes.
-void localWrites(syncdb::Database &db, QRandomGenerator &rng, int &next)
+const KeptCase &movementCase()
 {
-    const syncdb::Rows ids = awaitTask(db.getAll("SELECT id FROM organization_product_transactions ORDER BY id"));
-    QList<QVariantList> inserts;
-    for (int k = 0, n = rng.bounded(1, 6); k < n; ++k)
-        inserts.append(randomMovement(rng, QStringLiteral("m%1").arg(next++)));
-    QStringList picked;
-    for (int k = 0; k < 4 && !ids.isEmpty(); ++k)
-        picked << ids.at(rng.bounded(ids.size())).value("id").toString();
-    const int change = rng.bounded(6);
-    awaitTask(db.writeTransaction([&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        for (const QVariantList &row : inserts)
-            co_await tx.execute(kInsert, row);
-        for (int k = 0; k < picked.size(); ++k) {
-            const QVariantList id{picked.at(k)};
-            switch ((change + k) % 6) {
-            case 0:
-                co_await tx.execute("UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 "
-                                    "AS TEXT) WHERE id = ?",
-                                    id);
-                break;
-            case 1:
-                co_await tx.execute("UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END "
-                                    "WHERE id = ?",
-                                    id);
-                break;
-            case 2:
-                co_await tx.execute("UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL "
-                                    "THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
-                                    id);
-                break;
-            case 3:
-                co_await tx.execute("UPDATE organization_product_transactions SET organization_product_id = 'rec99', "
-                                    "organization_id = 'org1' WHERE id = ?",
-                                    id);
-                break;
-            case 4:
-                co_await tx.execute("DELETE FROM organization_product_transactions WHERE id = ?", id);
-                break;
-            default:
-                co_await tx.execute("UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?", id);
-            }
-        }
-    }));
+    static const KeptCase c{
+        "product_movement_totals",
+        {"organization_id", "organization_product_id"},
+        {"incoming", "outgoing", "balance", "movements"},
+        &scannedMovements,
+        {{QStringLiteral("organization_product_transactions"),
+          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at"},
+          &randomMovement,
+          {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
+           "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
+           "WHERE id = ?",
+           "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
+           "UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?"}}}};
+    return c;
 }
 
-// The server's answer: the upload queue taken, then one checkpoint that puts some movements (new
-// ones and changes of rows there) and removes others; what was written locally and not answered
-// goes back to the server's state.
+// Times around the edges of days, months and years, in both forms the files hold, and none.
+const QStringList kTimes{"2026-01-01T10:00:00.000", "2026-01-31T23:59:59.999", "2026-02-01T00:00:00.000",
+                         "2025-12-31T08:00:00.000", "2026-02-01 05:00",        "2026-03-15T12:00:00.000"};
+
+QVariant anyOrder(syncdb::Database &db, QRandomGenerator &rng)
+{
+    const QStringList ids = idsOf(db, QStringLiteral("orders"));
+    return ids.isEmpty() || rng.bounded(8) == 0 ? QVariant(QStringLiteral("gone")) : QVariant(ids.at(rng.bounded(ids.size())));
+}
+
+// An order: sales, returns and another type, of two pharmacies, one in six with a discount, now
+// and then cancelled, deleted, without a time, or naming another order as its parent.
+QVariantList randomOrder(syncdb::Database &db, QRandomGenerator &rng)
+{
+    static const QStringList types{"purchase", "purchase", "Return", "return", "transfer"};
+    return {QStringLiteral("org%1").arg(rng.bounded(2)), types.at(rng.bounded(types.size())),
+            sometimes(rng, 8, QStringLiteral("cancelled"), QStringLiteral("completed")), sometimes(rng, 8, anyOrder(db, rng)),
+            sometimes(rng, 6, rng.bounded(1, 40) / 4.0, 0), sometimes(rng, 15, QVariant(), kTimes.at(rng.bounded(kTimes.size()))),
+            sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
+}
+
+// A line of an order (one in eight of none on file yet), a few records, one in five without a cost.
+QVariantList randomLine(syncdb::Database &db, QRandomGenerator &rng)
+{
+    return {anyOrder(db, rng), sometimes(rng, 20, QVariant(), QStringLiteral("rec%1").arg(rng.bounded(6))), rng.bounded(1, 20) / 2.0,
+            rng.bounded(1, 400) / 4.0, sometimes(rng, 5, QVariant(), rng.bounded(1, 40) / 4.0),
+            sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
+}
+
+const KeptCase &saleCase()
+{
+    static const KeptCase c{
+        "product_sale_totals",
+        {"organization_id", "level", "bucket", "organization_product_id"},
+        {"net_qty", "sold_qty", "returned_qty", "net_revenue", "returned_value", "allocated_discount", "invoice_count", "net_cost",
+         "gross_profit", "lines_without_cost", "sold_groups"},
+        &scannedSales,
+        {{QStringLiteral("orders"),
+          {"organization_id", "type", "status", "parent_id", "discount", "created_at", "deleted_at"},
+          &randomOrder,
+          {"UPDATE orders SET discount = COALESCE(discount, 0) + 1.25 WHERE id = ?",
+           "UPDATE orders SET type = CASE type WHEN 'purchase' THEN 'return' ELSE 'purchase' END WHERE id = ?",
+           "UPDATE orders SET status = CASE status WHEN 'cancelled' THEN 'completed' ELSE 'cancelled' END WHERE id = ?",
+           "UPDATE orders SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
+           "UPDATE orders SET parent_id = CASE WHEN parent_id IS NULL THEN (SELECT MIN(id) FROM orders) END WHERE id = ?",
+           "UPDATE orders SET created_at = '2026-02-28T23:00:00.000', organization_id = 'org1' WHERE id = ?",
+           "UPDATE orders SET notes = 'seen' WHERE id = ?"}},
+         {QStringLiteral("order_items"),
+          {"order_id", "organization_product_id", "total_quantity", "total", "unit_cost", "deleted_at"},
+          &randomLine,
+          {"UPDATE order_items SET total_quantity = COALESCE(total_quantity, 0) + 1.5 WHERE id = ?",
+           "UPDATE order_items SET total = COALESCE(total, 0) + 2.25 WHERE id = ?",
+           "UPDATE order_items SET unit_cost = CASE WHEN unit_cost IS NULL THEN 3 END WHERE id = ?",
+           "UPDATE order_items SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
+           "UPDATE order_items SET order_id = (SELECT MAX(id) FROM orders) WHERE id = ?",
+           "UPDATE order_items SET organization_product_id = 'rec9' WHERE id = ?",
+           "UPDATE order_items SET bonus = 'seen' WHERE id = ?"}}}};
+    return c;
+}
+
+const KeptCase &caseNamed(const QString &table)
+{
+    return table == QLatin1String("product_sale_totals") ? saleCase() : movementCase();
+}
+
+QString insertOf(const Source &s)
+{
+    return QStringLiteral("INSERT INTO %1(id, %2) VALUES (?%3)").arg(s.table, s.columns.join(QStringLiteral(", ")),
+                                                                   QStringLiteral(", ?").repeated(s.columns.size()));
+}
+
+// One local write transaction per table of a few inserts, updates of each column the totals read,
+// and deletes.
+void localWrites(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng, int &next)
+{
+    for (const Source &s : c.sources) {
+        const QStringList ids = idsOf(db, s.table);
+        QList<QVariantList> inserts;
+        for (int k = 0, n = rng.bounded(1, 6); k < n; ++k)
+            inserts.append(QVariantList{QStringLiteral("m%1").arg(next++)} + s.row(db, rng));
+        QStringList picked;
+        for (int k = 0; k < 4 && !ids.isEmpty(); ++k)
+            picked << ids.at(rng.bounded(ids.size()));
+        const int change = rng.bounded(int(s.updates.size()) + 1);
+        QList<std::pair<QString, QVariantList>> statements;
+        for (const QVariantList &row : inserts)
+            statements.append({insertOf(s), row});
+        for (int k = 0; k < picked.size(); ++k) {
+            const int which = (change + k) % int(s.updates.size() + 1);
+            statements.append({which == s.updates.size() ? QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(s.table) : s.updates.at(which),
+                               QVariantList{picked.at(k)}});
+        }
+        awaitTask(db.writeTransaction([&statements](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            for (const auto &[sql, params] : statements)
+                co_await tx.execute(sql, params);
+        }));
+    }
+}
+
+// The server's answer: the upload queue taken, then one checkpoint that puts some rows (new ones
+// and changes of rows there) and removes others; what was written locally and not answered goes
+// back to the server's state.
 struct Server {
     qint64 opId = 0;
     qint64 count = 0;
 
-    void sync(syncdb::Database &db, QRandomGenerator &rng, int &next)
+    void sync(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng, int &next)
     {
         awaitTask(db.writeRaw([](syncdb::Connection &c) { c.execScript(QStringLiteral("DELETE FROM ps_crud")); }));
-        const syncdb::Rows ids = awaitTask(db.getAll("SELECT id FROM organization_product_transactions ORDER BY id"));
         json ops = json::array();
-        for (int k = 0, n = rng.bounded(1, 8); k < n; ++k) {
-            const bool fresh = ids.isEmpty() || rng.bounded(2) == 0;
-            const QString id = fresh ? QStringLiteral("s%1").arg(next++) : ids.at(rng.bounded(ids.size())).value("id").toString();
-            if (!fresh && rng.bounded(4) == 0) {
-                ops.push_back({{"op_id", std::to_string(++opId)}, {"op", "REMOVE"}, {"object_type", "organization_product_transactions"},
-                               {"object_id", id.toStdString()}, {"checksum", 0}});
-                continue;
+        for (const Source &s : c.sources) {
+            const QStringList ids = idsOf(db, s.table);
+            for (int k = 0, n = rng.bounded(1, 8); k < n; ++k) {
+                const bool fresh = ids.isEmpty() || rng.bounded(2) == 0;
+                const QString id = fresh ? QStringLiteral("s%1").arg(next++) : ids.at(rng.bounded(ids.size()));
+                json op{{"op_id", std::to_string(++opId)}, {"object_type", s.table.toStdString()}, {"object_id", id.toStdString()},
+                        {"checksum", 0}};
+                if (!fresh && rng.bounded(4) == 0) {
+                    op["op"] = "REMOVE";
+                } else {
+                    const QVariantList values = s.row(db, rng);
+                    json data = json::object();
+                    for (int i = 0; i < s.columns.size(); ++i)
+                        data[s.columns.at(i).toStdString()] = values.at(i).isNull() ? json(nullptr) : json(values.at(i).toString().toStdString());
+                    op["op"] = "PUT";
+                    op["data"] = data;
+                }
+                ops.push_back(op);
             }
-            const QVariantList m = randomMovement(rng, id);
-            const auto value = [](const QVariant &v) { return v.isNull() ? json(nullptr) : json(v.toString().toStdString()); };
-            ops.push_back({{"op_id", std::to_string(++opId)},
-                           {"op", "PUT"},
-                           {"object_type", "organization_product_transactions"},
-                           {"object_id", id.toStdString()},
-                           {"data",
-                            {{"organization_id", value(m.at(1))},
-                             {"organization_product_id", value(m.at(2))},
-                             {"type", value(m.at(3))},
-                             {"quantity", value(m.at(4))},
-                             {"deleted_at", value(m.at(5))},
-                             {"created_at", "2026-01-02T10:00:00.000"}}},
-                           {"checksum", 0}});
         }
         count += qint64(ops.size());
         awaitTask(db.stageData(json{{"bucket", "org:1"}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", ops}}));
@@ -198,61 +353,44 @@ struct Server {
     }
 };
 
-} // namespace
-
-TEST(ProductMovementTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
+void expectEqualAfterRandomWritesAndDownloads(const KeptCase &c, quint32 seed)
 {
     QTemporaryDir dir;
     syncdb::Database db;
     awaitTask(db.open(dir.filePath("totals.db"), kKey, syncdb::kaveloSchema()));
-    QRandomGenerator rng(139);
+    QRandomGenerator rng(seed);
     Server server;
     int next = 0;
     for (int round = 0; round < 60; ++round) {
         if (round % 5 == 4)
-            server.sync(db, rng, next);
+            server.sync(db, c, rng, next);
         else
-            localWrites(db, rng, next);
+            localWrites(db, c, rng, next);
     }
-    expectKeptEqualsScan(db, "after the writes and downloads");
-    EXPECT_GT(awaitTask(db.get("SELECT count(*) AS n FROM organization_product_transactions")).value("n").toInt(), 20);
+    expectKeptEqualsScan(db, c, "after the writes and downloads");
+    EXPECT_GT(withoutZeros(c.scanned(db)).size(), 10u);
     awaitTask(db.close());
 }
 
-// Run in a child process by the test below: random write transactions until it is killed.
-TEST(ProductMovementTotalsChild, DISABLED_WritesUntilKilled)
-{
-    const QString path = qEnvironmentVariable("KAVELO_TOTALS_DB");
-    ASSERT_FALSE(path.isEmpty());
-    syncdb::Database db;
-    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
-    QRandomGenerator rng(7);
-    int next = 0;
-    for (int n = 1;; ++n) {
-        localWrites(db, rng, next);
-        std::printf("committed %d\n", n);
-        std::fflush(stdout);
-    }
-}
-
-TEST(ProductMovementTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+void expectEqualAfterAKill(const KeptCase &c)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("killed.db");
-    const KilledChild child = runChildUntilKilled("ProductMovementTotalsChild.DISABLED_WritesUntilKilled", {{"KAVELO_TOTALS_DB", path}}, 30);
+    const KilledChild child = runChildUntilKilled("KeptTotalsChild.DISABLED_WritesUntilKilled",
+                                                  {{"KAVELO_TOTALS_DB", path}, {"KAVELO_TOTALS_TABLE", QString::fromUtf8(c.table)}}, 30);
     ASSERT_TRUE(child.started);
     ASSERT_GE(child.reported, 30) << child.output.toStdString();
 
     syncdb::Database db;
     awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
-    EXPECT_GT(awaitTask(db.get("SELECT count(*) AS n FROM organization_product_transactions")).value("n").toInt(), 0);
-    expectKeptEqualsScan(db, "after the kill");
+    EXPECT_FALSE(withoutZeros(c.scanned(db)).empty());
+    expectKeptEqualsScan(db, c, "after the kill");
     awaitTask(db.close());
 }
 
 // A file last opened by a build that kept the totals by another rule (here: a trigger of it missing
-// while movements were written, and the kept figures off) has them made again from the movements.
-TEST(ProductMovementTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+// while rows were written, and the kept figures off) has them made again from the rows.
+void expectMadeAgainAfterAnotherRule(const KeptCase &c, const QString &dropped, const QString &spoiled)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("rule.db");
@@ -262,15 +400,68 @@ TEST(ProductMovementTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
         syncdb::Database db;
         awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
         for (int k = 0; k < 5; ++k)
-            localWrites(db, rng, next);
-        awaitTask(db.execute("DROP TRIGGER product_movement_totals_insert"));
-        awaitTask(db.execute("UPDATE product_movement_totals SET balance = balance + 7"));
+            localWrites(db, c, rng, next);
+        awaitTask(db.execute(QStringLiteral("DROP TRIGGER ") + dropped));
+        awaitTask(db.execute(spoiled));
         for (int k = 0; k < 5; ++k)
-            localWrites(db, rng, next);
+            localWrites(db, c, rng, next);
         awaitTask(db.close());
     }
     syncdb::Database db;
     awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
-    expectKeptEqualsScan(db, "after the reopening");
+    expectKeptEqualsScan(db, c, "after the reopening");
     awaitTask(db.close());
+}
+
+} // namespace
+
+TEST(ProductMovementTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
+{
+    expectEqualAfterRandomWritesAndDownloads(movementCase(), 139);
+}
+
+TEST(ProductMovementTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+{
+    expectEqualAfterAKill(movementCase());
+}
+
+TEST(ProductMovementTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+{
+    expectMadeAgainAfterAnotherRule(movementCase(), QStringLiteral("product_movement_totals_insert"),
+                                    QStringLiteral("UPDATE product_movement_totals SET balance = balance + 7"));
+}
+
+TEST(ProductSaleTotals, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
+{
+    expectEqualAfterRandomWritesAndDownloads(saleCase(), 139);
+    expectEqualAfterRandomWritesAndDownloads(saleCase(), 2027);
+}
+
+TEST(ProductSaleTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+{
+    expectEqualAfterAKill(saleCase());
+}
+
+TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+{
+    expectMadeAgainAfterAnotherRule(saleCase(), QStringLiteral("product_sale_totals_line_insert"),
+                                    QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
+}
+
+// Run in a child process by the kill tests: random write transactions on the totals named until it
+// is killed.
+TEST(KeptTotalsChild, DISABLED_WritesUntilKilled)
+{
+    const QString path = qEnvironmentVariable("KAVELO_TOTALS_DB");
+    ASSERT_FALSE(path.isEmpty());
+    const KeptCase &c = caseNamed(qEnvironmentVariable("KAVELO_TOTALS_TABLE"));
+    syncdb::Database db;
+    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+    QRandomGenerator rng(7);
+    int next = 0;
+    for (int n = 1;; ++n) {
+        localWrites(db, c, rng, next);
+        std::printf("committed %d\n", n);
+        std::fflush(stdout);
+    }
 }

@@ -36,7 +36,7 @@ const Expected kTables[] = {
     {"customers", 19, 2, false},
     {"suppliers", 21, 2, false},
     {"organization_products", 11, 3, false},
-    {"orders", 21, 7, false},
+    {"orders", 21, 8, false},
     {"order_items", 19, 2, false},
     {"order_requests", 18, 3, false},
     {"order_request_items", 18, 3, false},
@@ -91,7 +91,9 @@ const Expected kTables[] = {
     {"customer_transaction_day_totals", 5, 1, true},
     {"catalogue_write_counts", 1, 0, true},
     {"customer_balances", 2, 0, true},
-    {"product_movement_totals", 6, 1, true},};
+    {"product_movement_totals", 6, 1, true},
+    {"product_sale_totals_scratch", 16, 1, true},
+    {"product_sale_totals", 15, 1, true},};
 
 } // namespace
 
@@ -117,13 +119,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 64u);
-    EXPECT_EQ(columns, 722);
-    EXPECT_EQ(text, 595);
-    EXPECT_EQ(real, 85);
-    EXPECT_EQ(integer, 42);
-    EXPECT_EQ(indexes, 120);
-    EXPECT_EQ(localOnly, 10);
+    EXPECT_EQ(schema.size(), 66u);
+    EXPECT_EQ(columns, 753);
+    EXPECT_EQ(text, 602);
+    EXPECT_EQ(real, 101);
+    EXPECT_EQ(integer, 50);
+    EXPECT_EQ(indexes, 123);
+    EXPECT_EQ(localOnly, 12);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -151,7 +153,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              120);
+              123);
     awaitTask(db.close());
 }
 
