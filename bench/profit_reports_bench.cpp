@@ -7,13 +7,15 @@
 // bundle of a month, a year and all time with the longest UI stall of a month's load, three statements
 // of the bundle over a month and over a year against hand-written queries of the same columns and sums,
 // the month's first read of the process against those queries' first read, the products without cost,
-// the per-item report of all time and the expenses report.
+// the per-item report of all time (and its screen's time to first rows and to complete beside the kept
+// per-product sales read by hand) and the expenses report.
 #include "bench_database.h"
 #include "bench_profit.h"
 #include "bench_report.h"
 #include "bench_stock.h"
 #include "ui_stall.h"
 
+#include "controllers/reports/per_item_profitability_report_controller.h"
 #include "core/session/session_context.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/fifo_cogs.h"
@@ -347,6 +349,29 @@ void otherFigures(const Sizes &s)
                            wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
                    },
                    1500, 1.5);
+    // The screen's load to its first rows and to its end beside the same rows read by hand from the
+    // kept per-product sales: the years' rows summed per product record, with the names.
+    const QString keptByHand = QStringLiteral(
+        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty), SUM(t.returned_qty), "
+        "SUM(t.net_revenue) AS revenue, SUM(t.returned_value), SUM(t.allocated_discount), SUM(t.invoice_count), SUM(t.net_cost), "
+        "SUM(t.gross_profit), SUM(t.lines_without_cost) FROM product_sale_totals t "
+        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_groups) > 0");
+    PerItemProfitabilityReportController perItem;
+    perItem.canView = [] { return true; };
+    firstRowsAgainstRaw({QStringLiteral("Per-item profitability (all time)"), s.label(), benchRuns(5),
+                         [&] {
+                             perItem.allRows.set({});
+                             perItem.rows.set({});
+                         },
+                         [&] { return perItem.loadAll(); }, [&] { return !perItem.rows.get().isEmpty(); },
+                         [&] {
+                             double revenue = 0;
+                             for (const PerItemProfitRowModel &row : perItem.allRows.get())
+                                 revenue += row.netRevenue;
+                             return std::pair<long long, double>(perItem.allRows.get().size(), revenue);
+                         },
+                         [&] { return rowsAndSum([&] { return rows(keptByHand, {kOrg}); }, QStringLiteral("revenue")); }});
     timeFigure("Expenses report, all time", QStringLiteral("%L1 expenses").arg(s.expenses), benchRuns(20), [](int) {
         benchmark::DoNotOptimize(wait(ReportsService::getExpensesReportData(std::nullopt, std::nullopt)).rows.size());
     }, 100);

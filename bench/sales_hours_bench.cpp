@@ -1,7 +1,8 @@
 // The sales-by-hour and top selling items reports on a large pharmacy: 10,000 products, 100,000 sales
 // and 10,000 returns over two years (a quarter of them stamped in UTC with a zone), three lines each.
 // Figures: both reports over all time beside their raw statements on the same file, the longest UI
-// stall of each controller's load, a keystroke of the desktop search over 10,000 ranked rows and
+// stall of each controller's load, the top selling screen's time to first rows and to complete beside
+// the kept per-product sales read by hand, a keystroke of the desktop search over 10,000 ranked rows and
 // the hour chart built.
 #include "bench_database.h"
 #include "bench_report.h"
@@ -121,6 +122,22 @@ void reportFigures(const Sizes &s)
     }
     reportFigure(figureOf("Sales by hour, all time: longest UI stall", s.label(), hourStalls, 50));
     reportFigure(figureOf("Top selling items, all time: longest UI stall", s.label(), topStalls, 50));
+    // The screen's load to its first rows and to its end beside the same rows read by hand from the
+    // kept per-product sales: the years' rows summed per product record, with the names.
+    const QString topByHand = QStringLiteral(
+        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty) AS sold, SUM(t.returned_qty), "
+        "SUM(t.net_revenue), SUM(t.allocated_discount), SUM(t.invoice_count) FROM product_sale_totals t "
+        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_qty) > 0 ORDER BY sold DESC");
+    firstRowsAgainstRaw({QStringLiteral("Top selling items (all time)"), s.label(), benchRuns(5), [&] { topController.rows.set({}); },
+                         [&] { return topController.load(); }, [&] { return !topController.rows.get().isEmpty(); },
+                         [&] {
+                             double sold = 0;
+                             for (const TopSellingItemRowModel &row : topController.rows.get())
+                                 sold += row.soldQty;
+                             return std::pair<long long, double>(topController.rows.get().size(), sold);
+                         },
+                         [&] { return rowsAndSum([&] { return rows(topByHand, {kOrg}); }, QStringLiteral("sold")); }});
 
     // A keystroke of the desktop search over the ranked rows: the match, the table of the shown rows and
     // the cells of the rows a screen of the table draws (its rows are made as they are drawn).

@@ -2,6 +2,8 @@
 
 #include "bench_report.h"
 
+#include <syncdb/database.h>
+
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -11,8 +13,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <sys/resource.h>
 
 // Runs the event loop until cond holds, at most the given time; whether it holds.
@@ -113,6 +118,72 @@ private:
     QTimer ticker_;
     qint64 last_ = 0, worst_ = 0, cpu_ = 0;
 };
+
+// A report screen's load beside the same rows read by hand on the same file, each run once in turn
+// (timeOnceInTurn) `runs` times: the load timed to its first rows (the first turn of the event loop
+// at which shown() holds), to its end, and the longest stall of the UI thread meanwhile; the rows
+// it loaded (a count and a figure summed over them) against the hand read's (a difference fails the
+// bench). Reports "<name>: first rows by hand (raw SQL)", "<name>: time to first rows" (500 ms),
+// "<name>: time to complete" (2,000 ms) and "<name>: longest UI stall while it fills" (50 ms).
+struct FirstRowsLoad {
+    QString name, size;
+    int runs = 5;
+    std::function<void()> clear;                       // empties what the screen shows
+    std::function<QCoro::Task<void>()> load;
+    std::function<bool()> shown;                       // the first rows are on screen
+    std::function<std::pair<long long, double>()> loaded; // rows and their figure, after the load
+    // The same from the hand-written read: the rows of `byHand` and the sum of its column `figure`.
+    std::function<std::pair<long long, double>()> byHand;
+};
+
+// The rows a statement reads and the sum of one of its columns.
+inline std::pair<long long, double> rowsAndSum(const std::function<syncdb::Rows()> &read, const QString &column)
+{
+    const syncdb::Rows found = read();
+    double sum = 0;
+    for (const syncdb::Row &row : found)
+        sum += row.value(column).toDouble();
+    return {found.size(), sum};
+}
+
+inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
+{
+    std::vector<double> raw, ours, first, complete, stalls;
+    std::pair<long long, double> hand{-1, 0}, got{-2, 0};
+    QObject context;
+    for (int k = 0; k < l.runs; ++k) {
+        const auto run = [&](int) {
+            l.clear();
+            UiStallProbe probe;
+            QElapsedTimer clock;
+            bool done = false;
+            double firstMs = -1;
+            clock.start();
+            probe.start();
+            QCoro::connect(l.load(), &context, [&done] { done = true; });
+            turnUntil([&] {
+                if (firstMs < 0 && l.shown())
+                    firstMs = double(clock.nsecsElapsed()) / 1e6;
+                return done;
+            });
+            probe.stop();
+            complete.push_back(double(clock.nsecsElapsed()) / 1e6);
+            first.push_back(firstMs >= 0 || !l.shown() ? firstMs : complete.back());
+            stalls.push_back(double(probe.longestStallMs()));
+            got = l.loaded();
+        };
+        timeOnceInTurn(k, [&](int) { hand = l.byHand(); }, raw, run, ours);
+    }
+    benchCheckCount(l.name + QStringLiteral(": rows loaded against the rows read by hand"), got.first, hand.first);
+    benchCheck(std::abs(got.second - hand.second) <= 1e-6 * std::max(1.0, std::abs(hand.second)),
+               l.name + QStringLiteral(": the loaded rows' figure %1 differs from the hand read's %2").arg(got.second).arg(hand.second));
+    benchCheck(std::all_of(first.begin(), first.end(), [](double ms) { return ms >= 0; }), l.name + QStringLiteral(": no rows shown"));
+    const QString baseline = l.name + QStringLiteral(": first rows by hand (raw SQL)");
+    reportFigure(figureOf(baseline, l.size, raw));
+    reportFigure(figureOf(l.name + QStringLiteral(": time to first rows"), l.size, first, 500, baseline));
+    reportFigure(figureOf(l.name + QStringLiteral(": time to complete"), l.size, complete, 2000, baseline));
+    reportFigure(figureOf(l.name + QStringLiteral(": longest UI stall while it fills"), l.size, stalls, 50));
+}
 
 // Draws one label off screen. The running application has drawn its shell's text long before any report
 // opens, so the one-time start of the text machinery (the font database, the first glyphs shaped) belongs

@@ -406,29 +406,31 @@ std::string real(const std::string &column)
 // profitability sums them: quantities and revenue of the sales and returns (a return's
 // negative), the order discount spread over the lines in proportion to their totals, the stamped
 // cost and the profit it leaves, the invoices and the groups short of a cost. Each row holds one
-// bucket of days at one level: 0 a year ("" for an order without a time), 1 a month, 2 a day
-// (the day whose [T00:00:00.000, next day) window holds the order's time text, as the reports'
-// text range does), so that any run of days is a few whole years, months and days.
+// bucket of days at one level: 0 a year, 1 a month, 2 a day (the day whose [T00:00:00.000, next
+// day) window holds the order's time text, as the reports' text range does), so that any run of
+// days is a few whole years, months and days; an order whose time names no day counts in the year
+// "" and, at level 3, under its time text itself, which a text range reads as the reports do.
 std::string productSaleContribution(const std::string &condition, const std::string &line, const std::string &order,
                                     const std::string &groups)
 {
   const std::string orders =
-      "SELECT o.id AS id, o.organization_id AS organization_id, " + dayOf("o.created_at") +
-      " AS day, LOWER(COALESCE(o.type, '')) AS type, CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, " +
+      "SELECT o.id AS id, o.organization_id AS organization_id, o.created_at AS at, (CASE WHEN date(" + dayOf("o.created_at") +
+      ") = " + dayOf("o.created_at") + " THEN " + dayOf("o.created_at") + " END) AS day, LOWER(COALESCE(o.type, '')) AS type, CASE WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN -1 ELSE 1 END AS sign, " +
       real("o.discount") + " AS discount, (SELECT TOTAL(" + real("x.total") +
       ") FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL AND x.id IS NOT " + line +
       ") AS items_total FROM orders o WHERE (" + condition +
       ") AND o.deleted_at IS NULL AND o.organization_id IS NOT NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
       "AND NOT EXISTS (SELECT 1 FROM orders rp WHERE rp.id = o.parent_id AND rp.id IS NOT " + order + ")";
   const std::string perGroup =
-      "SELECT s.organization_id AS organization_id, s.day AS day, COALESCE(oi.organization_product_id, '') AS op, s.type AS type, "
+      "SELECT s.organization_id AS organization_id, s.at AS at, s.day AS day, COALESCE(oi.organization_product_id, '') AS op, s.type AS type, "
       "s.sign AS sign, s.discount AS discount, s.items_total AS items_total, COUNT(*) AS line_count, TOTAL(" + real("oi.total") +
       ") AS revenue, TOTAL(" + real("oi.total_quantity") + ") AS qty, TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN " +
       real("oi.unit_cost") + " * " + real("oi.total_quantity") + " END) AS cost, TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN " +
       real("oi.total_quantity") + " END) AS priced_qty, TOTAL(CASE WHEN oi.unit_cost IS NULL THEN " + real("oi.total") +
       " END) AS unpriced_revenue FROM (" + orders + ") s JOIN order_items oi ON oi.order_id = s.id AND oi.deleted_at IS NULL "
       "AND oi.id IS NOT " + line + " WHERE " + groups + " GROUP BY s.id, COALESCE(oi.organization_product_id, '')";
-  const std::string bucket = "(CASE l.level WHEN 0 THEN COALESCE(substr(g.day, 1, 4), '') WHEN 1 THEN substr(g.day, 1, 7) ELSE g.day END)";
+  const std::string bucket = "(CASE l.level WHEN 0 THEN COALESCE(substr(g.day, 1, 4), '') WHEN 1 THEN substr(g.day, 1, 7) "
+                             "WHEN 2 THEN g.day ELSE g.at END)";
   const std::string sold = "g.type IN ('purchase', 'return')";
   return "SELECT quote(g.organization_id) || '|' || l.level || '|' || " + bucket +
          " || '|' || quote(g.op) AS key, g.organization_id AS organization_id, l.level AS level, " + bucket +
@@ -444,7 +446,8 @@ std::string productSaleContribution(const std::string &condition, const std::str
          "TOTAL(g.sign * (g.revenue - g.unpriced_revenue - g.cost)) AS gross_profit, "
          "SUM(CASE WHEN (CASE WHEN g.qty > 0 THEN g.priced_qty / g.qty < 1 ELSE g.unpriced_revenue != 0 END) THEN g.line_count ELSE 0 END) "
          "AS lines_without_cost, SUM(" + sold + ") AS sold_groups FROM (" + perGroup +
-         ") g JOIN (SELECT 0 AS level UNION ALL SELECT 1 UNION ALL SELECT 2) l WHERE l.level = 0 OR g.day IS NOT NULL GROUP BY 1";
+         ") g JOIN (SELECT 0 AS level UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3) l "
+         "WHERE l.level = 0 OR (l.level < 3) = (g.day IS NOT NULL) AND g.at IS NOT NULL GROUP BY 1";
 }
 
 const OrderTotals &productSaleTotals()

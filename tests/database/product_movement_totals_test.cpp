@@ -121,15 +121,17 @@ Totals scannedMovements(syncdb::Database &db)
     return out;
 }
 
-// The day a time text counts in, as the reports' text ranges count it: [day T00:00:00.000, next day).
+// The day a time text counts in, as the reports' text ranges count it: [day T00:00:00.000, next
+// day); none for a text that names no day.
 QString dayOfText(const QVariant &at)
 {
     if (at.isNull())
         return {};
     const QString t = at.toString();
-    if (t.mid(10) >= QLatin1String("T00:00:00.000"))
-        return t.left(10);
-    return QDate::fromString(t.left(10), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+    const QDate day = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid())
+        return {};
+    return (t.mid(10) >= QLatin1String("T00:00:00.000") ? day : day.addDays(-1)).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // The sales totals summed in this test from each real order's lines per product record, with the
@@ -168,8 +170,11 @@ Totals scannedSales(syncdb::Database &db)
                                           sold ? 1.0 : 0.0};
         const QString org = text(g.value("org")), op = text(g.value("op")), day = dayOfText(g.value("at"));
         add(out, org + QStringLiteral("|0|") + day.left(4) + QLatin1Char('|') + op, figures);
-        if (day.isEmpty())
+        if (day.isEmpty()) {
+            if (!g.value("at").isNull())
+                add(out, org + QStringLiteral("|3|") + g.value("at").toString() + QLatin1Char('|') + op, figures);
             continue;
+        }
         add(out, org + QStringLiteral("|1|") + day.left(7) + QLatin1Char('|') + op, figures);
         add(out, org + QStringLiteral("|2|") + day + QLatin1Char('|') + op, figures);
     }
@@ -214,9 +219,11 @@ const KeptCase &movementCase()
     return c;
 }
 
-// Times around the edges of days, months and years, in both forms the files hold, and none.
+// Times around the edges of days, months and years, in both forms the files hold, texts that name
+// no day, and none.
 const QStringList kTimes{"2026-01-01T10:00:00.000", "2026-01-31T23:59:59.999", "2026-02-01T00:00:00.000",
-                         "2025-12-31T08:00:00.000", "2026-02-01 05:00",        "2026-03-15T12:00:00.000"};
+                         "2025-12-31T08:00:00.000", "2026-02-01 05:00",        "2026-03-15T12:00:00.000",
+                         "2026-13-40T00:00:00.000", ""};
 
 QVariant anyOrder(syncdb::Database &db, QRandomGenerator &rng)
 {

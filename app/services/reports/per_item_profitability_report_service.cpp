@@ -1,10 +1,14 @@
 #include "services/reports/per_item_profitability_report_service.h"
 
+#include "core/session/session_context.h"
+#include "core/utils/local_iso.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -82,15 +86,108 @@ QString PerItemProfitabilityReportQueries::buildReport(const QString &ordersCond
              ReportRowGuards::realOrders(QStringLiteral("o")).chopped(1), ordersCondition);
 }
 
+namespace {
+
+// A run of whole buckets of one level (0 years, 1 months, 2 days), by their keys.
+struct Span {
+    int level;
+    QString from, to;
+};
+
+QString keyOf(int level, const QDate &day)
+{
+    if (level == 0)
+        return QString::asprintf("%04d", day.year());
+    if (level == 1)
+        return QString::asprintf("%04d-%02d", day.year(), day.month());
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
+QDate startOf(int level, const QDate &day)
+{
+    return level == 0 ? QDate(day.year(), 1, 1) : level == 1 ? QDate(day.year(), day.month(), 1) : day;
+}
+
+QDate endOf(int level, const QDate &day)
+{
+    return level == 2 ? day : startOf(level, day).addMonths(level == 0 ? 12 : 1).addDays(-1);
+}
+
+// The days from..to as whole years, then months, then days at either end.
+void spansOf(const QDate &from, const QDate &to, int level, QList<Span> &out)
+{
+    if (from > to)
+        return;
+    if (level == 2) {
+        out.append({2, keyOf(2, from), keyOf(2, to)});
+        return;
+    }
+    const QDate first = startOf(level, from) == from ? from : endOf(level, from).addDays(1);
+    const QDate last = endOf(level, to) == to ? to : startOf(level, to).addDays(-1);
+    if (first > last) {
+        spansOf(from, to, level + 1, out);
+        return;
+    }
+    spansOf(from, first.addDays(-1), level + 1, out);
+    out.append({level, keyOf(level, first), keyOf(level, last)});
+    spansOf(last.addDays(1), to, level + 1, out);
+}
+
+} // namespace
+
+std::pair<QString, QVariantList> PerItemProfitabilityReportQueries::fromTotals(const QString &organizationId,
+                                                                               std::optional<QDate> from, std::optional<QDate> to)
+{
+    QStringList parts;
+    QVariantList params;
+    const QString rows = QStringLiteral("SELECT * FROM product_sale_totals WHERE organization_id = ? AND level = ?");
+    if (!from && !to) {
+        // All of it: the years, with the orders without a time.
+        parts << rows;
+        params << organizationId << 0;
+    } else {
+        QList<Span> spans;
+        spansOf(from.value_or(QDate(1, 1, 1)), to.value_or(QDate(9999, 12, 31)), 0, spans);
+        for (const Span &span : spans) {
+            parts << rows + QStringLiteral(" AND bucket >= ? AND bucket <= ?");
+            params << organizationId << span.level << span.from << span.to;
+        }
+        // The orders whose time names no day, by the text range of the statements over the orders.
+        QString window = rows;
+        params << organizationId << 3;
+        if (from) {
+            window += QStringLiteral(" AND bucket >= ?");
+            params << LocalIso::dayStart(*from);
+        }
+        if (to) {
+            window += QStringLiteral(" AND bucket < ?");
+            params << LocalIso::dayStart(to->addDays(1));
+        }
+        parts << window;
+    }
+    const auto total = [](const char *column) { return QStringLiteral("TOTAL(t.%1) AS %1").arg(QLatin1String(column)); };
+    const auto count = [](const char *column) { return QStringLiteral("SUM(t.%1) AS %1").arg(QLatin1String(column)); };
+    const QString sums = QStringList{total("net_qty"),         total("sold_qty"),      total("returned_qty"),  total("net_revenue"),
+                                     total("returned_value"),  total("allocated_discount"), count("invoice_count"), total("net_cost"),
+                                     total("gross_profit"),    count("lines_without_cost")}
+                             .join(QStringLiteral(", "));
+    return {QStringLiteral("SELECT g.*, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code FROM "
+                           "(SELECT t.organization_product_id AS op_id, %1 FROM (%2) t GROUP BY t.organization_product_id "
+                           "HAVING SUM(t.sold_groups) > 0) g "
+                           "LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
+                           "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY g.net_revenue DESC")
+                .arg(sums, parts.join(QStringLiteral(" UNION ALL "))),
+            params};
+}
+
 QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
 {
-    const std::optional<_ProfitabilityReportService::Condition> orders =
-        _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
-    if (!orders)
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
         co_return PerItemProfitReportData{};
-    const QString sql = PerItemProfitabilityReportQueries::buildReport(orders->first);
+    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
     syncdb::Database &db = PowerSyncManager::db();
-    const syncdb::Rows rows = co_await db.getAll(sql, orders->second);
+    const syncdb::Rows rows = co_await db.getAll(sql, params);
     PerItemProfitReportData data;
     data.rows.reserve(rows.size());
     for (const syncdb::Row &row : rows)

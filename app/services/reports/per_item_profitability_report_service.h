@@ -5,8 +5,10 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 // The row statement of the per-item profitability: per organization product of the sales and
 // returns, quantities, net revenue and the invoice discounts spread over the lines in proportion to
@@ -20,12 +22,18 @@ public:
     // bundle reads them (its sale lines grouped per invoice and product, of every order type, a
     // return's negative). Only products sold or returned in the range have a row.
     static QString buildReport(const QString &ordersCondition);
+    // The figures of buildReport (and of buildRows, a product record without one standing as "")
+    // summed from the kept per-product sales of the pharmacy: the whole years, months and days that
+    // make up the days from..to (every day before or after when one is absent; all of it with
+    // neither), so that a period reads a few rows per product whatever its length.
+    static std::pair<QString, QVariantList> fromTotals(const QString &organizationId, std::optional<QDate> from,
+                                                       std::optional<QDate> to);
 };
 
 // Per-item profitability of the selected pharmacy: revenue from the order lines, cost and gross
 // profit from the stamped costs of the sale lines summed as the profit bundle sums them (its sale
-// lines per invoice and product), all in the one statement of buildReport.
-// Parameters of the statement: pharmacy, days. Without a pharmacy: an empty report, no query.
+// lines per invoice and product), read from the kept per-product sales (fromTotals).
+// Without a pharmacy: an empty report, no query.
 class _PerItemProfitabilityReportService {
 public:
     _PerItemProfitabilityReportService() = delete;

@@ -1,5 +1,6 @@
 #include "services/reports/top_selling_items_report_service.h"
 
+#include "core/session/session_context.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports/report_rows.h"
@@ -34,11 +35,10 @@ TopSellingItemsReportData _TopSellingItemsReportService::_reportOf(const QList<T
 
 QCoro::Task<TopSellingItemsReportData> _TopSellingItemsReportService::getReport(Dates from, Dates to)
 {
-    // The pharmacy's condition followed by the period's window.
-    const std::optional<_ProfitabilityReportService::Condition> orders =
-        _ProfitabilityReportService::_scoped(QStringLiteral("o"), from, to);
-    if (!orders)
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
         co_return TopSellingItemsReportData{};
-    syncdb::Rows rows = co_await ReportTasks::getAll(PerItemProfitabilityReportQueries::buildRows(orders->first), orders->second);
+    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
+    syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
     co_return co_await ReportTasks::inWorker(std::move(rows), &reportOfRows);
 }

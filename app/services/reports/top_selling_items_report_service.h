@@ -10,8 +10,9 @@
 #include <optional>
 #include <utility>
 
-// The top selling items of the selected pharmacy over a period: the per-product statement of the
-// per-item profitability, the products with a sale in the period, most sold first. Without a
+// The top selling items of the selected pharmacy over a period: the per-product figures of the
+// per-item profitability from the kept per-product sales, the products with a sale in the period,
+// most sold first. Without a
 // pharmacy: an empty report, no query.
 class _TopSellingItemsReportService {
 public:
