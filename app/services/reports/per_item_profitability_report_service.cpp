@@ -4,7 +4,7 @@
 #include "core/utils/local_iso.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/profitability_report_service.h"
-#include "services/sync/power_sync_manager.h"
+#include "services/reports/report_tasks.h"
 
 #include <syncdb/database.h>
 
@@ -140,7 +140,13 @@ std::pair<QString, QVariantList> PerItemProfitabilityReportQueries::fromTotals(c
 {
     QStringList parts;
     QVariantList params;
-    const QString rows = QStringLiteral("SELECT * FROM product_sale_totals WHERE organization_id = ? AND level = ?");
+    // The figures each kept row holds, the counts summed as integers; sold_groups only picks the rows.
+    static const QStringList totals{"net_qty",      "sold_qty", "returned_qty", "net_revenue",  "returned_value",
+                                    "allocated_discount", "net_cost", "gross_profit"};
+    static const QStringList counts{"invoice_count", "lines_without_cost"};
+    const QString rows = QStringLiteral("SELECT organization_product_id, %1, %2, sold_groups FROM product_sale_totals "
+                                        "WHERE organization_id = ? AND level = ?")
+                             .arg(totals.join(QStringLiteral(", ")), counts.join(QStringLiteral(", ")));
     if (!from && !to) {
         // All of it: the years, with the orders without a time.
         parts << rows;
@@ -165,29 +171,25 @@ std::pair<QString, QVariantList> PerItemProfitabilityReportQueries::fromTotals(c
         }
         parts << window;
     }
-    const auto total = [](const char *column) { return QStringLiteral("TOTAL(t.%1) AS %1").arg(QLatin1String(column)); };
-    const auto count = [](const char *column) { return QStringLiteral("SUM(t.%1) AS %1").arg(QLatin1String(column)); };
-    const QString sums = QStringList{total("net_qty"),         total("sold_qty"),      total("returned_qty"),  total("net_revenue"),
-                                     total("returned_value"),  total("allocated_discount"), count("invoice_count"), total("net_cost"),
-                                     total("gross_profit"),    count("lines_without_cost")}
-                             .join(QStringLiteral(", "));
+    QStringList sums;
+    for (const QString &column : totals)
+        sums << QStringLiteral("TOTAL(t.%1) AS %1").arg(column);
+    for (const QString &column : counts)
+        sums << QStringLiteral("SUM(t.%1) AS %1").arg(column);
     return {QStringLiteral("SELECT g.*, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code FROM "
                            "(SELECT t.organization_product_id AS op_id, %1 FROM (%2) t GROUP BY t.organization_product_id "
                            "HAVING SUM(t.sold_groups) > 0) g "
                            "LEFT JOIN organization_products op ON op.id = g.op_id AND op.deleted_at IS NULL "
                            "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY g.net_revenue DESC")
-                .arg(sums, parts.join(QStringLiteral(" UNION ALL "))),
+                .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL "))),
             params};
 }
 
-QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
+namespace {
+
+// The rows mapped, best profit after discounts first (then revenue), with their summary: on a worker.
+PerItemProfitReportData reportOfRows(const syncdb::Rows &rows)
 {
-    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
-    if (!organizationId)
-        co_return PerItemProfitReportData{};
-    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
-    syncdb::Database &db = PowerSyncManager::db();
-    const syncdb::Rows rows = co_await db.getAll(sql, params);
     PerItemProfitReportData data;
     data.rows.reserve(rows.size());
     for (const syncdb::Row &row : rows)
@@ -200,5 +202,17 @@ QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getRepo
         return a.netRevenue > b.netRevenue;
     });
     data.summary = PerItemProfitSummaryModel::fromRows(data.rows);
-    co_return data;
+    return data;
+}
+
+} // namespace
+
+QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return PerItemProfitReportData{};
+    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
+    syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
+    co_return co_await ReportTasks::inWorker(std::move(rows), &reportOfRows);
 }
