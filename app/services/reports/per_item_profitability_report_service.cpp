@@ -207,12 +207,19 @@ PerItemProfitReportData reportOfRows(const syncdb::Rows &rows)
 
 } // namespace
 
-QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
+QCoro::Task<std::optional<syncdb::Rows>> PerItemProfitabilityReportQueries::readTotals(std::optional<QDate> from, std::optional<QDate> to)
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
+        co_return std::nullopt;
+    const auto [sql, params] = fromTotals(*organizationId, from, to);
+    co_return co_await ReportTasks::getAll(sql, params);
+}
+
+QCoro::Task<PerItemProfitReportData> _PerItemProfitabilityReportService::getReport(Dates from, Dates to)
+{
+    std::optional<syncdb::Rows> rows = co_await PerItemProfitabilityReportQueries::readTotals(from, to);
+    if (!rows)
         co_return PerItemProfitReportData{};
-    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
-    syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &reportOfRows);
+    co_return co_await ReportTasks::inWorker(std::move(*rows), &reportOfRows);
 }

@@ -2,6 +2,8 @@
 
 #include "models/reports/per_item_profit_report_data.h"
 
+#include <syncdb/database.h>
+
 #include <QCoroTask>
 #include <QDate>
 #include <QString>
@@ -28,6 +30,8 @@ public:
     // neither), so that a period reads a few rows per product whatever its length.
     static std::pair<QString, QVariantList> fromTotals(const QString &organizationId, std::optional<QDate> from,
                                                        std::optional<QDate> to);
+    // The rows of fromTotals for the selected pharmacy; none without a pharmacy (and no query).
+    static QCoro::Task<std::optional<syncdb::Rows>> readTotals(std::optional<QDate> from, std::optional<QDate> to);
 };
 
 // Per-item profitability of the selected pharmacy: revenue from the order lines, cost and gross

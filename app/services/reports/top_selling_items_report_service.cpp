@@ -1,6 +1,5 @@
 #include "services/reports/top_selling_items_report_service.h"
 
-#include "core/session/session_context.h"
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/profitability_report_service.h"
 #include "services/reports/report_rows.h"
@@ -35,10 +34,8 @@ TopSellingItemsReportData _TopSellingItemsReportService::_reportOf(const QList<T
 
 QCoro::Task<TopSellingItemsReportData> _TopSellingItemsReportService::getReport(Dates from, Dates to)
 {
-    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
-    if (!organizationId)
+    std::optional<syncdb::Rows> rows = co_await PerItemProfitabilityReportQueries::readTotals(from, to);
+    if (!rows)
         co_return TopSellingItemsReportData{};
-    const auto [sql, params] = PerItemProfitabilityReportQueries::fromTotals(*organizationId, from, to);
-    syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
-    co_return co_await ReportTasks::inWorker(std::move(rows), &reportOfRows);
+    co_return co_await ReportTasks::inWorker(std::move(*rows), &reportOfRows);
 }
