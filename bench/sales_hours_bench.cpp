@@ -99,7 +99,8 @@ void reportFigures(const Sizes &s)
     const QString statement = PerItemProfitabilityReportQueries::buildRows(QStringLiteral(" AND o.organization_id = ?"));
     const BenchFigure rawTop = timeFigure("Top selling items, all time (raw)", s.label(), benchRuns(5),
                                           [&](int) { benchmark::DoNotOptimize(rows(statement, {kOrg}).size()); });
-    // The floor of any per-product report of the period: the plain sums of the lines per product, by hand.
+    // The floor of a per-product read of the period that keeps nothing: the plain sums of the lines per
+    // product, by hand.
     timeFigure("Top selling items, all time (plain per-product sums)", s.label(), benchRuns(3), [&](int) {
         benchmark::DoNotOptimize(rows(QStringLiteral(
             "SELECT oi.organization_product_id, SUM(CASE WHEN o.type = 'return' THEN -oi.total_quantity ELSE oi.total_quantity END), "
