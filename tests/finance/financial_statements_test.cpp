@@ -254,4 +254,112 @@ TEST_F(FinancialStatementsTest, BalanceSheetFloorsPendingChequesAccrualsAndPartn
     EXPECT_MONEY(before.openingStock, 20);
 }
 
+TEST_F(FinancialStatementsTest, BalanceSheetTakesLoansAdvancesAndPartnersAsTheyStoodAtItsDate)
+{
+    exec("INSERT INTO organizations (id, name, created_at) VALUES (?, 'Demo', '2026-01-01T00:00:00.000')", {kOrg});
+    ledgerRow("cash", QVariant(), QVariant(), "in", 1000, "2026-01-01T00:00:00.000", kOrg, "opening_balance");
+    const auto money = [](const char *kind, const char *direction, double amount, const char *when, const char *sourceType,
+                          const char *sourceId) {
+        exec("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, amount, source_type, source_id) "
+             "VALUES (uuid(), ?, ?, ?, 'cash', ?, ?, ?, ?)",
+             {kOrg, when, kind, direction, amount, sourceType, sourceId});
+    };
+    // A loan of 1000 taken in March, 400 of it repaid later that month.
+    exec("INSERT INTO loans (id, organization_id, lender, principal, outstanding, taken_at, created_at) "
+         "VALUES ('l-1', ?, 'Bank', 1000, 600, '2026-03-08', '2026-03-08T09:00:00.000')",
+         {kOrg});
+    money("loan_take", "in", 1000, "2026-03-08T09:00:00.000", "Loan", "l-1");
+    money("loan_repay", "out", 400, "2026-03-20T10:00:00.000", "Loan", "l-1");
+    // An advance of 300 to an employee, and a partner's contribution of 2000 in money.
+    exec("INSERT INTO employees (id, organization_id) VALUES ('e-1', ?)", {kOrg});
+    exec("INSERT INTO employee_transactions (id, organization_id, employee_id, amount, discount, transaction_type, created_at) "
+         "VALUES ('et-1', ?, 'e-1', '300', '0', 'debit', '2026-03-08T14:00:00.000')",
+         {kOrg});
+    money("employee_advance", "out", 300, "2026-03-08T14:00:00.000", "EmployeeTransaction", "et-1");
+    exec("INSERT INTO organization_partners (id, organization_id, name, type, profit_share, loss_share, created_at) "
+         "VALUES ('p-1', ?, 'A', 'owner', 100, 100, '2026-01-01T00:00:00.000')",
+         {kOrg});
+    exec("INSERT INTO organization_partner_contributions (id, organization_id, organization_partner_id, kind, amount, occurred_at, created_at) "
+         "VALUES ('c-1', ?, 'p-1', 'contribution', 2000, '2026-03-09T11:00:00.000', '2026-03-09T11:00:00.000')",
+         {kOrg});
+    money("capital_contribution", "in", 2000, "2026-03-09T11:00:00.000", "OrganizationPartnerContribution", "c-1");
+
+    struct Case {
+        const char *asOf;
+        double cash, loans, advances, contributed;
+    };
+    for (const Case &c : {Case{"2026-01-31T23:59:59", 1000, 0, 0, 0}, Case{"2026-03-10T00:00:00", 3700, 1000, 300, 2000},
+                          Case{"2026-03-31T23:59:59", 3300, 600, 300, 2000}}) {
+        const BalanceSheetModel m = awaitTask(BalanceSheetService().compute(at(c.asOf), kOrg));
+        EXPECT_MONEY(m.cash, c.cash) << c.asOf;
+        EXPECT_MONEY(m.loans, c.loans) << c.asOf;
+        EXPECT_MONEY(m.employeeAdvances, c.advances) << c.asOf;
+        EXPECT_MONEY(m.contributed, c.contributed) << c.asOf;
+        EXPECT_MONEY(m.difference, 0) << c.asOf;
+    }
+}
+
+TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheResultAndTheSheet)
+{
+    exec("INSERT INTO organizations (id, name, created_at) VALUES (?, 'Demo', '2026-01-01T00:00:00.000')", {kOrg});
+    ledgerRow("cash", QVariant(), QVariant(), "in", 1000, "2026-01-01T00:00:00.000", kOrg, "opening_balance");
+    // A sale of 100 on account, paid with 95 and a discount of 5.
+    order(100, "2026-01-05T10:00:00.000");
+    party("customer_transactions", "debit", "100", QVariant(), "2026-01-05T10:00:00.000");
+    party("customer_transactions", "credit", "95", "5", "2026-01-10T10:00:00.000");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 95, "2026-01-10T10:00:00.000", kOrg, "customer_payment");
+    // A purchase of 200 on account, settled with 155.40 and a discount of 44.60.
+    request("200", "2026-01-06T10:00:00.000");
+    party("supplier_transactions", "credit", "200", "0", "2026-01-06T10:00:00.000");
+    party("supplier_transactions", "debit", "155.40", "44.60", "2026-01-12T10:00:00.000");
+    ledgerRow("cash", QVariant(), QVariant(), "out", 155.40, "2026-01-12T10:00:00.000", kOrg, "supplier_payment");
+    // An opening balance's discount belongs to the opening position, not to the result.
+    party("customer_transactions", "debit", "50", QVariant(), "2026-01-01T00:00:00.000", "رصيد افتتاحي");
+    party("customer_transactions", "credit", "10", "3", "2026-01-01T00:00:00.000", "رصيد افتتاحي");
+    // A year's licence of 365 paid on the first day.
+    expense(365, "yearly", "2026-01-01T00:00:00.000", "2026-01-01T00:00:00.000");
+    ledgerRow("cash", QVariant(), QVariant(), "out", 365, "2026-01-01T00:00:00.000", kOrg, "expense");
+
+    const IncomeStatementModel january =
+        awaitTask(IncomeStatementService().compute(kOrg, at("2026-01-01T00:00:00"), at("2026-01-31T23:59:59")));
+    EXPECT_MONEY(january.discountsEarned, 44.60);
+    EXPECT_MONEY(january.discountsGranted, 5);
+    EXPECT_MONEY(january.expenses, 31);
+    EXPECT_MONEY(january.netProfit, 100 - 200 + 44.60 - 5 - 31);
+
+    for (const char *asOf : {"2026-01-31T23:59:59", "2026-06-30T23:59:59", "2027-02-01T00:00:00"}) {
+        const BalanceSheetModel m = awaitTask(BalanceSheetService().compute(at(asOf), kOrg));
+        const QDate day = at(asOf).date();
+        const double spent = std::min<qint64>(QDate(2026, 1, 1).daysTo(day) + 1, 365);
+        EXPECT_MONEY(m.prepaidExpenses, 365 - spent) << asOf;
+        EXPECT_MONEY(m.difference, 0) << asOf;
+    }
+}
+
+TEST_F(FinancialStatementsTest, CountDifferencesAndBranchTransfersStandOutsideTheCostOfGoodsSold)
+{
+    product("P", 5, 4);
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('st-c', ?, 'custom', '2026-05-01T00:00:00.000')", {kOrg});
+    move("P", "in", "10", "2026-04-20T10:00:00.000", "5", QVariant(), "[رصيد افتتاحي]");
+    move("P", "in", "3", "2026-05-02T10:00:00.000", "5", "st-c");  // found over
+    move("P", "out", "1", "2026-05-02T10:00:00.000", "5", "st-c"); // found short
+    move("P", "out", "2", "2026-05-03T10:00:00.000", "5");         // sold
+    order(16, "2026-05-03T10:00:00.000");
+    // Four boxes received from another branch at their cost there, and one sent back.
+    for (const auto &[type, qty] : {std::pair{"in", "4"}, std::pair{"out", "1"}})
+        exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, cost_price, "
+             "chain_transfer_id, created_at) VALUES (uuid(), ?, 'P', ?, ?, '5.00', 'ct-1', '2026-05-04T10:00:00.000')",
+             {kOrg, type, qty});
+
+    const IncomeStatementModel m =
+        awaitTask(IncomeStatementService().compute(kOrg, at("2026-05-01T00:00:00"), at("2026-05-31T23:59:59")));
+    EXPECT_MONEY(m.openingInventory, 50);
+    EXPECT_MONEY(m.openingCapitalStock, 3 * 5);
+    EXPECT_MONEY(m.stockCountDifference, 2 * 5);
+    EXPECT_MONEY(m.closingInventory, 13 * 5);
+    EXPECT_MONEY(m.costOfGoodsSold, 2 * 5);
+    EXPECT_MONEY(m.grossProfit, 16 - 10);
+    EXPECT_MONEY(m.netProfit, 16 - 10 + 10);
+}
+
 } // namespace

@@ -1,7 +1,7 @@
 // The demo pharmacy's figures tell one story: over every month of the demo the income statement,
 // the sales reports and the item profit agree on net sales; the slow items are worth no more than
 // all items; the receivables and payables of the customer report, the balance sheet and zakat differ
-// only by what each counts; the balance sheet's two sides meet but for what its rules leave; and every
+// only by what each counts; the balance sheet's two sides meet on every date it offers; and every
 // stocktaking has one status on every screen that shows it.
 #include "start_fixture.h"
 
@@ -9,7 +9,6 @@
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/money/expenses_service.h"
-#include "services/money/money_db.h"
 #include "services/reports/general_customer_report_service.h"
 #include "services/reports/inventory_report_service.h"
 #include "services/reports/per_item_profitability_report_service.h"
@@ -42,12 +41,6 @@ protected:
 };
 
 constexpr double kCent = 0.005;
-
-double sumOf(const QString &sql, const QVariantList &params)
-{
-    const syncdb::Rows rows = QCoro::waitFor(MoneyDb::getAll(nullptr, sql, params));
-    return rows.isEmpty() ? 0.0 : rows.first().value(QStringLiteral("s")).toDouble();
-}
 } // namespace
 
 TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWithinTheSales)
@@ -56,6 +49,7 @@ TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWit
         return;
     const QDate today = QDate::currentDate();
     int tradingMonths = 0;
+    bool countedApart = false;
     for (QDate first(2026, 1, 1); first <= today; first = first.addMonths(1)) {
         const QDate last = first.addMonths(1).addDays(-1);
         const std::string month = first.toString("yyyy-MM").toStdString();
@@ -66,7 +60,10 @@ TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWit
         const TopSellingItemsReportData top = QCoro::waitFor(_TopSellingItemsReportService::getReport(first, last));
         const PerItemProfitReportData items = QCoro::waitFor(_PerItemProfitabilityReportService::getReport(first, last));
 
+        // Every stock movement has the purchase, transfer, count or opening balance that brought it.
+        EXPECT_GE(statement.costOfGoodsSold, -kCent) << month;
         EXPECT_LE(statement.netProfit, statement.netSales + kCent) << month;
+        countedApart = countedApart || std::fabs(statement.stockCountDifference) > kCent;
         // One net sales: the invoices less their returns, the same as the item lines less the invoice
         // discounts the item profit shows beside its revenue.
         EXPECT_NEAR(statement.netSales, movement.summary.netAmount(), kCent) << month;
@@ -84,10 +81,10 @@ TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWit
         if (std::fabs(statement.netSales) < kCent)
             continue;
         ++tradingMonths;
-        // Every stock-in of a month that trades has the purchase or opening balance the statement counts.
-        EXPECT_GE(statement.costOfGoodsSold, -kCent) << month;
     }
     EXPECT_GE(tradingMonths, 3);
+    // The demo's counts found stock over or short, which the result shows on its own line.
+    EXPECT_TRUE(countedApart);
 }
 
 TEST_F(DemoFiguresAgree, TheSlowItemsAreWorthNoMoreThanAllItems)
@@ -153,57 +150,41 @@ TEST_F(DemoFiguresAgree, EveryStocktakingHasOneStatusAndADifferenceBehindItsCost
     EXPECT_TRUE(rejectedShown);
 }
 
-TEST_F(DemoFiguresAgree, TheBalanceSheetMeetsButForWhatItsRulesLeaveOnEveryDateItOffers)
+TEST_F(DemoFiguresAgree, TheBalanceSheetMeetsOnEveryDateItOffers)
 {
     if (HasFatalFailure())
         return;
     const QString org = demoOrganizationId;
-    const syncdb::Rows pharmacy =
-        QCoro::waitFor(MoneyDb::getAll(nullptr, QStringLiteral("SELECT created_at FROM organizations WHERE id = ?"), {org}));
-    ASSERT_FALSE(pharmacy.isEmpty());
-    const QDateTime created = QDateTime::fromString(pharmacy.first().value(QStringLiteral("created_at")).toString(), Qt::ISODate);
-    ASSERT_TRUE(created.isValid());
     QList<QDateTime> dates;
     for (QDate first(2026, 1, 1); first <= QDate::currentDate(); first = first.addMonths(1))
         dates << QDateTime(first.addMonths(1).addDays(-1), QTime(23, 59, 59));
     dates << QDateTime::currentDateTime();
+    bool prepaidShown = false, loanShown = false, loanBefore = false;
     for (const QDateTime &at : dates) {
         const std::string when = at.toString(Qt::ISODate).toStdString();
-        const QString iso = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
         const BalanceSheetModel sheet = QCoro::waitFor(BalanceSheetService().compute(at, org));
         // The demo runs no expense unpaid.
         EXPECT_NEAR(sheet.accruedExpenses, 0, kCent) << when;
-        // Expenses paid for a period that has not ended are spread over their days by the result and
-        // stand as no prepaid asset.
-        const double paid = sumOf(QStringLiteral("SELECT COALESCE(SUM(CAST(total AS REAL)), 0) AS s FROM expenses WHERE organization_id = ? "
-                                                 "AND deleted_at IS NULL AND posted_at <= ?"),
-                                  {org, iso});
-        const double spread = QCoro::waitFor(IncomeStatementService().compute(org, created, at)).expenses;
-        // Advances, loans and partners' movements are taken at today's value whatever the date: what
-        // moved after it is in them, not in the wallets.
-        const double movedLater = sumOf(
-            QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = 'in' THEN CAST(amount AS REAL) ELSE -CAST(amount AS REAL) END), 0) AS s "
-                           "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND occurred_at > ? AND kind IN "
-                           "('employee_advance', 'loan_take', 'loan_repay', 'capital_contribution', 'capital_withdrawal', 'profit_withdrawal')"),
-            {org, iso});
-        // A discount on a payment lowers the party's balance but is no money and no line of the result.
-        const double supplierDiscounts = sumOf(QStringLiteral("SELECT COALESCE(SUM(CAST(discount AS REAL)), 0) AS s FROM supplier_transactions "
-                                                              "WHERE organization_id = ? AND deleted_at IS NULL AND transaction_type = 'debit' "
-                                                              "AND created_at <= ?"),
-                                               {org, iso});
-        const double customerDiscounts = sumOf(QStringLiteral("SELECT COALESCE(SUM(CAST(discount AS REAL)), 0) AS s FROM customer_transactions "
-                                                              "WHERE organization_id = ? AND deleted_at IS NULL AND transaction_type = 'credit' "
-                                                              "AND created_at <= ?"),
-                                               {org, iso});
-        const double left = -(paid - spread) - movedLater + supplierDiscounts - customerDiscounts;
-        // Every other movement has both its sides: the screen's own measure of a balanced sheet.
-        EXPECT_LT(std::fabs(sheet.difference - left), 0.01) << when << " difference " << sheet.difference << " left by the rules " << left;
+        EXPECT_LT(std::fabs(sheet.difference), 0.01) << when << " difference " << sheet.difference;
+        prepaidShown = prepaidShown || sheet.prepaidExpenses > kCent;
+        loanShown = loanShown || sheet.loans > kCent;
+        loanBefore = loanBefore || (at.date() < QDate(2026, 3, 1) && sheet.loans > kCent);
     }
-    // A sheet that does not meet names those rules under its totals.
-    const BalanceSheetModel today = QCoro::waitFor(BalanceSheetService().compute(QDateTime::currentDateTime(), org));
-    ASSERT_GE(std::fabs(today.difference), 0.01);
-    BalanceSheetV2Screen::_Body body(today, QStringLiteral("ILS"), {});
+    // Expenses paid ahead stand as an asset; the March loan is owed from March on, not before.
+    EXPECT_TRUE(prepaidShown);
+    EXPECT_TRUE(loanShown);
+    EXPECT_FALSE(loanBefore);
+
+    // A sheet that does not meet says what can leave a difference under its totals.
+    BalanceSheetModel unbalanced;
+    unbalanced.cash = 100;
+    unbalanced.totalAssets = 100;
+    unbalanced.difference = 100;
+    BalanceSheetV2Screen::_Body body(unbalanced, QStringLiteral("ILS"), {});
     auto *note = body.findChild<QLabel *>(QStringLiteral("difference_note_text"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), BalanceSheetV2Screen::_differenceNote());
+    const BalanceSheetModel today = QCoro::waitFor(BalanceSheetService().compute(QDateTime::currentDateTime(), org));
+    BalanceSheetV2Screen::_Body balanced(today, QStringLiteral("ILS"), {});
+    EXPECT_EQ(balanced.findChild<QLabel *>(QStringLiteral("difference_note_text")), nullptr);
 }

@@ -14,17 +14,6 @@ namespace {
 const QString kDebit = QStringLiteral("debit");
 const QString kCredit = QStringLiteral("credit");
 
-// The descriptions that mark a party's opening balance: the three texts, or a bracketed note that holds
-// the Arabic one. Binds four values.
-const QString kOpeningDescription = QStringLiteral(
-    " AND (description IN (?, ?, ?) OR (description LIKE '[%' AND INSTR(description, ?) > 0))");
-
-void bindOpeningTexts(QVariantList &params)
-{
-    const QString arabic = QStringLiteral("رصيد افتتاحي");
-    params << arabic << QStringLiteral("Opening credit") << QStringLiteral("Açılış kredisi") << arabic;
-}
-
 double floorZero(double v)
 {
     return v < 0 ? 0.0 : v;
@@ -53,12 +42,10 @@ QCoro::Task<double> partySum(QString table, QString plusType, bool plusLessDisco
 {
     QVariantList params;
     params << plusType << minusType << organizationId << asOfIso;
-    if (openingOnly)
-        bindOpeningTexts(params);
+    const QString openingFilter = openingOnly ? IncomeStatementService::_openingPartyRows(params, true) : QString();
     const QString plusAmount = plusLessDiscount ? QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)")
                                                 : QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
     // The table name comes from code, never from input.
-    const QString openingFilter = openingOnly ? kOpeningDescription : QString();
     const QString sql =
         QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = ? THEN ") + plusAmount +
         QStringLiteral(" WHEN transaction_type = ? THEN -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END), 0) AS total "
@@ -91,15 +78,19 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     // gives all three from one pass over the movements.
     co_await _retainedEarnings(organizationId, asOf, m);
     m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
-    m.loans = co_await _sumColumn(QStringLiteral("loans"), QStringLiteral("outstanding"), organizationId);
-    const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId);
+    // Loans, advances and partners' movements as they stood at the instant, as the wallets do: a loan
+    // taken later is neither in the cash nor owed yet.
+    m.loans = co_await _loansAt(organizationId, asOfIso);
+    const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId, asOfIso);
     m.employeeAdvances = std::isfinite(advances) ? advances : 0.0;
     m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOfIso));
+    m.prepaidExpenses = co_await IncomeStatementService::_prepaidExpenses(organizationId, asOf);
 
-    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue + m.fixedAssets;
+    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
+                    m.prepaidExpenses + m.fixedAssets;
     m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
 
-    const PartnerTotals partners = co_await _equityFromPartners(organizationId);
+    const PartnerTotals partners = co_await _equityFromPartners(organizationId, asOfIso);
     m.contributed = partners.contributed;
     m.declared = partners.declared;
     m.capitalWithdrawn = partners.capitalWithdrawn;
@@ -169,6 +160,25 @@ QCoro::Task<double> BalanceSheetService::_sumColumn(QString table, QString colum
     co_return firstValue(rows, "total");
 }
 
+QCoro::Task<double> BalanceSheetService::_loansAt(QString organizationId, QString asOfIso)
+{
+    // A loan stands from its "loan_take" row (else its day, else its creation); what was repaid after
+    // the instant was still owed at it.
+    QVariantList params;
+    const QString loan = QStringLiteral("Loan");
+    params << loan << QStringLiteral("loan_repay") << asOfIso << organizationId << loan << QStringLiteral("loan_take") << asOfIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT COALESCE(SUM(COALESCE(CAST(l.outstanding AS REAL), 0) + COALESCE((SELECT SUM(CAST(le.amount AS REAL)) "
+                       "FROM ledger_entries le WHERE le.organization_id = l.organization_id AND le.source_type = ? AND le.source_id = l.id "
+                       "AND le.deleted_at IS NULL AND le.kind = ? AND le.occurred_at > ?), 0)), 0) AS total "
+                       "FROM loans l WHERE l.organization_id = ? AND l.deleted_at IS NULL "
+                       "AND COALESCE((SELECT MIN(le.occurred_at) FROM ledger_entries le WHERE le.organization_id = l.organization_id "
+                       "AND le.source_type = ? AND le.source_id = l.id AND le.deleted_at IS NULL AND le.kind = ?), l.taken_at, l.created_at, '') <= ?"),
+        params);
+    co_return firstValue(rows, "total");
+}
+
 QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QString asOfIso)
 {
     QVariantList params;
@@ -182,12 +192,16 @@ QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId
     co_return firstValue(rows, "total");
 }
 
-QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId)
+QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId,
+                                                                                      std::optional<QString> asOfIso)
 {
     QVariantList params;
     params << QStringLiteral("contribution") << QStringLiteral("contribution") << organizationId
-           << QStringLiteral("OrganizationPartnerContribution") << QStringLiteral("capital_withdrawal") << QStringLiteral("withdrawal")
-           << organizationId;
+           << QStringLiteral("OrganizationPartnerContribution") << QStringLiteral("capital_withdrawal") << QStringLiteral("withdrawal");
+    if (asOfIso)
+        params << *asOfIso;
+    params << organizationId;
+    const QString upToInstant = asOfIso ? QStringLiteral("AND COALESCE(c.occurred_at, c.created_at, '') <= ? ") : QString();
     const syncdb::Rows rows = co_await MoneyDb::getAll(
         nullptr,
         QStringLiteral(
@@ -199,7 +213,7 @@ QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFrom
             "COALESCE(SUM(CASE WHEN c.kind = ? THEN CAST(c.amount AS REAL) ELSE 0 END), 0) AS profit_withdrawn "
             "FROM organization_partners p "
             "LEFT JOIN organization_partner_contributions c ON c.organization_partner_id = p.id AND c.organization_id = p.organization_id "
-            "AND c.deleted_at IS NULL "
+            "AND c.deleted_at IS NULL ") + upToInstant + QStringLiteral(
             "WHERE p.organization_id = ? AND p.deleted_at IS NULL "
             "GROUP BY p.id ORDER BY p.created_at ASC"),
         params);

@@ -17,6 +17,8 @@ struct BalanceSheetModel {
     double employeeAdvances = 0;
     double chequesReceivable = 0;
     double inventoryValue = 0;
+    // Expenses paid up to the instant for days after it (what the result has not yet spread).
+    double prepaidExpenses = 0;
     double fixedAssets = 0;
     double totalAssets = 0;
     double supplierPayables = 0;
@@ -41,8 +43,8 @@ struct BalanceSheetModel {
     double difference = 0;
 };
 
-// Builds the sheet from the local database on every call; no state. Fixed assets, loans and employee
-// advances are today's values whatever the instant; stock is valued at the current cost.
+// Builds the sheet from the local database on every call; no state. Fixed assets are today's values
+// whatever the instant; stock is valued at the current cost.
 class BalanceSheetService {
 public:
     QCoro::Task<BalanceSheetModel> compute(QDateTime asOf, QString organizationId);
@@ -57,7 +59,8 @@ public:
         double capitalWithdrawn = 0;
         double profitWithdrawn = 0;
     };
-    static QCoro::Task<PartnerTotals> _equityFromPartners(QString organizationId);
+    // With an instant, only the movements up to it.
+    static QCoro::Task<PartnerTotals> _equityFromPartners(QString organizationId, std::optional<QString> asOfIso = std::nullopt);
 
 private:
     static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
@@ -69,6 +72,8 @@ private:
     static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
     static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
     static QCoro::Task<double> _accruedExpenses(QString organizationId, QString asOfIso);
+    // The loans owed at the instant: today's outstanding of those taken by then, plus what was repaid after it.
+    static QCoro::Task<double> _loansAt(QString organizationId, QString asOfIso);
     // The stock at the instant, the opening stock and the retained earnings, from the statement since
     // the pharmacy's creation (the stock alone before it).
     static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m);

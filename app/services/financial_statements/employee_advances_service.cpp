@@ -25,16 +25,27 @@ double finiteOrZero(double v)
 
 // Each employee's sum is one range of et_employee (which holds every column it reads), so the lines
 // need neither the table's rows nor a sort of every movement by employee.
-const QString EmployeeAdvancesService::balancesSql = QStringLiteral(
-    "SELECT e.id AS employee_id, COALESCE(e.user_id, '') AS user_id, "
-    "COALESCE(NULLIF(TRIM(u.name), ''), '—') AS name, COALESCE(e.max_balance_limit, 0) AS max_balance_limit, "
-    "COALESCE((SELECT SUM(CASE WHEN et.transaction_type = ? THEN CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0) "
-    "WHEN et.transaction_type = ? THEN -(CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) "
-    "FROM employee_transactions et WHERE et.employee_id = e.id AND et.deleted_at IS NULL), 0) AS balance "
-    "FROM employees e "
-    "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
-    "WHERE e.organization_id = ? AND e.deleted_at IS NULL "
-    "ORDER BY balance DESC, name ASC");
+namespace {
+// The balances, each movement up to the instant when `upToInstant` (which binds one more value after
+// the two types).
+QString balancesQuery(bool upToInstant)
+{
+    return QStringLiteral(
+               "SELECT e.id AS employee_id, COALESCE(e.user_id, '') AS user_id, "
+               "COALESCE(NULLIF(TRIM(u.name), ''), '—') AS name, COALESCE(e.max_balance_limit, 0) AS max_balance_limit, "
+               "COALESCE((SELECT SUM(CASE WHEN et.transaction_type = ? THEN CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0) "
+               "WHEN et.transaction_type = ? THEN -(CAST(et.amount AS REAL) - COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) "
+               "FROM employee_transactions et WHERE et.employee_id = e.id AND et.deleted_at IS NULL") +
+           (upToInstant ? QStringLiteral(" AND COALESCE(et.created_at, '') <= ?") : QString()) +
+           QStringLiteral("), 0) AS balance "
+                          "FROM employees e "
+                          "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
+                          "WHERE e.organization_id = ? AND e.deleted_at IS NULL "
+                          "ORDER BY balance DESC, name ASC");
+}
+} // namespace
+
+const QString EmployeeAdvancesService::balancesSql = balancesQuery(false);
 
 EmployeeAdvanceBalance EmployeeAdvanceBalance::fromRow(const QVariantMap &row)
 {
@@ -59,11 +70,15 @@ EmployeeAdvanceMovement EmployeeAdvanceMovement::fromRow(const QVariantMap &row)
     return m;
 }
 
-QCoro::Task<QList<EmployeeAdvanceBalance>> EmployeeAdvancesService::listBalances(QString organizationId)
+QCoro::Task<QList<EmployeeAdvanceBalance>> EmployeeAdvancesService::listBalances(QString organizationId, std::optional<QString> asOfIso)
 {
     QVariantList params;
-    params << kDebit << kCredit << organizationId;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, balancesSql, params);
+    params << kDebit << kCredit;
+    if (asOfIso)
+        params << *asOfIso;
+    params << organizationId;
+    const QString sql = asOfIso ? balancesQuery(true) : balancesSql;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     QList<EmployeeAdvanceBalance> lines;
     lines.reserve(rows.size());
     for (const QVariantMap &row : rows)
@@ -80,9 +95,9 @@ double EmployeeAdvancesService::totalOutstandingOf(const QList<EmployeeAdvanceBa
     return total;
 }
 
-QCoro::Task<double> EmployeeAdvancesService::totalOutstanding(QString organizationId)
+QCoro::Task<double> EmployeeAdvancesService::totalOutstanding(QString organizationId, std::optional<QString> asOfIso)
 {
-    const QList<EmployeeAdvanceBalance> lines = co_await listBalances(organizationId);
+    const QList<EmployeeAdvanceBalance> lines = co_await listBalances(organizationId, asOfIso);
     co_return totalOutstandingOf(lines);
 }
 

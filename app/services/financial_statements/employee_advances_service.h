@@ -39,9 +39,10 @@ public:
     // One query: every live employee of the pharmacy with its balance (the sum of its movements), limit and name.
     static const QString balancesSql;
 
-    QCoro::Task<QList<EmployeeAdvanceBalance>> listBalances(QString organizationId);
+    // With an instant, each balance holds only the movements up to it.
+    QCoro::Task<QList<EmployeeAdvanceBalance>> listBalances(QString organizationId, std::optional<QString> asOfIso = std::nullopt);
     // The sum of the balances above the money tolerance (what the balance sheet counts as owed by staff).
-    QCoro::Task<double> totalOutstanding(QString organizationId);
+    QCoro::Task<double> totalOutstanding(QString organizationId, std::optional<QString> asOfIso = std::nullopt);
     static double totalOutstandingOf(const QList<EmployeeAdvanceBalance> &lines);
     // The employee's 100 newest live movements.
     QCoro::Task<QList<EmployeeAdvanceMovement>> movements(QString employeeId, QString organizationId);

@@ -62,18 +62,22 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     m.otherIncome = std::isfinite(otherSigned) ? std::fabs(otherSigned) : 0.0;
 
     co_await _ledgerDirectionSum(organizationId, fromIso, toIso, m);
+    co_await _paymentDiscounts(organizationId, fromIso, toIso, m);
 
     const InventoryBounds stock = co_await _inventoryBounds(organizationId, fromIso, toIso);
     m.openingInventory = stock.opening;
     m.openingCapitalStock = stock.capitalStock;
     m.closingInventory = stock.closing;
-    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory;
+    m.stockCountDifference = stock.countDifference;
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
     m.grossProfit = m.netSales - m.costOfGoodsSold;
 
     m.expenses = co_await _proRatedExpenses(organizationId, periodFrom, periodTo);
     m.netProfit = m.netSales - m.costOfGoodsSold;
+    m.netProfit += m.stockCountDifference;
     m.netProfit += m.otherIncome;
     m.netProfit += m.cashOver - m.cashShort;
+    m.netProfit += m.discountsEarned - m.discountsGranted;
     m.netProfit -= m.expenses;
     co_return m;
 }
@@ -134,45 +138,85 @@ QCoro::Task<void> IncomeStatementService::_ledgerDirectionSum(QString organizati
     }
 }
 
+QString IncomeStatementService::_openingPartyRows(QVariantList &params, bool opening)
+{
+    const QString arabic = QStringLiteral("رصيد افتتاحي");
+    params << arabic << QStringLiteral("Opening credit") << QStringLiteral("Açılış kredisi") << arabic;
+    const QString condition = QStringLiteral("(description IN (?, ?, ?) OR (description LIKE '[%' AND INSTR(description, ?) > 0))");
+    return opening ? QStringLiteral(" AND ") + condition
+                   : QStringLiteral(" AND NOT COALESCE(") + condition + QStringLiteral(", 0)");
+}
+
+QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organizationId, QString fromIso, QString toIso,
+                                                            IncomeStatementModel &m)
+{
+    // A payment's discount: a supplier's debit row, a customer's credit row. An opening balance's
+    // discount is part of the opening position, not of a period's result.
+    const auto discounts = [&](const QString &table, const QString &paymentType) -> QCoro::Task<double> {
+        QVariantList params;
+        params << organizationId << paymentType << fromIso << toIso;
+        const QString notOpening = _openingPartyRows(params, false);
+        // The table name comes from code, never from input.
+        const syncdb::Rows rows = co_await MoneyDb::getAll(
+            nullptr,
+            QStringLiteral("SELECT COALESCE(SUM(COALESCE(CAST(discount AS REAL), 0)), 0) AS s FROM ") + table +
+                QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL AND transaction_type = ? "
+                               "AND created_at >= ? AND created_at <= ?") +
+                notOpening,
+            params);
+        co_return rows.isEmpty() ? 0.0 : numberOf(rows.first(), "s");
+    };
+    m.discountsEarned = co_await discounts(QStringLiteral("supplier_transactions"), QStringLiteral("debit"));
+    m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
+}
+
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
 {
     // One pass over the movements, summed per product first and then valued at each product's cost,
     // so that the product is read once rather than once per movement. Capital stock: a primary
-    // stocktaking's movements, or a movement of no stocktaking and no transfer whose description is a
-    // bracketed note; valued at its own cost when it has one, else at the product's.
+    // stocktaking's movements, a movement of no stocktaking and no transfer whose description is a
+    // bracketed note, or goods received from or sent to another branch of the chain (no purchase nor
+    // sale of this pharmacy); valued at its own cost when it has one, else at the product's. A count's
+    // difference: the movements of a stocktaking of another type, at the product's cost.
     const QString capital = QStringLiteral(
         "opt.created_at > ? AND (opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?) "
         "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
-        "AND INSTR(opt.description, ']') > 0))");
+        "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
+    const QString counted = QStringLiteral(
+        "opt.created_at > ? AND opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL "
+        "AND COALESCE(st.type, '') <> ?)");
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
     const QString sql =
         QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * ") + kProductCost + QStringLiteral("), 0) AS opening, "
                        "COALESCE(SUM(g.closing_quantity * ") + kProductCost + QStringLiteral("), 0) AS closing, "
-                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * ") + kProductCost + QStringLiteral("), 0) AS capital_stock "
+                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * ") + kProductCost + QStringLiteral("), 0) AS capital_stock, "
+                       "COALESCE(SUM(g.counted_quantity * ") + kProductCost + QStringLiteral("), 0) AS count_difference "
                        "FROM (SELECT opt.organization_product_id AS product, "
                        "SUM(CASE WHEN opt.created_at <= ? THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS opening_quantity, "
                        "SUM(") + kSignedQuantity + QStringLiteral(") AS closing_quantity, "
                        "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" <> 0 THEN ") + kSignedQuantity +
         QStringLiteral(" * ") + ownCost + QStringLiteral(" ELSE 0 END) AS capital_at_own_cost, "
                        "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" = 0 THEN ") + kSignedQuantity +
-        QStringLiteral(" ELSE 0 END) AS capital_quantity "
+        QStringLiteral(" ELSE 0 END) AS capital_quantity, "
+                       "SUM(CASE WHEN ") + counted + QStringLiteral(" THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS counted_quantity "
                        "FROM organization_product_transactions opt "
                        "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ? "
                        "GROUP BY opt.organization_product_id) g "
                        "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL");
-    // In the order of the placeholders: opening, closing, the two capital sums, then the filter.
+    // In the order of the placeholders: opening, closing, the two capital sums, the counts, then the filter.
     const QString in = QStringLiteral("in");
     const QString out = QStringLiteral("out");
     const QString primary = QStringLiteral("primary");
     QVariantList params;
-    params << fromIso << in << out << in << out << fromIso << primary << in << out << fromIso << primary << in << out << organizationId
-           << toIso;
+    params << fromIso << in << out << in << out << fromIso << primary << in << out << fromIso << primary << in << out << fromIso
+           << primary << in << out << organizationId << toIso;
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     InventoryBounds bounds;
     if (!rows.isEmpty()) {
         bounds.opening = numberOf(rows.first(), "opening");
         bounds.closing = numberOf(rows.first(), "closing");
         bounds.capitalStock = numberOf(rows.first(), "capital_stock");
+        bounds.countDifference = numberOf(rows.first(), "count_difference");
     }
     co_return bounds;
 }
@@ -183,24 +227,55 @@ QCoro::Task<double> IncomeStatementService::_inventoryValueAt(QString organizati
     co_return bounds.closing;
 }
 
+namespace {
+struct Spread {
+    double paid = 0;  // Σ total of the rows
+    double spread = 0; // the part of it the period recognises
+};
+
+// The expenses the query gives (total, type, from_date, to_date, created_at), spread over the period off
+// the UI thread, where the rows are also let go: a pharmacy's years of expenses take tens of milliseconds.
+QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::optional<QDateTime> periodFrom, QDateTime periodTo)
+{
+    syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
+    QFuture<Spread> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo]() mutable {
+        QList<QVariantMap> list;
+        list.reserve(rows.size());
+        Spread s;
+        for (QVariantMap &row : rows) {
+            s.paid += RowValues::toDouble(row.value(QStringLiteral("total")));
+            list << std::move(row);
+        }
+        rows.clear();
+        s.spread = proRatedExpenseTotal(list, periodFrom, periodTo);
+        return s;
+    });
+    Spread s = co_await spreading;
+    if (!std::isfinite(s.paid))
+        s.paid = 0;
+    if (!std::isfinite(s.spread))
+        s.spread = 0;
+    co_return s;
+}
+
+const QString kExpenseRows =
+    QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+} // namespace
+
 QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
 {
     QVariantList params;
     params << organizationId;
-    syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
-        params);
-    // Spread over the period off the UI thread, where the rows are also let go: a pharmacy's years of
-    // expenses take tens of milliseconds.
-    QFuture<double> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo]() mutable {
-        QList<QVariantMap> list;
-        list.reserve(rows.size());
-        for (QVariantMap &row : rows)
-            list << std::move(row);
-        rows.clear();
-        return proRatedExpenseTotal(list, periodFrom, periodTo);
-    });
-    const double total = co_await spreading;
-    co_return std::isfinite(total) ? total : 0.0;
+    const Spread s = co_await spreadExpenses(kExpenseRows, params, periodFrom, periodTo);
+    co_return s.spread;
+}
+
+QCoro::Task<double> IncomeStatementService::_prepaidExpenses(QString organizationId, QDateTime asOf)
+{
+    QVariantList params;
+    params << organizationId << LocalIso::format(asOf);
+    const Spread s = co_await spreadExpenses(kExpenseRows + QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"), params,
+                                             std::nullopt, asOf);
+    const double ahead = s.paid - s.spread;
+    co_return ahead > 0 ? ahead : 0.0;
 }

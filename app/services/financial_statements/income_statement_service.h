@@ -19,11 +19,18 @@ struct IncomeStatementModel {
     double openingInventory = 0;
     double openingCapitalStock = 0;
     double closingInventory = 0;
+    // What the period's counts found over (positive) or short (negative), at cost: a line of the
+    // result of its own, taken back out of the cost of goods sold.
+    double stockCountDifference = 0;
     double costOfGoodsSold = 0;
     double grossProfit = 0;
     double otherIncome = 0;
     double cashOver = 0;
     double cashShort = 0;
+    // Discounts on payments: what suppliers let off a payment (earned) and what the pharmacy let
+    // customers off theirs (granted); each lowers the party's balance without money moving.
+    double discountsEarned = 0;
+    double discountsGranted = 0;
     double expenses = 0;
     double netProfit = 0;
 };
@@ -34,6 +41,7 @@ struct InventoryBounds {
     double opening = 0;
     double capitalStock = 0;
     double closing = 0;
+    double countDifference = 0;
 };
 
 // Reads the local database afresh on every call; no state. Both bounds are inclusive local times.
@@ -43,15 +51,22 @@ public:
     // The pharmacy's own time zone as stored with it; none when it holds none.
     static QCoro::Task<std::optional<QString>> pharmacyTimeZone(QString organizationId);
 
-    // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock of
-    // (fromIso, toIso]; each movement valued at the product's current cost.
+    // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
+    // the counts' differences of (fromIso, toIso]; each movement valued at the product's current cost.
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
+    // What the expenses paid up to the instant cost for the days after it: their totals less what the
+    // result recognises up to it.
+    static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);
+    // The condition, starting with " AND", that keeps a party's opening-balance rows (`opening`) or
+    // leaves them out: the three texts, or a bracketed note that holds the Arabic one. Binds four values.
+    static QString _openingPartyRows(QVariantList &params, bool opening);
     // Stock at cost up to the instant.
     static QCoro::Task<double> _inventoryValueAt(QString organizationId, QString asOfIso);
 
 private:
     static QCoro::Task<void> _ordersRevenue(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
     static QCoro::Task<void> _orderRequestsPurchases(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
+    static QCoro::Task<void> _paymentDiscounts(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
     static QCoro::Task<void> _ledgerDirectionSum(QString organizationId, QString fromIso, QString toIso, IncomeStatementModel &m);
     static QCoro::Task<double> _proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo);
 };

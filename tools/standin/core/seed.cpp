@@ -91,15 +91,19 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   Json settings = Json::object();
   settings["demo_password"] = demoPassword;
   settings["demo_sign_in"] =
-      Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test", "chain.manager@demo.kavelo.test"});
+      Json::array({"manager@demo.kavelo.test", "employee@demo.kavelo.test", "chain.manager@demo.kavelo.test", "reports@demo.kavelo.test",
+                   "student@demo.kavelo.test", "off.student@demo.kavelo.test"});
   // The shared terminal of the demo pharmacy, and the PIN its cashier unlocks it with.
   settings["demo_terminal"] = "terminal@demo.kavelo.test";
   settings["demo_pins"] = Json::array({Json{{"email", "employee@demo.kavelo.test"}, {"pin", "1234"}}});
   seed["settings"] = settings;
   Json accounts = Json::array();
   const std::string chainManager = stableUuid("user:chain-manager");
+  // A clerk who sees the item and sales reports without cost prices.
+  const std::string reports = stableUuid("user:reports");
   for (auto [id, email] : {std::pair{manager, "manager@demo.kavelo.test"}, {employee, "employee@demo.kavelo.test"},
-                           {chainManager, "chain.manager@demo.kavelo.test"}, {terminal, "terminal@demo.kavelo.test"}}) {
+                           {chainManager, "chain.manager@demo.kavelo.test"}, {terminal, "terminal@demo.kavelo.test"},
+                           {reports, "reports@demo.kavelo.test"}}) {
     Json a = Json::object();
     a["user_id"] = id;
     a["email"] = email;
@@ -126,12 +130,15 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   user(employee, "Demo Cashier", "employee@demo.kavelo.test", 1000000002);
   user(chainManager, "Demo Chain Manager", "chain.manager@demo.kavelo.test", 1000000003);
   user(terminal, "Demo Terminal", "terminal@demo.kavelo.test", 1000000004);
+  user(reports, "Demo Reports Clerk", "reports@demo.kavelo.test", 1000000005);
   for (int i = 0; i < 5; ++i)
     user(stableUuid("user:customer:" + std::to_string(i)), "Customer " + std::to_string(i + 1),
          "customer" + std::to_string(i + 1) + "@demo.kavelo.test", 2000000001 + i);
+  // The three suppliers of the purchase history, by their trade names.
+  static const char *const kSupplierNames[] = {"شركة دار الدواء للتوزيع", "MedLink Distribution", "مستودع الحياة الطبي"};
   for (int i = 0; i < 3; ++i)
-    user(stableUuid("user:supplier:" + std::to_string(i)), "Supplier " + std::to_string(i + 1),
-         "supplier" + std::to_string(i + 1) + "@demo.kavelo.test", 3000000001 + i);
+    user(stableUuid("user:supplier:" + std::to_string(i)), kSupplierNames[i], "supplier" + std::to_string(i + 1) + "@demo.kavelo.test",
+         3000000001 + i);
   tables["users"] = users;
 
   Json o = Json::object();
@@ -166,6 +173,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   const std::vector<Branch> branches{{"north", "Kavelo Chain North", 1}, {"south", "Kavelo Chain South", 0}};
   for (const Branch &b : branches) {
     Json c = o;
+    c.erase("fast_sailing_products");
     c["id"] = stableUuid(std::string("organization:chain:") + b.key);
     c["manager_id"] = chainManager;
     c["name"] = b.name;
@@ -200,15 +208,18 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     storages.push_back(stamp(m));
     if (!b.multiStorage)
       continue;
-    for (auto [code, name, type] : {std::tuple{"WH", "Back warehouse", "warehouse"}, {"FR", "Fridge", "fridge"}}) {
+    // The back warehouse, the fridge, and a shelf no longer used (its id fixed when it was first written).
+    for (auto [code, name, type, active, fixedId] :
+         {std::tuple{"WH", "Back warehouse", "warehouse", 1, ""}, {"FR", "Fridge", "fridge", 1, ""},
+          {"SH", "Old shelf", "shelf", 0, "6aa70bc7-1562-5006-8c45-4885e032f7bf"}}) {
       Json extra = Json::object();
-      extra["id"] = stableUuid(std::string("storage:chain:") + b.key + ":" + code);
+      extra["id"] = *fixedId ? std::string(fixedId) : stableUuid(std::string("storage:chain:") + b.key + ":" + code);
       extra["organization_id"] = branchOrg;
       extra["name"] = name;
       extra["code"] = code;
       extra["type"] = type;
       extra["is_main"] = 0;
-      extra["is_active"] = 1;
+      extra["is_active"] = active;
       storages.push_back(stamp(extra));
     }
   }
@@ -232,6 +243,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   // The permission keys the drawer checks: the cashier sells, takes payments and sees customers and items.
   emp(employee, "employee", Json::array({"pos", "payment", "customers", "items"}));
   emp(terminal, "employee", Json::array(), 1);
+  emp(reports, "employee", Json::array({"reports", "reports_sales", "reports_items", "hide_cost_prices"}));
   for (const Branch &b : branches) {
     Json e = Json::object();
     const std::string branchOrg = stableUuid(std::string("organization:chain:") + b.key);
@@ -290,9 +302,11 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     banks.push_back(stamp(b));
   }
   tables["banks"] = banks;
-  Json cat = catalogueTables(org, products);
+  // The demo pharmacy's catalogue is generated when the seed is applied (its `catalogue` key), so that
+  // batch expiries keep their places; its tables here hold only the chain's rows.
+  const Json cat = catalogueTables(org, products);
   for (auto it = cat.begin(); it != cat.end(); ++it)
-    tables[it.key()] = it.value();
+    tables[it.key()] = Json::array();
   // The chain branches keep part of the catalogue, the north branch 40 products and the south 20 of
   // them, each product in two batches with opening stock per batch in the main storage.
   Json movements = Json::array();
@@ -330,6 +344,7 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
     }
   }
   addDemoChainTransfers(tables, movements, chainManager);
+  addNorthStorageTransfers(tables, movements);
   tables["organization_product_transactions"] = movements;
   // A product that the south branch created and that is still under review: the stand-in holds it
   // and streams it to the south branch alone (the bucket rule of products under review), so that
@@ -373,12 +388,23 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   addDemoEmployees(tables, org, manager);
   addDemoSupplierReports(tables, org, products, employee, storage);
   seed["tables"] = tables;
+  Json catalogue = Json::object();
+  catalogue["organization_id"] = org;
+  catalogue["storage_id"] = storage;
+  catalogue["second_storage_id"] = stableUuid("storage:demo:fridge");
+  catalogue["products"] = products;
+  catalogue["scanning_demo"] = true;
+  seed["catalogue"] = catalogue;
   seed["history"] = {{"organization_id", org}, {"manager_user_id", manager}};
   Json purchasing = Json::object();
   purchasing["organization_id"] = org;
   purchasing["storage_id"] = storage;
   purchasing["cashier_employee_id"] = stableUuid("employee:" + employee);
   purchasing["manager_employee_id"] = stableUuid("employee:" + manager);
+  Json historySuppliers = Json::array();
+  for (int i = 0; i < 3; ++i)
+    historySuppliers.push_back(Json{{"id", stableUuid("supplier:" + std::to_string(i))}, {"name", kSupplierNames[i]}});
+  purchasing["history_suppliers"] = historySuppliers;
   seed["purchasing_demo"] = purchasing;
   seed["manual_invoices_demo"] = manualInvoicesDemoSection(org);
   Json stocktaking = Json::object();

@@ -5,6 +5,7 @@
 #include "server_state.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace standin {
@@ -186,6 +187,93 @@ void addDemoChainTransfers(Json &tables, Json &movements, const std::string &cha
     t["updated_at"] = anyReceived ? "2026-01-04T09:00:00" : at;
     t["deleted_at"] = nullptr;
     tables["chain_transfers"].push_back(t);
+  }
+}
+
+} // namespace standin
+
+namespace standin {
+
+void addNorthStorageTransfers(Json &tables, Json &movements)
+{
+  // The north branch's transfers between its storages, each with its lines and the "out" and "in"
+  // movement of every line; the last one reverses the third. Their ids were fixed when they were
+  // first written, and stay so that devices keep their rows.
+  const std::string org = stableUuid("organization:chain:north");
+  const std::string main = stableUuid("storage:chain:north:main"), warehouse = stableUuid("storage:chain:north:WH"),
+                    fridge = stableUuid("storage:chain:north:FR");
+  struct Line {
+    const char *id, *outId, *inId;
+    int product;
+    const char *quantity;
+  };
+  struct Transfer {
+    const char *id;
+    std::string from, to;
+    const char *reverses, *notes, *at;
+    std::vector<Line> lines;
+  };
+  const std::vector<Transfer> transfers{
+      {"67869c49-5e88-5491-8f13-1070de414b6f", main, warehouse, nullptr, "Shelf restock", "2026-01-06T09:05:00.000",
+       {{"17d9c244-dec5-596a-bdfc-bcc2bbbc9d5c", "4640397c-55a7-5cc7-8658-c95900d2c206", "acb3ddfd-58c5-50d0-94a5-31f3de0521fd", 0, "5.0"}}},
+      {"127bfcee-6399-5948-82a0-11ba26e02da8", main, fridge, nullptr, nullptr, "2026-01-07T11:30:00.000",
+       {{"6b04d670-31a3-53c8-bf01-b03142e1db9a", "d23de04f-ea6e-52b4-8c29-27ad100697c3", "56f94b63-05b3-5709-8db9-047ca1bf65fb", 1, "2.0"},
+        {"aa827588-db3a-559a-9c58-261d4a0a6102", "93da334f-94b0-5909-8f07-a61752b85bd8", "17706263-8bb0-5286-a5d4-06fd12dbfd58", 2, "3.5"},
+        {"01de7e44-3131-52b3-82cd-1d27194c4569", "7782af90-d6a8-5c2f-8f2d-9451db2cb5d8", "1a704787-c19e-565b-aaee-7e5515166115", 3, "1.0"}}},
+      {"db208818-c43b-5860-b44e-eebe665ccf13", warehouse, fridge, nullptr, nullptr, "2026-01-08T14:00:00.000",
+       {{"5d08f2b3-7497-5abb-9af6-8534482199ce", "b733c44d-c62d-5835-bdb6-05e68f3a52e4", "0986165a-303d-5253-b7a6-f98c167953f1", 0, "2.0"}}},
+      {"6c0a4fca-4c61-5fec-b9e9-ca23652250c9", fridge, warehouse, "db208818-c43b-5860-b44e-eebe665ccf13", "Wrong storage",
+       "2026-01-08T16:20:00.000",
+       {{"a53d8e02-9963-52c3-9f88-ed24de906fec", "ede41077-1030-565e-8781-9e7b89f0d0e0", "730672fa-f638-50b8-8c65-c2e8d450cb3a", 0, "2.0"}}},
+  };
+  for (const char *name : {"storage_transfers", "storage_transfer_items"})
+    if (!tables.contains(name))
+      tables[name] = Json::array();
+  for (const Transfer &t : transfers) {
+    Json row = Json::object();
+    row["id"] = t.id;
+    row["organization_id"] = org;
+    row["from_storage_id"] = t.from;
+    row["to_storage_id"] = t.to;
+    row["employee_id"] = nullptr;
+    row["reverses_transfer_id"] = t.reverses ? Json(t.reverses) : Json(nullptr);
+    row["total_cost"] = 0.0;
+    row["notes"] = t.notes ? Json(t.notes) : Json(nullptr);
+    row["executed_at"] = t.at;
+    row["created_at"] = t.at;
+    row["updated_at"] = t.at;
+    row["deleted_at"] = nullptr;
+    tables["storage_transfers"].push_back(row);
+    for (const Line &l : t.lines) {
+      const std::string product = catalogueOrganizationProductId(org, l.product);
+      Json item = Json::object();
+      item["id"] = l.id;
+      item["organization_id"] = org;
+      item["storage_transfer_id"] = t.id;
+      item["organization_product_id"] = product;
+      item["quantity"] = l.quantity;
+      item["cost_price"] = nullptr;
+      item["expire_date"] = nullptr;
+      item["created_at"] = t.at;
+      item["updated_at"] = t.at;
+      item["deleted_at"] = nullptr;
+      tables["storage_transfer_items"].push_back(item);
+      for (const auto &[id, type, storage] : {std::tuple{l.outId, "out", t.from}, std::tuple{l.inId, "in", t.to}}) {
+        Json mv = Json::object();
+        mv["id"] = id;
+        mv["organization_id"] = org;
+        mv["organization_product_id"] = product;
+        mv["storage_id"] = storage;
+        mv["transfer_id"] = t.id;
+        mv["type"] = type;
+        mv["quantity"] = l.quantity;
+        mv["bonus_quantity"] = 0;
+        mv["description"] = std::string("Storage transfer ") + t.id + " (" + type + ")";
+        mv["created_at"] = t.at;
+        mv["updated_at"] = t.at;
+        movements.push_back(mv);
+      }
+    }
   }
 }
 

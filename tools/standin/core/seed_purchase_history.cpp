@@ -353,7 +353,8 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
         l.strips = 0;
         l.bonus = 0;
         l.discount = j == 0 ? 2.5 : 0;
-        l.unitPrice = catalogueAverageCost(l.product);
+        // The discounted line is priced so that it still costs no less than the product's average.
+        l.unitPrice = catalogueAverageCost(l.product) * (j == 0 ? 1.03 : 1.0);
         l.expiry = today.addDays(200 + j * 90).toString(Qt::ISODate).toStdString();
         lines.push_back(l);
       }

@@ -2,6 +2,7 @@
 // sold over 60 days ago, one over 120 days ago and one never sold; a storage transfer to the fridge
 // and back on the first product of the cost history, the invoice line of its purchase CD-103 and an
 // opening-stock movement imported before the app; and a purchase with free units. The idle products are dated back from the seeding day.
+// Every receipt is on its supplier's invoice, owed to the supplier.
 #include "server_state.h"
 
 #include "catalogue_generator.h"
@@ -32,6 +33,34 @@ struct Writer {
     state.backend->upsertRow(table, stableUuid("stock-reports-demo:" + key), row);
   }
   std::string id(const std::string &key) const { return stableUuid("stock-reports-demo:" + key); }
+
+  // A supplier invoice of `total` and the supplier's row that it is owed; `request` holds the rest.
+  void invoice(const std::string &key, Json request, const std::string &number, double total, const std::string &time)
+  {
+    const std::string supplier = stableUuid("supplier:10");
+    request["organization_id"] = org;
+    request["employee_id"] = manager;
+    request["supplier_id"] = supplier;
+    request["type"] = "purchase";
+    request["status"] = "approved";
+    request["invoice_number"] = number;
+    request["default_storage_id"] = main;
+    request["sub_total"] = total;
+    request["discount"] = 0.0;
+    request["tax"] = 0.0;
+    request["total"] = total;
+    put("order_requests", "order:" + key, request, time);
+    Json owed = Json::object();
+    owed["organization_id"] = org;
+    owed["employee_id"] = manager;
+    owed["supplier_id"] = supplier;
+    owed["amount"] = total;
+    owed["discount"] = 0.0;
+    owed["transaction_type"] = "credit";
+    owed["description"] = number;
+    owed["is_visa"] = 0;
+    put("supplier_transactions", "supplier-row:" + key, owed, time);
+  }
 
   void movement(const std::string &key, const std::string &record, const char *type, const std::string &quantity,
                 const std::string &cost, const std::string &storage, const std::string &time, Json extra = Json::object())
@@ -90,6 +119,21 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
     batch["expire_date"] = op["expire_date"];
     batch["description"] = "Purchase invoice IDLE-" + std::to_string(p.index);
     w.movement("idle-in:" + std::to_string(p.index), record, "in", "20", std::to_string(p.cost), w.main, received, batch);
+    Json bought = Json::object();
+    bought["invoice_date"] = received.substr(0, 10);
+    w.invoice("idle:" + std::to_string(p.index), bought, "IDLE-" + std::to_string(p.index), 20 * p.cost, received);
+    Json boughtLine = Json::object();
+    boughtLine["organization_id"] = w.org;
+    boughtLine["order_request_id"] = w.id("order:idle:" + std::to_string(p.index));
+    boughtLine["organization_product_id"] = record;
+    boughtLine["product_id"] = catalogueProductId(p.index);
+    boughtLine["storage_id"] = w.main;
+    boughtLine["quantity"] = 20;
+    boughtLine["bonus"] = 0;
+    boughtLine["unit_price"] = p.cost;
+    boughtLine["cost_price"] = p.cost;
+    boughtLine["expire_date"] = op["expire_date"];
+    w.put("order_request_items", "order-item:idle:" + std::to_string(p.index), boughtLine, received);
     if (p.soldDaysAgo == 0)
       continue;
     // Sold within the opening hours, as the demo sales are.
@@ -179,14 +223,8 @@ void addDemoStockReports(Server::State &state, const Json &section, const QDateT
   // Product 12: twelve boxes received on one invoice line, two of them free.
   const std::string bonusProduct = catalogueOrganizationProductId(w.org, 12);
   Json request = Json::object();
-  request["organization_id"] = w.org;
-  request["employee_id"] = w.manager;
-  request["type"] = "purchase";
-  request["status"] = "approved";
-  request["invoice_number"] = "BN-301";
   request["invoice_date"] = "2026-03-10";
-  request["default_storage_id"] = w.main;
-  w.put("order_requests", "order:bonus", request, "2026-03-10T11:00:00.000");
+  w.invoice("bonus", request, "BN-301", 35.0, "2026-03-10T11:00:00.000"); // ten paid boxes at 3.50
   Json item = Json::object();
   item["organization_id"] = w.org;
   item["order_request_id"] = w.id("order:bonus");

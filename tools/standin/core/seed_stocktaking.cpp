@@ -64,7 +64,10 @@ void write(Server::State &state, const Stocktaking &s)
     const Json product = state.backend->row("organization_products", op);
     if (product.is_null())
       continue;
-    const double cost = product["cost_price"].is_number() ? product["cost_price"].get<double>() : 0;
+    // Counted at the cost the stock stands at: the average cost, else the cost price.
+    const double cost = product["avg_cost_price"].is_number() ? product["avg_cost_price"].get<double>()
+                        : product["cost_price"].is_number()   ? product["cost_price"].get<double>()
+                                                              : 0;
     const double system = std::max(0.0, stockOf(state, op, c.storage));
     const double difference = c.counted - system;
     Json line = Json::object();

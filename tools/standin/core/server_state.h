@@ -220,6 +220,8 @@ void addCreditLimitDemo(Json &tables, const Json &seedTables, const std::string 
 // Chain transfers of the demo chain in every state, with the stock movements each branch would
 // have written (seed_chain_transfers.cpp); after the branches' opening stock.
 void addDemoChainTransfers(Json &tables, Json &movements, const std::string &chainManager);
+// The north branch's transfers between its own storages, with their lines and movements.
+void addNorthStorageTransfers(Json &tables, Json &movements);
 
 // The demo chain's zakat calculations (seed_zakat.cpp): the north branch's of about a year ago.
 void addDemoZakat(Json &tables, const QDate &today);

@@ -121,9 +121,8 @@ QString BalanceSheetV2Screen::_payablesNote()
 
 QString BalanceSheetV2Screen::_differenceNote()
 {
-    return QStringLiteral("ⓘ قد يبقى فرق وإن كانت كل حركة مسجلة بطرفيها: المصروف المدفوع عن فترة لم تنتهِ يُحسب في الأرباح "
-                          "يوماً بيوم ولا يظهر مصروفاً مدفوعاً مقدماً؛ سلف الموظفين والقروض وحركات الشركاء تُؤخذ بقيمتها "
-                          "اليوم أياً كان التاريخ؛ وخصم السداد ينقص ذمة الزبون أو المورد ولا يدخل الأرباح.");
+    return QStringLiteral("ⓘ الجانبان لا يتساويان: حركة مسجلة بطرف واحد، كذمة على زبون أو لمورد بلا فاتورة ولا دفعة، "
+                          "أو مصروف جارٍ لم يُدفع يُحسب كاملاً في الخصوم ويُوزَّع على أيامه في الأرباح.");
 }
 
 QString BalanceSheetV2Screen::_inventoryNote()
@@ -202,7 +201,8 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
     const auto grandTotal = [&](const QString &label, double amount, _SectionTone tone) {
         column->addWidget(new _GrandTotal(label, amount, _Section::_accent(tone), content));
     };
-    const double currentAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue;
+    const double currentAssets =
+        m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue + m.prepaidExpenses;
     const double currentLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses;
 
     column->addWidget(statusCard(m, content));
@@ -214,6 +214,9 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &cu
     if (material(m.chequesReceivable))
         assets.push_back(_Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable});
     assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue, false, std::nullopt, false, _inventoryNote()});
+    if (material(m.prepaidExpenses))
+        assets.push_back(_Row{QStringLiteral("مصاريف مدفوعة مقدماً"), m.prepaidExpenses, false, std::nullopt, false,
+                              QStringLiteral("ما دُفع من مصاريف عن أيام بعد التاريخ؛ الأرباح تحسبه يوماً بيوم")});
     assets.push_back(_Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true});
     section(QStringLiteral("الأصول المتداولة"), _SectionTone::positive, assets);
     section(QStringLiteral("الأصول الثابتة"), _SectionTone::positive,

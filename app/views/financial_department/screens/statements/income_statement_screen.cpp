@@ -111,16 +111,26 @@ IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &m, const QString
                                           {QStringLiteral("صافي المشتريات"), m.netPurchases, true}});
     _Rows cost{{QStringLiteral("مخزون أول الفترة"), m.openingInventory}, {QStringLiteral("+ صافي المشتريات"), m.netPurchases}};
     if (std::fabs(m.openingCapitalStock) > 0.005)
-        cost.push_back(_Row{QStringLiteral("+ بضاعة افتتاحية (رأس مال)"), m.openingCapitalStock});
+        cost.push_back(_Row{QStringLiteral("+ بضاعة افتتاحية وتحويلات الفروع (رأس مال)"), m.openingCapitalStock});
     cost.push_back(_Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory});
+    const bool counted = std::fabs(m.stockCountDifference) > 0.005;
+    if (counted)
+        cost.push_back(_Row{QStringLiteral("+ فروقات الجرد (تظهر في الربح)"), m.stockCountDifference});
     cost.push_back(_Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true});
     section(QStringLiteral("تكلفة البضاعة المباعة"), cost);
     _Rows result{{QStringLiteral("الربح الإجمالي"), m.grossProfit, true}, {QStringLiteral("+ دخل آخر"), m.otherIncome}};
+    if (counted)
+        result.push_back(_Row{m.stockCountDifference > 0 ? QStringLiteral("+ فائض الجرد") : QStringLiteral("− عجز الجرد"),
+                              m.stockCountDifference});
     if (m.cashOver > 0.005)
         result.push_back(_Row{QStringLiteral("+ فائض الصندوق"), m.cashOver});
+    if (m.discountsEarned > 0.005)
+        result.push_back(_Row{QStringLiteral("+ خصم مكتسب على السداد للموردين"), m.discountsEarned});
     result.push_back(_Row{QStringLiteral("− مصاريف"), -m.expenses});
     if (m.cashShort > 0.005)
         result.push_back(_Row{QStringLiteral("− عجز الصندوق"), -m.cashShort});
+    if (m.discountsGranted > 0.005)
+        result.push_back(_Row{QStringLiteral("− خصم ممنوح على سداد الزبائن"), -m.discountsGranted});
     section(QStringLiteral("الربح"), result);
     column->addSpacing(12);
     column->addWidget(new _NetProfitFooter(m.netProfit, profit, content));
