@@ -7,6 +7,7 @@
 #include <QDate>
 
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -307,4 +308,18 @@ TEST_F(DemoSeedTest, SaleLinesCarryTheirBatchCostButTwoProductsAwaitOrLackOne)
   }
   // The approved March count's value difference, as its movements give (12 in, 2 out at 4.75).
   EXPECT_DOUBLE_EQ(server->row("stocktakings", standin::stableUuid("cost-demo:stocktaking:march"))["difference_cost"].get<double>(), 47.5);
+}
+
+TEST(DemoSeedFile, IsWhatTheStandInWrites)
+{
+  // The file in the repository is the stand-in's own output for its product count and password, so
+  // that a change to the demo's generators is one regeneration away from the file.
+  std::ifstream in(KAVELO_SOURCE_DIR "/tools/standin/seed/demo_seed.json");
+  const Json file = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(file.is_object());
+  QTemporaryDir dir;
+  const std::string written = dir.filePath("seed.json").toStdString();
+  standin::Server::writeSeed(written, file["catalogue"]["products"].get<int>(), file["settings"]["demo_password"].get<std::string>());
+  std::ifstream back(written);
+  EXPECT_TRUE(Json::parse(back, nullptr, false) == file);
 }
