@@ -2,6 +2,7 @@
 // sync status the test sets, the waits, the reset for a new pharmacy and the row counts.
 #include "controllers/network/network_controller.h"
 #include "start_fixture.h"
+#include "support/log_capture.h"
 
 namespace {
 syncdb::SyncStatus status(bool connected, std::optional<bool> hasSynced = std::nullopt, bool downloading = false,
@@ -105,6 +106,25 @@ TEST_F(DbInitTest, StagesFromConnectionToFirstSync)
     EXPECT_FALSE(c.bannerArmed);
     ASSERT_EVENTUALLY(!c.bannerVisible);
     EXPECT_EQ(DbInitializationController::watchedTables().size(), 52);
+}
+
+// A sign-out drops the controller while it waits for the first download: the wait ends, and
+// nothing of the phase runs on after the controller has gone.
+TEST_F(DbInitTest, DroppedWhileWaitingForTheFirstDownloadGoesQuietly)
+{
+    QCoro::waitFor(PowerSyncManager::initialize());
+    PowerSyncManager::db().setStatus(status(true, false));
+    DbInitializationController::durations().firstSyncTimeoutMs = 60'000;
+    DbInitializationController &c = make();
+    ASSERT_EVENTUALLY(c.stage == InitializationStage::syncing);
+
+    LogCapture log;
+    registry->deleteAndReset<DbInitializationController>();
+    for (int i = 0; i < 10; ++i)
+        QTest::qWait(5);
+    EXPECT_FALSE(log.contains("Initialization unblocked"));
+    EXPECT_FALSE(log.contains("Database initialization completed"));
+    EXPECT_FALSE(DbInitializationController::firstSyncCompleted);
 }
 
 TEST_F(DbInitTest, TimeoutsErrorsRecoveryAndReset)

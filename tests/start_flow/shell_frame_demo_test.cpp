@@ -7,6 +7,7 @@
 #include "controllers/chat/ai_chat_controller.h"
 #include "views/chat/screens/ai_chat_screen.h"
 
+#include <QPointer>
 #include <QTabBar>
 
 TEST_F(ShellFrameDemo, EveryRouteOpensUnderOneShellHeader)
@@ -20,7 +21,11 @@ TEST_F(ShellFrameDemo, EveryRouteOpensUnderOneShellHeader)
         if (!RouteTable::hasScreen(route))
             continue;
         SCOPED_TRACE(route.toStdString());
-        QWidget *page = pageShown(open(route));
+        QPointer<QWidget> page = pageShown(open(route));
+        ASSERT_NE(page, nullptr);
+        // A page that reads its data first (the pharmacy's profile) shows only its loading indicator
+        // until the read is in, and then its frame with the header.
+        eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(shownHeaders(page).size(), 1);
         back();

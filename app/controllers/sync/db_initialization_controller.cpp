@@ -349,8 +349,11 @@ QCoro::Task<bool> DbInitializationController::monitorSync()
         }
     });
     limit.start(durations().firstSyncTimeoutMs);
+    // The wait also ends when the controller closes (a sign-out drops it): the completion resumes
+    // this coroutine at a later turn of the event loop, by when the controller may be gone.
+    QPointer<DbInitializationController> self(this);
     const bool synced = (co_await awaitCompletion(std::move(sink))).toBool();
-    if (!co_await sleepWhileAlive(this, durations().afterSyncDelayMs))
+    if (!self || !co_await sleepWhileAlive(this, durations().afterSyncDelayMs))
         co_return synced;
     log(synced ? QStringLiteral("✅ Initial sync completed (hasSynced=true) — DB ready for use")
                : QStringLiteral("⚠️ Initialization unblocked WITHOUT a completed first sync — the banner stays up until "
