@@ -1,6 +1,7 @@
 #include "syncdb/sync_client.h"
 
 #include "stream_json.h"
+#include "syncdb/owned_wait.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
@@ -196,10 +197,10 @@ QCoro::Task<void> SyncClient::openStream()
     }
     buffer_.clear();
     stallTimer_.stop();
+    // The waits for this client's own signals end with it: a stream the retry timer opened is not
+    // left suspended when the client goes meanwhile.
     while (draining_) {
-        SyncClient *source = this;
-        co_await qCoro(source, &SyncClient::drained);
-        if (!self)
+        if (!co_await signalWhileAlive(this, &SyncClient::drained))
             co_return;
     }
     if (!active_ || !db_)
@@ -269,10 +270,8 @@ QCoro::Task<void> SyncClient::openStream()
     QObject::connect(reply, &QNetworkReply::finished, this, answerOnce);
     QObject::connect(reply, &QNetworkReply::finished, this, &SyncClient::onFinished);
     // The first answer: headers, or the end (a refused connection has no headers).
-    if (!reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull()) {
-        SyncClient *source = this;
-        co_await qCoro(source, &SyncClient::streamAnswered);
-    }
+    if (!reply->isFinished() && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isNull())
+        co_await signalWhileAlive(this, &SyncClient::streamAnswered);
 }
 
 void SyncClient::onReadyRead()

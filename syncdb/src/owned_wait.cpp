@@ -1,4 +1,4 @@
-#include "core/utils/owned_wait.h"
+#include "syncdb/owned_wait.h"
 
 #include <QCoroTimer>
 #include <QPointer>
