@@ -243,7 +243,7 @@ void ReportsItemMovementScreen::renderFilled()
         return;
     if (QLayout *column = body_->layout()) {
         QWidget *fresh = tilesGrid();
-        column->replaceWidget(tiles_, fresh);
+        delete column->replaceWidget(tiles_, fresh);
         tiles_->hide();
         tiles_->deleteLater();
         tiles_ = fresh;
