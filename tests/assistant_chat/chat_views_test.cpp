@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const std::string kPath = "/v1/ai/chat";
@@ -381,6 +383,23 @@ TEST_F(ChatScreenTest, TheFloatingButtonTapsDragsAndComesBack)
     EXPECT_EQ(again.buttonPoint(), *FloatingChatButton::savedPosition());
     FloatingChatButton::openAssistantAction() = standard;
     FloatingChatButton::savedPosition().reset();
+}
+
+TEST_F(ChatTest, TheFloatingButtonWatchesThePagesUntilTheyGo)
+{
+    FloatingChatButton::savedPosition().reset();
+    QWidget host;
+    host.resize(1280, 720);
+    auto pages = std::make_unique<QStackedWidget>(&host);
+    pages->addWidget(new QWidget);
+    pages->addWidget(new QWidget);
+    AppNavigator::setStack(pages.get());
+    FloatingChatButton button(&host);
+    // The stack's pages go while it is destroyed, when it is no longer a stack: the button, which watches
+    // it, is told of each and does not take it for the stack (undefined behaviour, caught by UBSan).
+    pages.reset();
+    EXPECT_EQ(AppNavigator::stack(), nullptr);
+    EXPECT_EQ(button.parentWidget(), &host);
 }
 
 TEST_F(ChatTest, TheRootViewsOverlayTakesPressesOnlyOverTheButton)

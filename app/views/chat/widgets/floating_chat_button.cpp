@@ -117,9 +117,13 @@ void FloatingChatButton::animateScale(double to)
 
 bool FloatingChatButton::eventFilter(QObject *watched, QEvent *event)
 {
-    const bool pages = watched == AppNavigator::stack();
-    if ((watched == parentWidget() || pages) && (event->type() == QEvent::Resize || (pages && event->type() == QEvent::Move)))
-        place();
+    // Only a resize or a move asks which widget it is: the stack also sends what its pages do while it is
+    // being destroyed, when it is no longer a stack to compare with.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        const bool pages = watched == AppNavigator::stack();
+        if ((watched == parentWidget() || pages) && (event->type() == QEvent::Resize || pages))
+            place();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
