@@ -1,5 +1,6 @@
 #include "qt_printers.h"
 #include "core/utils/debouncer.h"
+#include "core/utils/owned_wait.h"
 #include "core/utils/session_teardown.h"
 
 #include <QCoro/QCoroTimer>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -28,11 +30,12 @@ QCoro::Task<void> runStep(StepRun *run, QString name, SessionTeardown::Action ac
     run->elapsedMs = timer.elapsed();
 }
 
-QCoro::Task<void> never()
+// Hangs far beyond any step's limit in these tests (an hour), until owner goes: the step that its limit
+// abandoned then ends before the test does instead of staying suspended.
+QCoro::Task<void> hangWhileAlive(const QObject *owner, bool *ended)
 {
-    QTimer timer; // an hour: far beyond any step's limit in these tests
-    timer.start(3600 * 1000);
-    co_await qCoro(timer).waitForTimeout();
+    co_await sleepWhileAlive(owner, 3600 * 1000);
+    *ended = true;
 }
 
 } // namespace
@@ -51,8 +54,13 @@ TEST(SessionTeardown, ReportsOkTimedOutAndFailed)
     EXPECT_EQ(ok.result->toString(), QStringLiteral("TeardownStepResult(push.unsubscribe: ok)"));
 
     StepRun hung;
-    runStep(&hung, QStringLiteral("powersync.close"), [] { return never(); }, 150);
+    auto hangs = std::make_unique<QObject>();
+    bool hangEnded = false;
+    runStep(&hung, QStringLiteral("powersync.close"),
+            [owner = hangs.get(), &hangEnded] { return hangWhileAlive(owner, &hangEnded); }, 150);
     ASSERT_EVENTUALLY(hung.result.has_value());
+    hangs.reset();
+    ASSERT_EVENTUALLY(hangEnded);
     EXPECT_EQ(hung.result->status, TeardownStepStatus::timedOut);
     EXPECT_GE(hung.elapsedMs, 150);
     ASSERT_TRUE(hung.result->error.has_value());
