@@ -3,7 +3,6 @@
 #include "stream_json.h"
 #include "syncdb/owned_wait.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -614,10 +613,11 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
         request.setRawHeader("Authorization", "Token " + credentials_->token.toUtf8());
         request.setTransferTimeout(30000);
         QNetworkReply *reply = nam_.get(request);
-        co_await qCoro(reply).waitForFinished();
-        reply->deleteLater();
-        if (!self)
+        // The wait ends also when the client goes first, and its replies with it.
+        const bool finished = co_await signalWhileAlive(reply, &QNetworkReply::finished, this);
+        if (!finished || !self)
             co_return;
+        reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
             co_return; // asked again at the next checkpoint
         const json body = parseStreamLine(reply->readAll());
