@@ -12,9 +12,10 @@ namespace plugins {
 // pretends that a message was delivered or a token issued.
 void registerCloudServicesPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kCloudServicesChannel);
+    // The messenger keeps the handler; the channel itself is only the way to give it.
+    engine::MethodChannel channel(registrar->messenger(), kCloudServicesChannel);
     auto topics = std::make_shared<QSet<QString>>();
-    channel->setMethodCallHandler([topics](const engine::MethodCall &call, engine::MethodResult result) {
+    channel.setMethodCallHandler([topics](const engine::MethodCall &call, engine::MethodResult result) {
         const QString topic = call.arguments.toMap().value(QStringLiteral("topic")).toString();
         if (call.method == QLatin1String("initializeCore")) {
             result.success(QVariantMap{{QStringLiteral("available"), false}});
