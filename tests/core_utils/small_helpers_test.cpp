@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 QVariantList row(const QString &id, const QString &boxes)
 {
@@ -147,8 +149,9 @@ TEST(ImageHelper, TintsSvgIcons)
     const QPixmap missing = ImageHelper::appSvgImage(QStringLiteral("no-such-icon"), QColor(Qt::red), 10, 20);
     EXPECT_EQ(missing.size(), QSize(20, 10));
     EXPECT_EQ(missing.toImage().pixelColor(5, 5).alpha(), 0);
-    const QImage box = ImageHelper::appCacheImage(QUrl(QStringLiteral("ftp://x/y.png")), Qt::KeepAspectRatio, 8, 8, true)
-                           ->pixmap().toImage();
+    const std::unique_ptr<QLabel> cached(
+        ImageHelper::appCacheImage(QUrl(QStringLiteral("ftp://x/y.png")), Qt::KeepAspectRatio, 8, 8, true));
+    const QImage box = cached->pixmap().toImage();
     EXPECT_EQ(box.pixelColor(4, 4), QColor::fromRgba(0xFF2E3640));
 }
 
