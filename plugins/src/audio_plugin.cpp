@@ -116,10 +116,10 @@ struct AudioPlayer {
 // where no working media backend exists.
 void registerAudioPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kAudioChannel);
+    engine::MethodChannel channel(registrar->messenger(), kAudioChannel);
     auto audio = std::make_shared<AudioPlayer>();
     audio->owner = registrar->messenger();
-    channel->setMethodCallHandler([audio](const engine::MethodCall &call, engine::MethodResult result) {
+    channel.setMethodCallHandler([audio](const engine::MethodCall &call, engine::MethodResult result) {
         const bool play = call.method == QLatin1String("play");
         if (!play && call.method != QLatin1String("stop")) {
             result.notImplemented();

@@ -36,15 +36,15 @@ QString currentKind()
 // loaded). Changes are sent to the application as "connectivityChanged" on the events channel.
 void registerConnectivityPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kConnectivityChannel);
-    auto *events = new engine::MethodChannel(registrar->messenger(), kConnectivityEventsChannel);
+    engine::MethodChannel channel(registrar->messenger(), kConnectivityChannel);
+    engine::MethodChannel events(registrar->messenger(), kConnectivityEventsChannel);
     if (QNetworkInformation::loadDefaultBackend() && QNetworkInformation::instance()) {
         QObject::connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged,
-                         registrar->messenger(), [events]() {
-                             events->invokeMethod(QStringLiteral("connectivityChanged"), currentKind());
+                         registrar->messenger(), [events]() mutable {
+                             events.invokeMethod(QStringLiteral("connectivityChanged"), currentKind());
                          });
     }
-    channel->setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
+    channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
         if (call.method == QLatin1String("check"))
             result.success(currentKind());
         else

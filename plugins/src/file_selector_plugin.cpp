@@ -11,9 +11,9 @@ namespace plugins {
 // user cancels.
 void registerFileSelectorPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kFileSelectorChannel);
+    engine::MethodChannel channel(registrar->messenger(), kFileSelectorChannel);
     QPointer<QWidget> view = registrar->view();
-    channel->setMethodCallHandler([view](const engine::MethodCall &call, engine::MethodResult result) {
+    channel.setMethodCallHandler([view](const engine::MethodCall &call, engine::MethodResult result) {
         const QVariantMap a = call.arguments.toMap();
         const QString title = a.value(QStringLiteral("title")).toString();
         QString dir = a.value(QStringLiteral("initialDirectory")).toString();

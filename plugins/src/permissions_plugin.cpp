@@ -7,8 +7,8 @@ namespace plugins {
 // A desktop program holds every permission the application asks about (camera, storage, …).
 void registerPermissionsPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kPermissionsChannel);
-    channel->setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
+    engine::MethodChannel channel(registrar->messenger(), kPermissionsChannel);
+    channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
         if (call.method == QLatin1String("check") || call.method == QLatin1String("request"))
             result.success(QStringLiteral("granted"));
         else

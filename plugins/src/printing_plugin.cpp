@@ -14,9 +14,9 @@ namespace plugins {
 // print dialog and prints one page per image, answering true when printed and false when cancelled.
 void registerPrintingPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kPrintingChannel);
+    engine::MethodChannel channel(registrar->messenger(), kPrintingChannel);
     QPointer<QWidget> view = registrar->view();
-    channel->setMethodCallHandler([view](const engine::MethodCall &call, engine::MethodResult result) {
+    channel.setMethodCallHandler([view](const engine::MethodCall &call, engine::MethodResult result) {
         if (call.method == QLatin1String("printers")) {
             QVariantList list;
             const QString def = QPrinterInfo::defaultPrinterName();

@@ -44,8 +44,8 @@ void runJob(QKeychain::Job *job, int timeoutMs, engine::MethodResult result, boo
 // read {"key"} → text or null; write {"key","value"}; delete {"key"}.
 void registerSecureStoragePlugin(engine::PluginRegistrar *registrar, int timeoutMs)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kSecureStorageChannel);
-    channel->setMethodCallHandler([timeoutMs](const engine::MethodCall &call, engine::MethodResult result) {
+    engine::MethodChannel channel(registrar->messenger(), kSecureStorageChannel);
+    channel.setMethodCallHandler([timeoutMs](const engine::MethodCall &call, engine::MethodResult result) {
         const QVariantMap a = call.arguments.toMap();
         const QString key = a.value(QStringLiteral("key")).toString();
         if (key.isEmpty() && call.method != QLatin1String("isAvailable"))

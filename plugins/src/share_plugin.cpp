@@ -12,8 +12,8 @@ namespace plugins {
 // file and answers "opened_folder", or an error when the file does not exist or no file manager opens.
 void registerSharePlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kShareChannel);
-    channel->setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
+    engine::MethodChannel channel(registrar->messenger(), kShareChannel);
+    channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
         if (call.method == QLatin1String("shareText"))
             return result.error(QStringLiteral("unavailable"), QStringLiteral("No share sheet on this desktop."));
         if (call.method != QLatin1String("shareFiles"))

@@ -11,8 +11,8 @@ namespace plugins {
 // the system can open (http, https, mailto, tel, file).
 void registerUrlLauncherPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kUrlLauncherChannel);
-    channel->setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
+    engine::MethodChannel channel(registrar->messenger(), kUrlLauncherChannel);
+    channel.setMethodCallHandler([](const engine::MethodCall &call, engine::MethodResult result) {
         const QUrl url(call.arguments.toMap().value(QStringLiteral("url")).toString(), QUrl::StrictMode);
         static const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
                                          QStringLiteral("tel"), QStringLiteral("file")};

@@ -8,8 +8,8 @@ namespace plugins {
 // take their other path (the camera scanner view takes this channel's place).
 void registerWebViewPlugin(engine::PluginRegistrar *registrar)
 {
-    auto *channel = new engine::MethodChannel(registrar->messenger(), kWebViewChannel);
-    channel->setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult result) {
+    engine::MethodChannel channel(registrar->messenger(), kWebViewChannel);
+    channel.setMethodCallHandler([](const engine::MethodCall &, engine::MethodResult result) {
         result.error(QStringLiteral("not_available"), QStringLiteral("The embedded web view is not available."));
     });
 }
