@@ -6,13 +6,17 @@
 
 #include <QTimer>
 
+#include <memory>
+
 LiveCount *LiveCount::watch(syncdb::Database &db, QString sql, QVariantList params, QStringList tables, QString label,
                             QObject *parent, int throttleMs)
 {
     syncdb::WatchOptions options;
     options.tables = std::move(tables);
     options.throttleMs = throttleMs;
-    auto *out = new LiveCount(parent);
+    // Freed again when the database refuses the watch (not open, say).
+    std::unique_ptr<LiveCount> owned(new LiveCount(parent));
+    LiveCount *out = owned.get();
     syncdb::Watch *source = db.watch(std::move(sql), std::move(params), options, out);
     const auto policy = emitOnError(std::move(label));
     QObject::connect(source, &syncdb::Watch::results, out, [out, policy](const syncdb::Rows &rows) {
@@ -21,7 +25,7 @@ LiveCount *LiveCount::watch(syncdb::Database &db, QString sql, QVariantList para
     QObject::connect(source, &syncdb::Watch::error, out, [out, policy](const QString &message) {
         emit out->count(policy(Result<int>(Failure(Failure::Kind::Database, message))));
     });
-    return out;
+    return owned.release();
 }
 
 LiveCount *LiveCount::zero(QObject *parent)
