@@ -161,14 +161,17 @@ void timeReads(benchmark::State &state, Read read, const QString &measure = {}, 
         reportFigure(figureOf(measure, kSize, ms, targetMs));
 }
 
-// The figure of ours against the raw SQL of the same rows, asked within `ratio` of it.
-void reportAgainstRaw(const QString &measure, const std::vector<double> &oursMs, const std::vector<double> &rawMs, double ratio)
+// The figure of ours against the raw SQL of the same rows, asked within `ratio` of it (and within
+// `targetMs`, where given).
+void reportAgainstRaw(const QString &measure, const std::vector<double> &oursMs, const std::vector<double> &rawMs, double ratio,
+                      std::optional<double> targetMs = {})
 {
     const QString baseline = measure + QStringLiteral(" (raw SQL)");
     reportFigure(figureOf(baseline, kSize, rawMs));
-    BenchFigure f = figureOf(measure, kSize, oursMs, std::nullopt, baseline);
+    BenchFigure f = figureOf(measure, kSize, oursMs, targetMs, baseline);
     reportFigure(f);
     f.measure += QStringLiteral(", ratio to raw");
+    f.targetMs.reset();
     f.targetRatio = ratio;
     reportFigure(f);
 }
@@ -226,8 +229,8 @@ void BM_MovementAllTime(benchmark::State &state)
     timeReads(state, [&](int) {
         const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, withLines));
         benchmark::DoNotOptimize(r.rows.size());
-    }, withLines ? QStringLiteral("movement report, all time with lines") : QStringLiteral("movement report, all time without lines"),
-              withLines ? 5000 : 2000);
+    // The figure without lines is given in turn with its statements by hand (BM_AllTimeWithoutLinesVsRaw).
+    }, withLines ? QStringLiteral("movement report, all time with lines") : QString(), withLines ? std::optional<double>(5000) : std::nullopt);
 }
 BENCHMARK(BM_MovementAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
@@ -446,7 +449,7 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
     benchCheckCount(QStringLiteral("invoice rows of all time, the report's against the hand-written"), ourRows, rawRows);
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
-    reportAgainstRaw(QStringLiteral("movement report, all time without lines, beside its statements by hand"), oursMs, rawMs, 1.5);
+    reportAgainstRaw(QStringLiteral("movement report, all time without lines"), oursMs, rawMs, 1.5, 2000);
 }
 BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
