@@ -123,11 +123,16 @@ QString legsBuckets()
            QStringLiteral(", ',')");
 }
 
+// The orders' value per seller's label. The orders are summed per employee id first, so that the
+// label's name look-ups run once per seller rather than once per order; sellers whose ids give the
+// same label are then summed together.
 QString perEmployee(const QString &value, const QString &clause, bool topFive)
 {
-    return QStringLiteral("SELECT ") + SalesReportQueries::employeeLabelSql() + QStringLiteral(" AS label, COALESCE(SUM(") +
-           value + QStringLiteral("), 0) AS value FROM orders o") + SalesReportQueries::employeeJoins() + clause +
-           QStringLiteral(" GROUP BY label ORDER BY value DESC, label ASC") + (topFive ? QStringLiteral(" LIMIT 5") : QString());
+    return QStringLiteral("SELECT ") + SalesReportQueries::employeeLabelSql() +
+           QStringLiteral(" AS label, COALESCE(SUM(o.value), 0) AS value FROM (SELECT o.employee_id AS employee_id, SUM(") + value +
+           QStringLiteral(") AS value FROM orders o ") + clause +
+           QStringLiteral(" GROUP BY o.employee_id) o GROUP BY label ORDER BY value DESC, label ASC") +
+           (topFive ? QStringLiteral(" LIMIT 5") : QString());
 }
 
 } // namespace
