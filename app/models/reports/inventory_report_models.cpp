@@ -1,24 +1,53 @@
 #include "models/reports/inventory_report_models.h"
 
+#include "core/utils/grid_row.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 
 namespace {
-double number(const QVariantMap &row, const QString &column)
+// A row map or a grid row (GridRow reads like a row map).
+template <typename Row>
+double number(const Row &row, const QString &column)
 {
     return ModelUtils::parseDouble(row.value(column));
 }
-qint64 whole(const QVariantMap &row, const QString &column)
+template <typename Row>
+qint64 whole(const Row &row, const QString &column)
 {
     return RowValues::toInt(row.value(column));
 }
-QString text(const QVariantMap &row, const QString &column)
+template <typename Row>
+QString text(const Row &row, const QString &column)
 {
     return RowValues::toText(row.value(column));
 }
-std::optional<QDateTime> date(const QVariantMap &row, const QString &column)
+template <typename Row>
+std::optional<QDateTime> date(const Row &row, const QString &column)
 {
     return ModelUtils::parseDate(row.value(column));
+}
+
+// `when` reads a time cell.
+template <typename Row, typename When>
+InventoryReportProductModel readProduct(const Row &row, QString employeeNames, When when)
+{
+    InventoryReportProductModel m;
+    m.productName = text(row, QStringLiteral("product_name"));
+    m.costPrice = number(row, QStringLiteral("cost_price"));
+    m.productsCount = number(row, QStringLiteral("products_count"));
+    m.productsCountInStock = number(row, QStringLiteral("products_count_in_stock"));
+    m.productPacksCount = whole(row, QStringLiteral("product_packs_count"));
+    m.productStripsCount = whole(row, QStringLiteral("product_strips_count"));
+    m.productPillsCount = whole(row, QStringLiteral("product_pills_count"));
+    m.difference = number(row, QStringLiteral("difference"));
+    m.differenceCost = number(row, QStringLiteral("difference_cost"));
+    m.employeeNames = std::move(employeeNames);
+    m.expireDate = when(row.value(QStringLiteral("expire_date")));
+    m.createdAt = when(row.value(QStringLiteral("created_at")));
+    const QString storage = text(row, QStringLiteral("storage_name"));
+    if (!storage.trimmed().isEmpty())
+        m.storageName = storage;
+    return m;
 }
 } // namespace
 
@@ -46,21 +75,10 @@ InventoryReportSummaryModel InventoryReportSummaryModel::fromMap(const QVariantM
 
 InventoryReportProductModel InventoryReportProductModel::fromMap(const QVariantMap &row, QString employeeNames)
 {
-    InventoryReportProductModel m;
-    m.productName = text(row, QStringLiteral("product_name"));
-    m.costPrice = number(row, QStringLiteral("cost_price"));
-    m.productsCount = number(row, QStringLiteral("products_count"));
-    m.productsCountInStock = number(row, QStringLiteral("products_count_in_stock"));
-    m.productPacksCount = whole(row, QStringLiteral("product_packs_count"));
-    m.productStripsCount = whole(row, QStringLiteral("product_strips_count"));
-    m.productPillsCount = whole(row, QStringLiteral("product_pills_count"));
-    m.difference = number(row, QStringLiteral("difference"));
-    m.differenceCost = number(row, QStringLiteral("difference_cost"));
-    m.employeeNames = std::move(employeeNames);
-    m.expireDate = date(row, QStringLiteral("expire_date"));
-    m.createdAt = date(row, QStringLiteral("created_at"));
-    const QString storage = text(row, QStringLiteral("storage_name"));
-    if (!storage.trimmed().isEmpty())
-        m.storageName = storage;
-    return m;
+    return readProduct(row, std::move(employeeNames), [](const QVariant &v) { return ModelUtils::parseDate(v); });
+}
+
+InventoryReportProductModel InventoryReportProductModel::fromGridRow(const GridRow &row, QString employeeNames, LocalDateTimes &times)
+{
+    return readProduct(row, std::move(employeeNames), [&times](const QVariant &v) { return ModelUtils::parseDate(v, times); });
 }

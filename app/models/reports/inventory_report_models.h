@@ -6,6 +6,9 @@
 
 #include <optional>
 
+struct GridRow;
+class LocalDateTimes;
+
 // One stocktaking of the pharmacy: its difference quantity and cost and its counted value.
 struct InventoryReportCardModel {
     QString stocktakingId;
@@ -51,5 +54,7 @@ struct InventoryReportProductModel {
     std::optional<QString> storageName; // none when missing or blank
 
     static InventoryReportProductModel fromMap(const QVariantMap &row, QString employeeNames);
+    // The times read through `times` (a day's offset from UTC worked out once for all the rows).
+    static InventoryReportProductModel fromGridRow(const GridRow &row, QString employeeNames, LocalDateTimes &times);
     bool operator==(const InventoryReportProductModel &) const = default;
 };

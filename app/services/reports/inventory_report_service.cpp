@@ -1,6 +1,7 @@
 #include "services/reports/inventory_report_service.h"
 
 #include "core/session/session_context.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/row_values.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
@@ -38,6 +39,8 @@ QString InventoryReportQueries::buildSummary()
 
 QString InventoryReportQueries::buildLines()
 {
+    // The name of the line's own counter: null for an employee no longer of the pharmacy, as the
+    // names of the stocktaking's counters are read.
     return QStringLiteral(
         "SELECT sp.id AS stocktaking_product_id, sp.stocktaking_id AS stocktaking_id, COALESCE(p.name, '') AS product_name, "
         "COALESCE(sp.cost_price, 0) AS cost_price, COALESCE(sp.products_count, 0) AS products_count, "
@@ -46,16 +49,21 @@ QString InventoryReportQueries::buildLines()
         "COALESCE(sp.product_pills_count, 0) AS product_pills_count, COALESCE(sp.difference, 0) AS difference, "
         "COALESCE(sp.difference_cost, 0) AS difference_cost, sp.expire_date AS expire_date, sp.created_at AS created_at, "
         "sp.storage_id AS storage_id, st.name AS storage_name, "
-        "COALESCE((SELECT group_concat(se.employee_id, ',') FROM stocktaking_employees se "
-        "WHERE se.stocktaking_id = sp.stocktaking_id), '') AS employees_ids, "
-        "COALESCE(sp.employee_id, '') AS stocktaking_employee_id "
+        "CASE WHEN ce.id IS NULL THEN NULL ELSE COALESCE(cu.name, '') END AS counted_by_name "
         "FROM stocktaking_products sp "
-        "LEFT JOIN stocktakings s ON s.id = sp.stocktaking_id AND s.deleted_at IS NULL "
         "LEFT JOIN products p ON p.id = sp.product_id AND p.deleted_at IS NULL "
         "LEFT JOIN organization_storages st ON st.id = sp.storage_id AND st.deleted_at IS NULL "
+        "LEFT JOIN employees ce ON ce.id = sp.employee_id AND ce.deleted_at IS NULL "
+        "LEFT JOIN users cu ON cu.id = ce.user_id AND cu.deleted_at IS NULL "
         "WHERE sp.stocktaking_id = ? AND sp.organization_id = ? AND sp.deleted_at IS NULL "
         "ORDER BY CASE WHEN st.is_main = 1 THEN 0 ELSE 1 END, COALESCE(st.name, '~'), COALESCE(p.name, ''), "
         "COALESCE(sp.created_at, '')");
+}
+
+QString InventoryReportQueries::buildCounters()
+{
+    return QStringLiteral("SELECT group_concat(se.employee_id, ',') AS employees_ids FROM stocktaking_employees se "
+                          "WHERE se.stocktaking_id = ?");
 }
 
 QString InventoryReportQueries::buildEmployeeNameMap(int count)
@@ -156,47 +164,40 @@ QCoro::Task<QList<InventoryReportProductModel>> _InventoryReportService::getInve
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<InventoryReportProductModel>{};
-    const QVariantList params{stocktakingId, *organizationId};
-    const syncdb::Rows rows = co_await ReportTasks::getAll(InventoryReportQueries::buildLines(), params);
-    if (rows.isEmpty())
+    // The lines and the stocktaking's counters at once; the counters are the same for every line.
+    const QVariantList lineParams{stocktakingId, *organizationId};
+    const QVariantList counterParams{stocktakingId};
+    QCoro::Task<syncdb::RowGrid> linesRead = ReportTasks::getGrid(InventoryReportQueries::buildLines(), lineParams);
+    QCoro::Task<syncdb::Rows> countersRead = ReportTasks::getAll(InventoryReportQueries::buildCounters(), counterParams);
+    std::pair<syncdb::RowGrid, syncdb::Rows> read = co_await ReportTasks::both(std::move(linesRead), std::move(countersRead));
+    syncdb::RowGrid grid = std::move(read.first);
+    const syncdb::Rows counters = std::move(read.second);
+    if (grid.rowCount() == 0)
         co_return QList<InventoryReportProductModel>{};
-    const QString listKey = QStringLiteral("employees_ids");
-    const QString ownKey = QStringLiteral("stocktaking_employee_id");
-    QStringList ids;
-    QSet<QString> seen;
-    QList<QStringList> lineIds;
-    lineIds.reserve(rows.size());
-    for (const syncdb::Row &row : rows) {
-        lineIds.append(_parseJsonIds(row.value(listKey)));
-        for (const QString &id : std::as_const(lineIds.last()))
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                ids << id;
-            }
-    }
-    for (const syncdb::Row &row : rows) {
-        const QString own = RowValues::toText(row.value(ownKey));
-        if (!own.isEmpty() && !seen.contains(own)) {
-            seen.insert(own);
-            ids << own;
-        }
-    }
+    const QStringList ids = counters.isEmpty() ? QStringList{} : _parseJsonIds(counters.first().value(QStringLiteral("employees_ids")));
     const QHash<QString, QString> names = co_await _getEmployeeNameMap(ids);
-    QList<InventoryReportProductModel> lines;
-    lines.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QStringList shown;
-        for (const QString &id : std::as_const(lineIds.at(i))) {
-            const QString name = names.value(id).trimmed();
-            if (!name.isEmpty() && !shown.contains(name))
-                shown << name;
-        }
-        QString joined = shown.join(QStringLiteral(", "));
-        if (joined.isEmpty()) {
-            const QString own = RowValues::toText(rows.at(i).value(ownKey));
-            joined = names.contains(own) ? names.value(own) : QStringLiteral("-");
-        }
-        lines.append(InventoryReportProductModel::fromMap(rows.at(i), joined));
+    QStringList shown;
+    for (const QString &id : ids) {
+        const QString name = names.value(id).trimmed();
+        if (!name.isEmpty() && !shown.contains(name))
+            shown << name;
     }
-    co_return lines;
+    // A line without named counters shows its own counter, else "-".
+    auto making = [grid = std::move(grid), listed = shown.join(QStringLiteral(", "))]() {
+        const GridColumns columns(grid);
+        const int own = columns.of(QStringLiteral("counted_by_name"));
+        LocalDateTimes times;
+        QList<InventoryReportProductModel> lines;
+        lines.reserve(grid.rowCount());
+        for (qsizetype row = 0; row < grid.rowCount(); ++row) {
+            QString counted = listed;
+            if (counted.isEmpty()) {
+                const QVariant &counter = grid.at(row, own);
+                counted = RowValues::isNull(counter) ? QStringLiteral("-") : RowValues::toText(counter);
+            }
+            lines.append(InventoryReportProductModel::fromGridRow(GridRow{&columns, row}, std::move(counted), times));
+        }
+        return lines;
+    };
+    co_return co_await ReportTasks::offThread(std::move(making));
 }

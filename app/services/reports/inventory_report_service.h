@@ -16,6 +16,8 @@ public:
     static QString buildCards();   // the pharmacy id
     static QString buildSummary(); // the pharmacy id twice
     static QString buildLines();   // the stocktaking id, the pharmacy id
+    // The ids of those who counted a stocktaking, joined with ","; the stocktaking id.
+    static QString buildCounters();
     // The names of the employees of count ids (one "?" each).
     static QString buildEmployeeNameMap(int count);
     static constexpr int kMaxIdsPerStatement = 400;

@@ -58,6 +58,21 @@ struct FirstError {
     }
 };
 
+// The values of two reads already started, once both are in; the first failure is raised after both
+// ended.
+template <typename A, typename B>
+QCoro::Task<std::pair<A, B>> both(QCoro::Task<A> first, QCoro::Task<B> second)
+{
+    QCoro::Task<Settled<A>> firstRead = settle(std::move(first));
+    QCoro::Task<Settled<B>> secondRead = settle(std::move(second));
+    Settled<A> a = co_await std::move(firstRead);
+    Settled<B> b = co_await std::move(secondRead);
+    FirstError failure;
+    std::pair<A, B> out{failure.take(a), failure.take(b)};
+    failure.raise();
+    co_return out;
+}
+
 // The function's value, worked out on a worker thread so that the UI thread does not stall. The
 // function owns what it captures.
 template <typename F>
