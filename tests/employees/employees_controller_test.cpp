@@ -116,8 +116,8 @@ TEST_F(EmployeesControllerTest, AnyChangeBringsTheListBackToItsFirstPage)
     int notifications = 0;
     QObject::connect(controller.get(), &EmployeesController::changed, controller.get(), [&notifications] { ++notifications; });
     controller->startWatchingEmployees();
-    // The live count's first value loads the first page once more and may come after the start's own:
-    // further pages are asked for once that reload has ended too (one that starts meanwhile drops them).
+    // The live count's first value (which the start's own load answers) may come after that load:
+    // further pages are asked for once both have ended (a reload that starts meanwhile drops them).
     int counted = 0;
     auto *count = controller->findChild<LiveCount *>();
     ASSERT_NE(count, nullptr);

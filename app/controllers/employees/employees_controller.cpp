@@ -9,6 +9,9 @@
 
 #include <QDebug>
 
+#include <memory>
+#include <utility>
+
 EmployeesController::EmployeesController(EmployeesRepository &repository, EmployeesService &service, QObject *parent)
     : QObject(parent), repository_(repository), service_(service),
       pages_(EmployeesRepository::kPageSize, QStringLiteral("employees"), QStringLiteral("EmployeesController"))
@@ -104,7 +107,12 @@ void EmployeesController::startWatchingEmployees()
     _cancelWatch();
     try {
         countSubscription_ = repository_.watchCount(this);
-        connect(countSubscription_, &LiveCount::count, this, [this](int count) {
+        // The watch gives the count at once, while the first page is being read for the same rows:
+        // only the counts after it reload the page.
+        auto first = std::make_shared<bool>(true);
+        connect(countSubscription_, &LiveCount::count, this, [this, first](int count) {
+            if (std::exchange(*first, false))
+                return;
             qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing page 1").arg(count);
             _reloadFirstPage();
         });
