@@ -223,9 +223,10 @@ QString SalesReportQueries::buildSalesMovementBankBreakdown(const QString &claus
 
 QString SalesReportQueries::buildDailySalesSeries(const QString &clause)
 {
-    return QStringLiteral("SELECT DATE(SUBSTR(created_at, 1, 10)) AS label, COALESCE(SUM(") + real(QStringLiteral("total")) +
-           QStringLiteral("), 0) AS value FROM orders ") + clause +
-           QStringLiteral(" AND created_at IS NOT NULL GROUP BY label ORDER BY label ASC");
+    // Summed per stored day first, so that DATE() reads each day once rather than every order.
+    return QStringLiteral("SELECT DATE(day) AS label, COALESCE(SUM(value), 0) AS value FROM (SELECT SUBSTR(created_at, 1, 10) AS day, "
+                          "SUM(") + real(QStringLiteral("total")) + QStringLiteral(") AS value FROM orders ") + clause +
+           QStringLiteral(" AND created_at IS NOT NULL GROUP BY day) GROUP BY label ORDER BY label ASC");
 }
 
 QString SalesReportQueries::buildSalesMovementEmployeeChart(const QString &clause)
