@@ -214,11 +214,18 @@ BalanceSheetModel rawBalanceSheet(const QDateTime &asOf)
     m.openingPayables = number(suppliers, "opening");
     const syncdb::Row today = raw(QStringLiteral(
         "SELECT (SELECT SUM(CAST(value AS REAL)) FROM fixed_assets WHERE organization_id = ?1 AND deleted_at IS NULL) AS assets, "
-        "(SELECT SUM(CAST(outstanding AS REAL)) FROM loans WHERE organization_id = ?1 AND deleted_at IS NULL) AS loans, "
+        // A loan stands from its first "loan_take" row (else its day, else its creation); what was repaid
+        // after the instant was still owed at it.
+        "(SELECT SUM(COALESCE(CAST(l.outstanding AS REAL), 0) + COALESCE(r.later, 0)) FROM loans l LEFT JOIN (SELECT source_id, "
+        "SUM(CASE WHEN kind = 'loan_repay' AND occurred_at > ?2 THEN CAST(amount AS REAL) ELSE 0 END) AS later, "
+        "MIN(CASE WHEN kind = 'loan_take' THEN occurred_at END) AS taken FROM ledger_entries WHERE organization_id = ?1 "
+        "AND deleted_at IS NULL AND source_type = 'Loan' GROUP BY source_id) r ON r.source_id = l.id WHERE l.organization_id = ?1 "
+        "AND l.deleted_at IS NULL AND COALESCE(r.taken, l.taken_at, l.created_at, '') <= ?2) AS loans, "
         "(SELECT SUM(b) FROM (SELECT SUM(CASE WHEN et.transaction_type = 'debit' THEN CAST(et.amount AS REAL) - "
         "COALESCE(CAST(et.discount AS REAL), 0) WHEN et.transaction_type = 'credit' THEN -(CAST(et.amount AS REAL) - "
         "COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) AS b FROM employees e JOIN employee_transactions et ON et.employee_id = e.id "
-        "AND et.deleted_at IS NULL WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) WHERE b > 0.005) AS advances, "
+        "AND et.deleted_at IS NULL AND COALESCE(et.created_at, '') <= ?2 WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) "
+        "WHERE b > 0.005) AS advances, "
         "(SELECT SUM(COALESCE(CAST(total AS REAL), 0)) FROM expenses WHERE organization_id = ?1 AND deleted_at IS NULL "
         "AND (from_date IS NULL OR from_date <= ?2) AND (posted_at IS NULL OR posted_at > ?2)) AS accrued, "
         "(SELECT created_at FROM organizations WHERE id = ?1 AND deleted_at IS NULL) AS created_at"),
@@ -234,8 +241,9 @@ BalanceSheetModel rawBalanceSheet(const QDateTime &asOf)
         "ELSE 0 END) AS money, SUM(CASE WHEN c.kind = 'capital_withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS capital_withdrawn, "
         "SUM(CASE WHEN c.kind = 'withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS profit_withdrawn FROM organization_partners p "
         "LEFT JOIN organization_partner_contributions c ON c.organization_partner_id = p.id AND c.organization_id = p.organization_id "
-        "AND c.deleted_at IS NULL WHERE p.organization_id = ?1 AND p.deleted_at IS NULL GROUP BY p.id ORDER BY p.created_at"),
-        {kOrg});
+        "AND c.deleted_at IS NULL AND COALESCE(c.occurred_at, c.created_at, '') <= ?2 WHERE p.organization_id = ?1 AND p.deleted_at IS NULL "
+        "GROUP BY p.id ORDER BY p.created_at"),
+        {kOrg, at});
     for (const syncdb::Row &p : partners) {
         m.contributed += number(p, "money");
         m.declared += number(p, "contributions") - number(p, "money");
@@ -247,7 +255,19 @@ BalanceSheetModel rawBalanceSheet(const QDateTime &asOf)
     m.inventoryValue = since.closingInventory;
     m.openingStock = since.openingInventory + since.openingCapitalStock;
     m.retainedEarnings = since.netProfit;
-    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue + m.fixedAssets;
+    // Expenses paid by the instant for days after it stand as paid ahead.
+    const syncdb::Rows paidRows = raw(QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? "
+                                                     "AND deleted_at IS NULL AND posted_at IS NOT NULL AND posted_at <= ?"),
+                                      {kOrg, at});
+    QList<QVariantMap> paid;
+    double paidTotal = 0;
+    for (const syncdb::Row &r : paidRows) {
+        paidTotal += r.value(QStringLiteral("total")).toDouble();
+        paid << r;
+    }
+    m.prepaidExpenses = std::max(0.0, paidTotal - proRatedExpenseTotal(paid, std::nullopt, asOf));
+    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
+                    m.prepaidExpenses + m.fixedAssets;
     m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
     m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.fixedAssets;
     m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
@@ -297,7 +317,8 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         {"fixed assets", {sheet.fixedAssets, sheetByHand.fixedAssets}}, {"payables", {sheet.supplierPayables, sheetByHand.supplierPayables}},
         {"cheques out", {sheet.chequesPayable, sheetByHand.chequesPayable}}, {"accrued", {sheet.accruedExpenses, sheetByHand.accruedExpenses}},
         {"loans", {sheet.loans, sheetByHand.loans}}, {"opening capital", {sheet.openingCapital, sheetByHand.openingCapital}},
-        {"contributed", {sheet.contributed, sheetByHand.contributed}}, {"retained", {sheet.retainedEarnings, sheetByHand.retainedEarnings}}};
+        {"contributed", {sheet.contributed, sheetByHand.contributed}}, {"retained", {sheet.retainedEarnings, sheetByHand.retainedEarnings}},
+        {"paid ahead", {sheet.prepaidExpenses, sheetByHand.prepaidExpenses}}};
     for (const auto &[name, pair] : fields)
         if (!near(pair.first, pair.second))
             std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
