@@ -123,8 +123,10 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
     parameters_ = parametersArg;
     active_ = true;
     retryTimer_.stop(); // this attempt replaces a pending retry
-    co_await openStream();
+    // Taken before the stream opens: the client may go while it waits (the database closing, say),
+    // and nothing of it is read then.
     QPointer<SyncClient> self(this);
+    co_await openStream();
     if (!self)
         co_return;
     const bool answered = reply_ && reply_->error() == QNetworkReply::NoError &&
@@ -486,7 +488,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         if (writeCheckpointOwed_ && !db_->downloadOpen()) {
             // The write checkpoint of the last upload is not known yet: ask again, hold meanwhile.
             co_await fetchWriteCheckpoint();
-            if (!self)
+            if (!self || !db_)
                 co_return;
             if (writeCheckpointOwed_) {
                 held_ = held_ || !partial;
@@ -547,6 +549,8 @@ QCoro::Task<void> SyncClient::upload()
             if (!self)
                 co_return;
             auto after = co_await db_->getNextCrudTransaction();
+            if (!self)
+                co_return;
             // An upload that did not complete the head transaction counts as an error.
             if (after && after->transactionId == next->transactionId) {
                 failed = true;

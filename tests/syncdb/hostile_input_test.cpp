@@ -5,6 +5,7 @@
 #include "syncdb_fixture.h"
 
 #include <syncdb/json_text.h>
+#include <syncdb/owned_wait.h>
 #include <syncdb/sync_client.h>
 
 #include <QFile>
@@ -191,6 +192,28 @@ protected:
 };
 
 } // namespace
+
+// Gives its credentials a turn of the event loop after it is asked.
+class LateConnector : public FixedConnector {
+public:
+    using FixedConnector::FixedConnector;
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        co_await sleepWhileAlive(nullptr, 0);
+        co_return co_await FixedConnector::fetchCredentials();
+    }
+};
+
+TEST_F(DatabaseTest, AClientDestroyedWhileItsConnectWaitsEndsTheConnectWithoutTouchingIt)
+{
+    // As when the application closes the database and drops its sync client while the client's
+    // first connect still waits for credentials.
+    auto client = std::make_unique<syncdb::SyncClient>(db.get());
+    QCoro::Task<void> connecting = client->connect(std::make_shared<LateConnector>(QStringLiteral("http://127.0.0.1:9")),
+                                                   QVariantMap{{"organization_id", "1"}});
+    client.reset();
+    EXPECT_NO_THROW(await(std::move(connecting)));
+}
 
 TEST_F(HostileStreamTest, DeeplyNestedOperationDataFailsItsCheckpointWithoutACrash)
 {
