@@ -76,3 +76,22 @@ TEST(SignalWhileAlive, GivesTrueWhenTheSignalComesAndFalseOnTheNextTurnWhenTheSe
     ASSERT_TRUE(eventually([&] { return ownerGone->has_value(); }));
     EXPECT_FALSE(**ownerGone);
 }
+
+TEST(SignalWhileAlive, GivesFalseWhenTheSenderOrTheOwnerGoesAfterTheSignalBeforeTheWaitEnds)
+{
+    // The waiter resumes a turn after the signal: a sender or owner destroyed in that turn is gone.
+    auto sender = std::make_unique<Completion>();
+    const auto senderGone = awaitAndRecord(sender.get());
+    sender->complete();
+    sender.reset();
+
+    Completion reporter;
+    auto owner = std::make_unique<QObject>();
+    const auto ownerGone = awaitAndRecord(&reporter, owner.get());
+    reporter.complete();
+    owner.reset();
+
+    ASSERT_TRUE(eventually([&] { return senderGone->has_value() && ownerGone->has_value(); }));
+    EXPECT_FALSE(**senderGone);
+    EXPECT_FALSE(**ownerGone);
+}

@@ -3,6 +3,7 @@
 #include "syncdb/completion.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QCoro/QCoroTask>
 
 #include <memory>
@@ -25,15 +26,18 @@ inline void completeWhenDestroyed(Completion *slot, const QObject *owner, const 
 }
 
 // Waits for `signal` of `sender`, or until `sender` (or `owner`, when given) is destroyed first. True
-// when the signal came.
+// when the signal came and both are still there as the wait ends: the waiter resumes a turn after the
+// signal, and what went in between is not handed back as there.
 template <typename Sender, typename Signal>
 QCoro::Task<bool> signalWhileAlive(const Sender *sender, Signal signal, const QObject *owner = nullptr)
 {
+    const QPointer<const QObject> senderAlive(sender);
+    const QPointer<const QObject> ownerAlive(owner);
     auto sink = std::make_unique<Completion>();
     Completion *slot = sink.get();
     QObject::connect(sender, signal, slot, [slot] { slot->complete(true); });
     completeWhenDestroyed(slot, sender, false);
     completeWhenDestroyed(slot, owner, false);
     const QVariant came = co_await awaitCompletion(std::move(sink));
-    co_return came.toBool();
+    co_return came.toBool() && senderAlive && (!owner || ownerAlive);
 }
