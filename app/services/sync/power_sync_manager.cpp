@@ -430,11 +430,11 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
 
 QCoro::Task<void> PowerSyncManager::resetForTests()
 {
-    // An opening under way ends first (within bounds): the database it opens would otherwise be
-    // left to the end of the process, its writer thread still running.
-    QDeadlineTimer settle(5000);
-    while (initializeLock().isLocked() && !settle.hasExpired())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    // An opening under way ends first, however long a slow machine takes: closing the database or
+    // dropping the client under it would leave it running on freed memory. Holding the lock also
+    // keeps another opening from starting while the reset runs.
+    co_await initializeLock().lock();
+    InitializeGuard guard;
     QObject::disconnect(watcher().subscription);
     watcher() = Watcher{};
     syncClient().reset();
