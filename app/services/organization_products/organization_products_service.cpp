@@ -130,6 +130,9 @@ struct KeptProducts {
 
 void makeWhole(QPointer<OrganizationProductsWatch> watch, std::shared_ptr<KeptProducts> kept, syncdb::Rows rows)
 {
+    // A watch on its way out takes no more products (nor could it stand as the products' receiver).
+    if (!watch)
+        return;
     kept->making = true;
     QFuture<QList<OrganizationProductModel>> made =
         QtConcurrent::run([rows = std::move(rows)] { return OrganizationProductsService::_rowsToProducts(rows); });

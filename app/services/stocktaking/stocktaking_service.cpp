@@ -232,6 +232,9 @@ StocktakingDetailsWatch *StocktakingService::watchStocktakingProducts(const QStr
         auto made = std::make_shared<quint64>(0);
         auto delivered = std::make_shared<quint64>(0);
         QObject::connect(query, &GridLiveQuery::results, live, [guard, made, delivered](const syncdb::RowGrid &grid) {
+            // A watch on its way out takes no more lines (nor could it stand as the lines' receiver).
+            if (!guard)
+                return;
             const quint64 generation = ++*made;
             QFuture<QList<StocktakingProductModel>> making = QtConcurrent::run([grid] {
                 const GridColumns columns(grid);
