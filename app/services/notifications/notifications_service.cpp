@@ -167,7 +167,9 @@ QCoro::Task<std::optional<QString>> NotificationsService::currentDeviceToken()
 QList<AppNotification> NotificationsService::FeedRecords::make(const syncdb::Rows &rows)
 {
     // A record is made from the row's id, envelope, read time and creation time alone: a row whose
-    // four values are those of a record made before gives that record again.
+    // four values are those of a record made before gives that record again, and one whose read time
+    // alone changed (a read mark, "mark all as read") gives it with the new read time, its envelope
+    // not read again.
     static const QString kId = QStringLiteral("id"), kData = QStringLiteral("data"), kReadAt = QStringLiteral("read_at"),
                          kCreatedAt = QStringLiteral("created_at");
     QList<AppNotification> list;
@@ -178,11 +180,13 @@ QList<AppNotification> NotificationsService::FeedRecords::make(const syncdb::Row
         Made made{row.value(kData), row.value(kReadAt), row.value(kCreatedAt), {}};
         const QString id = row.value(kId).toString();
         const auto before = made_.constFind(id);
-        if (before != made_.cend() && before->data == made.data && before->readAt == made.readAt &&
-            before->createdAt == made.createdAt)
+        if (before != made_.cend() && before->data == made.data && before->createdAt == made.createdAt) {
             made.record = before->record;
-        else
+            if (before->readAt != made.readAt)
+                made.record.readAt = AppNotification::_toDate(made.readAt);
+        } else {
             made.record = AppNotification::fromMap(row);
+        }
         list.append(made.record);
         next.insert(id, std::move(made));
     }
