@@ -170,8 +170,9 @@ void deliveryFigures()
     waitFor(stream.get(), &NotificationStream::list);
     int round = 0;
     qint64 nextOp = 1;
-    std::vector<double> applied;
-    const std::vector<double> delivered = timedRunsMs(benchRuns(10), [&](int) {
+    // Both are timed from the line handed over: the making of the line itself (the server's part) is not.
+    std::vector<double> applied, delivered;
+    for (int k = 0; k < benchRuns(10); ++k) {
         const QByteArray line = checkpointLine(round++, nextOp);
         syncdb::Checkpoint checkpoint;
         checkpoint.lastOpId = nextOp + 999;
@@ -186,7 +187,8 @@ void deliveryFigures()
             benchCheck(result == syncdb::ApplyResult::Applied, QStringLiteral("the checkpoint was not applied"));
             applied.push_back(t.nsecsElapsed() / 1e6);
         });
-    });
+        delivered.push_back(t.nsecsElapsed() / 1e6);
+    }
     const QString size = QStringLiteral("1,000-row checkpoint downloaded over 100,000 notifications");
     reportFigure(figureOf(QStringLiteral("Feed delivered after a downloaded checkpoint"), size, delivered, 50));
     reportFigure(figureOf(QStringLiteral("Feed delivered after a downloaded checkpoint: the download's own share"), size, applied));
@@ -213,41 +215,81 @@ void resetUnread()
     settleBenchLog();
 }
 
-// markAllRead over the 5,000 unread rows, against the same update by hand on the writer without
-// capture (the rows alone: no upload operation, no server image), in turn.
+const QString kMarkAllScope = QStringLiteral("notifiable_id = ? AND deleted_at IS NULL AND (organization_id IS NULL OR organization_id = ?) "
+                                             "AND read_at IS NULL");
+const QString kMarkedAt = QStringLiteral("2026-07-01T00:00:00.000Z");
+
+qint64 queuedUploads()
+{
+    return wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud"))).first().value("c").toLongLong();
+}
+
+// The marks by hand on the writer, capture off, in one transaction: with their upload operations (a
+// PATCH of the read and update times per row, and the server image of each row before its first
+// local change, set-based) they give what markAllRead gives; without them, the rows alone.
+void markByHand(bool withUploads)
+{
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([withUploads](syncdb::Connection &c) {
+        const QVariantList scope{QStringLiteral("u1"), QStringLiteral("org-1")};
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+        if (withUploads) {
+            c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_updated_rows(row_type, row_id, data) SELECT 'notifications', id, "
+                                  "ks_object(ks_members('id', id, 'type', type, 'notifiable_type', notifiable_type, 'notifiable_id', "
+                                  "notifiable_id, 'organization_id', organization_id, 'data', data, 'read_at', read_at, 'deleted_at', "
+                                  "deleted_at, 'created_at', created_at, 'updated_at', updated_at)) FROM notifications WHERE ") +
+                       kMarkAllScope,
+                   scope);
+            c.exec(QStringLiteral("INSERT INTO ps_crud(tx_id, data) SELECT ks_tx(), ks_entry('PATCH', 'notifications', id, "
+                                  "ks_members('read_at', ?, 'updated_at', ?)) FROM notifications WHERE ") +
+                       kMarkAllScope,
+                   QVariantList{kMarkedAt, kMarkedAt} + scope);
+        }
+        c.exec(QStringLiteral("UPDATE notifications SET read_at = ?, updated_at = ? WHERE ") + kMarkAllScope,
+               QVariantList{kMarkedAt, kMarkedAt} + scope);
+        c.execScript(QStringLiteral("COMMIT"));
+        c.setCapture(true);
+        c.dropChangedTables();
+    }));
+}
+
+// markAllRead over the 5,000 unread rows against the same marks and upload operations written by
+// hand, in turn (either side first on every other round); and the rows alone by hand, without their
+// upload operations, beside them. The reset before each is not timed.
 void markAllReadFigures()
 {
-    qint64 queued = 0;
-    const auto raw = [](int) {
-        QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) {
-            c.setCapture(false);
-            c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
-            c.exec(QStringLiteral("UPDATE notifications SET read_at = ?, updated_at = ? WHERE notifiable_id = ? AND deleted_at IS NULL "
-                                  "AND (organization_id IS NULL OR organization_id = ?) AND read_at IS NULL"),
-                   {QStringLiteral("2026-07-01T00:00:00.000Z"), QStringLiteral("2026-07-01T00:00:00.000Z"), QStringLiteral("u1"),
-                    QStringLiteral("org-1")});
-            c.execScript(QStringLiteral("COMMIT"));
-            c.setCapture(true);
-            c.dropChangedTables();
-        }));
+    std::vector<double> rawMs, bareMs, oursMs;
+    qint64 queued = 0, queuedByHand = 0;
+    const auto timed = [](const std::function<void()> &op, std::vector<double> &into) {
+        resetUnread();
+        QElapsedTimer t;
+        t.start();
+        op();
+        into.push_back(t.nsecsElapsed() / 1e6);
     };
-    // The reset before each is not timed: both are timed from after it.
-    std::vector<double> rawMs, oursMs;
-    QElapsedTimer t;
+    const auto byHand = [&] {
+        timed([] { markByHand(true); }, rawMs);
+        queuedByHand = queuedUploads();
+    };
+    const auto ours = [&] {
+        timed([] { QCoro::waitFor(service.markAllRead()); }, oursMs);
+        queued = queuedUploads();
+    };
     for (int k = 0; k < benchRuns(10); ++k) {
-        resetUnread();
-        t.restart();
-        raw(k);
-        rawMs.push_back(t.nsecsElapsed() / 1e6);
-        resetUnread();
-        t.restart();
-        QCoro::waitFor(service.markAllRead());
-        oursMs.push_back(t.nsecsElapsed() / 1e6);
-        queued = wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud"))).first().value("c").toLongLong();
+        if (k % 2 == 0) {
+            byHand();
+            ours();
+        } else {
+            ours();
+            byHand();
+        }
+        timed([] { markByHand(false); }, bareMs);
     }
+    benchCheckCount(QStringLiteral("upload operations the marks by hand queued"), queuedByHand, queued);
     const QString size = QStringLiteral("5,000 unread; %L1 upload operations queued").arg(queued);
-    const QString baseline = QStringLiteral("markAllRead (raw SQL, no capture)");
+    const QString baseline = QStringLiteral("markAllRead (raw SQL, with its upload operations)");
     reportFigure(figureOf(baseline, size, rawMs));
+    reportFigure(figureOf(QStringLiteral("markAllRead (raw SQL, the rows alone without upload operations)"), size, bareMs));
     reportFigure(figureOf(QStringLiteral("markAllRead"), size, oursMs, 300, baseline));
 }
 
