@@ -3,7 +3,9 @@
 #include "services/sync/database_change_follower.h"
 #include "services/sync/power_sync_manager.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent>
 #include <QHash>
 #include <QSet>
 
@@ -141,10 +143,24 @@ QCoro::Task<void> load(Table table)
     const syncdb::Rows rows = co_await db->getAll(sql);
     if (s.follower.database() != db)
         co_return;
-    auto texts = std::make_shared<Texts>();
-    auto values = codes ? std::make_shared<Texts>() : nullptr;
-    const QVariant blob = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("b"));
-    ProductSearchMirror::_parseEntries(blob.toByteArray(), *texts, values.get());
+    const QByteArray blob = rows.isEmpty() ? QByteArray() : rows.first().value(QStringLiteral("b")).toByteArray();
+    // Its entries (and, for the index, each product's place) are made on a worker thread: a hundred
+    // thousand of them held up the UI thread.
+    using Parsed = std::pair<std::shared_ptr<const Texts>, std::shared_ptr<const Texts>>;
+    QFuture<Parsed> parsing = QtConcurrent::run([blob, codes, placed = table == Table::index] {
+        auto texts = std::make_shared<Texts>();
+        auto values = codes ? std::make_shared<Texts>() : nullptr;
+        ProductSearchMirror::_parseEntries(blob, *texts, values.get());
+        if (placed) {
+            texts->places.reserve(texts->size());
+            for (qsizetype i = 0; i < texts->size(); ++i)
+                texts->places.insert(texts->keys.at(i), i);
+        }
+        return Parsed(std::move(texts), std::move(values));
+    });
+    auto [texts, values] = co_await parsing;
+    if (s.follower.database() != db)
+        co_return;
     Copy &copy = copyOf(table);
     copy.texts = std::move(texts);
     copy.values = std::move(values);
@@ -232,19 +248,12 @@ constexpr qsizetype kNotIndexed = -1;
 struct CodeOwners {
     std::shared_ptr<const Texts> index;
     std::shared_ptr<const Texts> codes;
-    QHash<QString, qsizetype> indexAt;
     std::vector<qsizetype> at;
 
     void pair(const std::shared_ptr<const Texts> &newIndex, const std::shared_ptr<const Texts> &newCodes)
     {
         if (index == newIndex && codes == newCodes)
             return;
-        if (index != newIndex) {
-            indexAt.clear();
-            indexAt.reserve(newIndex->size());
-            for (qsizetype i = 0; i < newIndex->size(); ++i)
-                indexAt.insert(newIndex->keys.at(i), i);
-        }
         index = newIndex;
         codes = newCodes;
         at.assign(size_t(codes->size()), kUnknown);
@@ -254,7 +263,7 @@ struct CodeOwners {
     {
         qsizetype &owner = at[size_t(code)];
         if (owner == kUnknown)
-            owner = indexAt.value(codes->keys.at(code), kNotIndexed);
+            owner = index->places.value(codes->keys.at(code), kNotIndexed);
         return owner;
     }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +58,7 @@ public:
         std::vector<size_t> ends;
         QStringList keys;
         std::array<size_t, 256> byteCounts{}; // how often each byte value stands in `bytes`
+        QHash<QString, qsizetype> places;     // of the index's copy: each key's entry
         void append(const QString &key, const char *text, size_t size);
         qsizetype size() const { return keys.size(); }
         size_t begin(qsizetype i) const { return i == 0 ? 0 : ends[size_t(i - 1)]; }
