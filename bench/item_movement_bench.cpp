@@ -493,14 +493,16 @@ void chartFigures(QWidget &window, const QString &size)
     auto *screen = new ReportsItemMovementScreen(controller);
     window.layout()->addWidget(screen);
     screen->show();
-    turnUntil([&] { return !controller->isLoading.get(); });
+    // A load ends once its movements are filled in behind the first rows (the chart reads them).
+    const auto loaded = [&] { return !controller->isLoading.get() && !controller->isFilling.get(); };
+    turnUntil(loaded);
     settleAndPaint(window);
     std::vector<double> stalls;
     for (int k = 0; k < benchRuns(3); ++k) {
         UiStallProbe probe;
         probe.start();
         startDetached(controller->loadAll(), screen);
-        turnUntil([&] { return !controller->isLoading.get(); });
+        turnUntil(loaded);
         settleAndPaint(window);
         probe.stop();
         stalls.push_back(double(probe.longestStallMs()));

@@ -169,6 +169,25 @@ TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)
     EXPECT_EQ(controller.filteredCards.get().first().productName, "Zinnat");
 }
 
+TEST_F(ItemMovementControllersTest, ASearchTypedOnAndBackFindsTheCardsOfEachTermAsIfTypedAlone)
+{
+    ItemReportMovementController controller;
+    loadTwoCards(controller);
+    // Each term after one it holds, one it is held by, or one typed before: the cards of the term.
+    const QList<std::pair<QString, QStringList>> typed{
+        {"f", {"Amoxil Forte", "Brufen"}}, {"fo", {"Amoxil Forte"}}, {"f", {"Amoxil Forte", "Brufen"}}, {"fe", {"Brufen"}},
+        {"ufe", {"Brufen"}}, {"u", {"Brufen"}},     {"p-", {"Amoxil Forte", "Brufen"}}, {"p-a", {"Amoxil Forte"}},
+        {"", {"Amoxil Forte", "Brufen"}}, {"fe", {"Brufen"}}, {"r", {"Amoxil Forte", "Brufen"}}};
+    for (const auto &[term, names] : typed) {
+        controller.onSearchChanged(term);
+        QStringList found;
+        for (const ItemMovementCardModel &card : controller.filteredCards.get())
+            found << card.productName;
+        found.sort();
+        EXPECT_EQ(found, names) << term.toStdString();
+    }
+}
+
 TEST_F(ItemMovementControllersTest, CardsAreSearchedByNameOrIdAndAFailureEmptiesThem)
 {
     ItemReportMovementController controller;

@@ -278,7 +278,10 @@ QList<std::pair<QString, QString>> loweredOf(const QList<ItemMovementCardModel> 
 ItemReportMovementController::ItemReportMovementController(QObject *parent) : ReportControllerBase(kItemsRight, parent)
 {
     isLoading.set(true);
-    connect(&allCards, &ObservableBase::changed, this, [this] { lowered_.clear(); });
+    connect(&allCards, &ObservableBase::changed, this, [this] {
+        lowered_.clear();
+        searches_.clear();
+    });
 }
 
 void ItemReportMovementController::onInit()
@@ -339,12 +342,35 @@ void ItemReportMovementController::_filter()
     } else {
         // The lower-cased name and id of every card, made once per list of cards.
         const QList<ItemMovementCardModel> &cards = allCards.get();
-        if (lowered_.size() != cards.size())
+        if (lowered_.size() != cards.size()) {
             lowered_ = loweredOf(cards);
+            searches_.clear();
+        }
+        // The narrowest earlier search this term holds: a card holding the term holds that one too.
+        const Search *within = nullptr;
+        for (const Search &s : std::as_const(searches_))
+            if (term.contains(s.term) && (!within || s.term.size() > within->term.size()))
+                within = &s;
         std::vector<qsizetype> matching;
-        for (qsizetype i = 0; i < cards.size(); ++i)
-            if (lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term))
-                matching.push_back(i);
+        if (within && within->term == term) {
+            matching = within->matching;
+        } else {
+            const auto matches = [&](qsizetype i) { return lowered_.at(i).first.contains(term) || lowered_.at(i).second.contains(term); };
+            if (within) {
+                for (const qsizetype i : within->matching)
+                    if (matches(i))
+                        matching.push_back(i);
+            } else {
+                for (qsizetype i = 0; i < cards.size(); ++i)
+                    if (matches(i))
+                        matching.push_back(i);
+            }
+        }
+        constexpr qsizetype kSearchesKept = 8;
+        searches_.removeIf([&term](const Search &s) { return s.term == term; });
+        if (searches_.size() >= kSearchesKept)
+            searches_.removeFirst();
+        searches_.append({term, matching});
         // Every card kept: the list of all of them is shared rather than copied.
         if (qsizetype(matching.size()) == cards.size()) {
             _replace(filteredCards, cards);

@@ -98,4 +98,12 @@ private:
     // The lower-cased name and id of each of allCards, made on a worker with their load (cards given
     // otherwise have theirs made at the first search over them).
     QList<std::pair<QString, QString>> lowered_;
+    // The cards of the last few searches over allCards (their positions), newest last: a term that
+    // holds one of them is looked for among that search's cards only, a term typed again is taken
+    // as it was.
+    struct Search {
+        QString term;
+        std::vector<qsizetype> matching;
+    };
+    QList<Search> searches_;
 };
