@@ -389,6 +389,31 @@ TEST_F(SlowMovingScreenTest, ExportRunsOnlyWithTheExportRight)
 
 // ---- items movements chart screen and the sample screens -----------------------------------------
 
+TEST_F(ItemMovementScreensTest, ALoadWhileTheMovementsScreenIsShownDrawsItsCardsInNameOrderOnceTheNamesAreRanked)
+{
+    record("a", "zinc");
+    record("b", "Aspirin");
+    record("c", "Bisoprolol");
+    for (const char *id : {"a", "b", "c"})
+        move(QStringLiteral("m-") + id, id, "in", 1, "2024-03-01T09:00:00.000");
+    ItemMovementReportController controller;
+    auto *screen = show(new ReportsItemMovementScreen(&controller));
+    const auto titles = [screen] {
+        QStringList shown;
+        auto *list = screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards"));
+        if (list && list->args().source)
+            for (int i = 0; i < list->args().source->count; ++i)
+                shown << list->args().source->card(i).title;
+        return shown;
+    };
+    awaitTask(controller.loadAll());
+    ASSERT_EVENTUALLY(titles() == QStringList({"Aspirin", "Bisoprolol", "zinc"}));
+    // Renamed and loaded again over the shown cards: the new names, in their order.
+    exec("UPDATE products SET name = 'Calcium' WHERE id = 'p-a'");
+    awaitTask(controller.loadAll());
+    ASSERT_EVENTUALLY(titles() == QStringList({"Aspirin", "Bisoprolol", "Calcium"}));
+}
+
 TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsTotalsBarsAndSortedCardsAndExportsThemAll)
 {
     record("a", "Zinc");

@@ -145,7 +145,7 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
             connect(o, &ObservableBase::changed, this, [this] { scheduleRender(); });
         connect(&controller_->summaries, &ObservableBase::changed, this, [this] {
             if (controller_)
-                rankNamesInWorker(this, &nameRanks_, controller_->summaries.get(), sortKeys());
+                rankNamesInWorker(this, &nameRanks_, controller_->summaries.get(), sortKeys(), [this] { scheduleRender(); });
         });
         // A period switch redraws the quantities chart alone, over the movements loaded.
         connect(&controller_->selectedChartPeriod, &ObservableBase::changed, this,
@@ -255,8 +255,13 @@ void ReportsItemMovementScreen::render()
 {
     if (!controller_ || !content_)
         return;
-    QVBoxLayout *column = ItemReportScreenKit::freshBody(body_, content_, QStringLiteral("item_movements_body"), 16);
     ItemMovementReportController &c = *controller_;
+    // New rows whose names a worker is ranking are drawn once it is done (it draws them again), so
+    // that their first sort ranks no names on the UI thread; what is shown stays until then.
+    const QList<ItemMovementSummaryModel> &rows = c.summaries.get();
+    if (!c.isLoading.get() && c.errorMessage.get().isEmpty() && !nameRanks_.covers(rows) && nameRanks_.wanted == rows.constData())
+        return;
+    QVBoxLayout *column = ItemReportScreenKit::freshBody(body_, content_, QStringLiteral("item_movements_body"), 16);
     QPointer<ReportsItemMovementScreen> self(this);
     if (c.isLoading.get()) {
         auto *box = new QWidget(body_);

@@ -160,20 +160,25 @@ QWidget *reportSortButton(Screen *screen, const Order &current)
 
 // Ranks the names of a screen's rows in a worker as they arrive, so that the first sort of them
 // compares no text on the UI thread; a sort asked for before the worker is done ranks them itself.
-// Only the ranks of the rows handed over last are kept. The ranks belong to the context.
+// Only the ranks of the rows handed over last are kept. The ranks belong to the context; `ranked`,
+// if given, runs on the context's thread once these rows' ranks are kept.
 template <typename Row>
-void rankNamesInWorker(QObject *context, ItemNameRanks<Row> *ranks, const QList<Row> &rows, const ItemSortKeys<Row> &keys)
+void rankNamesInWorker(QObject *context, ItemNameRanks<Row> *ranks, const QList<Row> &rows, const ItemSortKeys<Row> &keys,
+                       std::function<void()> ranked = {})
 {
     if (rows.size() < 2 || ranks->covers(rows) || ranks->wanted == rows.constData())
         return;
     ranks->wanted = rows.constData();
     auto *watcher = new QFutureWatcher<std::vector<int>>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, ranks, rows] {
-        if (ranks->wanted == rows.constData() && !ranks->covers(rows)) {
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, ranks, rows, ranked = std::move(ranked)] {
+        const bool kept = ranks->wanted == rows.constData() && !ranks->covers(rows);
+        if (kept) {
             ranks->rows = rows;
             ranks->rank = watcher->result();
         }
         watcher->deleteLater();
+        if (kept && ranked)
+            ranked();
     });
     watcher->setFuture(QtConcurrent::run([rows, keys] { return ReportSortDetail::nameRanks(keys, rows); }));
 }
