@@ -48,19 +48,28 @@ QString StagnantItemsReportQueries::buildLastReceipts()
     const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
                                                 "AND LOWER(COALESCE(o.type, '')) = 'return'") +
                                  ReportRowGuards::realOrders(QStringLiteral("o"));
-    // The creation index holds every column a receipt is told by, in record order: the latest
-    // receipt of each record is taken walking it alone, grouped without sorting. SQLite takes the
-    // bare created_at from the row that holds the maximum (of equal keys, the first in the index);
-    // a record without a receipt has none.
-    const QString receipt = QStringLiteral("t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' "
-                                           "AND COALESCE(t.stocktaking_id, '') = '' AND CAST(COALESCE(t.quantity, '0') AS REAL) > 0 "
-                                           "AND substr(COALESCE(t.description, ''), -36) NOT IN (%1)")
-                                .arg(returnOrders);
-    return QStringLiteral("SELECT organization_product_id, CASE WHEN receipt_key IS NULL THEN NULL ELSE received_at END AS created_at "
-                          "FROM (SELECT t.organization_product_id AS organization_product_id, MAX(CASE WHEN %1 THEN %2 END) AS receipt_key, "
-                          "t.created_at AS received_at FROM organization_product_transactions t INDEXED BY opt_op_created "
-                          "GROUP BY t.organization_product_id)")
-        .arg(receipt, timeKey(QStringLiteral("t.created_at")));
+    // A movement under the alias that is a receipt.
+    const auto receipt = [&returnOrders](const QString &t) {
+        return QStringLiteral("%1.deleted_at IS NULL AND %1.type = 'in' AND COALESCE(%1.transfer_id, '') = '' "
+                              "AND COALESCE(%1.stocktaking_id, '') = '' AND CAST(COALESCE(%1.quantity, '0') AS REAL) > 0 "
+                              "AND substr(COALESCE(%1.description, ''), -36) NOT IN (%2)")
+            .arg(t, returnOrders);
+    };
+    // Only the records with stock on hand are listed, so only theirs are looked for, each walking
+    // its own movements in the creation index from the newest back to its first receipt instead of
+    // every movement of the file. The largest time key has that receipt's date (the index orders
+    // the full text, whose first ten characters are the date): among that day's receipts the
+    // largest time key is taken, of equal keys the earliest text. A record without a receipt has
+    // none.
+    const QString records = QStringLiteral("organization_product_transactions %1 INDEXED BY opt_op_created");
+    const QString newestDay = QStringLiteral("(SELECT substr(d.created_at, 1, 10) FROM %1 WHERE d.organization_product_id = "
+                                             "k.organization_product_id AND %2 ORDER BY d.created_at DESC LIMIT 1)")
+                                  .arg(records.arg(QStringLiteral("d")), receipt(QStringLiteral("d")));
+    return QStringLiteral("SELECT k.organization_product_id AS organization_product_id, (SELECT t.created_at FROM %1 "
+                          "WHERE t.organization_product_id = k.organization_product_id AND %2 AND t.created_at >= %3 "
+                          "ORDER BY %4 DESC, t.created_at LIMIT 1) AS created_at "
+                          "FROM product_movement_totals k WHERE k.movements > 0 AND ROUND(k.balance, 9) > 0")
+        .arg(records.arg(QStringLiteral("t")), receipt(QStringLiteral("t")), newestDay, timeKey(QStringLiteral("t.created_at")));
 }
 
 void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts)

@@ -12,7 +12,8 @@
 
 // build: the product records of the pharmacy with stock, their stock, unit cost and last sale.
 // Parameters: the pharmacy id twice. buildLastReceipts: each product record with the time of its
-// latest stock receipt, null without one (record id and time; no parameters).
+// latest stock receipt, null without one, for each record with stock on hand (record id and time;
+// no parameters).
 class StagnantItemsReportQueries {
 public:
     StagnantItemsReportQueries() = delete;
