@@ -538,8 +538,8 @@ void chartFigures(QWidget &window, const QString &size)
 
 // The slow-moving report's rows written by hand: each record of the pharmacy with stock on hand (its
 // kept balance) with its product, unit cost and last real sale; and each record's last receipt (a
-// positive "in" movement that is no transfer, no count and no return's restock). Parameters: the
-// pharmacy, then none.
+// positive "in" movement that is no transfer, no count and no return's restock) for each record with
+// stock, its movements walked from the newest back to the first receipt. Parameters: the pharmacy.
 const QString kRawSlowRecords = QStringLiteral(
     "SELECT op.id, p.name, p.bar_code, ROUND(k.balance, 9), COALESCE(op.avg_cost_price, op.cost_price, 0), ls.at, op.created_at "
     "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id "
@@ -550,11 +550,13 @@ const QString kRawSlowRecords = QStringLiteral(
     "GROUP BY i.organization_product_id) ls ON ls.id = op.id "
     "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0 ORDER BY p.name");
 const QString kRawSlowReceipts = QStringLiteral(
-    "SELECT t.organization_product_id, MAX(t.created_at) FROM organization_product_transactions t "
-    "WHERE t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' AND COALESCE(t.stocktaking_id, '') = '' "
-    "AND CAST(t.quantity AS REAL) > 0 AND substr(COALESCE(t.description, ''), -36) NOT IN "
+    "SELECT k.organization_product_id, (SELECT t.created_at FROM organization_product_transactions t INDEXED BY opt_op_created "
+    "WHERE t.organization_product_id = k.organization_product_id AND t.deleted_at IS NULL AND t.type = 'in' "
+    "AND COALESCE(t.transfer_id, '') = '' AND COALESCE(t.stocktaking_id, '') = '' AND CAST(t.quantity AS REAL) > 0 "
+    "AND substr(COALESCE(t.description, ''), -36) NOT IN "
     "(SELECT r.id FROM orders r WHERE r.type = 'return' AND r.deleted_at IS NULL AND COALESCE(r.status, '') != 'cancelled') "
-    "GROUP BY t.organization_product_id");
+    "ORDER BY t.created_at DESC LIMIT 1) FROM product_movement_totals k "
+    "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0");
 
 // The slow-moving report's all-time load through its controller, as its screen waits for it: its
 // rows come with one read (its first rows are all its rows), each record's stock from the kept
@@ -563,7 +565,7 @@ const QString kRawSlowReceipts = QStringLiteral(
 // thread meanwhile.
 void slowMovingLoadFigures(const QString &size)
 {
-    const std::vector<std::pair<QString, QVariantList>> statements{{kRawSlowRecords, {kOrg}}, {kRawSlowReceipts, {}}};
+    const std::vector<std::pair<QString, QVariantList>> statements{{kRawSlowRecords, {kOrg}}, {kRawSlowReceipts, {kOrg}}};
     StagnantItemsReportController controller;
     controller.canViewReport = [] { return true; };
     std::vector<double> raw, loads, stalls;
