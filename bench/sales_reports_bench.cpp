@@ -223,16 +223,15 @@ void BM_MovementMonthParts(benchmark::State &state)
 }
 BENCHMARK(BM_MovementMonthParts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(10))->UseRealTime();
 
+// All time without lines, alone (its figure is given in turn with its statements by hand in
+// BM_AllTimeWithoutLinesVsRaw); with lines see BM_AllTimeWithLinesVsRaw.
 void BM_MovementAllTime(benchmark::State &state)
 {
-    const bool withLines = state.range(0) != 0;
     timeReads(state, [&](int) {
-        const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, withLines));
-        benchmark::DoNotOptimize(r.rows.size());
-    // The figure without lines is given in turn with its statements by hand (BM_AllTimeWithoutLinesVsRaw).
-    }, withLines ? QStringLiteral("movement report, all time with lines") : QString(), withLines ? std::optional<double>(5000) : std::nullopt);
+        benchmark::DoNotOptimize(wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, false)).rows.size());
+    });
 }
-BENCHMARK(BM_MovementAllTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
+BENCHMARK(BM_MovementAllTime)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
 void BM_ReturnMonth(benchmark::State &state)
 {
@@ -298,16 +297,19 @@ const QString kRawReal = QStringLiteral(
 // the item names, the cost at today's unit cost, the payment legs summed per order (count, signed paid
 // amount, and per method), the employee and the customer; the dates' conditions as given (parameters:
 // pharmacy, then the dates'). One pass over both types, newest first.
-QString rawInvoiceRows(const QString &dates)
+QString rawInvoiceRows(const QString &dates, bool withItems = true)
 {
+    // Without items (a read that takes them from the lines), no names and no cost.
+    const QString items = withItems ? QStringLiteral(
+        "(SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id "
+        "JOIN products pr ON pr.id = op.product_id WHERE i.order_id = o.id), (SELECT SUM(COALESCE(op.avg_cost_price, op.cost_price, 0) "
+        "* i.total_quantity) FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id WHERE i.order_id = o.id)")
+                                    : QStringLiteral("'-', 0");
     const QString signedLeg = QStringLiteral(
         "(CASE WHEN (o.type = 'return') = (p.direction = 'return') THEN 1 ELSE -1 END) * (p.amount - COALESCE(p.discount, 0))");
     return QStringLiteral(
                "SELECT o.id, o.type = 'return' AS is_return, o.total, o.discount, o.created_at AS at, o.legs, o.paid, o.cash, "
-               "o.bank, o.chk, o.payment_method, o.payment_status, (SELECT GROUP_CONCAT(pr.name, ', ') FROM order_items i "
-               "JOIN organization_products op ON op.id = i.organization_product_id JOIN products pr ON pr.id = op.product_id "
-               "WHERE i.order_id = o.id), (SELECT SUM(COALESCE(op.avg_cost_price, op.cost_price, 0) * i.total_quantity) "
-               "FROM order_items i JOIN organization_products op ON op.id = i.organization_product_id WHERE i.order_id = o.id), "
+               "o.bank, o.chk, o.payment_method, o.payment_status, ") + items + QStringLiteral(", "
                "eu.name, cu.name FROM (SELECT o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
                "o.created_at AS created_at, o.payment_method AS payment_method, o.payment_status AS payment_status, "
                "o.employee_id AS employee_id, o.customer_id AS customer_id, COUNT(p.id) AS legs, SUM(") +
@@ -453,14 +455,16 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
-// The report of all time with its lines as hand-written SQL on the same file: the invoice rows of
-// rawInvoiceRows, then every line of those invoices with what the report shows of it (the product's
+// The report of all time with its lines beside the same rows and lines written by hand on the same
+// file: the invoice rows of rawInvoiceRows without item names and cost (the report takes both from
+// the lines), then every line of those invoices with what the report shows of it (the product's
 // name and barcode, the quantities, the cost at today's unit cost, the sale price and what came back
-// of the product in later live, real returns of that sale), both started at once on the database's
-// readers, as the report reads its spans side by side. The floor of the all-time report with lines.
-void BM_AllTimeWithLinesRaw(benchmark::State &state)
+// of the product in later live, real returns of that sale). With the same parallelism as the
+// report: both for each of six spans of days from the first order's day to the last (the oldest
+// and newest open), all started at once on the database's readers. Run in turn with the report,
+// each first on every other run; the invoices and lines of both must be as many.
+void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
 {
-    const QString rows = rawInvoiceRows(QString());
     const QString lines = QStringLiteral(
         "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, p.name, p.bar_code, oi.packs_quantity, "
         "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) * "
@@ -474,12 +478,43 @@ void BM_AllTimeWithLinesRaw(benchmark::State &state)
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = r.parent_id) GROUP BY sale, product) rt "
         "ON rt.sale = oi.order_id AND rt.product = oi.organization_product_id "
         "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
-        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return')");
-    const std::vector<std::pair<QString, QVariantList>> statements{{rows, {kOrg}}, {lines, {kOrg, kOrg}}};
-    timeReads(state, [&](int) { benchmark::DoNotOptimize(rowCountsSideBySide(statements)); },
-              QStringLiteral("movement report, all time with lines (raw SQL)"), 5000);
+        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return') "
+        "AND o.created_at >= ? AND o.created_at < ?");
+    const syncdb::Rows ends = wait(PowerSyncManager::db().getAll(
+        "SELECT MIN(created_at) AS first, MAX(created_at) AS last FROM orders WHERE organization_id = ?", {kOrg}));
+    const QDate first = QDate::fromString(ends.first().value("first").toString().left(10), "yyyy-MM-dd");
+    const QDate last = QDate::fromString(ends.first().value("last").toString().left(10), "yyyy-MM-dd");
+    const qint64 days = first.daysTo(last) + 1;
+    std::vector<std::pair<QString, QVariantList>> rows, lineReads;
+    for (qint64 i = 0; i < 6; ++i) {
+        const QString start = i == 0 ? QStringLiteral("0") : first.addDays(i * days / 6).toString("yyyy-MM-dd");
+        const QString end = i == 5 ? QStringLiteral("9") : first.addDays((i + 1) * days / 6).toString("yyyy-MM-dd");
+        rows.push_back({rawInvoiceRows(QStringLiteral("AND o.created_at >= ? AND o.created_at < ?"), false), {kOrg, start, end}});
+        lineReads.push_back({lines, {kOrg, kOrg, start, end}});
+    }
+    std::vector<std::pair<QString, QVariantList>> statements = rows;
+    statements.insert(statements.end(), lineReads.begin(), lineReads.end());
+    std::vector<double> oursMs, rawMs;
+    long long rawRows = 0, rawLines = 0, ourRows = 0, ourLines = 0;
+    int i = 0;
+    for (auto _ : state)
+        timeOnceInTurn(i++, [&](int) {
+            const std::vector<int> counts = rowCountsSideBySide(statements);
+            rawRows = rawLines = 0;
+            for (size_t k = 0; k < counts.size(); ++k)
+                (k < rows.size() ? rawRows : rawLines) += counts[k];
+        }, rawMs, [&](int) {
+            const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, true));
+            ourRows = r.rows.size();
+            ourLines = r.lines.size();
+        }, oursMs);
+    benchCheckCount(QStringLiteral("invoices of all time with lines, the report's against the hand-written"), ourRows, rawRows);
+    benchCheckCount(QStringLiteral("lines of all time, the report's against the hand-written"), ourLines, rawLines);
+    state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
+    state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
+    reportAgainstRaw(QStringLiteral("movement report, all time with lines"), oursMs, rawMs, 1.5, 5000);
 }
-BENCHMARK(BM_AllTimeWithLinesRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
+BENCHMARK(BM_AllTimeWithLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5))->UseRealTime();
 
 } // namespace
 

@@ -157,10 +157,10 @@ TEST_F(ReportsTest, InvoicesTakeTheirItemNamesAndCostFromTheLinesRead)
     }
 }
 
-// A range with both ends is read a few days per statement: the month gives the same invoices in the
-// same order, and the same lines, as the one statement of all time over the same orders, orders on
-// the edges of the spans and at the same moment included.
-TEST_F(ReportsTest, AMonthReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatement)
+// A long range is read a few days per statement: the month gives the same invoices in the same order,
+// and the same lines, as all time over the same orders, orders on the edges of the spans and at the
+// same moment included; all time, and a range open at one end, the same as one statement.
+TEST_F(ReportsTest, ARangeReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatement)
 {
     marchSales();
     product("P", "Panadol", 2);
@@ -184,6 +184,33 @@ TEST_F(ReportsTest, AMonthReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatemen
     EXPECT_EQ(month.lines.size(), 14);
     EXPECT_EQ(month.lines, all.lines);
     EXPECT_EQ(month.summary.invoicesCount, all.summary.invoicesCount);
+
+    // All time is read in spans from the first order's day to the last: the same invoices in the same
+    // order as the rows' one statement, times that name no day (before every day, after every day, or
+    // none) and orders months apart included.
+    order("K", "purchase", 16, "2023-11-02T08:00:00.000");
+    order("L", "return", 17, "2024-07-30T08:00:00.000");
+    order("N1", "purchase", 18, "later");
+    order("N2", "purchase", 19, "");
+    order("N3", "purchase", 20, "1999");
+    line("K-1", "K", "P", 3, 1, "2023-11-02T08:00:00.000");
+    const QList<SalesMovementRowModel> one = awaitTask(_SalesReportsService::_getSalesMovementRows({}, {}, {}, true));
+    ASSERT_EQ(one.size(), 14);
+    EXPECT_EQ(one.first().invoiceNumber, "N1");
+    EXPECT_EQ(awaitTask(ReportsService::getSalesMovementReport({}, {}, {}, false)).rows, one);
+    const SalesMovementReportDataModel spans = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    QStringList spanIds, oneIds;
+    for (const SalesMovementRowModel &row : spans.rows)
+        spanIds << row.invoiceNumber;
+    for (const SalesMovementRowModel &row : one)
+        oneIds << row.invoiceNumber;
+    EXPECT_EQ(spanIds, oneIds);
+    EXPECT_EQ(spans.lines.size(), 15);
+    // Open at one end only: from a day on, and up to one.
+    const SalesMovementReportDataModel since = awaitTask(ReportsService::getSalesMovementReport(kMarch1, {}, {}, false));
+    EXPECT_EQ(since.rows, one.mid(0, 11));
+    const SalesMovementReportDataModel until = awaitTask(ReportsService::getSalesMovementReport({}, kMarch31, {}, false));
+    EXPECT_EQ(until.rows, one.mid(2));
 }
 
 // The item names and the cost of each invoice are read from indexes alone: the line and product

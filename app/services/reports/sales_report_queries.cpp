@@ -194,6 +194,15 @@ QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, c
            QStringLiteral(" ORDER BY order_date DESC, invoice_number DESC");
 }
 
+QString SalesReportQueries::buildOrdersTimeEnds()
+{
+    // Of the times that begin with a day: the walk along the index stops at the first such one.
+    const QString dayShaped = QStringLiteral("created_at GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
+    return QStringLiteral("SELECT (SELECT created_at FROM orders WHERE organization_id = ? AND ") + dayShaped +
+           QStringLiteral(" ORDER BY created_at ASC LIMIT 1) AS first, (SELECT created_at FROM orders WHERE organization_id = ? AND ") +
+           dayShaped + QStringLiteral(" ORDER BY created_at DESC LIMIT 1) AS last");
+}
+
 QString SalesReportQueries::buildSalesMovementPaymentMethods(const QString &clause)
 {
     const auto sum = [](const QString &amount, const char *name) {

@@ -26,6 +26,9 @@ public:
     // the invoices' lines takes both from them (see _SalesReportsService::_linesWithItems) instead of
     // walking the same lines and products twice.
     static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause, bool withItems = true);
+    // The pharmacy's first and last order times that begin with a day (under "first" and "last"; the
+    // text as stored), each read along the orders' time index. Parameters: the pharmacy, twice.
+    static QString buildOrdersTimeEnds();
     static QString _salesMovementRowSelect(const QString &clause, bool isReturn, bool withItems = true);
     // Clause with alias "o".
     static QString buildSalesMovementPaymentMethods(const QString &clause);

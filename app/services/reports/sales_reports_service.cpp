@@ -125,15 +125,49 @@ QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMeth
     co_return out;
 }
 
-// The invoice rows of the range, newest first, and their lines: a long range is read a span of days
-// per statement, so that the readers share it and the lines of the newest days are read while older
-// days' invoices still are. Rows in the report's order (the spans do not overlap and come newest
-// first); the lines are ordered as one. A failure is raised once every span has settled.
+// The spans of a range with an open end: those of the days from the pharmacy's first order to its
+// last (`ends`, the row of SalesReportQueries::buildOrdersTimeEnds), the newest without an upper
+// bound and the oldest without a lower one, so that together they hold every order the open range
+// holds, in its order (the bounds compare the time text as the rows' order does: a time naming no
+// day falls in the newest or the oldest span, as it sorts). One open span without such days.
+QList<Span> openSpansOf(std::optional<QDate> from, std::optional<QDate> to, const syncdb::Rows &ends)
+{
+    const auto day = [&ends](const QString &column) {
+        return ends.isEmpty() ? QDate() : QDate::fromString(ends.first().value(column).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+    };
+    const QDate first = from.value_or(day(QStringLiteral("first"))), last = to.value_or(day(QStringLiteral("last")));
+    if (!first.isValid() || !last.isValid() || last < first)
+        return spansOf(from, to);
+    QList<Span> spans = spansOf(first, last);
+    if (!to)
+        spans.front().second.reset();
+    if (!from)
+        spans.back().first.reset();
+    return spans;
+}
+
+// The spans of the range (spansOf; openSpansOf when an end is open, after reading the pharmacy's
+// first and last order times).
+QCoro::Task<QList<Span>> spansRead(std::optional<QDate> from, std::optional<QDate> to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId || (from && to))
+        co_return spansOf(from, to);
+    const QVariantList params{*organizationId, *organizationId};
+    const syncdb::Rows ends = co_await _SalesReportsService::_getAll(SalesReportQueries::buildOrdersTimeEnds(), params);
+    co_return openSpansOf(from, to, ends);
+}
+
+// The invoice rows of the range, newest first, and their lines: a long range (all time too) is read
+// a span of days per statement, so that the readers share it and the lines of the newest days are
+// read while older days' invoices still are. Rows in the report's order (the spans do not overlap
+// and come newest first); the lines are ordered as one. A failure is raised once every span has
+// settled.
 QCoro::Task<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>>
 rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods, bool withLines)
 {
     std::vector<QCoro::Task<Settled<SpanRows>>> loads;
-    for (const Span &span : spansOf(from, to))
+    for (const Span &span : co_await spansRead(from, to))
         loads.push_back(settle(spanRows(span, paymentMethods, withLines)));
     FirstError failure;
     std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>> out;
