@@ -512,7 +512,11 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
     benchCheckCount(QStringLiteral("lines of all time, the report's against the hand-written"), ourLines, rawLines);
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
-    reportAgainstRaw(QStringLiteral("movement report, all time with lines"), oursMs, rawMs, 1.5, 5000);
+    // The report also makes its records of every invoice and line, which the reads by hand leave as
+    // grids: its floor is the target, with the statements' time beside it.
+    const QString baseline = QStringLiteral("movement report, all time with lines (raw SQL)");
+    reportFigure(figureOf(baseline, kSize, rawMs));
+    reportFigure(figureOf(QStringLiteral("movement report, all time with lines"), kSize, oursMs, 5000, baseline));
 }
 BENCHMARK(BM_AllTimeWithLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5))->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/clock.h"
+#include "core/utils/free_on_pool.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/layout_clear.h"
@@ -100,9 +101,7 @@ void freeAfterDeletedWidgets(std::optional<_ProfitabilityViewData> data)
 {
     if (!data)
         return;
-    auto *holder = new QObject;
-    QObject::connect(holder, &QObject::destroyed, [d = std::move(data)]() mutable { ReportTasks::freeOffThread(std::move(d)); });
-    holder->deleteLater();
+    freeAfterDeletedWidgets(std::move(*data));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "views/reports/screens/sales_reports/sales_movement_report_screen.h"
 
+#include "core/utils/free_on_pool.h"
 #include "views/reports/widgets/report_figure_note.h"
 #include "core/localization/counted_unit.h"
 #include "views/reports/widgets/export_notice.h"
@@ -630,6 +631,9 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent, std:
             startDetached(showInvoiceDetailsForOrderId(self, journal.at(i).row.invoiceNumber), self);
         };
         auto *section = new CustomReportMovementLowerSection(a, parent);
+        // A page of all time shows hundreds of thousands of entries: the last copy of them goes off the
+        // UI thread once the page is deleted.
+        freeAfterWidget(section, journal);
         section->setObjectName(QStringLiteral("salesJournalSection"));
         if (section->table())
             section->table()->setObjectName(QStringLiteral("salesJournalTable"));
@@ -650,6 +654,7 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent, std:
     a.emptyMessage = T(l, u"لا مبيعات في هذه الفترة", u"No sales in this range", u"Bu aralıkta satış yok");
     a.source = cards ? std::move(*cards) : _journalCardSource(l, journal);
     auto *list = new ReportCardList(a, 350, parent);
+    freeAfterWidget(list, journal);
     list->setObjectName(QStringLiteral("salesJournalCards"));
     return list;
 }
