@@ -162,6 +162,10 @@ QCoro::Task<void> load(Table table)
     if (s.follower.database() != db)
         co_return;
     Copy &copy = copyOf(table);
+    // Two reads of one table may end in either order: a read begun before the kept copy's never
+    // replaces it.
+    if (copy.read && copy.readAt > at)
+        co_return;
     copy.texts = std::move(texts);
     copy.values = std::move(values);
     copy.readAt = at;
