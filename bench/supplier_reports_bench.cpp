@@ -20,6 +20,7 @@
 #include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_sell_through.h"
+#include "bench_stock.h"
 #include "ui_stall.h"
 
 #include <QApplication>
@@ -153,8 +154,40 @@ void sellThroughFigures(QWidget &window)
     eventStatementFigure(size);
     // Run alone (KAVELO_BENCH_ONLY=goods), nothing has drawn text before the first tab.
     drawTextOnce();
-    std::vector<double> loads, stalls;
-    for (int k = 0; k < benchRuns(5); ++k) {
+    // The same movements written by hand: every movement of the products with its order, in replay
+    // order, in the parts the tab reads, started at once on the readers as the tab starts them.
+    QStringList ids;
+    for (int i = 0; i < sellThroughProducts(); ++i)
+        ids << QStringLiteral("op%1").arg(i);
+    std::vector<std::pair<QString, QVariantList>> rawParts;
+    const int first = _SupplierSellThroughReportService::kFirstRowsProducts;
+    QList<QStringList> parts = _SupplierSellThroughReportService::_batches(ids.mid(first), std::max(1, PowerSyncManager::db().readerCount() - 1));
+    parts.prepend(ids.mid(0, first));
+    for (const QStringList &batch : parts) {
+        QVariantList params{kOrg};
+        QStringList marks;
+        for (const QString &id : batch) {
+            params << id;
+            marks << QStringLiteral("?");
+        }
+        rawParts.push_back({QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
+                                           "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
+                                           "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                                           "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
+                                marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
+                            params});
+    }
+    std::vector<double> raw, firsts, loads, stalls;
+    for (int k = 0; k < benchRuns(10); ++k) {
+        // In turn with the hand-written read, which goes first every other run.
+        const auto byHand = [&] {
+            QElapsedTimer t;
+            t.start();
+            benchmark::DoNotOptimize(rowCountsSideBySide(rawParts));
+            raw.push_back(double(t.nsecsElapsed()) / 1e6);
+        };
+        if (k % 2 == 0)
+            byHand();
         // The tab opens in the supplier page's frame, whose body scrolls.
         ReportPageFrame::Args page;
         page.title = QStringLiteral("Party 1");
@@ -167,37 +200,31 @@ void sellThroughFigures(QWidget &window)
         probe.start();
         auto *tab = new SupplierSellThroughTab(kSellThroughSupplier, QStringLiteral("Party 1"));
         frame->body()->addWidget(tab);
-        runEventsUntil([tab] { return !tab->controller()->isLoading.get(); }, 120000);
+        double firstMs = -1;
+        runEventsUntil([&] {
+            const SupplierSellThroughController &c = *tab->controller();
+            if (firstMs < 0 && !tab->shownRows().isEmpty())
+                firstMs = double(t.nsecsElapsed()) / 1e6;
+            return !c.isLoading.get() && !c.isFilling.get() && tab->shownRows().size() == c.rows.get().size();
+        }, 120000);
         settleEvents();
         probe.stop();
         loads.push_back(double(t.nsecsElapsed()) / 1e6);
+        firsts.push_back(firstMs >= 0 ? firstMs : loads.back());
         stalls.push_back(double(probe.longestStallMs()));
         if (k == 0)
             std::fprintf(stderr, "goods movement rows: %lld\n", static_cast<long long>(tab->controller()->rows.get().size()));
+        benchCheck(tab->controller()->rows.get().size() + 1 >= sellThroughProducts(),
+                   QStringLiteral("goods movement: %1 rows of %2 products").arg(tab->controller()->rows.get().size()).arg(sellThroughProducts()));
         delete frame;
         QCoreApplication::processEvents();
+        if (k % 2 == 1)
+            byHand();
     }
-    // The same movements written by hand: every movement of the products with its order, in replay order.
-    QStringList ids;
-    for (int i = 0; i < sellThroughProducts(); ++i)
-        ids << QStringLiteral("op%1").arg(i);
-    const BenchFigure raw = timeFigure(QStringLiteral("goods movement tab load (raw SQL: movements with their orders)"), size, benchRuns(3), [&](int) {
-        for (const QStringList &batch : _SupplierSellThroughReportService::_batches(ids)) {
-            QVariantList params{kOrg};
-            QStringList marks;
-            for (const QString &id : batch) {
-                params << id;
-                marks << QStringLiteral("?");
-            }
-            rawRun(QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
-                                  "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
-                                  "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
-                                  "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
-                       marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
-                   params);
-        }
-    });
-    reportFigure(figureOf(QStringLiteral("goods movement tab load, shown"), size, loads, 1500, raw.measure));
+    const QString baseline = QStringLiteral("goods movement tab load (raw SQL: movements with their orders)");
+    reportFigure(figureOf(baseline, size, raw));
+    reportFigure(figureOf(QStringLiteral("goods movement tab: time to first rows"), size, firsts, 500, baseline));
+    reportFigure(figureOf(QStringLiteral("goods movement tab load, shown"), size, loads, 1500, baseline));
     reportFigure(figureOf(QStringLiteral("goods movement tab load, longest UI stall"), size, stalls, 50));
 }
 
@@ -227,6 +254,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("default.info=false\nqt.svg.warning=false"));
@@ -241,7 +269,9 @@ int main(int argc, char **argv)
     Registry::install(&registry);
     openBenchDatabase(home);
     signInBenchManager(kOrg, QStringLiteral("u1"));
-    const int code = runSeededBenchmarks(argc, argv, seed);
+    // KAVELO_BENCH_KEEP=<folder> keeps the seeded file there for the next run.
+    kept.seed(seed);
+    const int code = runBenchmarksAndClose(argc, argv);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     Registry::install(nullptr);
     Clock::setNowForTesting(nullptr);

@@ -113,9 +113,10 @@ QCoro::Task<QList<EmployeeMonthlyPoint>> ReportsService::getEmployeeMonthlyTrend
     return _GeneralEmployeeReportService::getEmployeeMonthlyTrend(std::move(employeeId), from, to, std::move(userId));
 }
 
-QCoro::Task<SupplierSellThroughData> ReportsService::getSupplierSellThrough(Dates from, QString supplierId, Dates to)
+QCoro::Task<SupplierSellThroughData> ReportsService::getSupplierSellThrough(Dates from, QString supplierId, Dates to,
+                                                                          SupplierSellThroughFirstRows firstRows)
 {
-    return _SupplierSellThroughReportService::getReport(from, std::move(supplierId), to);
+    return _SupplierSellThroughReportService::getReport(from, std::move(supplierId), to, std::move(firstRows));
 }
 
 // Profitability and expenses.

@@ -72,7 +72,8 @@ public:
                                                                             std::optional<QDateTime> end = std::nullopt);
     static QCoro::Task<QList<GeneralEmployeeReportModel>> getGeneralEmployeeReports(Dates from = std::nullopt, Dates to = std::nullopt);
     static QCoro::Task<QList<EmployeeMonthlyPoint>> getEmployeeMonthlyTrend(QString employeeId, Dates from, Dates to, QString userId);
-    static QCoro::Task<SupplierSellThroughData> getSupplierSellThrough(Dates from, QString supplierId, Dates to);
+    static QCoro::Task<SupplierSellThroughData> getSupplierSellThrough(Dates from, QString supplierId, Dates to,
+                                                                      SupplierSellThroughFirstRows firstRows = nullptr);
 
     // Profitability: the profit bundle, the products sold without a cost, the per-item report; and
     // the expenses report.

@@ -340,7 +340,7 @@ TEST_F(SupplierScreenTest, CardsStandTwoARowAndATapOpensThePageNamedByTheDisplay
     });
     AppNavigator::setStack(&stack);
     AppNavigator::push(QStringLiteral("/home"), new QWidget);
-    SupplierSellThroughTab::sourceForTests() = [](QString, std::optional<QDate>, std::optional<QDate>) {
+    SupplierSellThroughTab::sourceForTests() = [](QString, std::optional<QDate>, std::optional<QDate>, SupplierSellThroughFirstRows) {
         return ready(SupplierSellThroughData{});
     };
     auto *screen = place(new GeneralSupplierReportScreen);

@@ -265,6 +265,11 @@ TEST_F(SellThroughTest, ManyProductsGoInEvenBatchesOfAtMost400)
     const QList<QStringList> three = Service::_batches(many);
     ASSERT_EQ(three.size(), 3);
     EXPECT_EQ(three.at(2), many.mid(800));
+    // On two readers, four of 300: each reader reads two.
+    const QList<QStringList> four = Service::_batches(many, 2);
+    ASSERT_EQ(four.size(), 4);
+    EXPECT_EQ(four.at(3), many.mid(900));
+    EXPECT_EQ(Service::_batches(ids.mid(0, 400), 2).size(), 1);
 
     request("req-1", kS, "purchase", "completed", "2024-03-01T09:00:00.000");
     // 401 products, each with a purchase line and its delivery of 2 at 1.
@@ -278,7 +283,13 @@ TEST_F(SellThroughTest, ManyProductsGoInEvenBatchesOfAtMost400)
     exec(numbers + "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, "
                    "cost_price, created_at, description) SELECT 'm-' || " + id + ", 'org-1', " + id +
          ", 'in', '2', '1', '2024-03-01T09:00:00.000', 'Purchase invoice' FROM n");
-    const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(std::nullopt, kS, std::nullopt));
+    // The first rows come first, named, and the answer holds every product.
+    QList<SupplierSellThroughData> firsts;
+    const SupplierSellThroughData data = awaitTask(ReportsService::getSupplierSellThrough(
+        std::nullopt, kS, std::nullopt, [&firsts](const SupplierSellThroughData &d) { firsts.append(d); }));
+    ASSERT_EQ(firsts.size(), 1);
+    ASSERT_EQ(firsts.first().rows.size(), Service::kFirstRowsProducts);
+    EXPECT_EQ(firsts.first().rows.first().itemName.left(5), "Item ");
     ASSERT_EQ(data.rows.size(), 401);
     EXPECT_EQ(data.summary.purchasesValue, 802.0);
     for (const Row &r : data.rows)

@@ -12,6 +12,7 @@
 #include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
 #include "views/reports/screens/supplier_reports/widgets/supplier_payments_strip.h"
 #include "views/reports/supplier_purchase_gap_sheet.h"
+#include "views/reports/widgets/report_filling_bar.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -100,7 +101,7 @@ TEST_F(SellThroughControllerTest, PresetsGiveTheirDaysAndLoadTheSupplier)
     Clock::setNowForTesting([] { return QDateTime(QDate(2024, 7, 12), QTime(15, 0)); }); // a Friday
     SupplierSellThroughController c("s1");
     QList<std::tuple<QString, Dates, Dates>> calls;
-    c.fetchSellThrough = [&](QString id, Dates from, Dates to) {
+    c.fetchSellThrough = [&](QString id, Dates from, Dates to, SupplierSellThroughFirstRows) {
         calls.append({id, from, to});
         return ready(dataOf({row("A", "", 4, 1)}, 100, 40));
     };
@@ -138,10 +139,10 @@ TEST_F(SellThroughControllerTest, PresetsGiveTheirDaysAndLoadTheSupplier)
 TEST_F(SellThroughControllerTest, AFailureEmptiesEverythingAndOnlyTheNewestLoadWrites)
 {
     SupplierSellThroughController c("s1");
-    c.fetchSellThrough = [](QString, Dates, Dates) { return ready(dataOf({row("A", "", 4, 1)}, 100, 40)); };
+    c.fetchSellThrough = [](QString, Dates, Dates, SupplierSellThroughFirstRows) { return ready(dataOf({row("A", "", 4, 1)}, 100, 40)); };
     awaitTask(c.load());
     ASSERT_EQ(c.rows.get().size(), 1);
-    c.fetchSellThrough = [](QString, Dates, Dates) { return failing(); };
+    c.fetchSellThrough = [](QString, Dates, Dates, SupplierSellThroughFirstRows) { return failing(); };
     awaitTask(c.load());
     EXPECT_EQ(c.error.get(), "database closed");
     EXPECT_TRUE(c.rows.get().isEmpty());
@@ -151,7 +152,7 @@ TEST_F(SellThroughControllerTest, AFailureEmptiesEverythingAndOnlyTheNewestLoadW
 
     // "today" then "thisMonth" quickly: the older answer, arriving last, changes nothing.
     Held<SupplierSellThroughData> held;
-    c.fetchSellThrough = [&](QString, Dates, Dates) { return held.next(); };
+    c.fetchSellThrough = [&](QString, Dates, Dates, SupplierSellThroughFirstRows) { return held.next(); };
     QCoro::connect(c.applyPreset("today"), &c, [] {});
     QCoro::connect(c.applyPreset("thisMonth"), &c, [] {});
     ASSERT_EQ(held.answers.size(), 2);
@@ -191,7 +192,7 @@ protected:
     {
         PartyScreenTest::SetUp();
         publish({"item_reports_export"});
-        SupplierSellThroughTab::sourceForTests() = [this](QString, Dates, Dates) {
+        SupplierSellThroughTab::sourceForTests() = [this](QString, Dates, Dates, SupplierSellThroughFirstRows) {
             ++loads;
             return ready(answer);
         };
@@ -267,14 +268,14 @@ TEST_F(SellThroughScreenTest, PresetChipsReloadAndAFailureShowsRetry)
     EXPECT_EQ(find<QLabel>("salesPeriodRange")->text().mid(1, 23), "01/03/2024 - 08/03/2024");
     EXPECT_EQ(tab->controller()->presetKey.get(), "thisMonth");
 
-    tab->controller()->fetchSellThrough = [this](QString, Dates, Dates) {
+    tab->controller()->fetchSellThrough = [this](QString, Dates, Dates, SupplierSellThroughFirstRows) {
         ++loads;
         return failing();
     };
     QCoro::connect(tab->controller()->load(), tab, [] {});
     ASSERT_EVENTUALLY(find<QPushButton>("salesReportRetry") != nullptr);
     EXPECT_EQ(find<QLabel>("salesReportErrorText")->text(), "database closed");
-    tab->controller()->fetchSellThrough = [this](QString, Dates, Dates) {
+    tab->controller()->fetchSellThrough = [this](QString, Dates, Dates, SupplierSellThroughFirstRows) {
         ++loads;
         return ready(answer);
     };
@@ -315,4 +316,39 @@ TEST_F(SellThroughScreenTest, TheStripFillsByThePaidShareAndItsGapLineOpensTheSh
     EXPECT_TRUE(line->findChild<QLabel *>("supplierGapText")->text().startsWith("Difference from purchases: "));
     QTest::mouseClick(line, Qt::LeftButton);
     ASSERT_EVENTUALLY(window.findChild<SupplierPurchaseGapSheet *>("supplierPurchaseGapSheet") != nullptr);
+}
+
+// The first rows show while the rest are read: the table, the filling bar and a search typed
+// meanwhile; the whole answer then takes their place, the search kept.
+TEST_F(SellThroughScreenTest, TheFirstRowsShowWhileTheRestAreReadAndASearchTypedMeanwhileStays)
+{
+    Held<SupplierSellThroughData> held;
+    SupplierSellThroughTab::sourceForTests() = [&](QString, Dates, Dates, SupplierSellThroughFirstRows firstRows) {
+        ++loads;
+        firstRows(dataOf({row("Panadol", "622100", 10, 4), row("Brufen", "777", 8, 2)}, 100, 40));
+        return held.next();
+    };
+    auto *tab = place(new SupplierSellThroughTab("s1", "Acme"));
+    SupplierSellThroughController *c = tab->controller();
+    const auto bar = [this] { return find<ReportFillingBar>("report_filling"); };
+    ASSERT_EVENTUALLY(c->isFilling.get() && !c->isLoading.get() && tableRows() == 2 && bar() && bar()->isVisible());
+    EXPECT_EQ(held.answers.size(), 1);
+    EXPECT_EQ(find<QLabel>("paidShareText")->text(), "40% paid");
+
+    // The UI thread turns while the rest is read: keys reach the search.
+    tab->searchField()->setFocus();
+    QTest::keyClicks(tab->searchField(), "br");
+    ASSERT_EVENTUALLY(tab->shownRows().size() == 1);
+    EXPECT_EQ(tab->shownRows().first().itemName, "Brufen");
+
+    held.release(0, dataOf({row("Panadol", "622100", 10, 4), row("Brufen", "777", 8, 2), row("Bronchicum", "999", 6, 6)}, 100, 40));
+    ASSERT_EVENTUALLY(!c->isFilling.get() && tab->shownRows().size() == 2);
+    EXPECT_FALSE(bar()->isVisible());
+    EXPECT_EQ(c->rows.get().size(), 3);
+    EXPECT_EQ(c->summary.get().itemCount, 3);
+    EXPECT_EQ(tab->searchField()->text(), "br");
+    // The export reads every row.
+    QCoro::connect(tab->_handleExport("pdf"), tab, [] {});
+    ASSERT_EVENTUALLY(exportedRows.size() == 1);
+    EXPECT_EQ(exportedRows.first().size(), 3);
 }

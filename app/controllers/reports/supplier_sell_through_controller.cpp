@@ -9,11 +9,11 @@
 
 SupplierSellThroughController::SupplierSellThroughController(QString id, QObject *parent)
     : QObject(parent), supplierId(std::move(id)),
-      fetchSellThrough([](QString supplier, Dates start, Dates end) {
-          return ReportsService::getSupplierSellThrough(start, std::move(supplier), end);
+      fetchSellThrough([](QString supplier, Dates start, Dates end, SupplierSellThroughFirstRows firstRows) {
+          return ReportsService::getSupplierSellThrough(start, std::move(supplier), end, std::move(firstRows));
       })
 {
-    for (ObservableBase *field : std::initializer_list<ObservableBase *>{&isLoading, &error, &presetKey, &from, &to, &summary, &rows,
+    for (ObservableBase *field : std::initializer_list<ObservableBase *>{&isLoading, &isFilling, &error, &presetKey, &from, &to, &summary, &rows,
                                                                          &settlement, &purchaseGap})
         connect(field, &ObservableBase::changed, this, &SupplierSellThroughController::changed);
 }
@@ -29,10 +29,19 @@ void SupplierSellThroughController::store(const SupplierSellThroughData &data)
 QCoro::Task<void> SupplierSellThroughController::load()
 {
     const int seq = ++loadSeq;
+    isFilling.set(false);
     isLoading.set(true);
     error.set(QString());
     QPointer<SupplierSellThroughController> self(this);
-    auto running = fetchSellThrough(supplierId, from.get(), to.get());
+    // The first rows show at once, the loading flag off; the answer then replaces them.
+    auto first = [self, seq](const SupplierSellThroughData &data) {
+        if (!self || seq != self->loadSeq)
+            return;
+        self->store(data);
+        self->isFilling.set(true);
+        self->isLoading.set(false);
+    };
+    auto running = fetchSellThrough(supplierId, from.get(), to.get(), first);
     const ReportDataController::Outcome<SupplierSellThroughData> outcome = co_await ReportDataController::attempt(std::move(running));
     // The tab may have closed, or a newer load started, while this one ran.
     if (!self || seq != loadSeq)
@@ -43,6 +52,7 @@ QCoro::Task<void> SupplierSellThroughController::load()
         store(SupplierSellThroughData::empty);
         error.set(outcome.error);
     }
+    isFilling.set(false);
     isLoading.set(false);
 }
 

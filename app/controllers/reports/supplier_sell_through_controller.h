@@ -22,7 +22,8 @@ class SupplierSellThroughController : public QObject {
     Q_OBJECT
 public:
     using Dates = std::optional<QDate>;
-    using Fetch = std::function<QCoro::Task<SupplierSellThroughData>(QString, Dates, Dates)>;
+    // The supplier, the days, and what the load's first rows are told to (see getSupplierSellThrough).
+    using Fetch = std::function<QCoro::Task<SupplierSellThroughData>(QString, Dates, Dates, SupplierSellThroughFirstRows)>;
 
     explicit SupplierSellThroughController(QString supplierId, QObject *parent = nullptr);
 
@@ -31,6 +32,9 @@ public:
     Fetch fetchSellThrough;
 
     Observable<bool> isLoading{false};
+    // On while a load shows its first rows and still reads the rest: the loading flag is then off,
+    // and the rows, summary and settlement take the whole answer at its end.
+    Observable<bool> isFilling{false};
     Observable<QString> error;
     Observable<QString> presetKey{QStringLiteral("allTime")};
     Observable<Dates> from;

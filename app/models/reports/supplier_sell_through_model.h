@@ -54,6 +54,10 @@ struct SupplierSellThroughData {
                                     const QList<QVariantMap> &requestRows, const std::optional<QDateTime> &to) const;
 };
 
+// Told the first rows of a load (a few products, the settlement and purchase gap already whole) while
+// the rest are still read; the load's answer then holds every row.
+using SupplierSellThroughFirstRows = std::function<void(const SupplierSellThroughData &)>;
+
 enum class SupplierSellThroughSort { soldShareLow, soldShareHigh, remainingHigh, nameAsc };
 
 class SupplierSellThroughSorts {

@@ -173,12 +173,16 @@ QString _SupplierSellThroughReportService::_day(const QDate &day)
         .arg(day.day(), 2, 10, QLatin1Char('0'));
 }
 
-QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList &ids)
+QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList &ids, int readers)
 {
     // As few statements as the limit allows, of sizes as even as can be: the readers run them side by
-    // side, so the largest of them sets the time.
+    // side, so the largest of them sets the time. Three statements on two readers would leave one
+    // reading the third alone: four smaller ones end sooner.
     const qsizetype per = SupplierSellThroughQueries::kIdsPerStatement;
-    const qsizetype count = (ids.size() + per - 1) / per;
+    const qsizetype share = std::max(1, readers);
+    qsizetype count = (ids.size() + per - 1) / per;
+    if (count > 1 && count % share != 0)
+        count = std::min<qsizetype>(ids.size(), (count / share + 1) * share);
     QList<QStringList> batches;
     qsizetype start = 0;
     for (qsizetype b = 0; b < count; ++b) {
@@ -224,8 +228,47 @@ SupplierSellThroughData _SupplierSellThroughReportService::fold(const QHash<QStr
     return data;
 }
 
+namespace {
+
+// One part of a load's products: their lines, once replayed, and their names.
+struct SellThroughPart {
+    QCoro::Task<syncdb::RowGrid> events;
+    QCoro::Task<syncdb::Rows> names;
+};
+
+SellThroughPart startPart(syncdb::Database &db, const QString &organizationId, const QStringList &batch)
+{
+    const QVariantList nameParams(batch.begin(), batch.end());
+    // A grid of cells: no map per event row.
+    return {db.getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), SupplierSellThroughQueries::eventParams(organizationId, batch)),
+            db.getAll(SupplierSellThroughQueries::buildNames(int(batch.size())), nameParams)};
+}
+
+void takeNames(const syncdb::Rows &rows, QHash<QString, SellThroughProductName> &names)
+{
+    for (const syncdb::Row &row : rows)
+        names.insert(RowValues::toText(row.value(QStringLiteral("op_id"))),
+                     {RowValues::toText(row.value(QStringLiteral("bar_code"))), RowValues::toText(row.value(QStringLiteral("product_name")))});
+}
+
+// The rows of the lines, sorted and settled on a worker (a thousand products take the UI thread
+// several frames).
+QCoro::Task<SupplierSellThroughData> settledOffThread(bool none, QHash<QString, SellThroughLine> lines, QHash<QString, SellThroughProductName> names,
+                                                      const syncdb::Rows &ledgerRows, const syncdb::Rows &requestRows,
+                                                      std::optional<QDateTime> fromTime, std::optional<QDateTime> toTime)
+{
+    std::function<SupplierSellThroughData()> finish = [none, lines = std::move(lines), names = std::move(names), ledgerRows, requestRows,
+                                                       fromTime, toTime] {
+        const SupplierSellThroughData folded = none ? SupplierSellThroughData::empty : _SupplierSellThroughReportService::fold(lines, names);
+        return folded.settled(ledgerRows, fromTime, requestRows, toTime);
+    };
+    co_return co_await ReportTasks::offThread(std::move(finish));
+}
+
+} // namespace
+
 QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getReport(std::optional<QDate> from, QString supplierId,
-                                                                                  std::optional<QDate> to)
+                                                                                  std::optional<QDate> to, SupplierSellThroughFirstRows firstRows)
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     const QString supplier = supplierId.trimmed();
@@ -250,60 +293,44 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
             ids << id;
         }
     }
-    SupplierSellThroughContext context;
-    context.fromDay = from ? std::optional<QString>(_day(*from)) : std::nullopt;
-    context.toDay = to ? std::optional<QString>(_day(*to)) : std::nullopt;
-    context.supplierId = supplier;
-    // Every batch's statements start at once, the long event statements first, so that the readers
-    // share them; a batch's replay starts in the background as soon as its events are in (the
-    // batches hold different products), while the later batches are still read.
-    const QList<QStringList> batches = _batches(ids);
-    std::vector<QCoro::Task<syncdb::RowGrid>> eventLoads;
-    std::vector<QCoro::Task<syncdb::Rows>> nameLoads;
-    std::vector<QCoro::Task<QHash<QString, SellThroughLine>>> replays;
-    eventLoads.reserve(batches.size());
-    nameLoads.reserve(batches.size());
-    replays.reserve(batches.size());
-    for (const QStringList &batch : batches) {
-        const QVariantList eventParams = SupplierSellThroughQueries::eventParams(*organizationId, batch);
-        const QString eventsSql = SupplierSellThroughQueries::buildEvents(int(batch.size()));
-        // A grid of cells: no map per event row.
-        eventLoads.push_back(db.getGrid(eventsSql, eventParams));
-    }
-    for (const QStringList &batch : batches) {
-        const QVariantList nameParams(batch.begin(), batch.end());
-        const QString namesSql = SupplierSellThroughQueries::buildNames(int(batch.size()));
-        nameLoads.push_back(db.getAll(namesSql, nameParams));
-    }
-    for (QCoro::Task<syncdb::RowGrid> &load : eventLoads) {
-        syncdb::RowGrid events = co_await std::move(load);
-        replays.push_back(FifoSellThrough::replayGridInBackground(std::move(events), context.fromDay, context.supplierId, context.toDay));
-    }
-    QHash<QString, SellThroughProductName> names;
-    for (QCoro::Task<syncdb::Rows> &load : nameLoads) {
-        const syncdb::Rows nameRows = co_await std::move(load);
-        for (const syncdb::Row &row : nameRows)
-            names.insert(RowValues::toText(row.value(QStringLiteral("op_id"))),
-                         {RowValues::toText(row.value(QStringLiteral("bar_code"))),
-                          RowValues::toText(row.value(QStringLiteral("product_name")))});
-    }
-    QHash<QString, SellThroughLine> lines;
-    for (QCoro::Task<QHash<QString, SellThroughLine>> &replay : replays) {
-        const QHash<QString, SellThroughLine> part = co_await std::move(replay);
-        lines.insert(part);
-    }
-    syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
-    syncdb::Rows requestRows = co_await std::move(requestLoad);
+    const std::optional<QString> fromDay = from ? std::optional<QString>(_day(*from)) : std::nullopt;
+    const std::optional<QString> toDay = to ? std::optional<QString>(_day(*to)) : std::nullopt;
     const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
     const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
-    // The rows are folded, sorted and settled on a worker (a thousand products take the UI thread
-    // several frames), which also lets go of what was read.
-    const bool none = ids.isEmpty();
-    std::function<SupplierSellThroughData()> finish = [none, lines = std::move(lines), names = std::move(names),
-                                                       ledgerRows = std::move(ledgerRows), requestRows = std::move(requestRows),
-                                                       fromTime, toTime] {
-        const SupplierSellThroughData folded = none ? SupplierSellThroughData::empty : fold(lines, names);
-        return folded.settled(ledgerRows, fromTime, requestRows, toTime);
-    };
-    co_return co_await ReportTasks::offThread(std::move(finish));
+    // Every part's statements start at once, the first rows' few products first, so that the readers
+    // take them before the long ones; a part's replay starts in the background as soon as its events
+    // are in (the parts hold different products), while the later parts are still read.
+    const bool early = firstRows && ids.size() > kFirstRowsProducts;
+    QList<QStringList> batches = _batches(early ? ids.mid(kFirstRowsProducts) : ids, std::max(1, db.readerCount() - 1));
+    if (early)
+        batches.prepend(ids.mid(0, kFirstRowsProducts));
+    std::vector<SellThroughPart> parts;
+    parts.reserve(batches.size());
+    for (const QStringList &batch : batches)
+        parts.push_back(startPart(db, *organizationId, batch));
+    std::vector<QCoro::Task<QHash<QString, SellThroughLine>>> replays;
+    replays.reserve(parts.size());
+    QHash<QString, SellThroughLine> lines;
+    QHash<QString, SellThroughProductName> names;
+    std::optional<syncdb::Rows> ledgerRows, requestRows;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        replays.push_back(FifoSellThrough::replayGridInBackground(co_await std::move(parts[i].events), fromDay, supplier, toDay));
+        if (!early || i != 0)
+            continue;
+        // The first rows with the whole settlement, while the other parts are read.
+        ledgerRows = co_await std::move(ledgerLoad);
+        requestRows = co_await std::move(requestLoad);
+        takeNames(co_await std::move(parts[0].names), names);
+        lines.insert(co_await std::move(replays[0]));
+        firstRows(co_await settledOffThread(false, lines, names, *ledgerRows, *requestRows, fromTime, toTime));
+    }
+    if (!ledgerRows) {
+        ledgerRows = co_await std::move(ledgerLoad);
+        requestRows = co_await std::move(requestLoad);
+    }
+    for (size_t i = early ? 1 : 0; i < parts.size(); ++i) {
+        takeNames(co_await std::move(parts[i].names), names);
+        lines.insert(co_await std::move(replays[i]));
+    }
+    co_return co_await settledOffThread(ids.isEmpty(), std::move(lines), std::move(names), *ledgerRows, *requestRows, fromTime, toTime);
 }

@@ -61,7 +61,13 @@ class _SupplierSellThroughReportService {
 public:
     _SupplierSellThroughReportService() = delete;
 
-    static QCoro::Task<SupplierSellThroughData> getReport(std::optional<QDate> from, QString supplierId, std::optional<QDate> to);
+    // The products the first rows hold: more than a screen of the table.
+    static constexpr int kFirstRowsProducts = 40;
+
+    // firstRows, when given, is told the first kFirstRowsProducts products' rows (with the whole
+    // settlement and purchase gap) while the rest are read; not told when they are all the products.
+    static QCoro::Task<SupplierSellThroughData> getReport(std::optional<QDate> from, QString supplierId, std::optional<QDate> to,
+                                                          SupplierSellThroughFirstRows firstRows = nullptr);
     // The rows (by lowest sold share) and summary of the replay's lines; settlement and gap zero.
     static SupplierSellThroughData fold(const QHash<QString, SellThroughLine> &lines,
                                         const QHash<QString, SellThroughProductName> &names);
@@ -70,6 +76,6 @@ public:
     // "yyyy-MM-dd".
     static QString _day(const QDate &day);
     // The ids, in order, in the fewest statements of at most kIdsPerStatement, their sizes differing by
-    // one at most.
-    static QList<QStringList> _batches(const QStringList &ids);
+    // one at most; with `readers`, in a multiple of that many (each reader then takes an even share).
+    static QList<QStringList> _batches(const QStringList &ids, int readers = 1);
 };

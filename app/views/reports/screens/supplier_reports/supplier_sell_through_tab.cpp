@@ -1,6 +1,7 @@
 #include "views/reports/screens/supplier_reports/supplier_sell_through_tab.h"
 
 #include "views/reports/widgets/report_figure_note.h"
+#include "views/reports/widgets/report_filling_bar.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
@@ -107,6 +108,8 @@ SupplierSellThroughTab::SupplierSellThroughTab(QString id, QString name, QWidget
     busyColumn->addWidget(Parts::progressBar(busy_));
     busy_->hide();
     root_->addWidget(busy_);
+    // While the first rows stand and the rest are read: the page takes the whole answer in place.
+    root_->addWidget(new ReportFillingBar(controller_->isFilling, this));
     for (ObservableBase *field : std::initializer_list<ObservableBase *>{&controller_->error, &controller_->presetKey, &controller_->from,
                                                                          &controller_->to, &controller_->summary, &controller_->rows,
                                                                          &controller_->settlement, &controller_->purchaseGap})
