@@ -231,17 +231,24 @@ std::pair<double, double> bundleFigures(const QString &size)
     for (int i = 0; i < names.size(); ++i)
         timeFigure(QStringLiteral("Profit bundle 2025, raw SQL statement: %1").arg(names.at(i)), size, runs,
                    [&](int) { rowCountsSideBySide({statements.at(size_t(i))}); });
-    // The two bundles one after the other, each beside its statements by hand started at once.
+    // The two bundles started at once, as the comparison starts them, beside both years' statements by
+    // hand started at once.
     qsizetype invoices2025 = 0, invoices2024 = 0;
     int orders2025 = 0, orders2024 = 0;
     const BenchFigure pair = pairWithRaw("Profit bundles 2025 + 2024 (the comparison's two loads)", size, runs, std::nullopt,
         [&] {
-            invoices2025 = yearBundle(2025).invoices.size();
-            invoices2024 = yearBundle(2024).invoices.size();
+            auto a = ReportsService::getProfitBundle(QDate(2025, 1, 1), QDate(2025, 12, 31), ProfitGrain::yearly);
+            auto b = ReportsService::getProfitBundle(QDate(2024, 1, 1), QDate(2024, 12, 31), ProfitGrain::yearly);
+            invoices2025 = wait(std::move(a)).invoices.size();
+            invoices2024 = wait(std::move(b)).invoices.size();
         },
         [&] {
-            orders2025 = rawYear(2025);
-            orders2024 = rawYear(2024);
+            std::vector<std::pair<QString, QVariantList>> both = rawYearStatements(2025);
+            for (auto &statement : rawYearStatements(2024))
+                both.push_back(std::move(statement));
+            const std::vector<int> counts = rowCountsSideBySide(both);
+            orders2025 = counts.at(1);
+            orders2024 = counts.at(1 + both.size() / 2);
         });
     benchCheckCount(QStringLiteral("invoices of the 2025 bundle, the bundle's against the orders by hand"), invoices2025, orders2025);
     benchCheckCount(QStringLiteral("invoices of the 2024 bundle, the bundle's against the orders by hand"), invoices2024, orders2024);

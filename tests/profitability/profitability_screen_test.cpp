@@ -4,6 +4,7 @@
 #include "bindings/registry.h"
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/utils/clock.h"
+#include "support/held_answers.h"
 #include "views/reports/screens/profitability/profit_charts.h"
 #include "views/reports/screens/profitability/profitability_reports_screen.h"
 #include "views/reports/widgets/cost_banners.h"
@@ -269,7 +270,7 @@ TEST_F(ProfitabilityScreenTest, CustomPeriodsAndReset)
     custom.secondFrom = QDateTime(QDate(2023, 12, 1), QTime(0, 0));
     screen->applyFilterResult(custom);
     waitLoaded(screen);
-    ASSERT_EQ(calls.size(), 2) << "period 2 loads after period 1";
+    ASSERT_EQ(calls.size(), 2) << "both periods asked, period 1 first";
     EXPECT_EQ(calls[0].grain, ProfitGrain::monthly);
     EXPECT_EQ(calls[1].from, QDate(2023, 12, 1));
     EXPECT_FALSE(calls[1].to);
@@ -308,6 +309,41 @@ TEST_F(ProfitabilityScreenTest, AFailedLoadShowsTheErrorStateAndRetryRecovers)
     ASSERT_NE(screen->findChild<PeriodComparisonGrid *>(), nullptr);
     EXPECT_EQ(screen->findChild<PeriodComparisonGrid *>()->findChildren<PeriodComparisonCard *>().first()->item().value,
               QStringLiteral("250"));
+}
+
+// Both periods of a comparison are read at once; a failure of period 1 still waits for period 2 and
+// shows the error, and the screen takes period 2's figures once both are in.
+TEST_F(ProfitabilityScreenTest, AComparisonReadsBothPeriodsAtOnceAndShowsThemOnceBothAreIn)
+{
+    auto *screen = open();
+    Held<ProfitBreakdownData> held;
+    ProfitabilityReportsScreen::bundleLoader() = [&held](Dates, Dates, std::optional<ProfitGrain>) { return held.next(); };
+    PeriodFilterResult compared;
+    compared.from = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
+    compared.to = QDateTime(QDate(2024, 6, 30), QTime(0, 0));
+    compared.secondFrom = QDateTime(QDate(2023, 1, 1), QTime(0, 0));
+    compared.secondTo = QDateTime(QDate(2023, 6, 30), QTime(0, 0));
+    screen->applyFilterResult(compared);
+    ASSERT_EQ(held.answers.size(), 2) << "period 2 asked before period 1 is in";
+    ProfitBreakdownData first = bundle, second = bundle;
+    second.summary.salesValue = 90;
+    held.release(1, second);
+    turns();
+    EXPECT_TRUE(screen->isLoading());
+    held.release(0, first);
+    waitLoaded(screen);
+    ASSERT_TRUE(screen->viewData() && screen->viewData()->compareSummary);
+    EXPECT_EQ(screen->viewData()->summary.salesValue, 250);
+    EXPECT_EQ(screen->viewData()->compareSummary->salesValue, 90);
+
+    screen->applyFilterResult(compared);
+    ASSERT_EQ(held.answers.size(), 4);
+    held.fail(2, std::make_exception_ptr(std::runtime_error("database closed")));
+    turns();
+    EXPECT_TRUE(screen->isLoading()) << "period 2 still read";
+    held.release(3, second);
+    waitLoaded(screen);
+    EXPECT_EQ(screen->errorText(), std::optional<QString>(QStringLiteral("database closed")));
 }
 
 TEST_F(ProfitabilityScreenTest, WithoutTheRightNothingIsReadAndALostRightClearsTheReport)

@@ -349,13 +349,25 @@ QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
     const bool withSeries = grain && from && to;
     const std::optional<ProfitGrain> grainA = withSeries ? grain : std::nullopt;
     BundleLoader load = bundleLoader();
-    ProfitBreakdownData a = co_await load(from, to, grainA);
+    // Both periods are read at once: period 2's reads take the readers while period 1's figures are
+    // put together. Each is awaited whatever the other brought: a running read is not left behind.
+    const bool compared = secondFrom || secondTo;
+    QCoro::Task<ReportTasks::Settled<ProfitBreakdownData>> first = ReportTasks::settle(load(from, to, grainA));
+    std::optional<QCoro::Task<ReportTasks::Settled<ProfitBreakdownData>>> second;
+    if (compared)
+        second.emplace(ReportTasks::settle(load(secondFrom, secondTo, withSeries && secondFrom && secondTo ? grain : std::nullopt)));
+    ReportTasks::Settled<ProfitBreakdownData> settledA = co_await std::move(first);
+    ReportTasks::Settled<ProfitBreakdownData> settledB;
+    if (second)
+        settledB = co_await std::move(*second);
+    ReportTasks::FirstError failure;
+    ProfitBreakdownData a = failure.take(settledA);
+    ProfitBreakdownData b = compared ? failure.take(settledB) : ProfitBreakdownData{};
+    failure.raise();
     _ProfitabilityViewData data;
     data.summary = a.summary;
     data.seriesA = a.series;
-    if (secondFrom || secondTo) {
-        const std::optional<ProfitGrain> grainB = withSeries && secondFrom && secondTo ? grain : std::nullopt;
-        ProfitBreakdownData b = co_await load(secondFrom, secondTo, grainB);
+    if (compared) {
         data.compareSummary = b.summary;
         data.seriesB = b.series;
         // Only period 2's figures are shown; its invoices go without stalling the screen.
