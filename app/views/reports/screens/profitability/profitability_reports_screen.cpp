@@ -303,12 +303,12 @@ void ProfitabilityReportsScreen::startLoad()
     error_.reset();
     const int generation = ++generation_;
     // The figures shown until now are not read while the load runs (the spinner takes the body's
-    // place): they go off the UI thread as the load starts, while its reads run, not beside the
-    // paint of its result.
-    std::optional<_ProfitabilityViewData> shown = std::exchange(data_, std::nullopt);
+    // place). They are freed off the UI thread once the load has shown its result: freed while its
+    // reads run, their hundred thousand invoices would take the memory allocator from the load's
+    // own workers.
+    auto shown = std::make_shared<std::optional<_ProfitabilityViewData>>(std::exchange(data_, std::nullopt));
     rebuild();
-    freeAfterDeletedWidgets(std::move(shown));
-    QCoro::connect(runLoad(generation), this, [] {});
+    QCoro::connect(runLoad(generation), this, [shown] { freeAfterDeletedWidgets(std::exchange(*shown, std::nullopt)); });
 }
 
 QCoro::Task<void> ProfitabilityReportsScreen::runLoad(int generation)
