@@ -57,8 +57,12 @@ TEST_F(ShellFrameDemo, TheCrumbNamesTheWayThere)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.route);
-        QWidget *page = open(c.route);
+        QPointer<QWidget> page = pageShown(open(c.route));
+        ASSERT_NE(page, nullptr);
         ASSERT_NE(page, shell);
+        // A report may show its frame only once its first read is in.
+        eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
+        ASSERT_NE(page, nullptr);
         const QList<Header *> headers = shownHeaders(page);
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers.first()->breadcrumbText().toStdString(), c.crumb);
