@@ -384,20 +384,27 @@ QCoro::Task<void> Database::close()
     if (!open_)
         co_return;
     co_await abortDownload();
+    {
+        co_await writeLock_.lock();
+        LockGuard guard(writeLock_);
+        open_ = false;
+        auto hop3 = onWriter([](Connection &c) { c.close(); return true; });
+        co_await hop3;
+        for (const auto &reader : readers_) {
+            auto hop4 = runOn(reader->pool, &reader->connection, [](Connection &c) { c.close(); return true; });
+            co_await hop4;
+        }
+        // After any checkpoint still queued; with the writer closed no other is queued.
+        if (checkpointerOpen_.exchange(false)) {
+            auto hopCheckpointer = runOn(checkpointPool_, checkpointer_.get(), [](Connection &c) { c.close(); return true; });
+            co_await hopCheckpointer;
+        }
+    }
+    // The writes that were waiting for the lock while it closed take it in turn, find the database
+    // closed and fail; the close ends after the last of them. A database destroyed once its close
+    // has ended then leaves no write waiting for ever (the lock's hand-over goes with the database).
     co_await writeLock_.lock();
-    LockGuard guard(writeLock_);
-    open_ = false;
-    auto hop3 = onWriter([](Connection &c) { c.close(); return true; });
-    co_await hop3;
-    for (const auto &reader : readers_) {
-        auto hop4 = runOn(reader->pool, &reader->connection, [](Connection &c) { c.close(); return true; });
-        co_await hop4;
-    }
-    // After any checkpoint still queued; with the writer closed no other is queued.
-    if (checkpointerOpen_.exchange(false)) {
-        auto hopCheckpointer = runOn(checkpointPool_, checkpointer_.get(), [](Connection &c) { c.close(); return true; });
-        co_await hopCheckpointer;
-    }
+    writeLock_.unlock();
 }
 
 QCoro::Task<Rows> Database::getAll(const QString &sqlArg, const QVariantList &paramsArg, ReadLane lane)

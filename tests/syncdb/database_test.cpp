@@ -145,6 +145,36 @@ TEST_F(DatabaseTest, WriteTransactionsRunOneAfterAnother)
         EXPECT_EQ(g.value("n").toInt(), 2);
 }
 
+// A write that waits for the lock while the database closes fails with the database closed, and the
+// close ends after it: a database destroyed the moment its close ends leaves no write waiting for ever.
+TEST_F(DatabaseTest, AWriteWaitingWhileTheDatabaseClosesFailsBeforeTheCloseEnds)
+{
+    auto holding = db->writeTransaction([](WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute("INSERT INTO notes(id, body) VALUES (uuid(), 'a')");
+        co_await tx.execute("INSERT INTO notes(id, body) VALUES (uuid(), 'b')");
+    });
+    auto closeAndDestroy = [this]() -> QCoro::Task<void> {
+        co_await db->close();
+        db.reset();
+    };
+    auto closing = closeAndDestroy();
+    bool ended = false;
+    QString error;
+    auto waiting = [&]() -> QCoro::Task<void> {
+        try {
+            co_await db->execute("INSERT INTO notes(id, body) VALUES (uuid(), 'c')");
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        ended = true;
+    };
+    auto write = waiting();
+    await(std::move(holding));
+    await(std::move(closing));
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(error.isEmpty());
+}
+
 TEST_F(DatabaseTest, ReadsGetOptionalAndParameters)
 {
     await(db->execute("INSERT INTO items(id, name, qty, price) VALUES (?, ?, ?, ?)", {"a", "it's", 7, 1.25}));
