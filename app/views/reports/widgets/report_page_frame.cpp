@@ -10,11 +10,69 @@
 #include "views/shell/header.h"
 #include "views/shell/page_drawer.h"
 
+#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The plain columns a page's body is made of (a widget of no kind of its own, which paints nothing
+// but what a style gives every widget), and the columns those hold, as they come: each is laid out
+// from the top. A list whose height changes with a search then repaints itself and what it
+// uncovers, not the charts and cards above it, which did not move: a column is laid out at the
+// height it had before its parent gives it the new one, and without room below its parts it would
+// spread the difference over all of them and move every one, twice.
+class TopAlignedColumns : public QObject {
+public:
+    explicit TopAlignedColumns(QWidget *body) : QObject(body), body_(body) {}
+
+    void take(QWidget *column)
+    {
+        if (!plain(column) || column->property(kTaken).toBool())
+            return;
+        column->setAttribute(Qt::WA_StaticContents);
+        column->setProperty(kTaken, true);
+        // Height the column is given beyond what its parts ask for (it is laid out before its
+        // parent gives it its new height) goes below them.
+        auto *box = qobject_cast<QBoxLayout *>(column->layout());
+        if (box && box->direction() == QBoxLayout::TopToBottom && column != body_ &&
+            !(box->count() > 0 && box->itemAt(box->count() - 1)->spacerItem()))
+            box->addStretch(1);
+        column->installEventFilter(this);
+        // The parts polished before the column came here.
+        for (QObject *child : column->children())
+            if (child->isWidgetType() && static_cast<QWidget *>(child)->testAttribute(Qt::WA_WState_Polished))
+                take(static_cast<QWidget *>(child));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A part is of its own kind once polished; one added polished comes with its kind.
+        const bool polished = event->type() == QEvent::ChildPolished;
+        if (polished || event->type() == QEvent::ChildAdded) {
+            QObject *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && (polished || static_cast<QWidget *>(child)->testAttribute(Qt::WA_WState_Polished)))
+                take(static_cast<QWidget *>(child));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static constexpr const char *kTaken = "kaveloTopAligned";
+
+    QWidget *body_;
+
+    static bool plain(const QWidget *w)
+    {
+        return w->metaObject() == &QWidget::staticMetaObject && !w->autoFillBackground() && w->styleSheet().isEmpty();
+    }
+};
+
+} // namespace
 
 void ReportPageFrame::replacePage(QWidget *host, QWidget *&current, QWidget *next)
 {
@@ -60,8 +118,9 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
     outer->setSpacing(0);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("reportPageBody"));
-    // Laid out from the top: a change of height repaints only what it uncovers.
-    content->setAttribute(Qt::WA_StaticContents);
+    // Laid out from the top, with the plain columns put in it: a change of height repaints only
+    // what changed and what it uncovers.
+    (new TopAlignedColumns(content))->take(content);
     body_ = new QVBoxLayout(content);
     const int inset = desktop_ ? 32 : 16;
     body_->setContentsMargins(inset, desktop_ ? 0 : 22, inset, 0);
