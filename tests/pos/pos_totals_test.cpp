@@ -232,10 +232,11 @@ TEST_F(PosTotalsTest, AutoAddWaitsForThePendingCostLoad)
     EXPECT_EQ(PosCartRow::hidden(st().cart.at(0), PosCartRow::kAvgCostPrice), "6");
     EXPECT_EQ(PosCartRow::hidden(st().cart.at(0), PosCartRow::kCostBasis), "fifo");
 
-    // Closing while it waits: nothing is added.
-    auto never = std::make_shared<QTimer>();
-    PointOfSalesScreenState::sources().fifoQuote = [never](QString) -> QCoro::Task<std::optional<double>> {
-        std::shared_ptr<QTimer> timer = never;
+    // Closing while it waits: nothing is added, not even once the quote comes in late.
+    auto late = std::make_shared<QTimer>();
+    late->setSingleShot(true);
+    PointOfSalesScreenState::sources().fifoQuote = [late](QString) -> QCoro::Task<std::optional<double>> {
+        std::shared_ptr<QTimer> timer = late;
         co_await qCoro(timer.get(), &QTimer::timeout);
         co_return 1.0;
     };
@@ -248,6 +249,10 @@ TEST_F(PosTotalsTest, AutoAddWaitsForThePendingCostLoad)
     QTest::qWait(20);
     EXPECT_EQ(st().cart.size(), 1);
     EXPECT_FALSE(st().autoAddGuard);
+    QSignalSpy loaded(&st(), &PointOfSalesScreenState::costLoadFinished);
+    late->start(0);
+    ASSERT_EVENTUALLY(loaded.count() == 1 && second.isReady());
+    EXPECT_EQ(st().cart.size(), 1);
 }
 
 TEST_F(PosTotalsTest, TheAutoAddSwitchWritesItsSetting)

@@ -26,18 +26,33 @@ struct FakePages {
         std::shared_ptr<std::optional<Result<QVariantList>>> answer;
     };
     QList<Call> calls;
+    int settled = 0;
 
     InfinitePaginatedListView::PageFetcher fetcher()
     {
         return [this](int offset, int limit) -> QCoro::Task<Result<QVariantList>> {
+            // The list may be gone by the answer, and the closure with it: the frame keeps what it needs.
+            FakePages *self = this;
             auto go = std::make_shared<QTimer>();
             go->setSingleShot(true);
             auto answer = std::make_shared<std::optional<Result<QVariantList>>>();
             calls.append({offset, limit, go, answer});
             co_await qCoro(go.get(), &QTimer::timeout);
+            ++self->settled;
             Result<QVariantList> out = **answer;
             co_return out;
         };
+    }
+    // Answers every page still waiting with a failure and lets each settle, so no request outlives
+    // the case that made it.
+    bool settleAll()
+    {
+        return eventually([this] {
+            for (int i = 0; i < calls.size(); ++i)
+                if (!calls[i].answer->has_value())
+                    answer(i, ServerFailure(QStringLiteral("closed")));
+            return settled == calls.size();
+        });
     }
     void answer(int call, Result<QVariantList> r)
     {
@@ -60,6 +75,7 @@ struct ListFixture : ::testing::Test {
     InfinitePaginatedListView *list = nullptr;
 
     void SetUp() override { window.resize(600, 400); }
+    void TearDown() override { EXPECT_TRUE(pages.settleAll()); }
     InfinitePaginatedListView *make(QWidget *header = nullptr, QWidget *empty = nullptr, bool pageBlocks = false)
     {
         InfinitePaginatedListView::Args a;

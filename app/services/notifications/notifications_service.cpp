@@ -74,7 +74,15 @@ NotificationStream *liveStream(QObject *parent, QString sql, QString context, Em
             return;
         }
         emitEmpty(guard.data());
-        QCoro::connect(PowerSyncManager::whenInitialized(), guard.data(), start);
+        // Starts once the database opens; the wait is a connection to the stream, so it ends with it.
+        Observable<bool> &opened = PowerSyncManager::isInitializedNotifier();
+        const auto link = std::make_shared<QMetaObject::Connection>();
+        *link = QObject::connect(&opened, &ObservableBase::changed, guard.data(), [&opened, link, start] {
+            if (!opened.get())
+                return;
+            QObject::disconnect(*link);
+            start();
+        });
     });
     return stream;
 }
