@@ -1,6 +1,7 @@
 #include "bindings/registry.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/stocktaking/stocktaking_details_controller.h"
+#include "core/database/grid_live_query.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "models/stocktaking/stocktaking_headline.h"
@@ -9,7 +10,13 @@
 #include "storages_fixture.h"
 #include "support/eventually.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
+
+#include <memory>
+#include <utility>
 
 using namespace storages_test;
 
@@ -275,6 +282,45 @@ TEST_F(StocktakingDetailsTest, ListControllerNamesRefreshAndTheLocalCopyAfterRea
         EXPECT_EQ(s.totalEmployeesCount, 2);
     }
     ASSERT_EVENTUALLY(controller.stocktakingById("st-1")->readyEmployeesCount == 0);
+}
+
+TEST_F(StocktakingDetailsTest, AWatchGoneWhileItsLinesAreMadeTakesNoneAndNothingBreaks)
+{
+    line("l1", "p1", "e1", 1, 1, 0, "2026-01-02T09:00:00");
+    auto owner = std::make_unique<QObject>();
+    int deliveries = 0;
+    StocktakingDetailsWatch *watch = service.watchStocktakingProducts("st-1", "org-1", owner.get());
+    QObject::connect(watch, &StocktakingDetailsWatch::products, [&deliveries] { ++deliveries; });
+    ASSERT_EVENTUALLY(deliveries == 1);
+    auto *query = qobject_cast<GridLiveQuery *>(watch->source);
+    ASSERT_TRUE(query);
+    bool read = false;
+    QObject::connect(query, &GridLiveQuery::results, [&read] { read = true; });
+
+    // Every worker of the pool held, so the lines of the next read wait to be made.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore holding, release;
+    bool held = true;
+    const auto letGo = [&] {
+        if (std::exchange(held, false))
+            release.release(workers);
+        pool->waitForDone();
+    };
+    const auto letGoAtTheEnd = qScopeGuard(letGo);
+    for (int i = 0; i < workers; ++i)
+        pool->start([&] {
+            holding.release();
+            release.acquire();
+        });
+    ASSERT_TRUE(eventually([&] { return holding.available() == workers; }));
+    line("l2", "p2", "e1", 2, 1, 0, "2026-01-02T10:00:00");
+    ASSERT_EVENTUALLY(read);
+    owner.reset();
+
+    letGo();
+    QTest::qWait(20);
+    EXPECT_EQ(deliveries, 1);
 }
 
 TEST_F(StocktakingDetailsTest, LiveLinesCarryEveryShownField)

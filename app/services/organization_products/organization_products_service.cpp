@@ -20,6 +20,7 @@
 #include "services/purchasing_items/organization_products_mirror.h"
 #include "services/storages/storages_service.h"
 #include "core/utils/arabic_search.h"
+#include "core/utils/worker_result.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -136,7 +137,7 @@ void makeWhole(QPointer<OrganizationProductsWatch> watch, std::shared_ptr<KeptPr
     kept->making = true;
     QFuture<QList<OrganizationProductModel>> made =
         QtConcurrent::run([rows = std::move(rows)] { return OrganizationProductsService::_rowsToProducts(rows); });
-    made.then(watch.data(), [watch, kept](QList<OrganizationProductModel> products) {
+    made.then(workerResultContext(), [watch, kept](QList<OrganizationProductModel> products) {
         kept->making = false;
         kept->products = std::move(products);
         if (!watch || !watch->live())

@@ -9,6 +9,7 @@
 #include "core/utils/row_values.h"
 #include "services/employees/acting_employee_lookup.h"
 #include "services/storages/storages_service.h"
+#include "core/utils/worker_result.h"
 
 #include <QDebug>
 #include <QFuture>
@@ -252,7 +253,7 @@ StocktakingDetailsWatch *StocktakingService::watchStocktakingProducts(const QStr
                 return lines;
             });
             // Lines made after a newer read never replace it, and a cancelled watch delivers nothing.
-            making.then(guard.data(), [guard, delivered, generation](const QList<StocktakingProductModel> &lines) {
+            making.then(workerResultContext(), [guard, delivered, generation](const QList<StocktakingProductModel> &lines) {
                 if (!guard || !guard->source || generation <= *delivered)
                     return;
                 *delivered = generation;

@@ -9,6 +9,7 @@
 #include "core/utils/grid_row.h"
 #include "core/utils/clock.h"
 #include "services/sync/power_sync_manager.h"
+#include "core/utils/worker_result.h"
 
 #include <syncdb/database.h>
 
@@ -277,7 +278,7 @@ StudentsStream *StudentsService::watchRequests(QObject *parent)
                 list.append(StudentEnrollment::fromGridRow(GridRow{&columns, i}));
             return list;
         });
-        converting.then(stream, [guard, delivered, generation](const QList<StudentEnrollment> &list) {
+        converting.then(workerResultContext(), [guard, delivered, generation](const QList<StudentEnrollment> &list) {
             // a list made after a newer read never replaces it
             if (!guard || generation <= *delivered)
                 return;
