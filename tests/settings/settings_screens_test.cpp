@@ -583,7 +583,9 @@ TEST_F(SettingsTest, DeletionAsksFirstNeedsAReasonSendsTheNoteAndSignsOut)
     EXPECT_TRUE(screen->reasonRows().at(2)->selected());
     click(find<QWidget>("delete_submit"));
     answer(confirmTitle, true);
-    ASSERT_EVENTUALLY(server->requestCount("POST", "auth/delete-account") == 1);
+    // The server counts a request as it comes in and notes its body once it has read it.
+    ASSERT_EVENTUALLY(!server->lastRequestBody("POST", "auth/delete-account").empty());
+    EXPECT_EQ(server->requestCount("POST", "auth/delete-account"), 1);
     EXPECT_EQ(server->lastRequestBody("POST", "auth/delete-account"), R"({"reason_id":3,"other_reason":"moving on"})");
     ASSERT_EVENTUALLY(route() == QStringLiteral("LoginScreen"));
     EXPECT_FALSE(auth().isLoggedIn);
