@@ -400,7 +400,11 @@ QCoro::Task<QHash<QDate, double>> InvoiceHistoryController::_newDayTotals(Invoic
     if (days.isEmpty())
         co_return totals;
     daysAsked_.unite(days);
+    QPointer<InvoiceHistoryController> self(this);
     const QHash<QDate, double> listed = co_await InvoiceHistoryService::dayTotals(filter, from, to, cancel);
+    // A screen closed during the read took its controller with it: its callers drop these totals.
+    if (!self)
+        co_return totals;
     const QHash<QDate, double> parked = InvoiceHistoryService::dayTotalsOf(shownPending_);
     for (const QDate &day : std::as_const(days)) {
         const auto a = listed.constFind(day);
