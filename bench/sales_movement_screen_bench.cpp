@@ -103,11 +103,18 @@ QElapsedTimer arrived;
 
 // Loads the range and lets the screen draw it: the time from the report's arrival to the painted
 // window.
-// The event loop's turns until the screen's new page is whole (it is made a part per turn).
+// The event loop's turns until the screen's new page is whole (it is made a part per turn) and its
+// cards, on a narrow window, are all made.
 void untilShown(SalesMovementReportScreen *screen)
 {
     QCoreApplication::processEvents();
-    turnUntil([screen] { return !screen->pageInTheMaking(); });
+    // On a narrow window, until the card list has made its first page of cards too (a few a turn).
+    turnUntil([screen] {
+        if (screen->pageInTheMaking())
+            return false;
+        const auto *cards = screen->findChild<ReportCardList *>(QStringLiteral("salesJournalCards"));
+        return !cards || !cards->filling();
+    });
 }
 
 double shownAfterData(QWidget &window, SalesMovementReportScreen *screen, std::optional<QDate> from, std::optional<QDate> to)

@@ -120,6 +120,37 @@ TEST_F(ReportCardListTest, PagesThirtyAtATimeAsThePageNearsItsEnd)
     EXPECT_FALSE(list->loadPending());
 }
 
+TEST_F(ReportCardListTest, CardsAreMadeTenATurnAndAPageLoadsUntilItsLastCard)
+{
+    ReportCardList::Args a;
+    a.items = numbered(75);
+    list = new ReportCardList(a, 10);
+    // The first ten at once, the rest of the first page over the next turns.
+    EXPECT_EQ(list->builtCards(), ReportCardList::kCardsPerTurn);
+    EXPECT_TRUE(list->filling());
+    EXPECT_FALSE(list->loadPending());
+    scroll = place(new ReportScrollView(list));
+    ASSERT_EVENTUALLY(!list->filling());
+    EXPECT_EQ(list->builtCards(), 30);
+    EXPECT_EQ(window.findChildren<_ReportCard *>().size(), 30);
+
+    // A page asked for counts as loading until its last card is made.
+    list->requestMore();
+    ASSERT_EVENTUALLY(list->builtCards() > 30);
+    EXPECT_TRUE(list->builtCards() == 60 || list->loadPending());
+    ASSERT_EVENTUALLY(!list->loadPending());
+    EXPECT_EQ(list->builtCards(), 60);
+    EXPECT_FALSE(list->filling());
+
+    // A search shows its matches, the first ten at once.
+    list->searchBox()->setText("item");
+    EXPECT_EQ(list->builtCards(), 30); // the cards made stay, filled anew
+    list->searchBox()->setText("item 7");
+    EXPECT_EQ(list->matches(), (QList<int>{7, 70, 71, 72, 73, 74}));
+    EXPECT_EQ(list->builtCards(), 6);
+    EXPECT_FALSE(list->filling());
+}
+
 TEST_F(ReportCardListTest, ALoadAskedWhileTheListIsOffScreenAddsNothing)
 {
     make(numbered(75));

@@ -561,8 +561,10 @@ TEST_F(SalesMovementScreenTest, TheJournalIsMadeAsItShowsInTheTableAndInThirtyCa
     QCoro::connect(screen->controller()->applyDateFilter(std::nullopt, std::nullopt), screen, [] {});
     ReportCardList *cards = nullptr;
     ASSERT_EVENTUALLY((cards = find<ReportCardList>("salesJournalCards")) != nullptr && cards->args().source &&
-                      cards->args().source->count == 100 && cards->builtCards() > 0);
+                      cards->args().source->count == 100 && cards->isVisible());
+    // The page is shown once its list has made its first thirty cards (ten a turn, hidden).
     EXPECT_EQ(cards->builtCards(), ReportCardList::kPage);
+    EXPECT_FALSE(cards->filling());
     EXPECT_TRUE(cards->args().items.isEmpty());
     EXPECT_EQ(screen->_journalCards(kEn, screen->controller()->journalEntries.get()).size(), 100);
 }

@@ -531,9 +531,21 @@ void ReportCardList::removeLastCard()
     }
 }
 
+bool ReportCardList::filling() const
+{
+    return cards_.size() < std::min<qsizetype>(shown_, matches_.size());
+}
+
+void ReportCardList::fillOn()
+{
+    appendCards();
+    if (!filling() && !timer_.isActive())
+        pending_ = false;
+}
+
 void ReportCardList::appendCards()
 {
-    const int until = std::min<int>(shown_, int(matches_.size()));
+    const int until = std::min<int>({shown_, int(matches_.size()), int(cards_.size()) + kCardsPerTurn});
     if (cards_.size() < until) {
         // The new cards are laid out in a group of their own that joins the list once they are all
         // made: showing each card in the list would lay out every card above it again.
@@ -555,6 +567,9 @@ void ReportCardList::appendCards()
         pages_ << page;
         page->show();
     }
+    // The rest of the shown count joins on the next turns.
+    if (filling())
+        fillLater_.schedule();
     refreshCountAndFooter();
 }
 
@@ -598,7 +613,8 @@ void ReportCardList::onTimer()
     }
     shown_ = std::clamp(shown_ + kPage, 0, int(matches_.size()));
     appendCards();
-    pending_ = false;
+    // The page counts as loading until its last cards are made.
+    pending_ = filling();
 }
 
 void ReportCardList::follow()

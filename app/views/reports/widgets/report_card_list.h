@@ -2,6 +2,7 @@
 
 #include "views/reports/widgets/report_card_data.h"
 
+#include "core/utils/coalesced_call.h"
 #include "core/widgets/app_tappable.h"
 
 #include <QFuture>
@@ -19,7 +20,8 @@ class QVBoxLayout;
 
 // The cards of a report with a search box, 30 at a time: more are added as the page scrolls to
 // within 64 px of its end (at most one page per delay) or when the footer is tapped. A search text
-// resets the shown count to 30; the clear button keeps it.
+// resets the shown count to 30; the clear button keeps it. The cards are made ten per turn of the
+// event loop: a page of thirty invoices with their lines never holds the screen in one go.
 class ReportCardList : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ public:
         QStringList selectedColumns;          // empty: all
     };
     static constexpr int kPage = 30;
+    static constexpr int kCardsPerTurn = 10;
     explicit ReportCardList(Args args, int loadDelayMs = 350, QWidget *parent = nullptr);
     ~ReportCardList() override;
 
@@ -58,7 +61,10 @@ public:
     int shownCount() const { return shown_; }
     int builtCards() const { return int(cards_.size()); }
     QString query() const { return query_; }
+    // A page asked for is being added (or about to be).
     bool loadPending() const { return pending_; }
+    // Cards of the shown count are still to be made, on the next turns.
+    bool filling() const;
     QLineEdit *searchBox() const { return search_; }
     QAbstractScrollArea *followedScrollArea() const { return scroll_; }
     // Asks for the next page as the scroll position or the footer does.
@@ -86,6 +92,7 @@ private:
     void showItemIn(int k, int item);
     void removeLastCard();
     void appendCards();
+    void fillOn();
     void refreshCountAndFooter();
 
     Args args_;
@@ -111,6 +118,7 @@ private:
     QList<QWidget *> pages_;  // the cards in groups as they were added, each group one widget
     QWidget *footer_ = nullptr;
     QWidget *empty_ = nullptr;
+    CoalescedCall fillLater_{this, [this] { fillOn(); }};
     QPointer<QWidget> header_;
     QPointer<QWidget> totalBar_;
 };

@@ -4,12 +4,14 @@
 #include "core/routers/app_navigator.h"
 #include "core/utils/responsive.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
+#include "views/reports/widgets/report_card_list.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 // A page being made in parts: hidden until its last part is made.
@@ -163,6 +165,13 @@ void SalesReportScreenFrame::buildNextPart()
     }
     PageInParts &b = *building_;
     if (b.next == int(b.parts.size())) {
+        // A card list still making its first cards (a few a turn) finishes them hidden: added to a
+        // shown page, each few would lay the whole page out and paint it again.
+        const QList<ReportCardList *> lists = b.page->findChildren<ReportCardList *>();
+        if (std::any_of(lists.begin(), lists.end(), [](const ReportCardList *list) { return list->filling(); })) {
+            nextPart_.schedule();
+            return;
+        }
         // The page shown in a turn of its own: the old page's deletion, the new one's layout and its
         // first paint follow it.
         QWidget *next = b.page;
