@@ -231,36 +231,44 @@ std::pair<double, double> bundleFigures(const QString &size)
     for (int i = 0; i < names.size(); ++i)
         timeFigure(QStringLiteral("Profit bundle 2025, raw SQL statement: %1").arg(names.at(i)), size, runs,
                    [&](int) { rowCountsSideBySide({statements.at(size_t(i))}); });
-    // The two bundles started at once, as the comparison starts them, beside both years' statements by
-    // hand started at once.
-    qsizetype invoices2025 = 0, invoices2024 = 0;
-    int orders2025 = 0, orders2024 = 0;
+    // The two loads started at once, as the comparison starts them (2025 whole, of 2024 only the
+    // figures it shows), beside both years' statements by hand started at once (2024's without the
+    // orders, which only the invoices need).
+    qsizetype invoices2025 = 0;
+    int orders2025 = 0;
+    double sales2024 = -1;
     const BenchFigure pair = pairWithRaw("Profit bundles 2025 + 2024 (the comparison's two loads)", size, runs, std::nullopt,
         [&] {
             auto a = ReportsService::getProfitBundle(QDate(2025, 1, 1), QDate(2025, 12, 31), ProfitGrain::yearly);
-            auto b = ReportsService::getProfitBundle(QDate(2024, 1, 1), QDate(2024, 12, 31), ProfitGrain::yearly);
+            auto b = ReportsService::getProfitBundle(QDate(2024, 1, 1), QDate(2024, 12, 31), ProfitGrain::yearly, ProfitBundleParts::figures);
             invoices2025 = wait(std::move(a)).invoices.size();
-            invoices2024 = wait(std::move(b)).invoices.size();
+            sales2024 = wait(std::move(b)).summary.salesValue;
         },
         [&] {
             std::vector<std::pair<QString, QVariantList>> both = rawYearStatements(2025);
-            for (auto &statement : rawYearStatements(2024))
+            std::vector<std::pair<QString, QVariantList>> figures2024 = rawYearStatements(2024);
+            figures2024.erase(figures2024.begin() + 1);
+            const size_t lines2024 = both.size();
+            for (auto &statement : figures2024)
                 both.push_back(std::move(statement));
             const std::vector<int> counts = rowCountsSideBySide(both);
             orders2025 = counts.at(1);
-            orders2024 = counts.at(1 + both.size() / 2);
+            benchmark::DoNotOptimize(counts.at(lines2024));
         });
     benchCheckCount(QStringLiteral("invoices of the 2025 bundle, the bundle's against the orders by hand"), invoices2025, orders2025);
-    benchCheckCount(QStringLiteral("invoices of the 2024 bundle, the bundle's against the orders by hand"), invoices2024, orders2024);
+    // The 2024 figures are those of its whole bundle.
+    const double wholeSales2024 = yearBundle(2024).summary.salesValue;
+    benchCheck(std::abs(sales2024 - wholeSales2024) <= 1e-6 * std::max(1.0, std::abs(wholeSales2024)),
+               QStringLiteral("the 2024 figures' sales value %1 differs from its whole bundle's %2").arg(sales2024).arg(wholeSales2024));
     return {a.medianMs, pair.medianMs};
 }
 
 // When the screen's loader last handed over its data.
 qint64 dataAtNs = 0;
 
-QCoro::Task<ProfitBreakdownData> timedBundle(Dates from, Dates to, std::optional<ProfitGrain> grain)
+QCoro::Task<ProfitBreakdownData> timedBundle(Dates from, Dates to, std::optional<ProfitGrain> grain, ProfitBundleParts parts)
 {
-    ProfitBreakdownData data = co_await ReportsService::getProfitBundle(from, to, grain);
+    ProfitBreakdownData data = co_await ReportsService::getProfitBundle(from, to, grain, parts);
     dataAtNs = benchClock().nsecsElapsed();
     co_return data;
 }
@@ -350,8 +358,8 @@ void screenFigures(QWidget &window, const QString &size, double pairMs, double y
     reportFigure(figureOf("92-day range: data → trend and day section painted", days, shown, 100));
     reportFigure(figureOf("92-day range: See More → every day row painted", days, expanded, 100));
     delete screen;
-    ProfitabilityReportsScreen::bundleLoader() = [](Dates from, Dates to, std::optional<ProfitGrain> grain) {
-        return ReportsService::getProfitBundle(from, to, grain);
+    ProfitabilityReportsScreen::bundleLoader() = [](Dates from, Dates to, std::optional<ProfitGrain> grain, ProfitBundleParts parts) {
+        return ReportsService::getProfitBundle(from, to, grain, parts);
     };
 }
 

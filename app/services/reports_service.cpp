@@ -120,9 +120,10 @@ QCoro::Task<SupplierSellThroughData> ReportsService::getSupplierSellThrough(Date
 }
 
 // Profitability and expenses.
-QCoro::Task<ProfitBreakdownData> ReportsService::getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain)
+QCoro::Task<ProfitBreakdownData> ReportsService::getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain,
+                                                                 ProfitBundleParts parts)
 {
-    return _ProfitabilityReportService::getProfitBundle(from, grain, to);
+    return _ProfitabilityReportService::getProfitBundle(from, grain, to, parts);
 }
 
 QCoro::Task<QList<ItemWithoutCostRowModel>> ReportsService::getItemsWithoutCost(Dates from, Dates to)

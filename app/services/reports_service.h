@@ -77,7 +77,8 @@ public:
 
     // Profitability: the profit bundle, the products sold without a cost, the per-item report; and
     // the expenses report.
-    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain = std::nullopt);
+    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, Dates to, std::optional<ProfitGrain> grain = std::nullopt,
+                                                            ProfitBundleParts parts = ProfitBundleParts::whole);
     static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
     static QCoro::Task<PerItemProfitReportData> getPerItemProfitabilityReport(Dates from, Dates to);
     static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);

@@ -184,6 +184,7 @@ protected:
     struct Call {
         Dates from, to;
         std::optional<ProfitGrain> grain;
+        ProfitBundleParts parts = ProfitBundleParts::whole;
     };
     QList<Call> calls;
     bool failing = false;
@@ -201,9 +202,9 @@ protected:
         savedLoader = ProfitabilityReportsScreen::bundleLoader();
         savedCheck = ProfitabilityReportsScreen::accessCheck();
         ProfitabilityReportsScreen::accessCheck() = [this] { return allowed; };
-        ProfitabilityReportsScreen::bundleLoader() = [this](Dates from, Dates to,
-                                                            std::optional<ProfitGrain> grain) -> QCoro::Task<ProfitBreakdownData> {
-            calls << Call{from, to, grain};
+        ProfitabilityReportsScreen::bundleLoader() = [this](Dates from, Dates to, std::optional<ProfitGrain> grain,
+                                                            ProfitBundleParts parts) -> QCoro::Task<ProfitBreakdownData> {
+            calls << Call{from, to, grain, parts};
             if (failing)
                 throw std::runtime_error("no such table: sales_orders");
             ProfitBreakdownData out = bundle;
@@ -272,6 +273,9 @@ TEST_F(ProfitabilityScreenTest, CustomPeriodsAndReset)
     waitLoaded(screen);
     ASSERT_EQ(calls.size(), 2) << "both periods asked, period 1 first";
     EXPECT_EQ(calls[0].grain, ProfitGrain::monthly);
+    // Period 1 whole; of period 2 only the figures it shows.
+    EXPECT_EQ(calls[0].parts, ProfitBundleParts::whole);
+    EXPECT_EQ(calls[1].parts, ProfitBundleParts::figures);
     EXPECT_EQ(calls[1].from, QDate(2023, 12, 1));
     EXPECT_FALSE(calls[1].to);
     EXPECT_FALSE(calls[1].grain) << "a period 2 with only a start has no series";
@@ -317,7 +321,7 @@ TEST_F(ProfitabilityScreenTest, AComparisonReadsBothPeriodsAtOnceAndShowsThemOnc
 {
     auto *screen = open();
     Held<ProfitBreakdownData> held;
-    ProfitabilityReportsScreen::bundleLoader() = [&held](Dates, Dates, std::optional<ProfitGrain>) { return held.next(); };
+    ProfitabilityReportsScreen::bundleLoader() = [&held](Dates, Dates, std::optional<ProfitGrain>, ProfitBundleParts) { return held.next(); };
     PeriodFilterResult compared;
     compared.from = QDateTime(QDate(2024, 1, 1), QTime(0, 0));
     compared.to = QDateTime(QDate(2024, 6, 30), QTime(0, 0));

@@ -120,6 +120,26 @@ TEST_F(ProfitBundleTest, MarchDerivesTheNetProfitStepByStep)
     EXPECT_FALSE(awaitTask(ReportsService::getProfitBundle(kMarch1, std::nullopt, ProfitGrain::yearly)).series);
 }
 
+// The figures of a period (the one a comparison sets beside the shown one) are those of its whole
+// bundle, read in halves or in one go, without its rows.
+TEST_F(ProfitBundleTest, TheFiguresAloneAreTheWholeBundlesWithoutItsRows)
+{
+    march();
+    const QList<std::tuple<QDate, std::optional<ProfitGrain>>> cases{
+        {kMarch1, ProfitGrain::monthly}, {kMarch1, ProfitGrain::yearly}, {kMarch1, std::nullopt}, {kMarch30, ProfitGrain::monthly}};
+    for (const auto &[first, grain] : cases) {
+        const ProfitBreakdownData whole = awaitTask(ReportsService::getProfitBundle(first, kMarch30, grain));
+        const ProfitBreakdownData figures =
+            awaitTask(ReportsService::getProfitBundle(first, kMarch30, grain, ProfitBundleParts::figures));
+        const QString name = first.toString(Qt::ISODate) + (grain ? QString::number(int(*grain)) : QStringLiteral("-"));
+        EXPECT_EQ(figures.summary, whole.summary) << name.toStdString();
+        EXPECT_EQ(figures.series, whole.series) << name.toStdString();
+        EXPECT_EQ(figures.isLongRange, whole.isLongRange) << name.toStdString();
+        EXPECT_TRUE(figures.invoices.isEmpty() && figures.employees.isEmpty() && figures.days.isEmpty()) << name.toStdString();
+        EXPECT_TRUE(first == kMarch30 || !whole.invoices.isEmpty()) << name.toStdString();
+    }
+}
+
 TEST_F(ProfitBundleTest, APeriodWithoutSalesStillCarriesTheOtherSteps)
 {
     march();

@@ -104,6 +104,10 @@ struct ProfitBucketPoint {
     bool operator==(const ProfitBucketPoint &) const = default;
 };
 
+// What a profit bundle is read for: the whole of it, or only its figures (the summary and the
+// series: the period a comparison sets beside the shown one).
+enum class ProfitBundleParts { whole, figures };
+
 struct ProfitBreakdownData {
     ProfitabilityReportSummaryModel summary;
     QList<DailyProfitRow> days;          // in date order

@@ -436,6 +436,27 @@ QCoro::Task<_ProfitabilityReportService::LinesAndHeaders> _ProfitabilityReportSe
     co_return read;
 }
 
+QCoro::Task<_ProfitabilityReportService::LinesAndHeaders> _ProfitabilityReportService::_linesOnly(Dates from, Dates to)
+{
+    LinesAndHeaders read;
+    const std::optional<std::pair<Days, Days>> halves = _halvesOf(from, to);
+    if (!halves) {
+        read.lines = co_await _costedSaleLines(from, to);
+        co_return read;
+    }
+    const auto &[earlyDays, lateDays] = *halves;
+    QCoro::Task<QList<_CostedSaleLine>> readingEarly = _costedSaleLines(earlyDays.first, earlyDays.second);
+    QCoro::Task<QList<_CostedSaleLine>> readingLate = _costedSaleLines(lateDays.first, lateDays.second);
+    auto halvesRead = std::make_shared<std::pair<QList<_CostedSaleLine>, QList<_CostedSaleLine>>>();
+    halvesRead->first = co_await std::move(readingEarly);
+    halvesRead->second = co_await std::move(readingLate);
+    QCoro::Task<QList<_CostedSaleLine>> merging =
+        ReportTasks::offThread([halvesRead] { return mergedByOrder(halvesRead->first, halvesRead->second); });
+    read.lines = co_await std::move(merging);
+    ReportTasks::freeOffThread(std::move(halvesRead));
+    co_return read;
+}
+
 QCoro::Task<std::optional<syncdb::Row>> _ProfitabilityReportService::_summaryTotals(Dates from, Dates to)
 {
     const std::optional<Condition> invoices = _scoped(QStringLiteral("orq"), from, to);
@@ -952,8 +973,9 @@ QList<EmployeeProfitRow> _ProfitabilityReportService::_buildEmployees(const QLis
 }
 
 QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Dates from, std::optional<ProfitGrain> grain,
-                                                                             Dates to)
+                                                                             Dates to, ProfitBundleParts parts)
 {
+    const bool whole = parts == ProfitBundleParts::whole;
     if (!currentOrganizationIdFromCache())
         co_return ProfitBreakdownData{};
     // The reads depend on none of the others: they start together, the short ones one after another
@@ -986,14 +1008,15 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     std::optional<std::pair<QDate, QDate>> knownBounds;
     if (from && to)
         knownBounds = _effectiveBounds({}, from, to);
+    // The components are the days' (only the whole bundle has days).
     std::optional<QString> componentsFormat;
-    if (knownBounds)
+    if (knownBounds && whole)
         componentsFormat = longRange(*knownBounds) ? kMonthFormat : kDayFormat;
     std::optional<QString> seriesFormat;
     if (grain && from && to)
         seriesFormat = *grain == ProfitGrain::yearly ? kMonthFormat : kDayFormat;
     QCoro::Task<ShortReads> readingShort = readShort(from, to, componentsFormat, seriesFormat);
-    QCoro::Task<LinesAndHeaders> readingLines = _linesAndHeaders(from, to);
+    QCoro::Task<LinesAndHeaders> readingLines = whole ? _linesAndHeaders(from, to) : _linesOnly(from, to);
     LinesAndHeaders read = co_await std::move(readingLines);
     QList<_CostedSaleLine> lines = std::move(read.lines);
     QList<QHash<QString, _OrderHeader>> headers = std::move(read.headers);
@@ -1003,15 +1026,19 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     const double expenses = shortReads.expenses;
     const std::pair<double, double> cash = shortReads.cash;
 
-    auto assemble = [lines, totals, expenses, cash, headers, invoices] {
-        ProfitBreakdownData part;
-        part.summary = _buildSummary(lines, totals, expenses, cash);
-        if (invoices)
-            part.invoices = *invoices;
-        else
-            part.invoices = _buildInvoices(lines, headers.first());
-        part.employees = _buildEmployees(part.invoices);
-        return part;
+    // The summary, the invoices and the employees of the whole bundle, off the UI thread (which keeps
+    // no copy of the lines: the last holder of a year's lines frees them).
+    const auto assembling = [&lines, &totals, expenses, cash, &headers, &invoices] {
+        return ReportTasks::offThread([lines, totals, expenses, cash, headers, invoices] {
+            ProfitBreakdownData part;
+            part.summary = _buildSummary(lines, totals, expenses, cash);
+            if (invoices)
+                part.invoices = *invoices;
+            else
+                part.invoices = _buildInvoices(lines, headers.first());
+            part.employees = _buildEmployees(part.invoices);
+            return part;
+        });
     };
     // The expenses the summary recognises are the pro-rated total.
     const double recognised = expenses;
@@ -1020,25 +1047,36 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
             return _buildDays(lines, components, bounds, isLongRange, recognised);
         });
     };
+    // A year's lines are a fold of some hundred thousand rows: the series is built off the UI thread
+    // like the days (with both ends given).
+    const auto seriesOf = [&lines, &grain, &from, &to, &shortReads, recognised] {
+        return ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets = shortReads.buckets, recognised] {
+            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
+        });
+    };
     ProfitBreakdownData data;
     std::optional<QCoro::Task<QList<ProfitBucketPoint>>> buildingSeries;
-    if (knownBounds) {
+    if (!whole) {
+        // The figures alone: the summary and the series, both folds of the lines, side by side.
+        QCoro::Task<ProfitabilityReportSummaryModel> summing =
+            ReportTasks::offThread([lines, totals, expenses, cash] { return _buildSummary(lines, totals, expenses, cash); });
+        if (seriesFormat)
+            buildingSeries.emplace(seriesOf());
+        data.summary = co_await std::move(summing);
+        if (knownBounds)
+            data.isLongRange = longRange(*knownBounds);
+    } else if (knownBounds) {
         // The invoices, the rows and the series are folds of the same lines: side by side.
-        QCoro::Task<ProfitBreakdownData> assembling = ReportTasks::offThread(std::move(assemble));
+        QCoro::Task<ProfitBreakdownData> assembled = assembling();
         QCoro::Task<QList<DailyProfitRow>> buildingDays = daysOf(shortReads.components, *knownBounds, longRange(*knownBounds));
-        if (seriesFormat) {
-            const Buckets &buckets = shortReads.buckets;
-            // A year's lines are a fold of some hundred thousand rows: off the UI thread like the days.
-            buildingSeries.emplace(ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets,
-                                                           recognised] {
-                return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
-            }));
-        }
-        data = co_await std::move(assembling);
+        if (seriesFormat)
+            buildingSeries.emplace(seriesOf());
+        data = co_await std::move(assembled);
         data.isLongRange = longRange(*knownBounds);
         data.days = co_await std::move(buildingDays);
     } else {
-        data = co_await ReportTasks::offThread(std::move(assemble));
+        QCoro::Task<ProfitBreakdownData> assembled = assembling();
+        data = co_await std::move(assembled);
         const std::pair<QDate, QDate> bounds = _effectiveBounds(data.invoices, from, to);
         data.isLongRange = longRange(bounds);
         const QString format = data.isLongRange ? kMonthFormat : kDayFormat;

@@ -70,7 +70,10 @@ public:
     // Per bucket key, per component name, the amount.
     using Components = QHash<QString, QHash<QString, double>>;
 
-    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, std::optional<ProfitGrain> grain, Dates to);
+    // The bundle of a period; for its figures only, without its invoices, employees and days (nor the
+    // order headers they are made of).
+    static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, std::optional<ProfitGrain> grain, Dates to,
+                                                            ProfitBundleParts parts = ProfitBundleParts::whole);
     static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
 
     // The days on the alias's created_at: ">= ?" the first day's local midnight, "< ?" the next day's
@@ -100,6 +103,8 @@ public:
         std::optional<QList<InvoiceProfitRow>> invoices;
     };
     static QCoro::Task<LinesAndHeaders> _linesAndHeaders(Dates from, Dates to);
+    // Only the lines, as _linesAndHeaders gives them (the halves side by side, merged in order).
+    static QCoro::Task<LinesAndHeaders> _linesOnly(Dates from, Dates to);
     // The first days and the rest of a period of two days or more with both ends given, each both ends
     // included; none otherwise.
     using Days = std::pair<QDate, QDate>;

@@ -40,9 +40,9 @@
 namespace {
 
 QCoro::Task<ProfitBreakdownData> bundleFromService(ProfitabilityReportsScreen::Dates from, ProfitabilityReportsScreen::Dates to,
-                                                   std::optional<ProfitGrain> grain)
+                                                   std::optional<ProfitGrain> grain, ProfitBundleParts parts)
 {
-    co_return co_await ReportsService::getProfitBundle(from, to, grain);
+    co_return co_await ReportsService::getProfitBundle(from, to, grain, parts);
 }
 
 bool reportRight() { return ReportDataController::hasReportRight(QStringLiteral("reports_profitability"), true); }
@@ -351,11 +351,14 @@ QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
     BundleLoader load = bundleLoader();
     // Both periods are read at once: period 2's reads take the readers while period 1's figures are
     // put together. Each is awaited whatever the other brought: a running read is not left behind.
+    // Of period 2 only the figures are shown: its invoices, employees and days are not made.
     const bool compared = secondFrom || secondTo;
-    QCoro::Task<ReportTasks::Settled<ProfitBreakdownData>> first = ReportTasks::settle(load(from, to, grainA));
+    QCoro::Task<ReportTasks::Settled<ProfitBreakdownData>> first =
+        ReportTasks::settle(load(from, to, grainA, ProfitBundleParts::whole));
     std::optional<QCoro::Task<ReportTasks::Settled<ProfitBreakdownData>>> second;
     if (compared)
-        second.emplace(ReportTasks::settle(load(secondFrom, secondTo, withSeries && secondFrom && secondTo ? grain : std::nullopt)));
+        second.emplace(ReportTasks::settle(
+            load(secondFrom, secondTo, withSeries && secondFrom && secondTo ? grain : std::nullopt, ProfitBundleParts::figures)));
     ReportTasks::Settled<ProfitBreakdownData> settledA = co_await std::move(first);
     ReportTasks::Settled<ProfitBreakdownData> settledB;
     if (second)
@@ -370,7 +373,7 @@ QCoro::Task<_ProfitabilityViewData> ProfitabilityReportsScreen::_loadViewData()
     if (compared) {
         data.compareSummary = b.summary;
         data.seriesB = b.series;
-        // Only period 2's figures are shown; its invoices go without stalling the screen.
+        // Only period 2's figures are shown; what else it holds goes without stalling the screen.
         ReportTasks::freeOffThread(std::move(b));
     }
     if (withSeries)

@@ -44,8 +44,10 @@ class ProfitabilityReportsScreen : public QWidget, public OperatorScopedGates {
     Q_OBJECT
 public:
     using Dates = std::optional<QDate>;
-    // The profit bundle of a range, with the series of the grain when one is given; a failure is thrown.
-    using BundleLoader = std::function<QCoro::Task<ProfitBreakdownData>(Dates from, Dates to, std::optional<ProfitGrain> grain)>;
+    // The profit bundle of a range (whole, or only its figures), with the series of the grain when one
+    // is given; a failure is thrown.
+    using BundleLoader =
+        std::function<QCoro::Task<ProfitBreakdownData>(Dates from, Dates to, std::optional<ProfitGrain> grain, ProfitBundleParts parts)>;
     static BundleLoader &bundleLoader();
     // Whether the acting user may open the report; read at start, at every operator change and at
     // the start of every load.
