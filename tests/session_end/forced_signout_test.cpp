@@ -294,6 +294,8 @@ TEST_F(ForcedSignOutTest, DeadSessionOnTheSplashScreenSignsOutWithoutADialog)
     EXPECT_EQ(route(), "LoginScreen");
     EXPECT_EQ(closedWithOwner, QStringLiteral("user-7"));
     EXPECT_FALSE(sessionInvalidatingObs().get());
+    // The push service's late answer comes after the sign-out, harmlessly, and before the case ends.
+    ASSERT_EVENTUALLY_WITHIN(*pushAnswered, 15000);
 }
 
 TEST_F(ForcedSignOutTest, EmploymentRevokedNoticeAtMostOncePerTenMinutes)
