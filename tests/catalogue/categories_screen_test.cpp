@@ -206,12 +206,17 @@ TEST_F(CategoriesScreenTest, ScannedCodesListTheirOwnersOrFallBack)
     scan("629104150");
     ASSERT_EVENTUALLY(snackIs(AppSnackBarType::info, "No exact barcode match — showing the closest items"));
     EXPECT_EQ(screen->searchField()->text(), "629104150");
-    EXPECT_EQ(visible("catalog_scan_results"), 0);
+    // The strip of the scan before goes once the screen has drawn the closest items.
+    ASSERT_EVENTUALLY(visible("catalog_scan_results") == 0);
 
     // The strip's Cancel empties the field and returns to the whole list.
     scan("ABC-77");
-    ASSERT_EVENTUALLY(visible("catalog_scan_cancel") == 1);
-    click(find("catalog_scan_cancel"));
+    ASSERT_EVENTUALLY(visible("catalog_scan_cancel") == 1 && labelText("catalog_scan_code") == "Barcode: ABC-77" &&
+                      cardNames() == QStringList{"Aspirin"});
+    // Taken as it shows: a strip drawn again meanwhile shows its own button a turn later.
+    QWidget *cancel = nullptr;
+    ASSERT_EVENTUALLY((cancel = find("catalog_scan_cancel")) != nullptr);
+    click(cancel);
     EXPECT_TRUE(screen->searchField()->text().isEmpty());
     ASSERT_EVENTUALLY(visible("catalog_scan_results") == 0 && cardNames().size() == 3);
 }
