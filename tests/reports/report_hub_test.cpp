@@ -199,8 +199,8 @@ TEST_F(ReportHubTest, CountersAreThePharmacysFiguresReloadedAtEveryOpening)
     employee("e2", "Omar");
     product("op1", "Panadol");
     auto *screen = open<ReportDashboardScreen>("/reports_dashboard_screen");
-    ASSERT_EVENTUALLY(counter(screen, 1) == "2");
-    EXPECT_EQ(counter(screen, 3), "1");
+    // The figures arrive one after the other and the statistics redraw as each comes.
+    ASSERT_EVENTUALLY(counter(screen, 1) == "2" && counter(screen, 3) == "1");
     EXPECT_EQ(screen->findChild<QLabel *>("reportStatisticsTitle")->text(), "General Statistics");
 
     // Another opening reloads: the new employee is counted.
