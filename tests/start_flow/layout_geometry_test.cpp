@@ -2,6 +2,7 @@
 // messages and a refusal, the snack bar and the language screen, in Arabic and in English.
 
 #include "core/forms/app_text_form_field.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
 #include "start_fixture.h"
 #include "views/auth/login_screen.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 namespace {
 
@@ -21,6 +23,7 @@ protected:
     }
     void TearDown() override
     {
+        AppSnackBar::setTiming({});
         qApp->setLayoutDirection(Qt::LeftToRight);
         StartFlowTest::TearDown();
     }
@@ -61,7 +64,9 @@ TEST_F(LayoutGeometry, SignInMessagesAndRefusalsMoveNothingAndTheSnackBarFollows
         EXPECT_EQ(inWindow(submit), submitAt);
 
         // A refusal from the server: the button keeps its place and width, the message is in the
-        // interface's language and the bar is laid out in its direction.
+        // interface's language and the bar is laid out in its direction. The bar stays until it is
+        // swiped away, however slow the machine.
+        AppSnackBar::setTiming({600000, 1, 1});
         type(email, kDemoManager);
         type(password, "wrong-password");
         QCoro::waitFor(screen->submit());
@@ -82,7 +87,10 @@ TEST_F(LayoutGeometry, SignInMessagesAndRefusalsMoveNothingAndTheSnackBarFollows
             EXPECT_LT(inWindow(icon).right(), inWindow(text).left());
         // The bar keeps its margins on both sides, whatever the direction.
         EXPECT_EQ(inWindow(bar).left() + inWindow(bar).right(), window.width() - 1);
-        // Wait until the bar has gone before the next language.
+        // Swiped up, the bar goes; it has gone before the next language.
+        const int x = bar->width() / 2, y = bar->cardGeometry().center().y();
+        QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(x, y));
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(x, y - 30));
         ASSERT_EVENTUALLY(AppSnackBar::currentBar() == nullptr && !AppSnackBar::isShowing());
     }
 }
