@@ -151,6 +151,9 @@ int main(int argc, char **argv)
     registry.lazy<SalesMovementReportController>([](Registry &) {
         auto c = std::make_unique<SalesMovementReportController>();
         c->canView = [] { return true; };
+        // The report handed over whole, at once: the page from its arrival (its two reads are timed
+        // in sales_reports_bench).
+        c->fetchFirstRows = nullptr;
         c->fetchReport = [](std::optional<QDate>, std::optional<QDate>, std::optional<QStringList>, bool) {
             arrived.start();
             return ready(nextReport);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -405,13 +406,11 @@ void BM_RowsAllTimeVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_RowsAllTimeVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
-// The report of all time without lines beside its statements written by hand on the same file, all
-// started at once as the report starts its own, so that they share the same readers: the invoice rows of rawInvoiceRows, then for the sales the
-// summary, the daily series, the employee chart and the method totals of pairs(), for the returns their
-// total and the same series, chart and totals, and for both the bank slices (the wallet named by each
-// bank payment's first live ledger row). The floor of the all-time report without lines; run in turn
-// with the report, each first on every other run.
-void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
+// The report's figures written by hand over all time, each a statement of its own (parameters
+// bound): for the sales the summary, the daily series, the employee chart and the method totals of
+// pairs(), for the returns their total and the same series, chart and totals, and for both the bank
+// slices (the wallet named by each bank payment's first live ledger row).
+std::vector<std::pair<QString, QVariantList>> rawFiguresOfAllTime()
 {
     const QString bankSlices = QStringLiteral(
         "SELECT (SELECT CASE WHEN le.organization_bank_id != '' THEN le.organization_bank_id ELSE le.bank_id END "
@@ -420,7 +419,9 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
         "SUM((CASE WHEN (o.type = 'return') = (p.direction = 'return') THEN 1 ELSE -1 END) * (p.amount - COALESCE(p.discount, 0))) "
         "FROM orders o JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL AND p.payment_type IN ('bank', 'bank_transfer') "
         "WHERE ") + kRawReal + QStringLiteral(" GROUP BY k");
-    QStringList sums;
+    // Every day of the file lies between these bounds.
+    const QVariantList allTime{kOrg, QStringLiteral("0"), QStringLiteral("9")};
+    std::vector<std::pair<QString, QVariantList>> statements;
     for (const QString &type : {QStringLiteral("purchase"), QStringLiteral("return")}) {
         const auto typed = [&type](QString sql) {
             return sql.replace(QStringLiteral("o.type = 'purchase'"), QStringLiteral("o.type = '") + type + QLatin1Char('\''));
@@ -430,17 +431,24 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
             if (name == QLatin1String("rows"))
                 continue;
             if (name == QLatin1String("summary") && type == QLatin1String("return"))
-                sums << typed(QStringLiteral("SELECT SUM(o.total) FROM orders o WHERE ") + kRawReal);
+                statements.emplace_back(typed(QStringLiteral("SELECT SUM(o.total) FROM orders o WHERE ") + kRawReal), allTime);
             else
-                sums << typed(p.raw);
+                statements.emplace_back(typed(p.raw), allTime);
         }
-        sums << typed(bankSlices);
+        statements.emplace_back(typed(bankSlices), allTime);
     }
-    // Every day of the file lies between these bounds.
-    const QVariantList allTime{kOrg, QStringLiteral("0"), QStringLiteral("9")};
+    return statements;
+}
+
+// The report of all time without lines beside its statements written by hand on the same file, all
+// started at once as the report starts its own, so that they share the same readers: the invoice
+// rows of rawInvoiceRows, then the figures of rawFiguresOfAllTime. The floor of the all-time report
+// without lines; run in turn with the report, each first on every other run.
+void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
+{
     std::vector<std::pair<QString, QVariantList>> statements{{rawInvoiceRows(QString()), {kOrg}}};
-    for (const QString &sql : std::as_const(sums))
-        statements.emplace_back(sql, allTime);
+    for (auto &statement : rawFiguresOfAllTime())
+        statements.push_back(std::move(statement));
     std::vector<double> oursMs, rawMs;
     int i = 0;
     int rawRows = 0, ourRows = 0;
@@ -455,17 +463,13 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
-// The report of all time with its lines beside the same rows and lines written by hand on the same
-// file: the invoice rows of rawInvoiceRows without item names and cost (the report takes both from
-// the lines), then every line of those invoices with what the report shows of it (the product's
-// name and barcode, the quantities, the cost at today's unit cost, the sale price and what came back
-// of the product in later live, real returns of that sale). With the same parallelism as the
-// report: both for each of six spans of days from the first order's day to the last (the oldest
-// and newest open), all started at once on the database's readers. Run in turn with the report,
-// each first on every other run; the invoices and lines of both must be as many.
-void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
+// Every line of the invoices with what the report shows of it (the product's name and barcode, the
+// quantities, the cost at today's unit cost, the sale price and what came back of the product in
+// later live, real returns of that sale); `orders` narrows the invoices (parameters: the pharmacy
+// twice, then those of `orders`).
+QString rawLines(const QString &orders)
 {
-    const QString lines = QStringLiteral(
+    return QStringLiteral(
         "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, p.name, p.bar_code, oi.packs_quantity, "
         "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) * "
         "oi.total_quantity, oi.total, rt.returned FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
@@ -478,8 +482,16 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = r.parent_id) GROUP BY sale, product) rt "
         "ON rt.sale = oi.order_id AND rt.product = oi.organization_product_id "
         "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
-        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return') "
-        "AND o.created_at >= ? AND o.created_at < ?");
+        "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return') ") + orders;
+}
+
+// Every invoice of all time (rawInvoiceRows without item names and cost, which the report takes from
+// the lines) and every line of them (rawLines), for each of six spans of days from the first order's
+// day to the last (the oldest and newest open), as the report reads them: the invoices' statements
+// first, then the lines'.
+std::vector<std::pair<QString, QVariantList>> rawInvoicesAndLinesInSpans()
+{
+    const QString span = QStringLiteral("AND o.created_at >= ? AND o.created_at < ?");
     const syncdb::Rows ends = wait(PowerSyncManager::db().getAll(
         "SELECT MIN(created_at) AS first, MAX(created_at) AS last FROM orders WHERE organization_id = ?", {kOrg}));
     const QDate first = QDate::fromString(ends.first().value("first").toString().left(10), "yyyy-MM-dd");
@@ -489,27 +501,37 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
     for (qint64 i = 0; i < 6; ++i) {
         const QString start = i == 0 ? QStringLiteral("0") : first.addDays(i * days / 6).toString("yyyy-MM-dd");
         const QString end = i == 5 ? QStringLiteral("9") : first.addDays((i + 1) * days / 6).toString("yyyy-MM-dd");
-        rows.push_back({rawInvoiceRows(QStringLiteral("AND o.created_at >= ? AND o.created_at < ?"), false), {kOrg, start, end}});
-        lineReads.push_back({lines, {kOrg, kOrg, start, end}});
+        rows.push_back({rawInvoiceRows(span, false), {kOrg, start, end}});
+        lineReads.push_back({rawLines(span), {kOrg, kOrg, start, end}});
     }
-    std::vector<std::pair<QString, QVariantList>> statements = rows;
-    statements.insert(statements.end(), lineReads.begin(), lineReads.end());
+    rows.insert(rows.end(), lineReads.begin(), lineReads.end());
+    return rows;
+}
+
+// The report of all time with its lines beside the same rows and lines written by hand on the same
+// file (rawInvoicesAndLinesInSpans), with the same parallelism as the report: all started at once on
+// the database's readers. Run in turn with the report, each first on every other run; the invoices
+// and lines of both must be as many.
+void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
+{
+    const std::vector<std::pair<QString, QVariantList>> statements = rawInvoicesAndLinesInSpans();
+    const size_t spans = statements.size() / 2;
     std::vector<double> oursMs, rawMs;
-    long long rawRows = 0, rawLines = 0, ourRows = 0, ourLines = 0;
+    long long rawRows = 0, handLines = 0, ourRows = 0, ourLines = 0;
     int i = 0;
     for (auto _ : state)
         timeOnceInTurn(i++, [&](int) {
             const std::vector<int> counts = rowCountsSideBySide(statements);
-            rawRows = rawLines = 0;
+            rawRows = handLines = 0;
             for (size_t k = 0; k < counts.size(); ++k)
-                (k < rows.size() ? rawRows : rawLines) += counts[k];
+                (k < spans ? rawRows : handLines) += counts[k];
         }, rawMs, [&](int) {
             const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, true));
             ourRows = r.rows.size();
             ourLines = r.lines.size();
         }, oursMs);
     benchCheckCount(QStringLiteral("invoices of all time with lines, the report's against the hand-written"), ourRows, rawRows);
-    benchCheckCount(QStringLiteral("lines of all time, the report's against the hand-written"), ourLines, rawLines);
+    benchCheckCount(QStringLiteral("lines of all time, the report's against the hand-written"), ourLines, handLines);
     state.counters["ours_median_ms"] = percentile(oursMs, 0.5);
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     // The report also makes its records of every invoice and line, which the reads by hand leave as
@@ -519,6 +541,59 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
     reportFigure(figureOf(QStringLiteral("movement report, all time with lines"), kSize, oursMs, 5000, baseline));
 }
 BENCHMARK(BM_AllTimeWithLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5))->UseRealTime();
+
+// The movement report of all time as its screen loads it (the controller, with lines, from an empty
+// screen): the time to its first rows (the newest invoices with their lines shown, the filling flag
+// on), the time to every figure and invoice and the longest UI stall meanwhile. Beside them, by hand:
+// the first rows as the newest invoices and their lines, both started at once on the lookup reader
+// as the report reads them (the report reads its figures and every invoice beside them); the whole as
+// the figures of rawFiguresOfAllTime and every invoice and line (rawInvoicesAndLinesInSpans), all
+// started at once. The counts are the invoices, and the lines as the figure.
+void BM_AllTimeFirstRowsThroughTheController(benchmark::State &state)
+{
+    const QString newest = QStringLiteral(
+        " AND o.id IN (SELECT n.id FROM orders n WHERE n.organization_id = ? AND n.deleted_at IS NULL AND n.type IN ('purchase', 'return') "
+        "AND LOWER(COALESCE(n.status, '')) != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = n.parent_id) "
+        "ORDER BY n.created_at DESC, n.id DESC LIMIT %1)").arg(_SalesReportsService::kFirstInvoices);
+    const std::vector<std::pair<QString, QVariantList>> newestByHand{{rawInvoiceRows(newest, false), {kOrg, kOrg}},
+                                                                    {rawLines(newest), {kOrg, kOrg, kOrg}}};
+    const std::vector<syncdb::ReadLane> lookup{syncdb::ReadLane::lookup, syncdb::ReadLane::lookup};
+    std::vector<std::pair<QString, QVariantList>> wholeByHand = rawFiguresOfAllTime();
+    const size_t figures = wholeByHand.size();
+    const std::vector<std::pair<QString, QVariantList>> spansByHand = rawInvoicesAndLinesInSpans();
+    const size_t spans = spansByHand.size() / 2;
+    wholeByHand.insert(wholeByHand.end(), spansByHand.begin(), spansByHand.end());
+    SalesMovementReportController controller;
+    controller.canViewSalesReports = [] { return true; };
+    const auto counted = [](const std::vector<int> &counts, size_t invoices, size_t lines) {
+        long long rows = 0, figure = 0;
+        for (size_t k = 0; k < invoices; ++k)
+            rows += counts[k];
+        for (size_t k = invoices; k < invoices + lines; ++k)
+            figure += counts[k];
+        return std::pair<long long, double>(rows, double(figure));
+    };
+    for (auto _ : state) {
+        firstRowsAgainstRaw(
+            {QStringLiteral("Sales movement (all time, with lines)"), kSize, benchRuns(5),
+             [&] {
+                 controller.rows.set({});
+                 controller.journalEntries.set({});
+                 controller.lines.clear();
+                 // What the last load let go on the pool is freed before the next one is timed.
+                 QThreadPool::globalInstance()->waitForDone();
+             },
+             [&] { return controller.loadAll(); }, [&] { return controller.isFilling.get() || !controller.isLoading.get(); },
+             [&] { return std::pair<long long, double>(controller.rows.get().size(), double(controller.lines.size())); },
+             [&] { return counted(rowCountsSideBySide(newestByHand, lookup), 1, 1); },
+             [&] { return std::pair<long long, double>(controller.rows.get().size(), double(controller.lines.size())); },
+             [&] {
+                 const std::vector<int> counts = rowCountsSideBySide(wholeByHand);
+                 return counted(std::vector<int>(counts.begin() + long(figures), counts.end()), spans, spans);
+             }});
+    }
+}
+BENCHMARK(BM_AllTimeFirstRowsThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

@@ -134,6 +134,11 @@ struct FirstRowsLoad {
     std::function<std::pair<long long, double>()> loaded; // rows and their figure, after the load
     // The same from the hand-written read: the rows of `byHand` and the sum of its column `figure`.
     std::function<std::pair<long long, double>()> byHand;
+    // Where the first rows are not yet the whole: what the screen had at its first rows (checked
+    // against byHand's), and the whole read by hand (checked against `loaded`; its time the baseline
+    // of the time to complete, "<name>: whole by hand (raw SQL)"), run in turn with the two others.
+    std::function<std::pair<long long, double>()> firstLoaded;
+    std::function<std::pair<long long, double>()> wholeByHand;
 };
 
 // The rows a statement reads and the sum of one of its columns.
@@ -148,10 +153,18 @@ inline std::pair<long long, double> rowsAndSum(const std::function<syncdb::Rows(
 
 inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
 {
-    std::vector<double> raw, ours, first, complete, stalls;
-    std::pair<long long, double> hand{-1, 0}, got{-2, 0};
+    std::vector<double> raw, ours, first, complete, stalls, wholeRaw;
+    std::pair<long long, double> hand{-1, 0}, got{-2, 0}, gotFirst{-2, 0}, wholeHand{-1, 0};
     QObject context;
+    const auto wholeByHand = [&] {
+        QElapsedTimer t;
+        t.start();
+        wholeHand = l.wholeByHand();
+        wholeRaw.push_back(double(t.nsecsElapsed()) / 1e6);
+    };
     for (int k = 0; k < l.runs; ++k) {
+        if (l.wholeByHand && k % 2 == 1)
+            wholeByHand();
         const auto run = [&](int) {
             l.clear();
             UiStallProbe probe;
@@ -162,8 +175,11 @@ inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
             probe.start();
             QCoro::connect(l.load(), &context, [&done] { done = true; });
             turnUntil([&] {
-                if (firstMs < 0 && l.shown())
+                if (firstMs < 0 && l.shown()) {
                     firstMs = double(clock.nsecsElapsed()) / 1e6;
+                    if (l.firstLoaded)
+                        gotFirst = l.firstLoaded();
+                }
                 return done;
             });
             probe.stop();
@@ -173,15 +189,30 @@ inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
             got = l.loaded();
         };
         timeOnceInTurn(k, [&](int) { hand = l.byHand(); }, raw, run, ours);
+        if (l.wholeByHand && k % 2 == 0)
+            wholeByHand();
     }
-    benchCheckCount(l.name + QStringLiteral(": rows loaded against the rows read by hand"), got.first, hand.first);
-    benchCheck(std::abs(got.second - hand.second) <= 1e-6 * std::max(1.0, std::abs(hand.second)),
-               l.name + QStringLiteral(": the loaded rows' figure %1 differs from the hand read's %2").arg(got.second).arg(hand.second));
+    const auto same = [&l](const QString &what, std::pair<long long, double> a, std::pair<long long, double> b) {
+        benchCheckCount(l.name + QStringLiteral(": ") + what + QStringLiteral(" against the rows read by hand"), a.first, b.first);
+        benchCheck(std::abs(a.second - b.second) <= 1e-6 * std::max(1.0, std::abs(b.second)),
+                   l.name + QStringLiteral(": the %1' figure %2 differs from the hand read's %3").arg(what).arg(a.second).arg(b.second));
+    };
+    if (l.wholeByHand) {
+        same(QStringLiteral("first rows shown"), gotFirst, hand);
+        same(QStringLiteral("rows loaded"), got, wholeHand);
+    } else {
+        same(QStringLiteral("rows loaded"), got, hand);
+    }
     benchCheck(std::all_of(first.begin(), first.end(), [](double ms) { return ms >= 0; }), l.name + QStringLiteral(": no rows shown"));
     const QString baseline = l.name + QStringLiteral(": first rows by hand (raw SQL)");
     reportFigure(figureOf(baseline, l.size, raw));
+    QString wholeBaseline = baseline;
+    if (l.wholeByHand) {
+        wholeBaseline = l.name + QStringLiteral(": whole by hand (raw SQL)");
+        reportFigure(figureOf(wholeBaseline, l.size, wholeRaw));
+    }
     reportFigure(figureOf(l.name + QStringLiteral(": time to first rows"), l.size, first, 500, baseline));
-    reportFigure(figureOf(l.name + QStringLiteral(": time to complete"), l.size, complete, 2000, baseline));
+    reportFigure(figureOf(l.name + QStringLiteral(": time to complete"), l.size, complete, 2000, wholeBaseline));
     reportFigure(figureOf(l.name + QStringLiteral(": longest UI stall while it fills"), l.size, stalls, 50));
 }
 

@@ -57,6 +57,23 @@ QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementReport
     return _SalesReportsService::getSalesMovementReport(from, to, std::move(paymentMethods), withLines);
 }
 
+QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementFirstRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                                   bool withLines)
+{
+    return _SalesReportsService::getSalesMovementFirstRows(from, to, std::move(paymentMethods), withLines);
+}
+
+QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods)
+{
+    return _SalesReportsService::getSalesMovementFigures(from, to, std::move(paymentMethods));
+}
+
+QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementInvoices(Dates from, Dates to, Tokens paymentMethods,
+                                                                                  bool withLines)
+{
+    return _SalesReportsService::getSalesMovementInvoices(from, to, std::move(paymentMethods), withLines);
+}
+
 QCoro::Task<SalesReturnReportDataModel> ReportsService::getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods)
 {
     return _SalesReportsService::getSalesReturnReport(from, to, std::move(paymentMethods));

@@ -52,6 +52,12 @@ public:
     // Sales movement, returns and discounts.
     static QCoro::Task<SalesMovementReportDataModel> getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
                                                                             bool withLines = true);
+    // The same report in the three reads a screen shows as each comes (see _SalesReportsService).
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFirstRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                               bool withLines = true);
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementInvoices(Dates from, Dates to, Tokens paymentMethods,
+                                                                              bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
 

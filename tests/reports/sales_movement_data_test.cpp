@@ -10,6 +10,8 @@
 #include "services/reports_service.h"
 #include "services/sync/power_sync_manager.h"
 
+#include <algorithm>
+
 namespace {
 const QDate kMarch1(2024, 3, 1);
 const QDate kMarch31(2024, 3, 31);
@@ -211,6 +213,61 @@ TEST_F(ReportsTest, ARangeReadInSpansOfDaysGivesTheInvoicesAndLinesOfOneStatemen
     EXPECT_EQ(since.rows, one.mid(0, 11));
     const SalesMovementReportDataModel until = awaitTask(ReportsService::getSalesMovementReport({}, kMarch31, {}, false));
     EXPECT_EQ(until.rows, one.mid(2));
+}
+
+// A screen shows the newest invoices while it reads the figures and every invoice: together the three
+// reads are the whole report, the newest invoices its first ones with their own lines, for all time,
+// a range open at one end, a closed range and a payment filter.
+TEST_F(ReportsTest, TheNewestInvoicesTheFiguresAndEveryInvoiceAreTheWholeReport)
+{
+    employee("e1", "Salma");
+    product("P", "Panadol", 2);
+    const int n = _SalesReportsService::kFirstInvoices + 15;
+    for (int i = 0; i < n; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0'));
+        // Two invoices a day, the same time for a pair of them, every seventh a return.
+        const QString at = QDate(2024, 3, 1).addDays(i / 2).toString("yyyy-MM-dd") + QStringLiteral("T10:00:00.000");
+        order(id, i % 7 == 3 ? "return" : "purchase", 10 + i, at, {{"employee_id", i % 2 ? "e1" : ""}});
+        line(id + "-1", id, "P", 4 + i, 2, at);
+        if (i % 2 == 0)
+            payment("pay-" + id, id, i % 4 == 0 ? "cash" : "bank", 5);
+    }
+    order("late", "purchase", 7, "later");
+    order("none", "purchase", 8, "");
+    struct Case {
+        const char *name;
+        std::optional<QDate> from, to;
+        std::optional<QStringList> tokens;
+    };
+    const QList<Case> cases{{"all time", {}, {}, {}},
+                            {"from a day on", QDate(2024, 3, 5), {}, {}},
+                            {"a closed range", QDate(2024, 3, 2), QDate(2024, 4, 20), {}},
+                            {"paid in cash", {}, {}, QStringList{"cash"}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SalesMovementReportDataModel whole = awaitTask(ReportsService::getSalesMovementReport(c.from, c.to, c.tokens));
+        const SalesMovementReportDataModel first = awaitTask(ReportsService::getSalesMovementFirstRows(c.from, c.to, c.tokens));
+        const SalesMovementReportDataModel figures = awaitTask(ReportsService::getSalesMovementFigures(c.from, c.to, c.tokens));
+        const SalesMovementReportDataModel rest = awaitTask(ReportsService::getSalesMovementInvoices(c.from, c.to, c.tokens));
+        ASSERT_GT(whole.rows.size(), 0);
+        EXPECT_EQ(first.rows, whole.rows.mid(0, _SalesReportsService::kFirstInvoices));
+        QList<SalesMovementLineModel> newestLines;
+        for (const SalesMovementLineModel &l : whole.lines)
+            if (std::any_of(first.rows.begin(), first.rows.end(), [&](const SalesMovementRowModel &r) { return r.invoiceNumber == l.orderId; }))
+                newestLines.append(l);
+        EXPECT_EQ(first.lines, newestLines);
+        EXPECT_EQ(figures.summary, whole.summary);
+        EXPECT_EQ(figures.paymentTotals, whole.paymentTotals);
+        EXPECT_EQ(figures.bankSlices, whole.bankSlices);
+        EXPECT_EQ(figures.employeeChart, whole.employeeChart);
+        EXPECT_EQ(figures.dailySeries, whole.dailySeries);
+        EXPECT_TRUE(figures.rows.isEmpty());
+        EXPECT_EQ(rest.rows, whole.rows);
+        EXPECT_EQ(rest.lines, whole.lines);
+    }
+    // Without lines, the invoices take their item names from their own statement, as the whole's do.
+    EXPECT_EQ(awaitTask(ReportsService::getSalesMovementFirstRows({}, {}, {}, false)).rows,
+              awaitTask(ReportsService::getSalesMovementReport({}, {}, {}, false)).rows.mid(0, _SalesReportsService::kFirstInvoices));
 }
 
 // The item names and the cost of each invoice are read from indexes alone: the line and product

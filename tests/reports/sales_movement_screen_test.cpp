@@ -18,11 +18,16 @@
 #include "views/reports/screens/sales_reports/widgets/sales_journal_card.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/period_comparison_card.h"
+#include "core/helper/currency_helper.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_layout.h"
 #include "core/widgets/app_snack_bar.h"
 
 #include <QChartView>
+#include <QCoroFuture>
+#include <QFuture>
+#include <QPromise>
 #include <QElapsedTimer>
 #include <QLineSeries>
 #include <QLabel>
@@ -322,6 +327,8 @@ protected:
         registry.lazy<SalesMovementReportController>([this](Registry &) {
             auto c = std::make_unique<SalesMovementReportController>();
             c->canView = [] { return true; };
+            // The whole report in one read, unless a test reads it in parts.
+            c->fetchFirstRows = nullptr;
             c->fetchReport = [this](Dates, Dates, std::optional<QStringList>, bool) -> QCoro::Task<SalesMovementReportDataModel> {
                 ++loads;
                 return [](SalesMovementReportDataModel d) -> QCoro::Task<SalesMovementReportDataModel> { co_return d; }(data);
@@ -567,6 +574,98 @@ TEST_F(SalesMovementScreenTest, TheJournalIsMadeAsItShowsInTheTableAndInThirtyCa
     EXPECT_FALSE(cards->filling());
     EXPECT_TRUE(cards->args().items.isEmpty());
     EXPECT_EQ(screen->_journalCards(kEn, screen->controller()->journalEntries.get()).size(), 100);
+}
+
+// The newest invoices come first, with the filling bar and the figures' places waiting; keys typed
+// meanwhile reach the cards' search; the figures, then every invoice, fill the same page in place:
+// the cards keep their search, matched over every invoice, the desktop table shows every invoice,
+// and an export asked meanwhile waits for the rest and writes every invoice.
+TEST_F(SalesMovementScreenTest, TheNewestInvoicesShowFirstAndTheRestFillsThePageInPlace)
+{
+    auto *screen = open();
+    SalesMovementReportController *c = screen->controller();
+    const auto held = [](std::shared_ptr<QPromise<void>> gate, SalesMovementReportDataModel d) -> QCoro::Task<SalesMovementReportDataModel> {
+        QFuture<void> wait = gate->future();
+        co_await wait;
+        co_return d;
+    };
+    for (const bool desktop : {true, false}) {
+        SCOPED_TRACE(desktop ? "desktop" : "narrow");
+        showAt(desktop ? 1280 : 1000, 720);
+        SalesMovementReportDataModel first, figures = data, rest;
+        figures.rows.clear();
+        figures.lines.clear();
+        for (int i = 0; i < 100; ++i)
+            rest.rows.append(sale(QString::number(i), 1));
+        first.rows = rest.rows.mid(0, 5);
+        auto figuresGate = std::make_shared<QPromise<void>>(), restGate = std::make_shared<QPromise<void>>();
+        figuresGate->start();
+        restGate->start();
+        c->fetchFirstRows = [first](Dates, Dates, std::optional<QStringList>, bool) -> QCoro::Task<SalesMovementReportDataModel> {
+            return [](SalesMovementReportDataModel d) -> QCoro::Task<SalesMovementReportDataModel> { co_return d; }(first);
+        };
+        c->fetchFigures = [=](Dates, Dates, std::optional<QStringList>) { return held(figuresGate, figures); };
+        c->fetchInvoices = [=](Dates, Dates, std::optional<QStringList>, bool) { return held(restGate, rest); };
+        QObject context;
+        bool ended = false;
+        QCoro::connect(c->applyDateFilter(std::nullopt, std::nullopt), &context, [&ended] { ended = true; });
+        const auto fillingBar = [screen] { return screen->findChild<ReportFillingBar *>(); };
+        const auto shown = [screen, desktop]() -> int {
+            if (desktop) {
+                auto *section = screen->findChild<CustomReportMovementLowerSection *>("salesJournalSection");
+                return section && section->table() ? section->table()->table()->model()->dataRowCount() : -1;
+            }
+            auto *cards = screen->findChild<ReportCardList *>("salesJournalCards");
+            return cards && cards->args().source ? cards->args().source->count : -1;
+        };
+        const auto kpi = [screen](int i) {
+            auto *grid = screen->findChild<QWidget *>("salesMovementKpis");
+            const QList<QLabel *> values = grid ? grid->findChildren<QLabel *>("kpiValue") : QList<QLabel *>{};
+            return i < values.size() ? values.at(i)->text() : QStringLiteral("<none>");
+        };
+        // These sales have no lines: a sale's journal is its summary row alone.
+        ASSERT_EVENTUALLY(c->isFilling.get() && !screen->pageInTheMaking() && shown() == 5 && fillingBar() &&
+                          fillingBar()->isVisibleTo(screen));
+        EXPECT_EQ(kpi(0), QStringLiteral("…"));
+        QPointer<QWidget> dateControls = screen->findChild<QWidget *>("salesMovementPresets");
+        ASSERT_TRUE(dateControls);
+        QPointer<ReportCardList> cards = screen->findChild<ReportCardList *>("salesJournalCards");
+        if (!desktop) {
+            ASSERT_TRUE(cards);
+            cards->searchBox()->setFocus();
+            QTest::keyClicks(cards->searchBox(), "Ali");
+            ASSERT_EVENTUALLY(cards->query() == "Ali" && cards->matches().size() == 5);
+        }
+        bool exported = false;
+        exports.clear();
+        QCoro::connect(screen->_handleExport("excel"), &context, [&exported] { exported = true; });
+
+        figuresGate->finish();
+        ASSERT_EVENTUALLY(kpi(0) == CurrencyHelper::formatAmount(30));
+        turns();
+        EXPECT_TRUE(c->isFilling.get());
+        EXPECT_EQ(shown(), 5);
+        EXPECT_FALSE(exported);
+        EXPECT_TRUE(exports.isEmpty());
+
+        restGate->finish();
+        ASSERT_EVENTUALLY(ended && !c->isFilling.get() && exported && shown() == 100);
+        turns();
+        EXPECT_EQ(c->journalEntries.get().size(), 100);
+        ASSERT_EQ(exports.size(), 1);
+        EXPECT_EQ(exports.first().second.rows.size(), 100);
+        // The same page all along, and the figures still shown.
+        EXPECT_TRUE(dateControls && dateControls->isVisibleTo(screen));
+        EXPECT_EQ(kpi(0), CurrencyHelper::formatAmount(30));
+        EXPECT_FALSE(screen->pageInTheMaking());
+        EXPECT_FALSE(fillingBar() && fillingBar()->isVisibleTo(screen));
+        if (!desktop) {
+            ASSERT_TRUE(cards);
+            EXPECT_EQ(screen->findChild<ReportCardList *>("salesJournalCards"), cards.data());
+            EXPECT_EQ(cards->searchBox()->text(), "Ali");
+            EXPECT_EQ(cards->matches().size(), 100);
+        }
+    }
 }
 
 TEST_F(SalesMovementScreenTest, AReloadOfTheSameFiguresKeepsThePageAndNewFiguresComeAsAWholePage)

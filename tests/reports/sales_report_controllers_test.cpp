@@ -8,6 +8,9 @@
 #include "core/localization/access_texts.h"
 
 #include <QCoroTimer>
+#include <QTest>
+
+#include <stdexcept>
 
 namespace {
 QList<SalesChartPointModel> points(std::initializer_list<double> values)
@@ -118,6 +121,8 @@ TEST_F(SalesControllersTest, AnOlderSlowLoadNeverOverwritesANewerOne)
 {
     SalesMovementReportController controller;
     allow(controller);
+    // The whole report in one read.
+    controller.fetchFirstRows = nullptr;
     int calls = 0;
     controller.fetchReport = [&calls](std::optional<QDate>, std::optional<QDate>, std::optional<QStringList>,
                                       bool) -> QCoro::Task<SalesMovementReportDataModel> {
@@ -136,6 +141,128 @@ TEST_F(SalesControllersTest, AnOlderSlowLoadNeverOverwritesANewerOne)
     awaitTask(std::move(older));
     EXPECT_EQ(controller.summary.get().invoicesCount, 2);
     EXPECT_FALSE(controller.isLoading.get());
+}
+
+namespace {
+SalesMovementReportDataModel invoicesReport(QStringList ids, int invoicesCount = 0)
+{
+    SalesMovementReportDataModel report;
+    for (const QString &id : ids)
+        report.rows.append(SalesMovementRowModel{.invoiceNumber = id, .totalInvoice = 1});
+    report.summary.invoicesCount = invoicesCount;
+    return report;
+}
+
+QStringList invoiceIds(const SalesMovementReportController &c)
+{
+    QStringList ids;
+    for (const SalesMovementRowModel &row : c.rows.get())
+        ids << row.invoiceNumber;
+    return ids;
+}
+
+// A read that answers once `release` is set (or at once when it is already), or fails with `failure`.
+QCoro::Task<SalesMovementReportDataModel> heldRead(SalesMovementReportDataModel report, const bool &release, QString failure = {})
+{
+    while (!release)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
+    co_return report;
+}
+} // namespace
+
+// The three reads of the movement report: its newest invoices show first with the filling flag on and
+// the figures pending; the figures come next, then every invoice fills the journal (each told by
+// `filled`); a failure of any read shows its text, and a load asked meanwhile wins over the one still
+// filling.
+TEST_F(SalesControllersTest, FirstRowsShowWhileEveryInvoiceIsReadAndTheNewestLoadWins)
+{
+    struct Case {
+        const char *name;
+        QString firstFailure, figuresFailure, restFailure;
+    };
+    const QList<Case> cases{{"all three read", {}, {}, {}},
+                            {"the first read fails", "offline", {}, {}},
+                            {"the figures fail", {}, "no such table: payments", {}},
+                            {"the rest fails", {}, {}, "disk I/O error"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SalesMovementReportController controller;
+        allow(controller);
+        controller.fetchReport = [](auto, auto, auto, bool) -> QCoro::Task<SalesMovementReportDataModel> {
+            ADD_FAILURE() << "period A read whole at once";
+            co_return SalesMovementReportDataModel{};
+        };
+        bool firstIn = false, figuresIn = false, restIn = false;
+        controller.fetchFirstRows = [&](auto, auto, auto, bool withLines) {
+            EXPECT_TRUE(withLines);
+            return heldRead(invoicesReport({"9", "8"}, 99), firstIn, c.firstFailure);
+        };
+        controller.fetchFigures = [&](auto, auto, auto) { return heldRead(invoicesReport({}, 3), figuresIn, c.figuresFailure); };
+        controller.fetchInvoices = [&](auto, auto, auto, bool) { return heldRead(invoicesReport({"9", "8", "7"}, 99), restIn, c.restFailure); };
+        int filled = 0;
+        QObject::connect(&controller, &ReportDataController::filled, &controller, [&] { ++filled; });
+        auto load = controller.loadAll();
+        QTest::qWait(20);
+        EXPECT_TRUE(controller.isLoading.get());
+        EXPECT_TRUE(controller.rows.get().isEmpty());
+        firstIn = true;
+        if (c.firstFailure.isEmpty()) {
+            ASSERT_EVENTUALLY(controller.isFilling.get());
+            EXPECT_FALSE(controller.isLoading.get());
+            EXPECT_EQ(invoiceIds(controller), (QStringList{"9", "8"}));
+            EXPECT_TRUE(controller.figuresPending.get());
+            EXPECT_EQ(controller.summary.get().invoicesCount, 0);
+            EXPECT_FALSE(controller.journalEntries.get().isEmpty());
+        }
+        figuresIn = true;
+        if (c.firstFailure.isEmpty() && c.figuresFailure.isEmpty()) {
+            ASSERT_EVENTUALLY(filled == 1);
+            EXPECT_FALSE(controller.figuresPending.get());
+            EXPECT_EQ(controller.summary.get().invoicesCount, 3);
+            EXPECT_EQ(invoiceIds(controller), (QStringList{"9", "8"}));
+            EXPECT_TRUE(controller.isFilling.get());
+        }
+        restIn = true;
+        awaitTask(std::move(load));
+        EXPECT_FALSE(controller.isFilling.get());
+        EXPECT_FALSE(controller.isLoading.get());
+        EXPECT_FALSE(controller.figuresPending.get());
+        if (!c.firstFailure.isEmpty()) {
+            EXPECT_EQ(controller.errorMessage.get(), c.firstFailure);
+            EXPECT_TRUE(controller.rows.get().isEmpty());
+            EXPECT_EQ(filled, 0);
+        } else if (!c.figuresFailure.isEmpty() || !c.restFailure.isEmpty()) {
+            EXPECT_EQ(controller.errorMessage.get(), c.figuresFailure + c.restFailure);
+            EXPECT_EQ(filled, c.figuresFailure.isEmpty() ? 1 : 0);
+        } else {
+            EXPECT_TRUE(controller.errorMessage.get().isNull());
+            EXPECT_EQ(invoiceIds(controller), (QStringList{"9", "8", "7"}));
+            EXPECT_EQ(controller.summary.get().invoicesCount, 3);
+            EXPECT_EQ(filled, 2);
+        }
+    }
+
+    // A load asked while the last one fills: the older invoices never land.
+    SalesMovementReportController controller;
+    allow(controller);
+    bool olderRest = false;
+    const bool now = true;
+    int loads = 0;
+    controller.fetchFirstRows = [&](auto, auto, auto, bool) { return heldRead(invoicesReport({QString::number(++loads)}), now); };
+    controller.fetchFigures = [&](auto, auto, auto) { return heldRead(invoicesReport({}, loads), now); };
+    controller.fetchInvoices = [&](auto, auto, auto, bool) {
+        return loads == 1 ? heldRead(invoicesReport({"old", "older"}), olderRest) : heldRead(invoicesReport({"2", "new"}), now);
+    };
+    auto older = controller.loadAll();
+    ASSERT_EVENTUALLY(controller.isFilling.get());
+    awaitTask(controller.applyDateFilter(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    olderRest = true;
+    awaitTask(std::move(older));
+    EXPECT_EQ(invoiceIds(controller), (QStringList{"2", "new"}));
+    EXPECT_EQ(controller.summary.get().invoicesCount, 2);
+    EXPECT_FALSE(controller.isFilling.get());
 }
 
 TEST(SalesReportCharts, AxisTopsBarsAndTitles)

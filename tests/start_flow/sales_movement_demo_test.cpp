@@ -41,7 +41,8 @@ protected:
     bool settled() const
     {
         SalesMovementReportScreen *s = screen();
-        return s && s->isVisible() && !s->controller()->isLoading.get() && !s->pageInTheMaking() &&
+        return s && s->isVisible() && !s->controller()->isLoading.get() && !s->controller()->isFilling.get() &&
+               !s->pageInTheMaking() &&
                s->findChild<QWidget *>(QStringLiteral("salesJournalTable")) &&
                !s->findChild<QWidget *>(QStringLiteral("salesReportProgress"));
     }

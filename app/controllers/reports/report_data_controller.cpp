@@ -4,6 +4,11 @@
 #include "core/localization/access_texts.h"
 #include "services/auth/auth_service.h"
 
+#include <QCoroSignal>
+#include <QPointer>
+
+#include <chrono>
+
 ReportDataController::ReportDataController(std::function<bool()> allowed, QObject *parent)
     : QObject(parent), canView(std::move(allowed))
 {
@@ -15,6 +20,14 @@ bool ReportDataController::hasReportRight(const QString &key, bool withCostPrice
         return false;
     const AuthService &auth = Registry::instance().get<AuthService>();
     return auth.hasReportPermission(key) && (!withCostPrices || auth.canViewCostPrices());
+}
+
+QCoro::Task<void> ReportDataController::untilFilled()
+{
+    // The flag is read again at least every 200 ms, so that the wait also ends when the controller
+    // is deleted meanwhile.
+    for (QPointer<ReportDataController> self(this); self && self->isFilling.get();)
+        co_await qCoro(static_cast<ObservableBase *>(&self->isFilling), &ObservableBase::changed, std::chrono::milliseconds(200));
 }
 
 std::optional<int> ReportDataController::_beginLoad()

@@ -29,6 +29,10 @@ public:
     // Whether the signed-in user or the terminal operator may see the report.
     std::function<bool()> canView;
 
+    // Ends once no load is filling in the rest behind its first rows (at once when none is), or when
+    // the controller goes: what needs every row (an export, a print) waits on it.
+    QCoro::Task<void> untilFilled();
+
     // The report rights of the signed-in user or terminal operator: the report key, and the cost
     // prices when asked for. False without a sign-in service.
     static bool hasReportRight(const QString &key, bool withCostPrices);

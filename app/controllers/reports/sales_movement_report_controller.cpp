@@ -14,7 +14,9 @@
 #include <memory>
 
 SalesMovementReportController::SalesMovementReportController(QObject *parent)
-    : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesMovementReport)
+    : SalesReportControllerBase(parent), fetchReport(&ReportsService::getSalesMovementReport),
+      fetchFirstRows(&ReportsService::getSalesMovementFirstRows), fetchFigures(&ReportsService::getSalesMovementFigures),
+      fetchInvoices(&ReportsService::getSalesMovementInvoices)
 {
 }
 
@@ -35,6 +37,7 @@ void SalesMovementReportController::_clearData()
     seriesA.set({});
     summaryB.set(std::nullopt);
     seriesB.set({});
+    figuresPending.set(false);
 }
 
 QCoro::Task<SalesMovementReportController::_Built> SalesMovementReportController::_journalOf(
@@ -70,29 +73,100 @@ bool stillShown(const QList<T> &now, const QList<T> &compared)
 
 void SalesMovementReportController::_assign(SalesMovementReportDataModel report, _Built built)
 {
-    // The lists they replace are freed on a pool thread (thousands of invoices with their lines); a
-    // list equal to the one shown stays, and the equal one that came is freed there too.
-    QList<SalesMovementLineModel> oldLines = std::exchange(lines, std::move(report.lines));
-    QList<SalesJournalEntry> oldJournal = journalEntries.get();
-    QList<SalesMovementRowModel> oldRows = rows.get();
     summary.set(report.summary);
     paymentTotals.set(report.paymentTotals);
     bankSlices.set(report.bankSlices);
+    _assignInvoices(std::move(report.rows), std::move(report.lines), std::move(built));
+    employeeSeries.set(report.employeeChart);
+    seriesA.set(report.dailySeries);
+    figuresPending.set(false);
+}
+
+void SalesMovementReportController::_assignFigures(const SalesMovementReportDataModel &report)
+{
+    summary.set(report.summary);
+    paymentTotals.set(report.paymentTotals);
+    bankSlices.set(report.bankSlices);
+    employeeSeries.set(report.employeeChart);
+    seriesA.set(report.dailySeries);
+    figuresPending.set(false);
+}
+
+void SalesMovementReportController::_assignInvoices(QList<SalesMovementRowModel> newRows, QList<SalesMovementLineModel> newLines,
+                                                    _Built built)
+{
+    // The lists they replace are freed on a pool thread (thousands of invoices with their lines); a
+    // list equal to the one shown stays, and the equal one that came is freed there too.
+    QList<SalesMovementLineModel> oldLines = std::exchange(lines, std::move(newLines));
+    QList<SalesJournalEntry> oldJournal = journalEntries.get();
+    QList<SalesMovementRowModel> oldRows = rows.get();
     if (built.sameJournal && stillShown(oldJournal, built.shownJournal))
         freeOnPool(std::move(built.journal));
     else
         journalEntries.set(std::move(built.journal));
     if (built.sameRows && stillShown(oldRows, built.shownRows))
-        freeOnPool(std::move(report.rows));
+        freeOnPool(std::move(newRows));
     else
-        rows.set(std::move(report.rows));
+        rows.set(std::move(newRows));
     freeOnPool(std::move(built.shownJournal));
     freeOnPool(std::move(built.shownRows));
     freeOnPool(std::move(oldLines));
     freeOnPool(std::move(oldJournal));
     freeOnPool(std::move(oldRows));
-    employeeSeries.set(report.employeeChart);
-    seriesA.set(report.dailySeries);
+}
+
+QCoro::Task<bool> SalesMovementReportController::_loadInParts(int generation, std::optional<QDate> from, std::optional<QDate> to,
+                                                           bool clearOnFailure)
+{
+    QPointer<SalesMovementReportController> self(this);
+    // The three are asked at once, in this order: the newest invoices are read on the lookup reader,
+    // which the long reads never hold, and the figures take the other readers before every invoice.
+    // Each is awaited whatever came before: a running read is not left behind.
+    QCoro::Task<Outcome<SalesMovementReportDataModel>> firstLoad = _attempt(fetchFirstRows(from, to, _tokens(), true));
+    QCoro::Task<Outcome<SalesMovementReportDataModel>> figuresLoad = _attempt(fetchFigures(from, to, _tokens()));
+    QCoro::Task<Outcome<SalesMovementReportDataModel>> invoicesLoad = _attempt(fetchInvoices(from, to, _tokens(), true));
+    const auto current = [&] { return self && _isCurrent(generation); };
+    Outcome<SalesMovementReportDataModel> first = co_await std::move(firstLoad);
+    _Built built;
+    if (first.value && current())
+        built = co_await _journalOf(first.value->rows, first.value->lines, journalEntries.get(), rows.get());
+    if (!first.value || !current()) {
+        co_await std::move(figuresLoad);
+        co_await std::move(invoicesLoad);
+        // A failure before the first rows showed ends the load as a failure of the whole does.
+        if (!first.value && current())
+            _finish(generation, first.error, clearOnFailure);
+        co_return false;
+    }
+    // The newest invoices, the figures of another range gone.
+    _assignInvoices(std::move(first.value->rows), std::move(first.value->lines), std::move(built));
+    _assignFigures(SalesMovementReportDataModel{});
+    figuresPending.set(true);
+    summaryB.set(std::nullopt);
+    seriesB.set({});
+    _showFirstRows(generation);
+    Outcome<SalesMovementReportDataModel> figures = co_await std::move(figuresLoad);
+    if (!current()) {
+        co_await std::move(invoicesLoad);
+        co_return false;
+    }
+    if (figures.value) {
+        _assignFigures(*figures.value);
+        emit filled();
+    }
+    Outcome<SalesMovementReportDataModel> all = co_await std::move(invoicesLoad);
+    if (!current())
+        co_return false;
+    if (all.value) {
+        built = co_await _journalOf(all.value->rows, all.value->lines, journalEntries.get(), rows.get());
+        if (!current())
+            co_return false;
+        _assignInvoices(std::move(all.value->rows), std::move(all.value->lines), std::move(built));
+    }
+    const QString error = !figures.error.isNull() ? figures.error : all.error;
+    figuresPending.set(false);
+    _endFill(generation, error);
+    co_return error.isNull();
 }
 
 QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> from, std::optional<QDate> to, _OnFailure onFailure)
@@ -101,6 +175,8 @@ QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> fro
     if (!generation)
         co_return false;
     QPointer<SalesMovementReportController> self(this);
+    if (fetchFirstRows && fetchFigures && fetchInvoices && !periodB.get())
+        co_return co_await _loadInParts(*generation, from, to, onFailure == _OnFailure::clearAll);
     Outcome<SalesMovementReportDataModel> a = co_await _attempt(fetchReport(from, to, _tokens(), true));
     if (!self || !_isCurrent(*generation))
         co_return false;

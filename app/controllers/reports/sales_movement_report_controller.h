@@ -37,10 +37,22 @@ public:
     // The lines of the last load, only for the journal.
     QList<SalesMovementLineModel> lines;
 
-    // Where the report comes from: ReportsService.getSalesMovementReport unless replaced.
+    using Fetch = std::function<QCoro::Task<SalesMovementReportDataModel>(std::optional<QDate> from, std::optional<QDate> to,
+                                                                          std::optional<QStringList> tokens, bool withLines)>;
+    // Where the report comes from: ReportsService.getSalesMovementReport unless replaced. The whole at
+    // once: the comparison's period B, and period A while fetchFirstRows or fetchInvoices is unset.
+    Fetch fetchReport;
+    // Period A without a comparison in three reads started at once (ReportsService's unless
+    // replaced): the newest invoices, shown first with the filling flag on and the figures pending;
+    // the figures; every invoice, which the journal then takes. Screens take the last two in place,
+    // each at `filled`.
+    Fetch fetchFirstRows;
     std::function<QCoro::Task<SalesMovementReportDataModel>(std::optional<QDate> from, std::optional<QDate> to,
-                                                            std::optional<QStringList> tokens, bool withLines)>
-        fetchReport;
+                                                            std::optional<QStringList> tokens)>
+        fetchFigures;
+    Fetch fetchInvoices;
+    // On while the invoices shown are the newest ones and the figures are still being read.
+    Observable<bool> figuresPending{false};
 
     void onInit() override;
 
@@ -95,4 +107,12 @@ private:
     static QCoro::Task<_Built> _journalOf(QList<SalesMovementRowModel> rows, QList<SalesMovementLineModel> lines,
                                           QList<SalesJournalEntry> shownJournal, QList<SalesMovementRowModel> shownRows);
     void _assign(SalesMovementReportDataModel report, _Built built);
+    // The invoices, lines and journal of a load alone (its figures stay).
+    void _assignInvoices(QList<SalesMovementRowModel> newRows, QList<SalesMovementLineModel> newLines, _Built built);
+    // The figures of a load alone.
+    void _assignFigures(const SalesMovementReportDataModel &report);
+    // Period A in the three reads of fetchFirstRows, fetchFigures and fetchInvoices, to the load's
+    // end; false when it failed (the data cleared when asked, if nothing was shown yet) or another
+    // load took over.
+    QCoro::Task<bool> _loadInParts(int generation, std::optional<QDate> from, std::optional<QDate> to, bool clearOnFailure);
 };

@@ -194,6 +194,16 @@ QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, c
            QStringLiteral(" ORDER BY order_date DESC, invoice_number DESC");
 }
 
+QString SalesReportQueries::buildNewestInvoiceIds(const QString &salesClause, const QString &returnsClause)
+{
+    const auto newest = [](const QString &clause) {
+        return QStringLiteral("SELECT * FROM (SELECT CAST(o.id AS TEXT) AS id, COALESCE(o.created_at, '') AS order_date FROM orders o ") +
+               clause + QStringLiteral(" ORDER BY o.created_at DESC, o.id DESC LIMIT ?)");
+    };
+    return QStringLiteral("SELECT id FROM (") + newest(salesClause) + QStringLiteral(" UNION ALL ") + newest(returnsClause) +
+           QStringLiteral(") ORDER BY order_date DESC, id DESC LIMIT ?");
+}
+
 QString SalesReportQueries::buildOrdersTimeEnds()
 {
     // Of the times that begin with a day: the walk along the index stops at the first such one.

@@ -26,6 +26,11 @@ public:
     // the invoices' lines takes both from them (see _SalesReportsService::_linesWithItems) instead of
     // walking the same lines and products twice.
     static QString buildSalesMovementRows(const QString &salesClause, const QString &returnsClause, bool withItems = true);
+    // The ids of the newest invoices of the sales and returns clauses (alias "o"), as many as asked, in
+    // the order of buildSalesMovementRows under "id": each clause walks the orders' time index from
+    // its newest and stops at the count. Parameters: the sales clause's, the count, the returns
+    // clause's, the count, the count.
+    static QString buildNewestInvoiceIds(const QString &salesClause, const QString &returnsClause);
     // The pharmacy's first and last order times that begin with a day (under "first" and "last"; the
     // text as stored), each read along the orders' time index. Parameters: the pharmacy, twice.
     static QString buildOrdersTimeEnds();

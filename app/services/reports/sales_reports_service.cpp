@@ -65,25 +65,34 @@ void appendGrid(syncdb::RowGrid &a, syncdb::RowGrid b)
         a.cells += std::move(b.cells);
 }
 
-QCoro::Task<syncdb::RowGrid> gridOf(QString sql, QVariantList params)
+QCoro::Task<syncdb::RowGrid> gridOf(QString sql, QVariantList params, syncdb::ReadLane lane = syncdb::ReadLane::general)
 {
     syncdb::Database &db = PowerSyncManager::db();
-    co_return co_await db.getGrid(sql, params);
+    co_return co_await db.getGrid(sql, params, lane);
 }
 
-// The line rows of the orders as one grid, a statement per batch of ids; every batch is started at
-// once, so that the readers share them, and their rows are joined in order.
-QCoro::Task<syncdb::RowGrid> lineRowsOf(QStringList orderIds)
+// The grids of one statement's parts joined in order into one.
+syncdb::RowGrid joined(std::vector<syncdb::RowGrid> parts)
+{
+    syncdb::RowGrid all;
+    for (syncdb::RowGrid &part : parts)
+        appendGrid(all, std::move(part));
+    return all;
+}
+
+// The line rows of the orders, a grid per statement of a batch of ids, in order; every batch is
+// started at once, so that the readers share them. The grids are joined by the caller (off the UI
+// thread when they are many: millions of cells).
+QCoro::Task<std::vector<syncdb::RowGrid>> lineRowsOf(QStringList orderIds, syncdb::ReadLane lane = syncdb::ReadLane::general)
 {
     std::vector<QCoro::Task<syncdb::RowGrid>> batches;
     for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
-        batches.push_back(gridOf(sql, params));
-    syncdb::RowGrid rows;
-    for (QCoro::Task<syncdb::RowGrid> &batch : batches) {
-        syncdb::RowGrid part = co_await std::move(batch);
-        appendGrid(rows, std::move(part));
-    }
-    co_return rows;
+        batches.push_back(gridOf(sql, params, lane));
+    std::vector<syncdb::RowGrid> parts;
+    parts.reserve(batches.size());
+    for (QCoro::Task<syncdb::RowGrid> &batch : batches)
+        parts.push_back(co_await std::move(batch));
+    co_return parts;
 }
 
 // The days of a range with both ends in at most kSpans spans of whole days, newest first; one span
@@ -107,7 +116,7 @@ QList<Span> spansOf(std::optional<QDate> from, std::optional<QDate> to)
 // the span's invoices are in.
 struct SpanRows {
     QList<SalesMovementRowModel> rows;
-    syncdb::RowGrid lines;
+    std::vector<syncdb::RowGrid> lines;
 };
 
 QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
@@ -170,29 +179,35 @@ rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<Q
     for (const Span &span : co_await spansRead(from, to))
         loads.push_back(settle(spanRows(span, paymentMethods, withLines)));
     FirstError failure;
-    std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>> out;
-    syncdb::RowGrid lines;
+    std::vector<QList<SalesMovementRowModel>> rowParts;
+    std::vector<syncdb::RowGrid> lineParts;
     for (QCoro::Task<Settled<SpanRows>> &load : loads) {
         Settled<SpanRows> settled = co_await std::move(load);
         SpanRows part = failure.take(settled);
-        out.first += std::move(part.rows);
-        appendGrid(lines, std::move(part.lines));
+        rowParts.push_back(std::move(part.rows));
+        for (syncdb::RowGrid &grid : part.lines)
+            lineParts.push_back(std::move(grid));
     }
     failure.raise();
-    if (withLines && lines.rowCount() > 0) {
-        // The lines become records, and give the invoices their item names and cost, on a worker;
-        // the grid is freed off the UI thread.
-        using Built = std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>;
-        QFuture<Built> building = QtConcurrent::run([rows = std::move(out.first), grid = std::move(lines)]() mutable {
-            Built built;
-            built.second = _SalesReportsService::_linesWithItems(grid, rows);
-            built.first = std::move(rows);
-            ReportTasks::freeOffThread(std::move(grid));
-            return built;
-        });
-        out = co_await building;
-    }
-    co_return out;
+    // The spans' invoices and line grids are joined on a worker (hundreds of thousands of invoices,
+    // millions of cells), where the lines become records and give the invoices their item names and
+    // cost; the grid is freed off the UI thread.
+    using Built = std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>;
+    QFuture<Built> building = QtConcurrent::run([rowParts = std::move(rowParts), lineParts = std::move(lineParts), withLines]() mutable {
+        Built built;
+        qsizetype count = 0;
+        for (const QList<SalesMovementRowModel> &part : rowParts)
+            count += part.size();
+        built.first.reserve(count);
+        for (QList<SalesMovementRowModel> &part : rowParts)
+            built.first += std::move(part);
+        syncdb::RowGrid grid = joined(std::move(lineParts));
+        if (withLines && grid.rowCount() > 0)
+            built.second = _SalesReportsService::_linesWithItems(grid, built.first);
+        ReportTasks::freeOffThread(std::move(grid));
+        return built;
+    });
+    co_return co_await building;
 }
 
 // The method totals, then the bank breakdown of their bank total.
@@ -203,6 +218,30 @@ totalsAndBanks(std::optional<QDate> from, std::optional<QDate> to, std::optional
     out.first = co_await _SalesReportsService::_getSalesMovementPaymentMethods(from, to, paymentMethods);
     out.second = co_await _SalesReportsService::_getSalesMovementBankBreakdown(from, to, paymentMethods, out.first.bankTotal);
     co_return out;
+}
+
+// Every figure of the report, its reads started at once: the summary, the employee chart, the
+// method totals with the bank breakdown and the daily series (no invoices). A failure is raised once
+// every read has settled.
+QCoro::Task<SalesMovementReportDataModel> figuresOf(std::optional<QDate> from, std::optional<QDate> to,
+                                                    std::optional<QStringList> paymentMethods)
+{
+    auto summaryLoad = settle(_SalesReportsService::_getSalesMovementSummary(from, to, paymentMethods));
+    auto employeesLoad = settle(_SalesReportsService::_getSalesMovementEmployeeChart(from, to, paymentMethods));
+    auto totalsLoad = settle(totalsAndBanks(from, to, paymentMethods));
+    auto dailyLoad = settle(_SalesReportsService::_getSalesMovementDailySeries(from, to, paymentMethods));
+    Settled<SalesMovementSummaryModel> summary = co_await std::move(summaryLoad);
+    Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
+    Settled<std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>>> totals = co_await std::move(totalsLoad);
+    Settled<QList<SalesChartPointModel>> daily = co_await std::move(dailyLoad);
+    FirstError failure;
+    SalesMovementReportDataModel report;
+    report.summary = failure.take(summary);
+    report.employeeChart = failure.take(employees);
+    std::tie(report.paymentTotals, report.bankSlices) = failure.take(totals);
+    report.dailySeries = failure.take(daily);
+    failure.raise();
+    co_return report;
 }
 
 } // namespace
@@ -491,8 +530,11 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
 {
     if (orderIds.isEmpty())
         co_return QList<SalesMovementLineModel>{};
-    syncdb::RowGrid rows = co_await lineRowsOf(orderIds);
-    co_return co_await inWorker(std::move(rows), &_SalesReportsService::_linesOf);
+    std::vector<syncdb::RowGrid> parts = co_await lineRowsOf(orderIds);
+    // Joined and made records on a worker, where the grids are freed too.
+    co_return co_await ReportTasks::offThread([parts = std::move(parts)]() mutable {
+        return _SalesReportsService::_linesOf(joined(std::move(parts)));
+    });
 }
 
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,
@@ -500,25 +542,78 @@ QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovement
 {
     // The invoices (the longest read) are started first; the lines follow each span's invoices and
     // the bank breakdown the method totals, while the other loads still run.
-    auto rowsLoad = settle(rowsAndLines(from, to, paymentMethods, withLines));
-    auto summaryLoad = settle(_getSalesMovementSummary(from, to, paymentMethods));
-    auto employeesLoad = settle(_getSalesMovementEmployeeChart(from, to, paymentMethods));
-    auto totalsLoad = settle(totalsAndBanks(from, to, paymentMethods));
-    auto dailyLoad = settle(_getSalesMovementDailySeries(from, to, paymentMethods));
-    Settled<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>> rows = co_await std::move(rowsLoad);
-    Settled<SalesMovementSummaryModel> summary = co_await std::move(summaryLoad);
-    Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
-    Settled<std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>>> totals = co_await std::move(totalsLoad);
-    Settled<QList<SalesChartPointModel>> daily = co_await std::move(dailyLoad);
-    FirstError failure;
-    SalesMovementReportDataModel report;
-    report.summary = failure.take(summary);
-    std::tie(report.rows, report.lines) = failure.take(rows);
-    report.employeeChart = failure.take(employees);
-    std::tie(report.paymentTotals, report.bankSlices) = failure.take(totals);
-    report.dailySeries = failure.take(daily);
-    failure.raise();
+    auto rowsLoad = rowsAndLines(from, to, paymentMethods, withLines);
+    auto figuresLoad = figuresOf(from, to, paymentMethods);
+    auto [report, invoices] = co_await ReportTasks::both(std::move(figuresLoad), std::move(rowsLoad));
+    std::tie(report.rows, report.lines) = std::move(invoices);
     co_return report;
+}
+
+QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementFirstRows(Dates from, Dates to,
+                                                                                         Tokens paymentMethods, bool withLines)
+{
+    SalesMovementReportDataModel report;
+    std::tie(report.rows, report.lines) = co_await _getNewestSalesMovementRows(from, to, paymentMethods, withLines, kFirstInvoices);
+    co_return report;
+}
+
+QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods)
+{
+    return figuresOf(from, to, paymentMethods);
+}
+
+QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementInvoices(Dates from, Dates to,
+                                                                                        Tokens paymentMethods, bool withLines)
+{
+    SalesMovementReportDataModel report;
+    std::tie(report.rows, report.lines) = co_await rowsAndLines(from, to, paymentMethods, withLines);
+    co_return report;
+}
+
+QCoro::Task<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>>
+_SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens paymentMethods, bool withLines, int count)
+{
+    std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>> out;
+    QVariantList salesParams;
+    QVariantList returnParams;
+    const std::optional<QString> sales = _buildOrdersTypeDateWhereClause(salesParams, from, to, kSale, QStringLiteral("o"), paymentMethods);
+    const std::optional<QString> returns =
+        _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, QStringLiteral("o"), paymentMethods);
+    if (!sales || !returns || count <= 0)
+        co_return out;
+    syncdb::Database &db = PowerSyncManager::db();
+    const QVariantList idParams = salesParams + QVariantList{count} + returnParams + QVariantList{count, count};
+    const syncdb::Rows idRows =
+        co_await db.getAll(SalesReportQueries::buildNewestInvoiceIds(*sales, *returns), idParams, syncdb::ReadLane::lookup);
+    QStringList ids;
+    QVariantList idValues;
+    for (const syncdb::Row &row : idRows) {
+        ids.append(row.value(QStringLiteral("id")).toString());
+        idValues.append(ids.constLast());
+    }
+    if (ids.isEmpty())
+        co_return out;
+    // The same invoice statement as the whole report's, narrowed to those ids: the same rows.
+    const QString in = QStringLiteral(" AND o.id IN (") + QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                       QStringLiteral(")");
+    const QVariantList rowParams = salesParams + idValues + returnParams + idValues;
+    auto rowsLoad = settle(gridOf(SalesReportQueries::buildSalesMovementRows(*sales + in, *returns + in, !withLines), rowParams,
+                                  syncdb::ReadLane::lookup));
+    std::optional<QCoro::Task<Settled<std::vector<syncdb::RowGrid>>>> linesLoad;
+    if (withLines)
+        linesLoad.emplace(settle(lineRowsOf(ids, syncdb::ReadLane::lookup)));
+    Settled<syncdb::RowGrid> rows = co_await std::move(rowsLoad);
+    std::optional<Settled<std::vector<syncdb::RowGrid>>> lines;
+    if (linesLoad)
+        lines.emplace(co_await std::move(*linesLoad));
+    FirstError failure;
+    const syncdb::RowGrid rowGrid = failure.take(rows);
+    const syncdb::RowGrid lineGrid = lines ? joined(failure.take(*lines)) : syncdb::RowGrid{};
+    failure.raise();
+    out.first = mappedGrid<SalesMovementRowModel>(rowGrid);
+    if (withLines && lineGrid.rowCount() > 0)
+        out.second = _linesWithItems(lineGrid, out.first);
+    co_return out;
 }
 
 QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_chart(QString sql, QVariantList params)

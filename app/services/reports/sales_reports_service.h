@@ -31,6 +31,16 @@ public:
 
     static QCoro::Task<SalesMovementReportDataModel> getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
                                                                             bool withLines = true);
+    // The report in three reads a screen starts at once and shows as each comes: its newest
+    // kFirstInvoices invoices (with their lines when asked), read on the lookup reader so that the
+    // long reads never hold them; every figure (summary, employee chart, method totals and bank
+    // breakdown, daily series); every invoice (and line). Together they are getSalesMovementReport.
+    static constexpr int kFirstInvoices = 60;
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFirstRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                               bool withLines = true);
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods);
+    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementInvoices(Dates from, Dates to, Tokens paymentMethods,
+                                                                              bool withLines = true);
     static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
 
@@ -60,6 +70,10 @@ public:
     static QCoro::Task<QList<SalesBankSliceModel>> _getSalesMovementBankBreakdown(Dates from, Dates to, Tokens paymentMethods,
                                                                                  double netBankTotal);
     static QCoro::Task<QList<SalesMovementLineModel>> _getSalesMovementLines(QStringList orderIds);
+    // The newest `count` invoices of the range (sales and returns) in the report's order, with their
+    // lines when asked (their item names and cost then taken from them), read on the lookup reader.
+    static QCoro::Task<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>>
+    _getNewestSalesMovementRows(Dates from, Dates to, Tokens paymentMethods, bool withLines, int count);
 
     // Splits the net bank total among the wallets: raw totals per key (first-seen order), the master
     // banks' live accounts and the wallet labels.

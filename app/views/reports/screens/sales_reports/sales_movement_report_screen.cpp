@@ -31,6 +31,7 @@
 #include "views/reports/widgets/payment_methods_analysis_card.h"
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_column_utils.h"
 #include "views/reports/widgets/report_filter_chips.h"
 #include "views/reports/widgets/report_layout.h"
@@ -266,8 +267,8 @@ SalesMovementReportScreen::SalesMovementReportScreen(QWidget *parent) : SalesRep
     setObjectName(QStringLiteral("SalesMovementReportScreen"));
     _controller = &attachController<SalesMovementReportController>();
     SalesMovementReportController &c = *_controller;
-    watchPageData({&c.summary, &c.paymentTotals, &c.bankSlices, &c.journalEntries, &c.employeeSeries, &c.presetKey, &c.seriesA,
-                   &c.seriesB, &c.periodB, &c.summaryB, &c.fromDate, &c.toDate});
+    watchPageData({&c.presetKey, &c.seriesB, &c.periodB, &c.summaryB, &c.fromDate, &c.toDate},
+                  {&c.summary, &c.paymentTotals, &c.bankSlices, &c.employeeSeries, &c.seriesA, &c.figuresPending, &c.journalEntries});
     readRoleGates();
     rebuild();
 }
@@ -352,13 +353,16 @@ QWidget *SalesMovementReportScreen::_buildReports(QWidget *parent) const
 {
     const AppLanguage l = activeLanguage();
     const SalesMovementSummaryModel s = _controller->summary.get();
-    auto item = [](const QString &title, const QString &value) {
-        return Report{std::nullopt, title, std::nullopt, std::nullopt, value};
+    // While the figures are read behind the newest invoices, their places wait.
+    const bool pending = _controller->figuresPending.get();
+    auto item = [pending](const QString &title, const QString &value) {
+        return Report{std::nullopt, title, std::nullopt, std::nullopt, pending ? QStringLiteral("…") : value};
     };
     const QList<Report> cards{
         item(T(l, u"إجمالي قيمة المبيعات", u"Total Sales Value", u"Toplam Satış Değeri"), _formatMoney(s.totalSalesValue)),
         item(T(l, u"مردود بيع", u"Sales Return", u"Satış İadesi"), _formatMoney(s.returnsValue)),
-        Report{std::nullopt, T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), std::nullopt, std::nullopt, _formatMoney(s.netAmount()),
+        Report{std::nullopt, T(l, u"صافي المبلغ", u"Net amount", u"Net Tutar"), std::nullopt, std::nullopt,
+               pending ? QStringLiteral("…") : _formatMoney(s.netAmount()),
                T(l, u"إجمالي الفواتير بعد خصمها ناقص فواتير المردود",
                  u"Invoice totals after their discounts, less the return invoices",
                  u"İndirimleri düşülmüş fatura toplamları, iade faturaları düşülerek")},
@@ -659,10 +663,63 @@ QWidget *SalesMovementReportScreen::_journal(bool desktop, QWidget *parent, std:
     return list;
 }
 
+namespace {
+// Puts `fresh` where the page's widget of that name stands and deletes the old one; false (and
+// `fresh` deleted) when the page has no such widget.
+bool replaceNamed(QWidget *page, const QString &name, const std::function<QWidget *(QWidget *parent)> &make)
+{
+    QWidget *old = page->findChild<QWidget *>(name);
+    QWidget *holder = old ? old->parentWidget() : nullptr;
+    if (!holder || !holder->layout())
+        return false;
+    QWidget *fresh = make(holder);
+    if (!holder->layout()->replaceWidget(old, fresh)) {
+        delete fresh;
+        return false;
+    }
+    old->hide();
+    old->deleteLater();
+    return true;
+}
+} // namespace
+
+bool SalesMovementReportScreen::updateInPlace(QWidget *page)
+{
+    // What a load read behind the newest invoices shown: the figures' cards and charts are made again
+    // where they stand; the journal takes every invoice where it stands, the cards keeping their
+    // search and the count shown, the desktop table made again in its place.
+    auto *list = page->findChild<ReportCardList *>(QStringLiteral("salesJournalCards"));
+    const bool desktop = list == nullptr;
+    const AppLanguage l = activeLanguage();
+    const double w = std::max(0, pageWidth() - 64);
+    const bool figures =
+        replaceNamed(page, QStringLiteral("salesMovementKpis"), [this](QWidget *parent) { return _buildReports(parent); }) &&
+        replaceNamed(page, QStringLiteral("salesMovementDailyTrend"), [this, l](QWidget *parent) { return _dailyTrendCard(l, parent); }) &&
+        replaceNamed(page, QStringLiteral("salesMovementEmployeeChart"),
+                     [this, desktop, w](QWidget *parent) {
+                         return _buildSalesMovementChart(desktop, desktop ? std::optional<double>(3 * (w - 24) / 5) : std::nullopt, parent);
+                     }) &&
+        replaceNamed(page, QStringLiteral("salesMovementPaymentMethods"), [this, desktop, w](QWidget *parent) {
+            return _buildPaymentMethodsChart(desktop ? std::optional<double>(2 * (w - 24) / 5) : std::nullopt, parent);
+        });
+    if (!figures)
+        return false;
+    const QList<SalesJournalEntry> journal = _controller->journalEntries.get();
+    if (list) {
+        ReportCardList::Args args = list->args(); // the same header stays
+        args.source = _journalCardSource(l, journal);
+        list->setArgs(std::move(args));
+        freeAfterWidget(list, journal);
+        return true;
+    }
+    return replaceNamed(page, QStringLiteral("salesJournalSection"), [this](QWidget *parent) { return _journal(true, parent); });
+}
+
 QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(bool desktop)
 {
     QList<BodyPart> parts{
         [this](QVBoxLayout *column, QWidget *content) {
+            column->addWidget(new ReportFillingBar(_controller->isFilling, content));
             column->addWidget(_controller->hasPeriodB() ? _buildCompareKpis(content) : _buildReports(content));
             column->addWidget(_dateControls(content));
         },
@@ -821,6 +878,10 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
         co_return;
     const bool cost = canViewCostPrices();
     if (format != QLatin1String("pdf") && format != QLatin1String("excel") && format != QLatin1String("print"))
+        co_return;
+    // Asked while the rest of a load is read, the export waits for it: it writes every invoice.
+    co_await _controller->untilFilled();
+    if (!self || !_controller)
         co_return;
     const AppLanguage l = activeLanguage();
     const QString prefix = T(l, u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");

@@ -116,6 +116,7 @@ protected:
     QString pageTitle() const override;
     QWidget *body(bool desktop) override;
     QList<BodyPart> bodyParts(bool desktop) override;
+    bool updateInPlace(QWidget *page) override;
 
 private:
     QWidget *_buildReports(QWidget *parent) const;

@@ -38,18 +38,38 @@ void SalesReportScreenFrame::attachSource(ReportDataController *controller)
 {
     source_ = controller;
     connect(controller, &ReportDataController::changed, this, [this] { sourceChanged(); });
+    connect(controller, &ReportDataController::filled, this, [this] { sourceFilled(); });
 }
 
-void SalesReportScreenFrame::watchPageData(const QList<ObservableBase *> &values)
+void SalesReportScreenFrame::watchPageData(const QList<ObservableBase *> &values, const QList<ObservableBase *> &inPlace)
 {
     watchesData_ = true;
     for (ObservableBase *value : values)
         connect(value, &ObservableBase::changed, this, [this] { dataChanged_ = true; });
+    for (ObservableBase *value : inPlace)
+        connect(value, &ObservableBase::changed, this, [this] { inPlaceChanged_ = true; });
+}
+
+bool SalesReportScreenFrame::updateInPlace(QWidget *)
+{
+    return false;
+}
+
+void SalesReportScreenFrame::sourceFilled()
+{
+    // The rest of a load whose first rows are shown: the page shown takes it in place when only values
+    // it can take so changed; a page still being made is made again with the whole.
+    if (!dataChanged_ && !building_ && !rebuildLater_.pending() && page_ && (!inPlaceChanged_ || updateInPlace(page_))) {
+        inPlaceChanged_ = false;
+        showLoadState(page_);
+        return;
+    }
+    scheduleRebuild();
 }
 
 void SalesReportScreenFrame::sourceChanged()
 {
-    if (!watchesData_ || dataChanged_ || (!page_ && !building_)) {
+    if (!watchesData_ || dataChanged_ || inPlaceChanged_ || (!page_ && !building_)) {
         scheduleRebuild();
         return;
     }
@@ -113,6 +133,7 @@ void SalesReportScreenFrame::rebuild()
     dropPageInParts();
     const bool desktop = desktopNow();
     dataChanged_ = false;
+    inPlaceChanged_ = false;
     showPage(SalesPeriodReportParts::page(pageTitle(), body(desktop), desktop, this), desktop);
 }
 
@@ -144,6 +165,7 @@ void SalesReportScreenFrame::rebuildInParts()
     }
     dropPageInParts();
     dataChanged_ = false;
+    inPlaceChanged_ = false;
     auto build = std::make_unique<PageInParts>();
     build->content = new QWidget;
     build->column = beginLoadColumn(build->content);

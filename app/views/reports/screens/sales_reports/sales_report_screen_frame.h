@@ -69,8 +69,13 @@ protected:
     // The body in parts, made one per turn when the controller changes; none (the default): body()
     // is made at once.
     virtual QList<BodyPart> bodyParts(bool desktop);
-    // The controller's values the page shows.
-    void watchPageData(const QList<ObservableBase *> &values);
+    // The controller's values the page shows; those of `inPlace` the page can take in place when a
+    // load fills in the rest behind its first rows (see updateInPlace).
+    void watchPageData(const QList<ObservableBase *> &values, const QList<ObservableBase *> &inPlace = {});
+    // The rest of a load is in and only values watched in place changed: the page shown takes them
+    // without being made again (what is typed, the scroll and the focus stay). False when it cannot:
+    // the page is made again.
+    virtual bool updateInPlace(QWidget *page);
     // Stores the reported columns and redraws.
     std::function<void(const QStringList &)> columnsAction();
 
@@ -87,6 +92,7 @@ private:
     bool desktopNow() const;
     bool unplaced() const;
     void sourceChanged();
+    void sourceFilled();
     void rebuildInParts();
     void buildNextPart();
     void dropPageInParts();
@@ -103,4 +109,6 @@ private:
     bool watchesData_ = false;
     // A watched value changed since the page (or the one being made) began.
     bool dataChanged_ = false;
+    // A value watched in place changed since then.
+    bool inPlaceChanged_ = false;
 };
