@@ -4,7 +4,7 @@
 #include "core/localization/access_texts.h"
 #include "services/auth/auth_service.h"
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 #include <QPointer>
 
 #include <chrono>
@@ -24,10 +24,10 @@ bool ReportDataController::hasReportRight(const QString &key, bool withCostPrice
 
 QCoro::Task<void> ReportDataController::untilFilled()
 {
-    // The flag is read again at least every 200 ms, so that the wait also ends when the controller
-    // is deleted meanwhile.
+    // The flag is read every 50 ms, so that the wait also ends when the controller is deleted
+    // meanwhile (a signal awaited with a time-out can fire into a wait already ended).
     for (QPointer<ReportDataController> self(this); self && self->isFilling.get();)
-        co_await qCoro(static_cast<ObservableBase *>(&self->isFilling), &ObservableBase::changed, std::chrono::milliseconds(200));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
 }
 
 std::optional<int> ReportDataController::_beginLoad()

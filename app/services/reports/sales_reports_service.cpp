@@ -532,9 +532,8 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
         co_return QList<SalesMovementLineModel>{};
     std::vector<syncdb::RowGrid> parts = co_await lineRowsOf(orderIds);
     // Joined and made records on a worker, where the grids are freed too.
-    co_return co_await ReportTasks::offThread([parts = std::move(parts)]() mutable {
-        return _SalesReportsService::_linesOf(joined(std::move(parts)));
-    });
+    auto records = [parts = std::move(parts)]() mutable { return _SalesReportsService::_linesOf(joined(std::move(parts))); };
+    co_return co_await ReportTasks::offThread(std::move(records));
 }
 
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,

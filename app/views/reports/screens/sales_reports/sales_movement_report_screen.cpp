@@ -673,10 +673,12 @@ bool replaceNamed(QWidget *page, const QString &name, const std::function<QWidge
     if (!holder || !holder->layout())
         return false;
     QWidget *fresh = make(holder);
-    if (!holder->layout()->replaceWidget(old, fresh)) {
+    QLayoutItem *replaced = holder->layout()->replaceWidget(old, fresh);
+    if (!replaced) {
         delete fresh;
         return false;
     }
+    delete replaced;
     old->hide();
     old->deleteLater();
     return true;
