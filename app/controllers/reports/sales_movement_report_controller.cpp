@@ -73,13 +73,8 @@ bool stillShown(const QList<T> &now, const QList<T> &compared)
 
 void SalesMovementReportController::_assign(SalesMovementReportDataModel report, _Built built)
 {
-    summary.set(report.summary);
-    paymentTotals.set(report.paymentTotals);
-    bankSlices.set(report.bankSlices);
+    _assignFigures(report);
     _assignInvoices(std::move(report.rows), std::move(report.lines), std::move(built));
-    employeeSeries.set(report.employeeChart);
-    seriesA.set(report.dailySeries);
-    figuresPending.set(false);
 }
 
 void SalesMovementReportController::_assignFigures(const SalesMovementReportDataModel &report)

@@ -8,6 +8,7 @@
 #include "services/report_export_service.h"
 #include "views/reports/widgets/report_card_data.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/screens/sales_reports/sales_journal_rows.h"
 #include "views/reports/screens/sales_reports/sales_report_screen_frame.h"
 
 #include <QCoroTask>
@@ -20,43 +21,6 @@
 
 #include <functional>
 #include <optional>
-
-using SalesMoneyFormat = std::function<QString(double)>;
-using SalesPaymentMethodFormat = std::function<QString(const QString &)>;
-
-// The journal columns in the language's texts: 14 with the cost column, 13 without.
-QStringList salesJournalColumns(AppLanguage language, bool showCost);
-// The entry's cell texts in column order.
-QStringList salesJournalCells(const SalesJournalEntry &entry, AppLanguage language, const SalesMoneyFormat &money,
-                              const SalesPaymentMethodFormat &paymentMethod, bool showCost);
-// "Total invoice · 3", or "Return total · 3" for a return.
-QString salesJournalTotalLabel(AppLanguage language, int count, bool isReturn);
-// The rows of the desktop table: the invoice number cut with the whole as tooltip, return rows
-// tinted on their first cell; one row of "-" for an empty journal.
-TableRows salesJournalTableData(AppLanguage language, const QList<SalesJournalEntry> &journal, const SalesMoneyFormat &money,
-                                const SalesPaymentMethodFormat &paymentMethod, bool showCost);
-// The same rows made as the table draws them: a journal of hundreds of thousands of entries costs
-// only the rows on screen.
-TableRowSource salesJournalTableSource(AppLanguage language, QList<SalesJournalEntry> journal, SalesMoneyFormat money,
-                                       SalesPaymentMethodFormat paymentMethod, bool showCost);
-
-struct SalesJournalInvoice {
-    QList<SalesJournalEntry> items;
-    SalesJournalEntry total;
-};
-// The invoices of the journal: the line entries before each summary, with that summary.
-QList<SalesJournalInvoice> salesJournalInvoices(const QList<SalesJournalEntry> &journal);
-
-struct SalesJournalExportData {
-    QStringList headers;
-    QList<QStringList> rows;
-    QList<bool> emphasized; // invoice summaries
-    QList<bool> tinted;     // return invoices
-};
-// The journal cut to the chosen columns (all when none is chosen), the invoice number whole.
-SalesJournalExportData salesJournalExport(AppLanguage language, const QList<SalesJournalEntry> &journal,
-                                          const SalesMoneyFormat &money, const SalesPaymentMethodFormat &paymentMethod,
-                                          const QStringList &selectedColumns, bool showCost);
 
 // What the user chose in the large-export warning.
 enum class SalesMovementExportChoice { pickPeriod, proceed, cancel };
@@ -123,6 +87,9 @@ private:
     QWidget *_buildCompareKpis(QWidget *parent) const;
     QWidget *_dateControls(QWidget *parent);
     QWidget *_buildSalesMovementChart(bool desktop, std::optional<double> width, QWidget *parent) const;
+    // The width of a chart of the desktop row (the sales chart three fifths, the methods two); none
+    // on a narrower page, where each takes the page's width.
+    std::optional<double> _chartWidth(bool desktop, int fifths) const;
     QWidget *_buildPaymentMethodsChart(std::optional<double> width, QWidget *parent) const;
     QWidget *_dailyTrendCard(AppLanguage language, QWidget *parent) const;
     QWidget *_lineChart(const QList<SalesChartPointModel> &a, const QList<SalesChartPointModel> &b, bool compare,
