@@ -1,8 +1,10 @@
 // The totals the database keeps by triggers against the full scan of the rows they sum: the
-// movement totals of each product record (product_movement_totals) and its sales per year, month
-// and day (product_sale_totals, kept from orders and their lines); each after a random mix of
-// local writes, updates, deletes and downloads, after a writer killed in the middle of its
-// transactions, and after an opening that finds the rule that keeps them changed.
+// movement totals of each product record (product_movement_totals), its sales per year, month and
+// day (product_sale_totals, kept from orders and their lines), each customer's balance
+// (customer_balances) and the day figures of the money ledger and of the customer ledger
+// (ledger_day_totals, customer_transaction_day_totals); each after a random mix of local writes,
+// updates, deletes and downloads, after a writer killed in the middle of its transactions, and
+// after an opening that finds the rule that keeps them changed.
 #include "support/await_task.h"
 #include "support/killed_child.h"
 
@@ -281,9 +283,170 @@ const KeptCase &saleCase()
     return c;
 }
 
+// The day a kept day row counts a time text in, as the kept rows and the day windows of the direct
+// sums read it: the text's own first ten characters when the rest is at or after "T00:00:00.000",
+// else the day before the day it begins with (a time written "2026-02-01 05:00" sorts before that
+// day's window); none for no time or a text that begins with no day.
+QString keptDayOf(const QVariant &at)
+{
+    if (at.isNull())
+        return {};
+    const QString t = at.toString();
+    if (t.mid(10) >= QLatin1String("T00:00:00.000"))
+        return t.left(10);
+    const QDate day = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() ? day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+double number(const QVariant &v) { return v.toString().toDouble(); }
+
+// The money ledger's figures per pharmacy, day, wallet and user, as the point of sale's direct sums
+// read them from the live cash and bank rows.
+Totals scannedLedgerDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM ledger_entries"))) {
+        const QString wallet = r.value("wallet_kind").toString(), kind = r.value("kind").toString();
+        const QString day = keptDayOf(r.value("occurred_at"));
+        if (!r.value("deleted_at").isNull() || r.value("organization_id").isNull() || day.isEmpty() ||
+            (wallet != QLatin1String("cash") && wallet != QLatin1String("bank")))
+            continue;
+        const double amount = number(r.value("amount"));
+        const double signedAmount = r.value("direction").toString() == QLatin1String("in") ? amount : -amount;
+        const auto of = [&kind, amount](const char *plus, const char *minus) {
+            return kind == QLatin1String(plus) ? amount : kind == QLatin1String(minus) ? -amount : 0.0;
+        };
+        add(out, QStringList{text(r.value("organization_id")), day, wallet, text(r.value("user_id"))}.join(QLatin1Char('|')),
+            {signedAmount, of("sale", "sale_return"), kind == QLatin1String("debt_collection") ? signedAmount : 0.0,
+             of("supplier_payment", "supplier_return"), kind == QLatin1String("expense") ? amount : 0.0});
+    }
+    return out;
+}
+
+// A customer ledger row's debit and credit (its discount counting with it), as the balances and
+// the receivables read them; none for another type.
+std::vector<double> debitAndCredit(const syncdb::Row &r)
+{
+    const QString type = r.value("transaction_type").toString();
+    // No amount counts nothing, its discount neither.
+    if (r.value("amount").isNull())
+        return {0.0, 0.0};
+    const double amount = number(r.value("amount")), discount = number(r.value("discount"));
+    return {type == QLatin1String("debit") ? amount - discount : 0.0, type == QLatin1String("credit") ? amount + discount : 0.0};
+}
+
+// The customer ledger's debits and credits per pharmacy, day and employee, over its live rows.
+Totals scannedCustomerDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM customer_transactions"))) {
+        const QString type = r.value("transaction_type").toString(), day = keptDayOf(r.value("created_at"));
+        if (!r.value("deleted_at").isNull() || r.value("organization_id").isNull() || day.isEmpty() ||
+            (type != QLatin1String("debit") && type != QLatin1String("credit")))
+            continue;
+        add(out, QStringList{text(r.value("organization_id")), day, text(r.value("employee_id"))}.join(QLatin1Char('|')),
+            debitAndCredit(r));
+    }
+    return out;
+}
+
+// Each customer's debits and credits over the live rows naming them.
+Totals scannedBalances(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM customer_transactions")))
+        if (r.value("deleted_at").isNull() && !r.value("customer_id").isNull())
+            add(out, text(r.value("customer_id")), debitAndCredit(r));
+    return out;
+}
+
+// A money ledger row: two pharmacies, both wallets and another, every kind the day figures read and
+// one they do not, now and then without a user, a pharmacy or a time, or already deleted.
+QVariantList randomLedgerRow(syncdb::Database &, QRandomGenerator &rng)
+{
+    static const QStringList wallets{"cash", "bank", "cash", "employee"};
+    static const QStringList kinds{"sale", "sale_return", "debt_collection", "supplier_payment", "supplier_return", "expense", "transfer"};
+    return {sometimes(rng, 20, QVariant(), QStringLiteral("org%1").arg(rng.bounded(2))),
+            sometimes(rng, 15, QVariant(), kTimes.at(rng.bounded(kTimes.size()))), wallets.at(rng.bounded(wallets.size())),
+            sometimes(rng, 6, QVariant(), QStringLiteral("u%1").arg(rng.bounded(3))), rng.bounded(2) ? "in" : "out",
+            kinds.at(rng.bounded(kinds.size())), rng.bounded(1, 400) / 4.0, sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
+}
+
+// A customer ledger row: amounts as text (one in ten blank or not a number), a discount now and
+// then, both types and another, a few customers and employees, now and then without a customer, a
+// pharmacy or a time, or already deleted.
+QVariantList randomCustomerRow(syncdb::Database &, QRandomGenerator &rng)
+{
+    static const QStringList types{"debit", "credit", "debit", "opening"};
+    QVariant amount = QString::number(rng.bounded(1, 400) / 4.0);
+    if (rng.bounded(10) == 0)
+        amount = rng.bounded(2) ? QVariant() : QVariant(QStringLiteral("x"));
+    return {sometimes(rng, 20, QVariant(), QStringLiteral("org%1").arg(rng.bounded(2))),
+            sometimes(rng, 20, QVariant(), QStringLiteral("c%1").arg(rng.bounded(16))),
+            sometimes(rng, 6, QVariant(), QStringLiteral("e%1").arg(rng.bounded(3))), types.at(rng.bounded(types.size())), amount,
+            sometimes(rng, 4, QString::number(rng.bounded(1, 20) / 4.0)), sometimes(rng, 15, QVariant(), kTimes.at(rng.bounded(kTimes.size()))),
+            sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
+}
+
+const Source &customerRows()
+{
+    static const Source s{
+        QStringLiteral("customer_transactions"),
+        {"organization_id", "customer_id", "employee_id", "transaction_type", "amount", "discount", "created_at", "deleted_at"},
+        &randomCustomerRow,
+        {"UPDATE customer_transactions SET amount = CAST(CAST(COALESCE(amount, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
+         "UPDATE customer_transactions SET discount = CASE WHEN discount IS NULL THEN '0.75' END WHERE id = ?",
+         "UPDATE customer_transactions SET transaction_type = CASE transaction_type WHEN 'debit' THEN 'credit' ELSE 'debit' END "
+         "WHERE id = ?",
+         "UPDATE customer_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
+         "UPDATE customer_transactions SET customer_id = 'c9', employee_id = NULL WHERE id = ?",
+         "UPDATE customer_transactions SET created_at = '2026-02-28T23:00:00.000', organization_id = 'org1' WHERE id = ?",
+         "UPDATE customer_transactions SET description = 'seen' WHERE id = ?"}};
+    return s;
+}
+
+const KeptCase &ledgerDayCase()
+{
+    static const KeptCase c{
+        "ledger_day_totals",
+        {"organization_id", "day", "wallet_kind", "user_id"},
+        {"signed", "sales", "collections", "supplier_payments", "expenses"},
+        &scannedLedgerDays,
+        {{QStringLiteral("ledger_entries"),
+          {"organization_id", "occurred_at", "wallet_kind", "user_id", "direction", "kind", "amount", "deleted_at"},
+          &randomLedgerRow,
+          {"UPDATE ledger_entries SET amount = amount + 1.5 WHERE id = ?",
+           "UPDATE ledger_entries SET direction = CASE direction WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+           "UPDATE ledger_entries SET kind = CASE kind WHEN 'sale' THEN 'sale_return' ELSE 'sale' END WHERE id = ?",
+           "UPDATE ledger_entries SET wallet_kind = CASE wallet_kind WHEN 'cash' THEN 'bank' ELSE 'cash' END WHERE id = ?",
+           "UPDATE ledger_entries SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
+           "UPDATE ledger_entries SET occurred_at = '2026-02-28T23:00:00.000', organization_id = 'org1', user_id = 'u9' WHERE id = ?",
+           "UPDATE ledger_entries SET description = 'seen' WHERE id = ?"}}}};
+    return c;
+}
+
+const KeptCase &customerDayCase()
+{
+    static const KeptCase c{"customer_transaction_day_totals",
+                            {"organization_id", "day", "employee_id"},
+                            {"debit", "credit"},
+                            &scannedCustomerDays,
+                            {customerRows()}};
+    return c;
+}
+
+const KeptCase &balanceCase()
+{
+    static const KeptCase c{"customer_balances", {"id"}, {"debit", "credit"}, &scannedBalances, {customerRows()}};
+    return c;
+}
+
 const KeptCase &caseNamed(const QString &table)
 {
-    return table == QLatin1String("product_sale_totals") ? saleCase() : movementCase();
+    for (const KeptCase *c : {&saleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase()})
+        if (table == QLatin1String(c->table))
+            return *c;
+    return movementCase();
 }
 
 QString insertOf(const Source &s)
@@ -454,6 +617,38 @@ TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
     expectMadeAgainAfterAnotherRule(saleCase(), QStringLiteral("product_sale_totals_line_insert"),
                                     QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
 }
+
+// The other kept totals: each customer's balance and the day figures of both ledgers.
+struct OtherKeptTotals : testing::TestWithParam<const KeptCase *> {};
+
+TEST_P(OtherKeptTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
+{
+    expectEqualAfterRandomWritesAndDownloads(*GetParam(), 139);
+    expectEqualAfterRandomWritesAndDownloads(*GetParam(), 2027);
+}
+
+TEST_P(OtherKeptTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+{
+    expectEqualAfterAKill(*GetParam());
+}
+
+TEST_P(OtherKeptTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+{
+    const QString table = QString::fromUtf8(GetParam()->table);
+    expectMadeAgainAfterAnotherRule(*GetParam(), table + QStringLiteral("_insert"),
+                                    QStringLiteral("UPDATE %1 SET %2 = %2 + 7").arg(table, GetParam()->figures.first()));
+}
+
+std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
+{
+    QString name;
+    for (const QString &word : QString::fromUtf8(info.param->table).split(QLatin1Char('_')))
+        name += word.left(1).toUpper() + word.mid(1);
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase()),
+                         &keptCaseName);
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it
 // is killed.
