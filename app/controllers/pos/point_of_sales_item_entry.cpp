@@ -597,12 +597,12 @@ void PointOfSalesScreenState::_refreshDropdownData(const std::shared_ptr<const Q
                                                    const QString &selectedName)
 {
     const bool searchActive = searchResults && searchResults->has_value();
-    const void *allId = all.get();
-    const void *searchId = searchActive ? (*searchResults)->constData() : nullptr;
-    if (memo_.set && memo_.all == allId && memo_.search == searchId && memo_.searchActive == searchActive
-        && memo_.selected == selectedName)
+    static const QList<OrganizationProductModel> noSearch;
+    const QList<OrganizationProductModel> &search = searchActive ? **searchResults : noSearch;
+    if (memo_.set && memo_.all == all && memo_.search.constData() == search.constData() && memo_.search.size() == search.size() &&
+        memo_.searchActive == searchActive && memo_.selected == selectedName)
         return;
-    memo_ = {allId, searchId, searchActive, selectedName, true};
+    memo_ = {all, search, searchActive, selectedName, true};
 
     const auto selectedFirst = [&selectedName](QStringList &names) {
         if (selectedName.isEmpty())

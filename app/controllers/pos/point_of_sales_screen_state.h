@@ -376,9 +376,11 @@ private:
     static bool _sessionClosing();
     Args args_;
     QString openedOrgId_;
+    // What the dropdown data were last made from. The lists themselves are held, not their addresses:
+    // a list freed and another made at the same address would otherwise pass for the one already shown.
     struct Memo {
-        const void *all = nullptr;
-        const void *search = nullptr;
+        std::shared_ptr<const QList<OrganizationProductModel>> all;
+        QList<OrganizationProductModel> search;
         bool searchActive = false;
         QString selected;
         bool set = false;
