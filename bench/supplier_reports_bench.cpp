@@ -111,6 +111,37 @@ void reportFigures(QWidget &window)
         {kRawNets, rangeA}, {kRawBalances, {kOrg}}, {kRawSummary, rangeA}, {kRawSummary, rangeB}, {kRawNets, rangeB}};
     pairWithRaw(QStringLiteral("supplier report loadAll, two periods"), size, runs, 1.5, [&] { wait(c.loadAll()); },
                 [&] { benchmark::DoNotOptimize(rowCountsSideBySide(statements)); }, 300);
+    // What the user waits for: the cards of every supplier with both periods' totals (the list and the
+    // summaries read side by side), then the charts, whose first period is read beside the list and the
+    // second after it.
+    const std::vector<std::pair<QString, QVariantList>> listByHand{{kRawNets, rangeA}, {kRawBalances, {kOrg}}, {kRawSummary, rangeA},
+                                                                   {kRawSummary, rangeB}};
+    std::vector<std::pair<QString, QVariantList>> withChartA = listByHand;
+    withChartA.push_back({kRawNets, rangeA});
+    firstRowsAgainstRaw(
+        {QStringLiteral("General supplier report (two periods)"), size, benchRuns(5),
+         [&] {
+             c.suppliers.set({});
+             c.pointsA.set({});
+             c.pointsB.set({});
+             c.totalA.set(0.0);
+             c.totalB.set(0.0);
+         },
+         [&] { return c.loadAll(); }, [&] { return !c.suppliers.get().isEmpty(); },
+         [&] { return std::pair<long long, double>(c.suppliers.get().size(), c.totalA.get() + c.totalB.get()); },
+         [&] { return gridRowsAndSum(gridsSideBySide(listByHand).front(), QStringLiteral("net")); },
+         [&] {
+             double net = 0;
+             for (const SupplierListItemModel &row : c.suppliers.get())
+                 net += row.netPurchases;
+             return std::pair<long long, double>(c.suppliers.get().size(), net);
+         },
+         [&] {
+             const std::pair<long long, double> a = gridRowsAndSum(gridsSideBySide(withChartA).back(), QStringLiteral("net"));
+             const std::pair<long long, double> b =
+                 gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawNets, rangeB)), QStringLiteral("net"));
+             return std::pair<long long, double>(a.first, a.second + b.second);
+         }});
 
     // The screen: a keystroke in the search field until the cards are laid out and painted again.
     auto *screen = new GeneralSupplierReportScreen;
