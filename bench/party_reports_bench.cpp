@@ -6,6 +6,7 @@
 // times its statements and its replay apart, and the longest UI stall of its load.
 #include "bindings/registry.h"
 #include "controllers/reports/general_employee_report_controller.h"
+#include "controllers/reports/supplier_sell_through_controller.h"
 #include "core/session/session_context.h"
 #include "core/utils/fifo_sell_through.h"
 #include "services/reports/customer_movement_report_service.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -313,6 +315,30 @@ void BM_PartyReports(benchmark::State &state)
                     "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
                     "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
             });
+            // Through the goods-movement tab's controller: its first rows (the first products' rows, shown
+            // while the rest is read) and its end, beside the same movements by hand: the first products'
+            // alone, then every part started at once on the readers, as the report reads them. The counts
+            // are the products, and the quantity delivered the figure.
+            SupplierSellThroughController controller(QStringLiteral("s0"));
+            const std::vector<std::pair<QString, QVariantList>> movementsByHand = sellThroughMovementsByHand(kOrg, sellThroughProducts());
+            const auto bought = [&controller] {
+                double delivered = 0;
+                for (const SupplierSellThroughRowModel &row : controller.rows.get())
+                    delivered += row.bought;
+                return std::pair<long long, double>(controller.rows.get().size(), delivered);
+            };
+            firstRowsAgainstRaw({QStringLiteral("Supplier sell-through (all time)"), sellSize, benchRuns(5),
+                                 [&] {
+                                     controller.rows.set({});
+                                     // What the last load let go on the pool is freed before the next one is timed.
+                                     QThreadPool::globalInstance()->waitForDone();
+                                 },
+                                 [&] { return controller.load(); }, [&] { return !controller.rows.get().isEmpty(); }, bought,
+                                 [&] {
+                                     return sellThroughDeliveredByHand(
+                                         {wait(PowerSyncManager::db().getGrid(movementsByHand.front().first, movementsByHand.front().second))});
+                                 },
+                                 bought, [&] { return sellThroughDeliveredByHand(gridsSideBySide(movementsByHand)); }});
             double stall = 0;
             for (int k = 0; k < sellRuns; ++k)
                 stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));

@@ -187,27 +187,7 @@ void sellThroughFigures(QWidget &window)
     drawTextOnce();
     // The same movements written by hand: every movement of the products with its order, in replay
     // order, in the parts the tab reads, started at once on the readers as the tab starts them.
-    QStringList ids;
-    for (int i = 0; i < sellThroughProducts(); ++i)
-        ids << QStringLiteral("op%1").arg(i);
-    std::vector<std::pair<QString, QVariantList>> rawParts;
-    const int first = _SupplierSellThroughReportService::kFirstRowsProducts;
-    QList<QStringList> parts = _SupplierSellThroughReportService::_batches(ids.mid(first), std::max(1, PowerSyncManager::db().readerCount() - 1));
-    parts.prepend(ids.mid(0, first));
-    for (const QStringList &batch : parts) {
-        QVariantList params{kOrg};
-        QStringList marks;
-        for (const QString &id : batch) {
-            params << id;
-            marks << QStringLiteral("?");
-        }
-        rawParts.push_back({QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
-                                           "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
-                                           "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
-                                           "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
-                                marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
-                            params});
-    }
+    const std::vector<std::pair<QString, QVariantList>> rawParts = sellThroughMovementsByHand(kOrg, sellThroughProducts());
     std::vector<double> raw, firsts, loads, stalls;
     for (int k = 0; k < benchRuns(10); ++k) {
         // In turn with the hand-written read, which goes first every other run.
