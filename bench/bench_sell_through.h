@@ -8,10 +8,16 @@
 
 #include "bench_database.h"
 
+#include "services/reports/supplier_sell_through_report_service.h"
+
 #include <QString>
 #include <QVariantList>
 
 #include <syncdb/connection.h>
+
+#include <set>
+#include <utility>
+#include <vector>
 
 // Order ids of 36 characters, as the movements' descriptions end with them ("i" their number).
 inline QString sellThroughOrderId(const QString &number = QStringLiteral("i"))
@@ -45,4 +51,50 @@ inline void writeSellThroughBench(syncdb::Connection &c, const QString &org, con
                QStringLiteral(" END, strftime('%Y-%m-%dT%H:%M:%S.000', '2024-01-01', '+' || "
                               "(CASE WHEN i % 10 = 0 THEN ") + product + QStringLiteral(" * 631 ELSE i * 97 END) || ' seconds') FROM n"),
            {org, products, orders});
+}
+
+// Every movement of products op0… (`products` of them) with its order, in replay order, written by
+// hand in the parts the goods-movement report reads: its first rows' products first, then the rest in
+// a part per reader but one. Parameters bound: the pharmacy and the part's products.
+inline std::vector<std::pair<QString, QVariantList>> sellThroughMovementsByHand(const QString &org, int products)
+{
+    QStringList ids;
+    for (int i = 0; i < products; ++i)
+        ids << QStringLiteral("op%1").arg(i);
+    const int first = _SupplierSellThroughReportService::kFirstRowsProducts;
+    QList<QStringList> parts = _SupplierSellThroughReportService::_batches(ids.mid(first), std::max(1, PowerSyncManager::db().readerCount() - 1));
+    parts.prepend(ids.mid(0, first));
+    std::vector<std::pair<QString, QVariantList>> statements;
+    for (const QStringList &part : parts) {
+        if (part.isEmpty())
+            continue;
+        QVariantList params{org};
+        QStringList marks;
+        for (const QString &id : part) {
+            params << id;
+            marks << QStringLiteral("?");
+        }
+        statements.push_back({QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
+                                             "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
+                                             "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
+                                             "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
+                                  marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
+                              params});
+    }
+    return statements;
+}
+
+// Of such movements: the products they move and the quantity delivered (every delivery of the story
+// is the supplier's).
+inline std::pair<long long, double> sellThroughDeliveredByHand(const std::vector<syncdb::RowGrid> &parts)
+{
+    std::set<QString> moved;
+    double delivered = 0;
+    for (const syncdb::RowGrid &grid : parts)
+        for (qsizetype r = 0; r < grid.rowCount(); ++r) {
+            moved.insert(grid.at(r, 0).toString());
+            if (grid.at(r, 1).toString() == QLatin1String("in"))
+                delivered += grid.at(r, 2).toDouble();
+        }
+    return {static_cast<long long>(moved.size()), delivered};
 }

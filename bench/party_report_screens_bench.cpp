@@ -30,8 +30,10 @@
 #include "bench_party.h"
 #include "bench_raw_pair.h"
 #include "bench_report.h"
+#include "ui_stall.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -80,6 +82,15 @@ QCoro::Task<T> ready(T value)
     co_return value;
 }
 
+// A load, then the turns of the event loop until the screen shows what it loaded (a screen builds
+// its table on a turn after its controller's answer).
+QCoro::Task<void> untilShown(QCoro::Task<void> load, std::function<bool()> shown)
+{
+    co_await std::move(load);
+    while (!shown())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
 // The real orders (not cancelled, not a reversal's child) of alias o, written by hand.
 const QString kRealOrders = QStringLiteral(
     "o.deleted_at IS NULL AND COALESCE(o.status, '') <> 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
@@ -93,7 +104,7 @@ const QString kRawCustomers = QStringLiteral(
     "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY customer_id), "
     "moved AS (SELECT o.customer_id, MAX(o.created_at) AS at FROM orders o WHERE o.organization_id = ?1 AND ") + kRealOrders +
     QStringLiteral(" GROUP BY o.customer_id) "
-    "SELECT c.id, COALESCE(u.name, '') AS name, c.nickname, c.phone_num_1, c.phone_num_2, COALESCE(ledger.balance, 0), "
+    "SELECT c.id, COALESCE(u.name, '') AS name, c.nickname, c.phone_num_1, c.phone_num_2, COALESCE(ledger.balance, 0) AS balance, "
     "c.max_balance_limit, c.created_at, moved.at, ledger.paid_at FROM customers c LEFT JOIN users u ON u.id = c.user_id "
     "LEFT JOIN ledger ON ledger.customer_id = c.id LEFT JOIN moved ON moved.customer_id = c.id "
     "WHERE c.organization_id = ?1 AND c.deleted_at IS NULL ORDER BY name");
@@ -106,7 +117,7 @@ const QString kRawGuest = QStringLiteral(
 // Each customer's net sales of a period by hand. Parameters: the pharmacy, the first day, the last
 // day's end.
 const QString kRawSalesPerCustomer = QStringLiteral(
-    "SELECT o.customer_id, COALESCE(u.name, c.nickname, ''), SUM(CASE o.type WHEN 'purchase' THEN CAST(o.total AS REAL) "
+    "SELECT o.customer_id, COALESCE(u.name, c.nickname, '') AS name, SUM(CASE o.type WHEN 'purchase' THEN CAST(o.total AS REAL) "
     "WHEN 'return' THEN -CAST(o.total AS REAL) ELSE 0 END) AS net FROM orders o LEFT JOIN customers c ON c.id = o.customer_id "
     "LEFT JOIN users u ON u.id = c.user_id WHERE o.organization_id = ? AND ") + kRealOrders +
     QStringLiteral(" AND o.created_at >= ? AND o.created_at <= ? GROUP BY o.customer_id ORDER BY net DESC");
@@ -139,7 +150,7 @@ const QString kRawSupplierOptions = QStringLiteral(
     "WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY name");
 // Each supplier's invoices, their value and discounts, and what was paid, in one pass over the ledger.
 const QString kRawSupplierRows = QStringLiteral(
-    "SELECT s.id, COALESCE(u.name, '') AS name, COALESCE(t.n, 0), COALESCE(t.v, 0), COALESCE(t.d, 0), "
+    "SELECT s.id, COALESCE(u.name, '') AS name, COALESCE(t.n, 0), COALESCE(t.v, 0) AS total_value, COALESCE(t.d, 0), "
     "COALESCE(t.v, 0) + COALESCE(t.d, 0) - COALESCE(t.paid, 0) FROM suppliers s LEFT JOIN users u ON u.id = s.user_id "
     "LEFT JOIN (SELECT supplier_id, COUNT(CASE WHEN transaction_type = 'credit' THEN 1 END) AS n, "
     "SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) END) AS v, "
@@ -181,6 +192,38 @@ void customerFigures(QWidget &window)
              rawRun(kRawSalesPerCustomer, sales);
          });
     benchCheckCount(QStringLiteral("customers listed, the report's against the hand-written"), c.customers.get().size(), rawCustomers);
+    // What the user waits for: the list of customers (with the walk-in customer, read beside it), then
+    // the chart of every customer's net sales, read after it. The chart keeps the customers that sold,
+    // with a name, but the walk-in customer.
+    const auto balances = [&c] {
+        double sum = 0;
+        for (const GeneralCustomerReportModel &row : c.customers.get())
+            sum += row.balance;
+        return std::pair<long long, double>(c.customers.get().size(), sum);
+    };
+    firstRowsAgainstRaw(
+        {QStringLiteral("General customer report (all time)"), size, benchRuns(5),
+         [&] {
+             c.customers.set({});
+             c.salesPoints.set({});
+             c.salesTotal.set(0.0);
+         },
+         [&] { return c.loadAll(); }, [&] { return !c.customers.get().isEmpty(); },
+         [&] { return std::pair<long long, double>(c.customers.get().size(), c.salesTotal.get()); },
+         [&] { return gridRowsAndSum(gridsSideBySide(listAndGuest).front(), QStringLiteral("balance")); }, balances,
+         [&] {
+             const std::vector<syncdb::RowGrid> list = gridsSideBySide(listAndGuest);
+             const QString guest = list.at(1).rowCount() > 0 ? list.at(1).at(0, 0).toString() : QString();
+             const syncdb::RowGrid points = wait(PowerSyncManager::db().getGrid(kRawSalesPerCustomer, sales));
+             const int id = points.column(QStringLiteral("customer_id")), name = points.column(QStringLiteral("name")),
+                       net = points.column(QStringLiteral("net"));
+             double total = 0;
+             for (qsizetype r = 0; r < points.rowCount(); ++r)
+                 if (points.at(r, net).toDouble() != 0 && !points.at(r, name).toString().trimmed().isEmpty() &&
+                     points.at(r, id).toString() != guest)
+                     total += points.at(r, net).toDouble();
+             return std::pair<long long, double>(list.front().rowCount(), total);
+         }});
     const QString listSize = QStringLiteral("%L1 customers").arg(c.customers.get().size());
     timeFigure(QStringLiteral("customer report totalReceivable"), listSize, benchRuns(30),
                [&](int) { benchmark::DoNotOptimize(c.totalReceivable()); }, 5);
@@ -249,6 +292,27 @@ void movementFigures(QWidget &window)
         loads.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     reportFigure(figureOf(QStringLiteral("customer movement report load, shown"), size, loads, 200));
+    // The report loads whole: its first rows are the rows of every order in the table, which the screen
+    // builds anew for each report.
+    const auto tableShown = [screen] {
+        const auto *shown = screen->findChild<POSCompactTable *>();
+        return shown && shown->model()->rowCount() > 1; // row 0 is the header
+    };
+    firstRowsAgainstRaw({QStringLiteral("Customer movement report (all time)"), size, benchRuns(5),
+                         [&] {
+                             c->clearSelection();
+                             settleEvents();
+                             benchCheck(!tableShown(), QStringLiteral("the movement table kept its rows when the customer was let go"));
+                         },
+                         [&] { return untilShown(c->selectCustomer(customer), tableShown); }, tableShown,
+                         [&] {
+                             double discounts = 0;
+                             for (const CustomerMovementOrderModel &order : c->orders.get())
+                                 discounts += order.discount;
+                             return std::pair<long long, double>(c->orders.get().size(), discounts);
+                         },
+                         [&] { return gridRowsAndSum(gridsSideBySide(statements).at(1), QStringLiteral("discount")); }});
+    settleEvents();
     auto *table = screen->findChild<POSCompactTable *>();
     if (benchCheck(table && table->model()->rowCount() >= 2, QStringLiteral("the movement table is missing"))) {
         const QStringList titles = CustomerMovementReportsScreen::columns(activeLanguage());
@@ -280,6 +344,17 @@ void supplierFigures()
     pairWithRaw(QStringLiteral("supplier purchase report initial load"), size, benchRuns(10), 1.5, [&] { wait(c.loadInitialData()); },
          [&] { rawRows = rowCountsSideBySide(statements).at(2); });
     benchCheckCount(QStringLiteral("suppliers listed, the report's against the hand-written"), c.initialRows.get().size(), rawRows);
+    // The report loads whole: its first rows are every supplier's row, with the summary, the choices
+    // and the chart read beside them.
+    firstRowsAgainstRaw({QStringLiteral("Supplier purchase report"), size, benchRuns(5), [&] { c.initialRows.set({}); },
+                         [&] { return c.loadInitialData(); }, [&] { return !c.initialRows.get().isEmpty(); },
+                         [&] {
+                             double value = 0;
+                             for (const SupplierPurchaseListItemModel &row : c.initialRows.get())
+                                 value += row.totalValue;
+                             return std::pair<long long, double>(c.initialRows.get().size(), value);
+                         },
+                         [&] { return gridRowsAndSum(gridsSideBySide(statements).at(2), QStringLiteral("total_value")); }});
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // figure stands beside a hand-written query of the same answer on the same file; the sell-through
 // times its statements and its replay apart, and the longest UI stall of its load.
 #include "bindings/registry.h"
+#include "controllers/reports/general_employee_report_controller.h"
+#include "controllers/reports/supplier_sell_through_controller.h"
 #include "core/session/session_context.h"
 #include "core/utils/fifo_sell_through.h"
 #include "services/reports/customer_movement_report_service.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -225,23 +228,43 @@ void BM_PartyReports(benchmark::State &state)
 
         const QString employeeSize = QStringLiteral("%1 employees, %2 orders").arg(kEmployees).arg(orders());
         if (part("employee")) {
+            // What the report shows of each employee: the name, the orders' count, sales and returns, and the
+            // balance of the customer and supplier ledgers' rows the employee recorded.
+            const QString employeesByHand = QStringLiteral(
+                "SELECT e.id, u.name, SUM(o.n) AS invoices, SUM(o.p), SUM(o.r), SUM(c.v), SUM(s.v) FROM employees e "
+                "LEFT JOIN users u ON u.id = e.user_id "
+                "LEFT JOIN (SELECT employee_id k, COUNT(*) n, SUM(CASE WHEN type = 'return' THEN 0 ELSE total END) p, "
+                "SUM(CASE WHEN type = 'return' THEN total ELSE 0 END) r FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
+                "AND COALESCE(status, '') <> 'cancelled' GROUP BY employee_id) o ON o.k IN (e.id, e.user_id) "
+                "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
+                "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM customer_transactions "
+                "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) c ON c.k IN (e.id, e.user_id) "
+                "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
+                "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM supplier_transactions "
+                "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) s ON s.k IN (e.id, e.user_id) "
+                "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id ORDER BY u.name");
             pair("employee report", employeeSize, runs, 500,
-                 [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); },
-                 // What the report shows of each employee: the name, the orders' count, sales and returns, and the
-                 // balance of the customer and supplier ledgers' rows the employee recorded.
-                 "SELECT e.id, u.name, SUM(o.n), SUM(o.p), SUM(o.r), SUM(c.v), SUM(s.v) FROM employees e "
-                 "LEFT JOIN users u ON u.id = e.user_id "
-                 "LEFT JOIN (SELECT employee_id k, COUNT(*) n, SUM(CASE WHEN type = 'return' THEN 0 ELSE total END) p, "
-                 "SUM(CASE WHEN type = 'return' THEN total ELSE 0 END) r FROM orders WHERE organization_id = ?1 AND deleted_at IS NULL "
-                 "GROUP BY employee_id) o ON o.k IN (e.id, e.user_id) "
-                 "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
-                 "WHEN 'credit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM customer_transactions "
-                 "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) c ON c.k IN (e.id, e.user_id) "
-                 "LEFT JOIN (SELECT employee_id k, SUM(CASE transaction_type WHEN 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
-                 "WHEN 'debit' THEN -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) v FROM supplier_transactions "
-                 "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id) s ON s.k IN (e.id, e.user_id) "
-                 "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id ORDER BY u.name",
+                 [](int) { benchmark::DoNotOptimize(wait(ReportsService::getGeneralEmployeeReports()).size()); }, employeesByHand,
                  [&](int) { return org; });
+            // Through the report's controller, as its screen loads it (whole: its first rows are every
+            // employee's); the profit figures it starts after the rows are let finish between runs.
+            GeneralEmployeeReportController controller;
+            controller.canView = [] { return true; };
+            firstRowsAgainstRaw({QStringLiteral("Employee report (all time)"), employeeSize, benchRuns(5),
+                                 [&] {
+                                     controller.employees.set({});
+                                     controller.allEmployees.set({});
+                                 },
+                                 [&] { return controller.loadAll(); }, [&] { return !controller.employees.get().isEmpty(); },
+                                 [&] {
+                                     runEventsUntil([&] { return !controller.isProfitLoading.get(); });
+                                     double invoices = 0;
+                                     for (const GeneralEmployeeReportModel &row : controller.allEmployees.get())
+                                         invoices += double(row.totalInvoices);
+                                     return std::pair<long long, double>(controller.allEmployees.get().size(), invoices);
+                                 },
+                                 [&] { return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(employeesByHand, org)); },
+                                                         QStringLiteral("invoices")); }});
             pair("employee monthly trend", employeeSize, runs, 100,
                  [](int k) {
                      const QString e = QStringLiteral("e%1").arg(k % kEmployees);
@@ -292,6 +315,30 @@ void BM_PartyReports(benchmark::State &state)
                     "AND o.deleted_at IS NULL AND o.status != 'cancelled' "
                     "WHERE m.organization_id = ? AND m.deleted_at IS NULL ORDER BY m.organization_product_id, m.created_at", params)).size());
             });
+            // Through the goods-movement tab's controller: its first rows (the first products' rows, shown
+            // while the rest is read) and its end, beside the same movements by hand: the first products'
+            // alone, then every part started at once on the readers, as the report reads them. The counts
+            // are the products, and the quantity delivered the figure.
+            SupplierSellThroughController controller(QStringLiteral("s0"));
+            const std::vector<std::pair<QString, QVariantList>> movementsByHand = sellThroughMovementsByHand(kOrg, sellThroughProducts());
+            const auto bought = [&controller] {
+                double delivered = 0;
+                for (const SupplierSellThroughRowModel &row : controller.rows.get())
+                    delivered += row.bought;
+                return std::pair<long long, double>(controller.rows.get().size(), delivered);
+            };
+            firstRowsAgainstRaw({QStringLiteral("Supplier sell-through (all time)"), sellSize, benchRuns(5),
+                                 [&] {
+                                     controller.rows.set({});
+                                     // What the last load let go on the pool is freed before the next one is timed.
+                                     QThreadPool::globalInstance()->waitForDone();
+                                 },
+                                 [&] { return controller.load(); }, [&] { return !controller.rows.get().isEmpty(); }, bought,
+                                 [&] {
+                                     return sellThroughDeliveredByHand(
+                                         {wait(PowerSyncManager::db().getGrid(movementsByHand.front().first, movementsByHand.front().second))});
+                                 },
+                                 bought, [&] { return sellThroughDeliveredByHand(gridsSideBySide(movementsByHand)); }});
             double stall = 0;
             for (int k = 0; k < sellRuns; ++k)
                 stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));

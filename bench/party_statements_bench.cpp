@@ -4,6 +4,9 @@
 // over 2,500 orders, one supplier 3,000 rows over 1,500 invoices, and one employee recorded 50,000
 // rows. Each figure stands beside a hand-written query of the same rows on the same file; the
 // statement loads also give the longest UI stall meanwhile.
+#include "controllers/reports/account_statement_controller.h"
+#include "controllers/reports/general_customer_report_controller.h"
+#include "controllers/reports/general_supplier_report_controller.h"
 #include "core/localization/app_localizations.h"
 #include "core/session/session_context.h"
 #include "models/reports/party_statement.h"
@@ -80,6 +83,61 @@ void stall(const QString &measure, const QString &size, const std::function<QCor
         worst.push_back(longestStallMs(load));
     reportFigure(figureOf(measure + QStringLiteral(": longest UI stall"), size, worst, 50));
 }
+
+// The rows a statement lists and the sum of their debit and credit columns.
+template <typename Row>
+std::pair<long long, double> statementRowsAndSum(const QList<Row> &rows)
+{
+    double sum = 0;
+    for (const Row &row : rows)
+        sum += row.debit + row.credit;
+    return {rows.size(), sum};
+}
+
+// A statement's load through its controller, from an empty statement to its rows (it loads whole,
+// so its first rows are all of them), beside `byHand`: the same reads by hand one after another, as
+// the statement reads them, giving the ledger's rows and the sum of their column "moved".
+void statementLoad(const QString &name, const QString &size, const std::function<void()> &clear,
+                   const std::function<QCoro::Task<void>()> &load, const std::function<std::pair<long long, double>()> &rows,
+                   const std::function<std::pair<long long, double>()> &byHand)
+{
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (!only.isEmpty() && !name.contains(only))
+        return;
+    firstRowsAgainstRaw({name, size, benchRuns(5), clear, load, [rows] { return rows().first > 0; }, rows, byHand});
+}
+
+// A customer's or a supplier's statement through its report's controller (all time, plain or
+// detailed), as the statement screen loads it.
+template <typename Controller>
+void partyStatementLoad(const QString &name, const QString &size, Controller &c, const QString &party, bool detailed,
+                        const std::function<std::pair<long long, double>()> &byHand)
+{
+    statementLoad(
+        name, size,
+        [&c, party] {
+            c.statementData.set(c.emptyStatement());
+            c.statementPartyId = party;
+            c.statementPartyName = party;
+        },
+        [&c, detailed] {
+            c.statementDetailed.set(detailed);
+            return c.retryStatement();
+        },
+        [&c] { return statementRowsAndSum(c.statementData.get()->rows); }, byHand);
+}
+
+// The lines of a customer's orders and of a supplier's requests, with their products' names, by hand.
+// Parameters: the party, the pharmacy.
+const QString kRawCustomerItems = QStringLiteral(
+    "SELECT i.order_id, p.name, i.packs_quantity, i.strips_quantity, i.pills_quantity, i.unit_price, i.total, i.discount "
+    "FROM orders o JOIN order_items i ON i.order_id = o.id LEFT JOIN organization_products op ON op.id = i.organization_product_id "
+    "LEFT JOIN products p ON p.id = op.product_id WHERE o.customer_id = ? AND o.organization_id = ?");
+const QString kRawSupplierItems = QStringLiteral(
+    "SELECT i.order_request_id, p.name, i.quantity, i.unit_price, i.cost_price, i.discount "
+    "FROM order_requests r JOIN order_request_items i ON i.order_request_id = r.id "
+    "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
+    "LEFT JOIN products p ON p.id = op.product_id WHERE r.supplier_id = ? AND r.organization_id = ?");
 
 // The live order requests of the range written by hand (not cancelled or rejected, no cancelled
 // parent request); parameters: pharmacy, start, end.
@@ -170,11 +228,7 @@ void figures()
          [&] {
              raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
              rawNotes("orders", "customer_id", "c0")();
-             raw(QStringLiteral("SELECT i.order_id, p.name, i.packs_quantity, i.strips_quantity, i.pills_quantity, i.unit_price, "
-                                "i.total, i.discount FROM orders o JOIN order_items i ON i.order_id = o.id "
-                                "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
-                                "LEFT JOIN products p ON p.id = op.product_id WHERE o.customer_id = ? AND o.organization_id = ?"),
-                 {"c0", kOrg})();
+             raw(kRawCustomerItems, {"c0", kOrg})();
          });
     const QString supplierSize = QStringLiteral("%L1 ledger rows, %L2 invoices").arg(s.partySupplierRows).arg(s.partySupplierRows / 2);
     pair("supplier statement, detailed", supplierSize, 10, 300,
@@ -182,11 +236,7 @@ void figures()
          [&] {
              raw(rawLedger.arg("supplier_transactions", "supplier_id"), {"s0", kOrg})();
              rawNotes("order_requests", "supplier_id", "s0")();
-             raw(QStringLiteral("SELECT i.order_request_id, p.name, i.quantity, i.unit_price, i.cost_price, i.discount "
-                                "FROM order_requests r JOIN order_request_items i ON i.order_request_id = r.id "
-                                "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
-                                "LEFT JOIN products p ON p.id = op.product_id WHERE r.supplier_id = ? AND r.organization_id = ?"),
-                 {"s0", kOrg})();
+             raw(kRawSupplierItems, {"s0", kOrg})();
          });
     const QString employeeSize = QStringLiteral("%L1 rows recorded").arg(s.customerRows / 6 + s.supplierRows / 6);
     const QString rawEmployee = QStringLiteral(
@@ -213,6 +263,54 @@ void figures()
     stall("employee statement", employeeSize, []() -> QCoro::Task<void> {
         co_await ReportsService::getAccountStatement("e0", "e0", std::nullopt, std::nullopt);
     });
+
+    // The statements as their screens load them, through the reports' controllers. By hand: the
+    // ledger with what each row moves (a customer's debit less its discount, any other row plus it; a
+    // supplier's every row plus it), the notes, and for a detailed statement the invoices' lines.
+    const QString movedLedger = QStringLiteral(
+        "SELECT amount, discount, transaction_type, description, is_visa, created_at, %3 AS moved FROM %1 "
+        "WHERE %2 = ? AND organization_id = ? AND deleted_at IS NULL ORDER BY created_at");
+    const QString plus = QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
+    const QString customerMoved = QStringLiteral("CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - "
+                                                 "COALESCE(CAST(discount AS REAL), 0) ELSE %1 END").arg(plus);
+    const auto ledgerByHand = [](const QString &sql, const QString &party) {
+        return gridRowsAndSum(read(PowerSyncManager::db().getGrid(sql, {party, kOrg})), QStringLiteral("moved"));
+    };
+    GeneralCustomerReportController customers;
+    GeneralSupplierReportController suppliers;
+    const QString customerLedger = movedLedger.arg(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"), customerMoved);
+    const QString supplierLedger = movedLedger.arg(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), plus);
+    partyStatementLoad(QStringLiteral("Customer statement, plain (all time)"), customerSize, customers, QStringLiteral("c0"), false, [&] {
+        const std::pair<long long, double> ledger = ledgerByHand(customerLedger, QStringLiteral("c0"));
+        rawNotes("orders", "customer_id", "c0")();
+        return ledger;
+    });
+    partyStatementLoad(QStringLiteral("Customer statement, detailed (all time)"), customerSize, customers, QStringLiteral("c0"), true, [&] {
+        const std::pair<long long, double> ledger = ledgerByHand(customerLedger, QStringLiteral("c0"));
+        raw(kRawCustomerItems, {"c0", kOrg})();
+        rawNotes("orders", "customer_id", "c0")();
+        return ledger;
+    });
+    partyStatementLoad(QStringLiteral("Supplier statement, detailed (all time)"), supplierSize, suppliers, QStringLiteral("s0"), true, [&] {
+        const std::pair<long long, double> ledger = ledgerByHand(supplierLedger, QStringLiteral("s0"));
+        raw(QStringLiteral("SELECT id, invoice_number, created_at FROM order_requests WHERE supplier_id = ? AND organization_id = ? "
+                           "AND deleted_at IS NULL"),
+            {"s0", kOrg})();
+        raw(kRawSupplierItems, {"s0", kOrg})();
+        rawNotes("order_requests", "supplier_id", "s0")();
+        return ledger;
+    });
+    // The employee's rows of both ledgers: a supplier row moves its amount and discount; a customer
+    // debit its amount less the discount, a credit plus it, any other row less it.
+    AccountStatementController employee(QStringLiteral("e0"), QStringLiteral("e0"), QStringLiteral("e0"));
+    const QString employeeMoved = QStringLiteral(
+        "SELECT CASE transaction_type WHEN 'credit' THEN %1 ELSE CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0) END AS moved, "
+        "created_at FROM customer_transactions WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL UNION ALL "
+        "SELECT %1, created_at FROM supplier_transactions WHERE organization_id = ? AND employee_id = ? AND deleted_at IS NULL "
+        "ORDER BY created_at").arg(plus);
+    statementLoad(QStringLiteral("Employee statement (all time)"), employeeSize, [&employee] { employee.data.set(AccountStatementData::empty); },
+                  [&employee] { return employee.loadAll(); }, [&employee] { return statementRowsAndSum(employee.data.get().rows); },
+                  [&] { return gridRowsAndSum(read(PowerSyncManager::db().getGrid(employeeMoved, employeeParams)), QStringLiteral("moved")); });
 }
 
 } // namespace

@@ -111,6 +111,37 @@ void reportFigures(QWidget &window)
         {kRawNets, rangeA}, {kRawBalances, {kOrg}}, {kRawSummary, rangeA}, {kRawSummary, rangeB}, {kRawNets, rangeB}};
     pairWithRaw(QStringLiteral("supplier report loadAll, two periods"), size, runs, 1.5, [&] { wait(c.loadAll()); },
                 [&] { benchmark::DoNotOptimize(rowCountsSideBySide(statements)); }, 300);
+    // What the user waits for: the cards of every supplier with both periods' totals (the list and the
+    // summaries read side by side), then the charts, whose first period is read beside the list and the
+    // second after it.
+    const std::vector<std::pair<QString, QVariantList>> listByHand{{kRawNets, rangeA}, {kRawBalances, {kOrg}}, {kRawSummary, rangeA},
+                                                                   {kRawSummary, rangeB}};
+    std::vector<std::pair<QString, QVariantList>> withChartA = listByHand;
+    withChartA.push_back({kRawNets, rangeA});
+    firstRowsAgainstRaw(
+        {QStringLiteral("General supplier report (two periods)"), size, benchRuns(5),
+         [&] {
+             c.suppliers.set({});
+             c.pointsA.set({});
+             c.pointsB.set({});
+             c.totalA.set(0.0);
+             c.totalB.set(0.0);
+         },
+         [&] { return c.loadAll(); }, [&] { return !c.suppliers.get().isEmpty(); },
+         [&] { return std::pair<long long, double>(c.suppliers.get().size(), c.totalA.get() + c.totalB.get()); },
+         [&] { return gridRowsAndSum(gridsSideBySide(listByHand).front(), QStringLiteral("net")); },
+         [&] {
+             double net = 0;
+             for (const SupplierListItemModel &row : c.suppliers.get())
+                 net += row.netPurchases;
+             return std::pair<long long, double>(c.suppliers.get().size(), net);
+         },
+         [&] {
+             const std::pair<long long, double> a = gridRowsAndSum(gridsSideBySide(withChartA).back(), QStringLiteral("net"));
+             const std::pair<long long, double> b =
+                 gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawNets, rangeB)), QStringLiteral("net"));
+             return std::pair<long long, double>(a.first, a.second + b.second);
+         }});
 
     // The screen: a keystroke in the search field until the cards are laid out and painted again.
     auto *screen = new GeneralSupplierReportScreen;
@@ -156,27 +187,7 @@ void sellThroughFigures(QWidget &window)
     drawTextOnce();
     // The same movements written by hand: every movement of the products with its order, in replay
     // order, in the parts the tab reads, started at once on the readers as the tab starts them.
-    QStringList ids;
-    for (int i = 0; i < sellThroughProducts(); ++i)
-        ids << QStringLiteral("op%1").arg(i);
-    std::vector<std::pair<QString, QVariantList>> rawParts;
-    const int first = _SupplierSellThroughReportService::kFirstRowsProducts;
-    QList<QStringList> parts = _SupplierSellThroughReportService::_batches(ids.mid(first), std::max(1, PowerSyncManager::db().readerCount() - 1));
-    parts.prepend(ids.mid(0, first));
-    for (const QStringList &batch : parts) {
-        QVariantList params{kOrg};
-        QStringList marks;
-        for (const QString &id : batch) {
-            params << id;
-            marks << QStringLiteral("?");
-        }
-        rawParts.push_back({QStringLiteral("SELECT m.organization_product_id, m.type, CAST(m.quantity AS REAL), CAST(m.cost_price AS REAL), "
-                                           "m.created_at, o.type FROM organization_product_transactions m LEFT JOIN orders o "
-                                           "ON o.id = substr(m.description, -36) AND o.deleted_at IS NULL AND o.status != 'cancelled' "
-                                           "WHERE m.organization_id = ? AND m.deleted_at IS NULL AND m.organization_product_id IN (") +
-                                marks.join(QLatin1Char(',')) + QStringLiteral(") ORDER BY m.organization_product_id, m.created_at"),
-                            params});
-    }
+    const std::vector<std::pair<QString, QVariantList>> rawParts = sellThroughMovementsByHand(kOrg, sellThroughProducts());
     std::vector<double> raw, firsts, loads, stalls;
     for (int k = 0; k < benchRuns(10); ++k) {
         // In turn with the hand-written read, which goes first every other run.

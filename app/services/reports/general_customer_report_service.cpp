@@ -5,6 +5,8 @@
 #include "services/pos/pos_order_service.h"
 #include "services/reports/general_supplier_report_service.h"
 #include "services/reports/party_statement_walk.h"
+#include "services/reports/report_rows.h"
+#include "services/reports/report_tasks.h"
 #include "services/reports/statement_notes.h"
 
 namespace {
@@ -117,8 +119,10 @@ QCoro::Task<QList<GeneralCustomerReportModel>> _GeneralCustomerReportService::ge
     if (!organizationId)
         co_return QList<GeneralCustomerReportModel>();
     const QVariantList params{*organizationId, *organizationId, *organizationId, *organizationId};
-    const syncdb::Rows rows = co_await statementQuery(GeneralCustomerReportQueries::getReports, params);
-    co_return mapped<GeneralCustomerReportModel>(rows);
+    syncdb::Rows rows = co_await statementQuery(GeneralCustomerReportQueries::getReports, params);
+    // Every customer of the pharmacy, each with three times to read: their records are made (and the
+    // rows freed) on a worker, so that the screen keeps answering while the list comes in.
+    co_return co_await ReportTasks::inWorker(std::move(rows), &mapped<GeneralCustomerReportModel>);
 }
 
 QCoro::Task<QHash<QString, QList<GeneralCustomerInvoiceItemModel>>>
