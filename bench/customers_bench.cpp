@@ -221,6 +221,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
         "LEFT JOIN users u ON u.id = c.user_id AND u.deleted_at IS NULL LEFT JOIN customer_balances kb ON kb.id = c.id "
         "WHERE c.deleted_at IS NULL AND c.organization_id = ? ORDER BY balance DESC, u.name ASC, c.id ASC LIMIT 30");
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Customer list first page"),
                              QStringLiteral("%L1 customers, %L2 transactions").arg(kCustomers).arg(kTransactions), benchRuns(10),
                              [&] { controller.customers.clear(); }, [&] { return controller.refreshCustomers(); },

@@ -83,6 +83,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
                                               "WHERE e.organization_id = ? AND e.deleted_at IS NULL ORDER BY e.created_at DESC LIMIT ?");
     const auto shown = [&] { return !controller.isLoading.get() && !controller.expenses.get().isEmpty(); };
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Expenses list first page"), QStringLiteral("%L1 expenses").arg(g_controller->totalExpensesCount()),
                              benchRuns(10), [&] { controller.onClose(); },
                              [&] {
@@ -166,6 +167,7 @@ void BM_RedeliveryAfterOneAdd(benchmark::State &state)
         state.SetIterationTime(ms.back() / 1000.0);
     }
     reportFigure(figureOf(QStringLiteral("expenses delivered again after one added expense"), QStringLiteral("10,000 expenses"), ms, 100));
+    figuresOnlyCase(state);
 }
 BENCHMARK(BM_RedeliveryAfterOneAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

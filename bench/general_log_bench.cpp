@@ -213,6 +213,7 @@ void BM_ScreenCashAllFirstRows(benchmark::State &state)
         return std::pair<long long, double>(rows.size(), figure);
     };
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("General log, cash, all dates"), QStringLiteral("%L1 ledger rows").arg(kLedgerRows),
                              benchRuns(10), [] {}, [&] { return screen->_load(kOrg); }, [&] { return !screen->loading(); },
                              [&] {

@@ -386,6 +386,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
         return std::pair<long long, double>(page.size(), figure);
     };
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Invoice history first page"), QStringLiteral("%L1 orders").arg(kOrders), benchRuns(10),
                              [&] { resetsAtClear = h.pagingResets(); },
                              [&] {

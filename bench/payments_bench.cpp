@@ -219,6 +219,7 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
         return std::pair<long long, double>(payments.size(), amounts);
     };
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Payment history"), QStringLiteral("%L1 payments").arg(kPayments), benchRuns(5),
                              [&] {
                                  controller.loadedPayments.set({});

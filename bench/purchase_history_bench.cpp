@@ -182,6 +182,7 @@ void BM_ScreenFirstPageFirstRows(benchmark::State &state)
         "LEFT JOIN suppliers s ON s.id = r.supplier_id LEFT JOIN users u ON u.id = s.user_id "
         "WHERE r.organization_id = ? AND r.deleted_at IS NULL ORDER BY r.created_at DESC LIMIT ?");
     for (auto _ : state) {
+        figuresOnlyCase(state);
         firstRowsAgainstRaw(
             {QStringLiteral("Purchase history first page"), QStringLiteral("%L1 invoices, %L2 lines").arg(kOrders).arg(kLines),
              benchRuns(10),
