@@ -172,6 +172,13 @@ inline bool caseCheckCount(benchmark::State &state, const QString &what, long lo
     return !wrong;
 }
 
+// Marks a case as only the frame of figures it reports itself (reportFigure): scripts/bench leaves its
+// own run out of the table and keeps the rows of the bench's other cases.
+inline void figuresOnlyCase(benchmark::State &state)
+{
+    state.counters["figures_frame"] = 1;
+}
+
 // Runs the registered benchmarks selected by the command line (Initialize has read it).
 inline void runBenchmarkCases()
 {

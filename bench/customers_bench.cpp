@@ -207,6 +207,35 @@ void BM_ScrollStall(benchmark::State &state)
     }
 }
 
+// The list's first page as its screen waits for it: the controller's reload of page 1 (30 customers
+// with their kept balances, by balance, the rest on scroll, so that page is the whole of what a load
+// shows), from an empty list. Beside it, by hand: the same 30 customers with their names and kept
+// balances on the reader. The figure summed is the balances.
+void BM_FirstPageFirstRows(benchmark::State &state)
+{
+    CustomersService service;
+    CustomersRepository repository;
+    CustomersController controller(service, repository);
+    const QString pageByHand = QStringLiteral(
+        "SELECT c.id, u.name, COALESCE(kb.debit, 0) - COALESCE(kb.credit, 0) AS balance FROM customers c "
+        "LEFT JOIN users u ON u.id = c.user_id AND u.deleted_at IS NULL LEFT JOIN customer_balances kb ON kb.id = c.id "
+        "WHERE c.deleted_at IS NULL AND c.organization_id = ? ORDER BY balance DESC, u.name ASC, c.id ASC LIMIT 30");
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw({QStringLiteral("Customer list first page"),
+                             QStringLiteral("%L1 customers, %L2 transactions").arg(kCustomers).arg(kTransactions), benchRuns(10),
+                             [&] { controller.customers.clear(); }, [&] { return controller.refreshCustomers(); },
+                             [&] { return !controller.customers.isEmpty() && !controller.isLoading; },
+                             [&] {
+                                 double balances = 0;
+                                 for (const CustomerWithUser &customer : controller.customers)
+                                     balances += customer.calculatedBalance;
+                                 return std::pair<long long, double>(controller.customers.size(), balances);
+                             },
+                             [&] { return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(pageByHand, {kOrg})); }, QStringLiteral("balance")); }});
+    }
+}
+
 void printPlan()
 {
     const QString sql = CustomersRepository::_buildListSql(QStringLiteral("all"), false, false, false, QStringLiteral("balance_desc"));
@@ -223,6 +252,7 @@ BENCHMARK(BM_PageByBalanceFilter)->DenseRange(0, 3)->Iterations(1)->Unit(benchma
 BENCHMARK(BM_SearchTwoArabicLetters)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadAfterInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollStall)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPageFirstRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

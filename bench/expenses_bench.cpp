@@ -4,6 +4,7 @@
 #include "bench_home.h"
 #include "bench_report.h"
 #include "controllers/money/expenses_controller.h"
+#include "core/utils/detach.h"
 #include "services/money/expenses_service.h"
 #include "services/money/money_db.h"
 #include "ui_stall.h"
@@ -66,6 +67,45 @@ void seed()
     settleBenchLog();
 }
 
+// The list opened as its screen waits for it: a controller of its own started from an empty list
+// to its first page of 50 (the live list read whole, each expense's search texts made, the first
+// page set; the rest comes on scroll, so that page is the whole of what an opening shows). Beside
+// it, by hand: the newest 50 expenses with every column and their user's name, on the reader. The
+// figure summed is the page's totals.
+void BM_FirstPageFirstRows(benchmark::State &state)
+{
+    ExpensesService service;
+    ExpensesController controller(ExpensesController::Session{[] { return std::optional<QString>(kOrg); },
+                                                              [] { return std::optional<QString>(QStringLiteral("u1")); }},
+                                  service);
+    controller.setTiming({0, 0, 0});
+    const QString pageByHand = QStringLiteral("SELECT e.*, u.name AS user_name FROM expenses e LEFT JOIN users u ON u.id = e.user_id "
+                                              "WHERE e.organization_id = ? AND e.deleted_at IS NULL ORDER BY e.created_at DESC LIMIT ?");
+    const auto shown = [&] { return !controller.isLoading.get() && !controller.expenses.get().isEmpty(); };
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw({QStringLiteral("Expenses list first page"), QStringLiteral("%L1 expenses").arg(g_controller->totalExpensesCount()),
+                             benchRuns(10), [&] { controller.onClose(); },
+                             [&] {
+                                 startDetached(controller.startWatchingExpenses(), &controller);
+                                 return untilHolds(shown);
+                             },
+                             shown,
+                             [&] {
+                                 double totals = 0;
+                                 for (const ExpenseModel &e : controller.expenses.get())
+                                     totals += e.total;
+                                 return std::pair<long long, double>(controller.expenses.get().size(), totals);
+                             },
+                             [&] {
+                                 return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(pageByHand, {kOrg, ExpensesController::kPageSize})); },
+                                                   QStringLiteral("total"));
+                             }});
+    }
+    controller.onClose();
+}
+BENCHMARK(BM_FirstPageFirstRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_SearchMonthName(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -127,6 +167,7 @@ void BM_RedeliveryAfterOneAdd(benchmark::State &state)
         state.SetIterationTime(ms.back() / 1000.0);
     }
     reportFigure(figureOf(QStringLiteral("expenses delivered again after one added expense"), QStringLiteral("10,000 expenses"), ms, 100));
+    figuresOnlyCase(state);
 }
 BENCHMARK(BM_RedeliveryAfterOneAdd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/bench judges a figure against its target and its hand-written baseline: "met" within the
 # target, "floor" when it misses the target by a median within 1.2 times its baseline's, "missed"
-# otherwise (beyond 1.2 times, or without a baseline), and "ERROR" for a baseline that names no row.
+# otherwise (beyond 1.2 times, or without a baseline), and "ERROR" for a baseline that names no row;
+# a case that marks itself as only the frame of the figures has no row, the bench's other cases keep theirs.
 # A stand-in bench in a folder of its own reports the figures.
 #   bench/floor_state_test.sh
 set -uo pipefail
@@ -37,4 +38,37 @@ status=$?
 echo "$out"
 [ "$status" != 0 ] || fail "scripts/bench exited 0 with a baseline that names no row"
 echo "$out" | grep -Eq '^report_hub_bench +late .* ERROR' || fail "no ERROR for the baseline that names no row"
+# A bench with figures of its own whose case that frames them says so: that case is left out, its
+# other cases keep their rows.
+cat >"$dir/bin/bench_report_hub_bench" <<'BENCH'
+#!/usr/bin/env bash
+printf 'own figure\tsize\t10.00\t12.00\t100.00\t-\t-\n' >>"$KAVELO_BENCH_FIGURES"
+for arg in "$@"; do
+  case "$arg" in --benchmark_out=*) out=${arg#--benchmark_out=} ;; esac
+done
+cat >"$out" <<'JSON'
+{
+  "benchmarks": [
+    {
+      "name": "BM_Frame/iterations:1",
+      "iterations": 1,
+      "real_time": 5.0e+03,
+      "time_unit": "ms",
+      "figures_frame": 1.0e+00
+    },
+    {
+      "name": "BM_Kept/iterations:1",
+      "iterations": 1,
+      "real_time": 7.0e+00,
+      "time_unit": "ms"
+    }
+  ]
+}
+JSON
+BENCH
+out=$(KAVELO_BENCH_BUILD_DIR=$dir scripts/bench --no-build report_hub 2>&1)
+echo "$out"
+echo "$out" | grep -Eq '^report_hub_bench +BM_Kept/iterations:1 ' || fail "the case beside the figures lost its row"
+echo "$out" | grep -Eq '^report_hub_bench +own figure ' || fail "no row of the bench's own figure"
+! echo "$out" | grep -q 'BM_Frame' || fail "the case that only frames the figures has a row"
 echo "floor_state_test: every figure judged as it should be"

@@ -5,12 +5,14 @@
 // painted (and the longest stall of the event loop meanwhile), and one movement detail (the row and
 // its payment). Prints the query plans of the list and of the balance sum.
 #include "bench_home.h"
+#include "bindings/registry.h"
 #include "core/widgets/pos_compact_table.h"
 #include "services/money/general_log_queries.h"
 #include "services/money/money_db.h"
 #include "ui_stall.h"
 #include "views/financial_department/screens/general_log/general_log_screen.h"
 #include "views/financial_department/screens/general_log/ledger_movement_detail.h"
+#include "views/shell/desktop_layout.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -163,6 +165,67 @@ void BM_MovementDetailRead(benchmark::State &state)
             benchmark::DoNotOptimize(source);
         }());
 }
+// The log's screen on the cash chip over all dates, loaded as it waits for it: its 5,000 newest cash
+// movements with their bank and running balance, the bank chips and the totals, read one after the
+// other, then the desktop table set (one whole load: its first rows are all its rows). Beside it, by
+// hand, one after the other on the reader as the screen reads them: the same 5,000 rows, the
+// wallet's signed sum, the banks of the movements and the totals by direction. The figure summed is
+// the rows' amounts and the totals in and out.
+void BM_ScreenCashAllFirstRows(benchmark::State &state)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    auto *screen = new GeneralLogScreen(&window);
+    screen->resize(1280, 720);
+    window.show();
+    screen->selectPreset(_DatePreset::all);
+    screen->selectWallet(GeneralLogQueries::Wallet::cash);
+    runEventsUntil([&] { return !screen->loading(); });
+    const auto byHand = [] {
+        QVariantList org{kOrg};
+        const syncdb::Rows rows = wait(MoneyDb::getAll(
+            nullptr,
+            QStringLiteral("SELECT le.id, le.occurred_at, le.created_at, le.kind, le.wallet_kind, le.direction, le.amount, "
+                           "le.description, le.source_type, COALESCE(b.title, '—') AS bank_title FROM ledger_entries le "
+                           "LEFT JOIN banks b ON b.id = le.bank_id WHERE le.organization_id = ? AND le.deleted_at IS NULL "
+                           "AND le.wallet_kind = 'cash' ORDER BY le.occurred_at DESC, le.created_at DESC, le.id DESC LIMIT 5000"),
+            org));
+        double figure = 0;
+        for (const syncdb::Row &row : rows)
+            figure += row.value(QStringLiteral("amount")).toDouble();
+        benchmark::DoNotOptimize(wait(MoneyDb::getAll(
+            nullptr,
+            QStringLiteral("SELECT SUM(CASE WHEN le.direction = 'in' THEN le.amount ELSE -le.amount END) AS s FROM ledger_entries le "
+                           "WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.wallet_kind = 'cash'"),
+            org)));
+        benchmark::DoNotOptimize(wait(MoneyDb::getAll(
+            nullptr,
+            QStringLiteral("SELECT le.bank_id, COALESCE(b.title, '—') AS bank_title FROM ledger_entries le LEFT JOIN banks b "
+                           "ON b.id = le.bank_id WHERE le.organization_id = ? AND le.deleted_at IS NULL AND le.bank_id IS NOT NULL "
+                           "AND le.bank_id <> '' GROUP BY le.bank_id, b.title ORDER BY bank_title"),
+            org)));
+        for (const syncdb::Row &row : wait(MoneyDb::getAll(
+                 nullptr,
+                 QStringLiteral("SELECT le.direction, SUM(le.amount) AS total FROM ledger_entries le WHERE le.organization_id = ? "
+                                "AND le.deleted_at IS NULL AND le.wallet_kind = 'cash' GROUP BY le.direction"),
+                 org)))
+            figure += row.value(QStringLiteral("total")).toDouble();
+        return std::pair<long long, double>(rows.size(), figure);
+    };
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw({QStringLiteral("General log, cash, all dates"), QStringLiteral("%L1 ledger rows").arg(kLedgerRows),
+                             benchRuns(10), [] {}, [&] { return screen->_load(kOrg); }, [&] { return !screen->loading(); },
+                             [&] {
+                                 double figure = screen->inSum() + screen->outSum();
+                                 for (const _LogEntry &entry : screen->entries())
+                                     figure += entry.amount;
+                                 return std::pair<long long, double>(screen->entries().size(), figure);
+                             },
+                             byHand});
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadCashMonth)->Unit(benchmark::kMillisecond);
@@ -173,12 +236,18 @@ BENCHMARK(BM_BankOptionsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunningBalanceWalk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DesktopTable5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MovementDetailRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenCashAllFirstRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
+    // The screen's services come from the registry, as in the running application; the screen alone,
+    // without the shell's header.
+    Registry registry;
+    Registry::install(&registry);
+    DesktopPageScaffold::desktopForTests() = false;
     openBenchDatabase(home);
     MoneyDb::organizationForTests = [] { return std::optional<QString>(kOrg); };
     seed();
@@ -200,5 +269,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     runBenchmarkCases();
     run(PowerSyncManager::resetForTests());
+    Registry::install(nullptr);
     return benchExitCode();
 }

@@ -347,6 +347,66 @@ void BM_ScreenFirstPage(benchmark::State &state)
 }
 BENCHMARK(BM_ScreenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
 
+// The history's first page as its screen waits for it: the controller's first 30 rows with their
+// days' totals (the rest comes on scroll, so the first page is the whole of what a load shows),
+// from the load's start to the page set. Beside it, by hand: the newest 30 sales and returns with
+// their customer, employee and return count, then the net of their days, one after the other as the
+// controller reads them. The figure summed is the rows' totals and the days' nets.
+void BM_FirstPageFirstRows(benchmark::State &state)
+{
+    InvoiceHistoryController h;
+    h.itemSearchDelayMs = 3600 * 1000;
+    h.open();
+    settle(h);
+    int resetsAtClear = 0;
+    const QString pageByHand = QStringLiteral(
+        "SELECT o.id, o.total, o.type, o.created_at, u.name AS customer_name, eu.name AS employee_name, "
+        "(SELECT COUNT(*) FROM orders r WHERE r.source_order_id = o.id AND r.type = 'return' AND r.deleted_at IS NULL) "
+        "AS return_count FROM orders o LEFT JOIN customers c ON c.id = o.customer_id LEFT JOIN users u ON u.id = c.user_id "
+        "LEFT JOIN employees e ON e.id = o.employee_id LEFT JOIN users eu ON eu.id = e.user_id "
+        "WHERE o.organization_id = ? AND o.deleted_at IS NULL ORDER BY o.created_at DESC, o.id ASC LIMIT ?");
+    const QString daysByHand = QStringLiteral(
+        "SELECT substr(o.created_at, 1, 10) AS day, SUM(CASE WHEN o.type = 'return' THEN -1 ELSE 1 END * "
+        "COALESCE(CAST(o.total AS REAL), 0)) AS net FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL "
+        "AND o.created_at >= ? AND o.created_at < ? AND LOWER(COALESCE(o.status, '')) <> 'cancelled' "
+        "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id) GROUP BY day");
+    const auto byHand = [&] {
+        const syncdb::Rows page = wait(PowerSyncManager::db().getAll(pageByHand, {kOrg, InvoiceHistoryController::kPageSize}));
+        double figure = 0;
+        QString newest, oldest;
+        for (const syncdb::Row &row : page) {
+            figure += RowValues::toDouble(row.value(QStringLiteral("total")));
+            const QString day = RowValues::toText(row.value(QStringLiteral("created_at"))).left(10);
+            newest = newest.isEmpty() || day > newest ? day : newest;
+            oldest = oldest.isEmpty() || day < oldest ? day : oldest;
+        }
+        const QString after = QDate::fromString(newest, Qt::ISODate).addDays(1).toString(Qt::ISODate);
+        for (const syncdb::Row &row : wait(PowerSyncManager::db().getAll(daysByHand, {kOrg, oldest, after})))
+            figure += RowValues::toDouble(row.value(QStringLiteral("net")));
+        return std::pair<long long, double>(page.size(), figure);
+    };
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw({QStringLiteral("Invoice history first page"), QStringLiteral("%L1 orders").arg(kOrders), benchRuns(10),
+                             [&] { resetsAtClear = h.pagingResets(); },
+                             [&] {
+                                 h.refresh();
+                                 return untilHolds([&] { return !h.busy(); });
+                             },
+                             [&] { return h.pagingResets() > resetsAtClear; },
+                             [&] {
+                                 double figure = 0;
+                                 for (const QVariantMap &row : h.shownRows())
+                                     figure += RowValues::toDouble(row.value(QStringLiteral("total")));
+                                 for (const double net : h.dayTotals())
+                                     figure += net;
+                                 return std::pair<long long, double>(h.shownRows().size(), figure);
+                             },
+                             byHand});
+    }
+}
+BENCHMARK(BM_FirstPageFirstRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_DetailsOf30Lines(benchmark::State &state)
 {
     std::vector<double> ms;

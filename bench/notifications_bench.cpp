@@ -10,6 +10,7 @@
 
 #include "controllers/notifications/notifications_controller.h"
 #include "core/api_helper/api_consumer.h"
+#include "core/utils/detach.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/styles/theme_manager.h"
@@ -159,6 +160,50 @@ QByteArray checkpointLine(int round, qint64 firstOp)
                                            {"has_more", false},
                                            {"data", ops}}}};
     return QByteArray::fromStdString(line.dump());
+}
+
+// The feed as the notifications screen waits for it: the controller restarted from an empty feed
+// (its feed and its unread count, both live queries started at once) to its first rows (the 200
+// newest notices) and on to its end (the count beside them; one whole load otherwise). Beside it, by
+// hand: the same 200 rows and the count, both started at once on the readers. The figure summed is
+// the count with the unread notices among the 200.
+void controllerFirstRows()
+{
+    NotificationsController controller(service);
+    const QVariantList scope{QStringLiteral("u1"), QStringLiteral("org-1")};
+    const auto byHand = [&scope] {
+        QCoro::Task<syncdb::Rows> feed = PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT *, read_at IS NULL AS unread FROM notifications WHERE notifiable_id = ? AND deleted_at IS NULL "
+                           "AND (organization_id IS NULL OR organization_id = ?) ORDER BY created_at DESC LIMIT 200"),
+            scope);
+        QCoro::Task<syncdb::Rows> count = PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT COUNT(*) AS c FROM notifications WHERE notifiable_id = ? AND deleted_at IS NULL AND "
+                           "(organization_id IS NULL OR organization_id = ?) AND read_at IS NULL"),
+            scope);
+        const syncdb::Rows rows = wait(std::move(feed));
+        double figure = wait(std::move(count)).value(0).value(QStringLiteral("c")).toDouble();
+        for (const syncdb::Row &row : rows)
+            figure += row.value(QStringLiteral("unread")).toDouble();
+        return std::pair<long long, double>(rows.size(), figure);
+    };
+    firstRowsAgainstRaw({QStringLiteral("Notification feed"), kSize, benchRuns(10),
+                         [&] {
+                             controller.clear();
+                             controller.unreadCount = -1;
+                         },
+                         [&] {
+                             startDetached(controller.loadNotifications(), &controller);
+                             return untilHolds([&] { return !controller.isLoading && controller.unreadCount >= 0; });
+                         },
+                         [&] { return !controller.isLoading; },
+                         [&] {
+                             double figure = controller.unreadCount;
+                             for (const AppNotification &n : controller.notifications)
+                                 figure += n.readAt ? 0 : 1;
+                             return std::pair<long long, double>(controller.notifications.size(), figure);
+                         },
+                         byHand});
+    controller.onClose();
 }
 
 // A downloaded checkpoint of 1,000 of the user's rows, applied as the stream client applies it (the
@@ -424,6 +469,7 @@ int main(int argc, char **argv)
     screenFigures(registry);
     registry.deleteAndReset<NotificationsController>();
     feedFigures();
+    controllerFirstRows();
     deliveryFigures();
     markAllReadFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());

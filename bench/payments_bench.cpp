@@ -195,6 +195,48 @@ void BM_LoadPaymentsWithNames(benchmark::State &state)
         state.counters["names"] = controller.customerNames.get().size() + controller.supplierNames.get().size();
     }
 }
+// The payment history as its screen waits for it: the controller's load from an empty list to its
+// first rows (every payment of the pharmacy, newest first: the screen pages them in memory) and on
+// to its end (the customers' and suppliers' names beside them). Beside it, by hand, one after the
+// other on the reader as the controller reads them: every payment, then the names of its customers
+// and of its suppliers. The figure summed is the payments' amounts.
+void BM_PaymentHistoryFirstRows(benchmark::State &state)
+{
+    PaymentController controller;
+    const QVariantList org{kOrg};
+    const auto byHand = [&org] {
+        const syncdb::Rows payments = wait(PowerSyncManager::db().getAll(
+            QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? ORDER BY created_at DESC"), org));
+        double amounts = 0;
+        for (const syncdb::Row &row : payments)
+            amounts += row.value(QStringLiteral("amount")).toDouble();
+        for (const char *party : {"customer", "supplier"})
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
+                QStringLiteral("SELECT x.id, u.name FROM %1s x LEFT JOIN users u ON u.id = x.user_id WHERE x.id IN "
+                               "(SELECT DISTINCT %1_id FROM payments WHERE deleted_at IS NULL AND organization_id = ?)")
+                    .arg(QLatin1String(party)),
+                org)));
+        return std::pair<long long, double>(payments.size(), amounts);
+    };
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw({QStringLiteral("Payment history"), QStringLiteral("%L1 payments").arg(kPayments), benchRuns(5),
+                             [&] {
+                                 controller.loadedPayments.set({});
+                                 controller.customerNames.set({});
+                                 controller.supplierNames.set({});
+                             },
+                             [&] { return controller.loadPayments(); }, [&] { return !controller.loadedPayments.get().isEmpty(); },
+                             [&] {
+                                 double amounts = 0;
+                                 for (const Payment &payment : controller.loadedPayments.get())
+                                     amounts += payment.amount;
+                                 return std::pair<long long, double>(controller.loadedPayments.get().size(), amounts);
+                             },
+                             byHand});
+    }
+}
+
 void BM_RefundWithCeiling(benchmark::State &state)
 {
     // Each refund takes 1 of a different customer payment of 25, after the sum of its earlier refunds.
@@ -237,6 +279,7 @@ BENCHMARK(BM_CustomerCashPayment)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BankPaymentByTitle)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaleTwoLegs)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPaymentsWithNames)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaymentHistoryFirstRows)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RefundWithCeiling)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChequeLogOpen)->Iterations(3)->Unit(benchmark::kMillisecond);
 

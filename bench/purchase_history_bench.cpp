@@ -2,6 +2,7 @@
 // lines over 5,000 products. Times the feed's query on the reader connection, the filter pass with
 // the first page on the UI thread, the item search, the details of a 300-line invoice, and the PDF
 // of a 300-line invoice built off the UI thread with the longest UI stall meanwhile.
+#include "bindings/registry.h"
 #include "core/cache/cache_controller.h"
 #include "core/utils/invoice_item_search.h"
 #include "services/purchasing_items/purchase_invoice_pdf.h"
@@ -9,6 +10,7 @@
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/sync/power_sync_manager.h"
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
+#include "views/shell/desktop_layout.h"
 #include "bench_database.h"
 #include "ui_stall.h"
 
@@ -163,6 +165,74 @@ void BM_ItemSearch(benchmark::State &state)
 }
 BENCHMARK(BM_ItemSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The history opened as its screen waits for it: from the screen's making to its first page of 30
+// cards (the newest page, read apart on the lookup reader), and on to the whole feed come (read on
+// the general reader beside it, made into records on a worker) with its first page shown again; the
+// rest comes on scroll. Beside it, by hand: the newest 30 invoices and returns with their supplier's
+// name and return count on the lookup reader, and the whole feed with the suppliers' names on the
+// general reader. The figure summed is the invoices' totals.
+void BM_ScreenFirstPageFirstRows(benchmark::State &state)
+{
+    std::unique_ptr<PurchasingInvoicementHistoryScreen> screen;
+    const auto cards = [&] {
+        return screen ? int(screen->findChildren<QWidget *>(QStringLiteral("purchaseOrderCard")).size()) : 0;
+    };
+    const int firstPage = std::min(PurchasingInvoicementHistoryScreen::kPageSize, kOrders);
+    const auto shownCards = [&] {
+        double figure = 0;
+        const int shown = cards();
+        for (const PurchasingOrderRequestModel &order : screen->_visibleOrders.mid(0, shown))
+            figure += order.total;
+        return std::pair<long long, double>(shown, figure);
+    };
+    const QString pageByHand = QStringLiteral(
+        "SELECT r.id, r.total, r.invoice_number, u.name AS supplier_name, (SELECT COUNT(*) FROM order_requests x "
+        "WHERE x.parent_id = r.id AND x.type = 'return' AND x.deleted_at IS NULL) AS return_count FROM order_requests r "
+        "LEFT JOIN suppliers s ON s.id = r.supplier_id LEFT JOIN users u ON u.id = s.user_id "
+        "WHERE r.organization_id = ? AND r.deleted_at IS NULL ORDER BY r.created_at DESC LIMIT ?");
+    const QString feedByHand = QStringLiteral(
+        "SELECT r.*, u.name AS supplier_name FROM order_requests r LEFT JOIN suppliers s ON s.id = r.supplier_id "
+        "LEFT JOIN users u ON u.id = s.user_id WHERE r.organization_id = ? AND r.deleted_at IS NULL ORDER BY r.created_at DESC");
+    for (auto _ : state) {
+        figuresOnlyCase(state);
+        firstRowsAgainstRaw(
+            {QStringLiteral("Purchase history first page"), QStringLiteral("%L1 invoices, %L2 lines").arg(kOrders).arg(kLines),
+             benchRuns(10),
+             [&] {
+                 screen.reset();
+                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                 // What the last opening left on the readers is done before the next one is timed.
+                 wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT 1")));
+                 wait(PowerSyncManager::db().getAll(QStringLiteral("SELECT 1"), {}, syncdb::ReadLane::lookup));
+             },
+             [&] {
+                 screen = std::make_unique<PurchasingInvoicementHistoryScreen>(PurchasingInvoicementHistoryScreen::Args{});
+                 screen->resize(1300, 900);
+                 screen->show();
+                 return untilHolds([&] { return screen->delivered() && cards() >= firstPage; });
+             },
+             [&] { return cards() >= firstPage; },
+             [&] {
+                 double figure = 0;
+                 for (const PurchasingOrderRequestModel &order : screen->deliveredOrders())
+                     figure += order.total;
+                 return std::pair<long long, double>(screen->deliveredOrders().size(), figure);
+             },
+             [&] {
+                 return rowsAndSum(
+                     [&] {
+                         return wait(PowerSyncManager::db().getAll(pageByHand, {kOrg, PurchasingInvoicementHistoryScreen::kPageSize},
+                                                                   syncdb::ReadLane::lookup));
+                     },
+                     QStringLiteral("total"));
+             },
+             shownCards,
+             [&] { return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(feedByHand, {kOrg})); }, QStringLiteral("total")); }});
+    }
+    screen.reset();
+}
+BENCHMARK(BM_ScreenFirstPageFirstRows)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_DetailsOf300Lines(benchmark::State &state)
 {
     PurchasingItemsService service;
@@ -201,7 +271,13 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     useBenchHome(home);
     QApplication app(argc, argv);
+    // The screen's services come from the registry, as in the running application.
+    Registry registry;
+    Registry::install(&registry);
+    DesktopPageScaffold::desktopForTests() = false; // the screen alone, without the shell's header
     openBenchDatabase(home);
     selectBenchPharmacy(kOrg);
-    return runSeededBenchmarks(argc, argv, seed);
+    const int code = runSeededBenchmarks(argc, argv, seed);
+    Registry::install(nullptr);
+    return code;
 }

@@ -87,6 +87,49 @@ void history(StoragesService &service)
     std::fprintf(stderr, "  rows: %d\n", rows);
 }
 
+// The history's list as its screen waits for it: a watch of its own from its start to its first list
+// (the 200 newest transfers with their storages, first line and number of lines; one whole load:
+// its first rows are all its rows). Beside it, by hand on the reader: the same 200 transfers with
+// their storages' names, their lines counted and the first line's product. The figure summed is
+// the lines counted.
+void historyFirstRows(StoragesService &service)
+{
+    std::unique_ptr<StorageTransfersWatch> watch;
+    QList<StorageTransferRow> rows;
+    const QString byHand = QStringLiteral(
+        "SELECT t.id, fs.name AS from_storage_name, ts.name AS to_storage_name, COUNT(i.id) AS item_count, "
+        "(SELECT p.name FROM storage_transfer_items f JOIN organization_products op ON op.id = f.organization_product_id "
+        "JOIN products p ON p.id = op.product_id WHERE f.storage_transfer_id = t.id AND f.deleted_at IS NULL "
+        "ORDER BY f.created_at LIMIT 1) AS product_name "
+        "FROM (SELECT * FROM storage_transfers WHERE organization_id = ? AND deleted_at IS NULL "
+        "ORDER BY COALESCE(executed_at, created_at) DESC LIMIT ?) t "
+        "LEFT JOIN organization_storages fs ON fs.id = t.from_storage_id LEFT JOIN organization_storages ts ON ts.id = t.to_storage_id "
+        "LEFT JOIN storage_transfer_items i ON i.storage_transfer_id = t.id AND i.deleted_at IS NULL GROUP BY t.id");
+    firstRowsAgainstRaw({QStringLiteral("Storage transfer history"), benchChainSize() + QStringLiteral(", 5,000 transfers"), benchRuns(10),
+                         [&] {
+                             watch.reset();
+                             rows.clear();
+                         },
+                         [&] {
+                             watch.reset(service.watchTransfers(kBenchNorth));
+                             QObject::connect(watch.get(), &StorageTransfersWatch::results,
+                                              [&rows](const QList<StorageTransferRow> &list) { rows = list; });
+                             return untilHolds([&rows] { return !rows.isEmpty(); });
+                         },
+                         [&] { return !rows.isEmpty(); },
+                         [&] {
+                             double lines = 0;
+                             for (const StorageTransferRow &row : rows)
+                                 lines += row.itemCount;
+                             return std::pair<long long, double>(rows.size(), lines);
+                         },
+                         [&] {
+                             return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(byHand, {kBenchNorth, StoragesService::kTransferHistoryLimit})); },
+                                               QStringLiteral("item_count"));
+                         }});
+    watch.reset();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -106,6 +149,7 @@ int main(int argc, char **argv)
     try {
         transfers(service);
         history(service);
+        historyFirstRows(service);
     } catch (const std::exception &e) {
         benchFail(QStringLiteral("stopped: %1").arg(QString::fromLocal8Bit(e.what())));
     }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
@@ -140,6 +141,14 @@ struct FirstRowsLoad {
     std::function<std::pair<long long, double>()> firstLoaded;
     std::function<std::pair<long long, double>()> wholeByHand;
 };
+
+// A task that ends at the first turn of the event loop (within a millisecond) at which done() holds:
+// the end of a load that starts its reads and returns, as a live list or a screen's own load does.
+inline QCoro::Task<void> untilHolds(std::function<bool()> done)
+{
+    while (!done())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
 
 // The rows a statement reads and the sum of one of its columns.
 inline std::pair<long long, double> rowsAndSum(const std::function<syncdb::Rows()> &read, const QString &column)

@@ -225,3 +225,20 @@ TEST_F(ExpensesControllerTest, TheListFollowsWritesRowByRow)
         EXPECT_EQ(live->wholeReads() > whole, !c.inPlace);
     }
 }
+
+TEST_F(ExpensesControllerTest, WritesWhileTheFirstListIsMadeEndInTheNewestListAndItsSearch)
+{
+    insertMany(500);
+    awaitTask(controller->startWatchingExpenses());
+    // Written before the first list has arrived: its records, then its search keys, are still being made.
+    for (int i = 1; i <= 3; ++i)
+        insert(Row::of(QStringLiteral("late%1").arg(i), QStringLiteral("Water"), 40, QStringLiteral("daily"),
+                       QStringLiteral("2026-01-0%1T00:00:00.000").arg(i)));
+    controller->searchExpenses(QStringLiteral("water"));
+    ASSERT_EVENTUALLY(controller->totalExpensesCount() == 503 && controller->matchCount() == 3);
+    EXPECT_EQ(shownIds(), (QStringList{QStringLiteral("late3"), QStringLiteral("late2"), QStringLiteral("late1")}));
+    controller->searchExpenses(QString());
+    ASSERT_EVENTUALLY(controller->expenses.get().size() == 50);
+    controller->searchExpenses(QStringLiteral("rent"));
+    EXPECT_EQ(controller->matchCount(), 500);
+}

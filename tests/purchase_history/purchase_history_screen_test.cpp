@@ -179,6 +179,31 @@ TEST_F(PurchaseHistoryScreenTest, PagesOfThirtyAndANewInvoiceReloadsFromTheFirst
     EXPECT_EQ(cardIds().first(), "new");
 }
 
+TEST_F(PurchaseHistoryScreenTest, TheNewestPageComesFirstAndASearchTypedMeanwhileFindsEveryInvoiceOnceTheFeedComes)
+{
+    for (int i = 0; i < 45; ++i)
+        order({QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("SI-%1").arg(i), QVariant(), "purchase",
+               {}, QStringLiteral("2026-02-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0'))});
+    screen = std::make_unique<PurchasingInvoicementHistoryScreen>(PurchasingInvoicementHistoryScreen::Args{});
+    screen->resize(1280, 720);
+    screen->show();
+    ASSERT_EVENTUALLY(cardIds().size() == 30);
+    EXPECT_EQ(cardIds().first(), "o44");
+    EXPECT_EQ(cardIds().last(), "o15");
+    ASSERT_EVENTUALLY(screen->delivered() && screen->list() && screen->list()->hasMore());
+    EXPECT_EQ(cardIds().first(), "o44");
+    EXPECT_EQ(screen->_fetchPage(30, 30).size(), 15);
+
+    // Typed before the feed has come: the search runs over the newest page, then over every invoice.
+    screen.reset();
+    screen = std::make_unique<PurchasingInvoicementHistoryScreen>(PurchasingInvoicementHistoryScreen::Args{});
+    screen->resize(1280, 720);
+    screen->show();
+    screen->_searchController->setText(QStringLiteral("SI-7"));
+    ASSERT_EVENTUALLY(screen->delivered() && cardIds() == QStringList{QStringLiteral("o07")});
+    EXPECT_EQ(screen->_searchController->text(), "SI-7");
+}
+
 TEST_F(PurchaseHistoryScreenTest, TheItemSearchRunsOnceAfterTypingAndDropsStaleResults)
 {
     seedSmall();

@@ -9,6 +9,8 @@
 #include "services/money/expenses_service.h"
 
 #include <QCoroSignal>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QTimer>
 
 #include <cmath>
@@ -94,6 +96,7 @@ QCoro::Task<void> ExpensesController::startWatchingExpenses()
     }
     _cancelSubscription();
     _isFirstLoad = true;
+    ++keysGeneration_;
     isLoading.set(true);
     isRefreshing.set(false);
     _isRefreshInProgress = false;
@@ -130,9 +133,13 @@ void ExpensesController::_onList(const QList<ExpenseModel> &list)
             _allKeys[i] = searchKeysOf(list.at(i));
     } else {
         _allKeys.clear();
-        _allKeys.reserve(list.size());
-        for (const ExpenseModel &e : list)
-            _allKeys << searchKeysOf(e);
+        ++keysGeneration_;
+        // Nothing searched: the keys are made on a worker (the dates of thousands of expenses would
+        // hold the UI thread); a search typed before they are there makes them itself.
+        if (_searchQuery.isEmpty())
+            _makeKeysAside(list);
+        else
+            _allKeys = keysOf(list);
     }
     _allExpenses = list;
     _displayedCount = kPageSize;
@@ -190,6 +197,28 @@ ExpenseSearchKeys ExpensesController::searchKeysOf(const ExpenseModel &e)
     return k;
 }
 
+QList<ExpenseSearchKeys> ExpensesController::keysOf(const QList<ExpenseModel> &list)
+{
+    QList<ExpenseSearchKeys> keys;
+    keys.reserve(list.size());
+    for (const ExpenseModel &e : list)
+        keys << searchKeysOf(e);
+    return keys;
+}
+
+void ExpensesController::_makeKeysAside(const QList<ExpenseModel> &list)
+{
+    const int generation = keysGeneration_;
+    auto *watcher = new QFutureWatcher<QList<ExpenseSearchKeys>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        QList<ExpenseSearchKeys> keys = watcher->result();
+        if (generation == keysGeneration_ && keys.size() == _allExpenses.size())
+            _allKeys = std::move(keys);
+    });
+    watcher->setFuture(QtConcurrent::run([list] { return keysOf(list); }));
+}
+
 bool ExpensesController::matches(const ExpenseModel &expense, const ExpenseSearchKeys &keys, const QString &query)
 {
     const std::optional<double> number = parseDecimalText(query);
@@ -213,6 +242,10 @@ void ExpensesController::_applyFiltersAndSearch()
     if (_searchQuery.isEmpty()) {
         _filteredExpenses = _allExpenses;
     } else {
+        if (_allKeys.size() != _allExpenses.size()) {
+            ++keysGeneration_;
+            _allKeys = keysOf(_allExpenses);
+        }
         _filteredExpenses.clear();
         // The query is lowered and read as a number once; a typed number is read strictly ("inf" and
         // "nan" are no numbers).

@@ -86,6 +86,8 @@ public:
     void setTiming(Timing timing) { timing_ = timing; }
 
     static ExpenseSearchKeys searchKeysOf(const ExpenseModel &expense);
+    // The keys of every expense of a list, in its order.
+    static QList<ExpenseSearchKeys> keysOf(const QList<ExpenseModel> &list);
     // Whether an expense matches the trimmed search text (not empty).
     static bool matches(const ExpenseModel &expense, const ExpenseSearchKeys &keys, const QString &query);
     // The same with the query already lowered and read as a finite number (none when it is not one).
@@ -113,6 +115,10 @@ private:
     Timing timing_;
     QList<ExpenseModel> _allExpenses;
     QList<ExpenseSearchKeys> _allKeys;
+    // The keys of a whole list being made on a worker; a later list or a search's own keys make
+    // them stale.
+    int keysGeneration_ = 0;
+    void _makeKeysAside(const QList<ExpenseModel> &list);
     QList<ExpenseModel> _filteredExpenses;
     int _displayedCount = kPageSize;
     QString _searchQuery;

@@ -8,6 +8,8 @@
 #include "services/money/money_db.h"
 
 #include <QDebug>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 #include <QTimer>
 #include <QUuid>
 
@@ -258,8 +260,11 @@ QList<ExpenseModel> toExpenses(const syncdb::Rows &rows)
 void ExpensesWatch::follow(FollowingLiveQuery *live)
 {
     connect(live, &FollowingLiveQuery::results, this, [this, live](const syncdb::Rows &rows) {
+        const quint64 generation = ++generation_;
         change_ = live->lastDelivery();
-        bool whole = change_.whole || models_.size() + change_.inserted.size() != rows.size() + change_.removed.size();
+        // While a whole list is being made, the records to follow a change on are not there yet: the
+        // list that follows is made whole too.
+        bool whole = making_ || change_.whole || models_.size() + change_.inserted.size() != rows.size() + change_.removed.size();
         if (!whole) {
             for (qsizetype i : change_.removed)
                 models_.removeAt(i);
@@ -279,13 +284,27 @@ void ExpensesWatch::follow(FollowingLiveQuery *live)
                     models_[i] = std::move(*m);
             }
         }
-        if (whole) {
-            models_ = toExpenses(rows);
-            change_ = {};
+        if (!whole) {
+            // A shared copy: a slot may cancel this watch while others still read it.
+            const QList<ExpenseModel> delivered = models_;
+            emit expenses(delivered);
+            return;
         }
-        // A shared copy: a slot may cancel this watch while others still read it.
-        const QList<ExpenseModel> delivered = models_;
-        emit expenses(delivered);
+        // A whole list becomes records in a worker (reading the dates of thousands of rows would hold
+        // the UI thread); only the newest list started is delivered.
+        making_ = true;
+        auto *watcher = new QFutureWatcher<QList<ExpenseModel>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+            watcher->deleteLater();
+            if (generation != generation_)
+                return;
+            making_ = false;
+            models_ = watcher->result();
+            change_ = {};
+            const QList<ExpenseModel> delivered = models_;
+            emit expenses(delivered);
+        });
+        watcher->setFuture(QtConcurrent::run([rows] { return toExpenses(rows); }));
     });
     connect(live, &FollowingLiveQuery::error, this, [this](const QString &message) {
         AppErrors::report(message, QStringLiteral("ExpensesService.watchOrganizationExpenses"));

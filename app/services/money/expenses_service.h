@@ -33,6 +33,9 @@ signals:
 private:
     QList<ExpenseModel> models_;
     FollowingLiveQuery::Delivery change_;
+    // The lists delivered by the live query so far, and whether a whole one is being made.
+    quint64 generation_ = 0;
+    bool making_ = false;
 };
 
 // Writes every expenses row with the ledger rows of paid expenses, and reads the expense list.

@@ -3,6 +3,10 @@
 #include "core/utils/row_values.h"
 #include "services/money/money_db.h"
 
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent>
+
 namespace {
 // The wallet clause over ledger_entries aliased `le`, with its argument.
 QString walletWhere(const GeneralLogQueries::Filter &f, QVariantList &params)
@@ -94,8 +98,12 @@ QCoro::Task<syncdb::Rows> GeneralLogQueries::list(Filter filter)
         const syncdb::Rows later = co_await MoneyDb::getAll(nullptr, laterSql, laterParams);
         balance -= later.isEmpty() ? 0 : RowValues::toDouble(later.first().value(QStringLiteral("s")));
     }
-    applyRunningBalance(rows, balance);
-    co_return rows;
+    // The walk writes into each of thousands of rows: on a worker, so that the UI thread does not stall.
+    QFuture<syncdb::Rows> walking = QtConcurrent::run([rows = std::move(rows), balance]() mutable {
+        applyRunningBalance(rows, balance);
+        return rows;
+    });
+    co_return co_await walking;
 }
 
 QCoro::Task<GeneralLogQueries::Totals> GeneralLogQueries::totals(Filter filter)

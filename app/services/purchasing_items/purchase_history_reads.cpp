@@ -81,6 +81,14 @@ QString PurchasingItemsService::orderRequestsFeedSql()
            QStringLiteral("WHERE or_req.organization_id = ? AND or_req.deleted_at IS NULL ORDER BY or_req.created_at DESC");
 }
 
+QCoro::Task<QList<PurchasingOrderRequestModel>> PurchasingItemsService::newestOrderRequests(QString organizationId, int limit)
+{
+    const QVariantList params{organizationId, limit};
+    const syncdb::Rows rows =
+        co_await PowerSyncManager::db().getAll(orderRequestsFeedSql() + QStringLiteral(" LIMIT ?"), params, syncdb::ReadLane::lookup);
+    co_return ordersOf(rows);
+}
+
 PurchaseOrderRequestsWatch *PurchasingItemsService::watchOrganizationOrderRequests(const QString &organizationId,
                                                                            QObject *parent)
 {

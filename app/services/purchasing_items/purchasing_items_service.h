@@ -134,6 +134,9 @@ public:
     class PurchaseOrderRequestsWatch *watchOrganizationOrderRequests(const QString &organizationId, QObject *parent = nullptr);
     // The feed's query; its one parameter is the pharmacy id.
     static QString orderRequestsFeedSql();
+    // The feed's newest `limit` records, read on the lookup reader (beside the feed's own read) so that
+    // a first page can be shown before the whole feed has come. Throws when the read fails.
+    static QCoro::Task<QList<PurchasingOrderRequestModel>> newestOrderRequests(QString organizationId, int limit);
     // The live lines of an order request of the selected pharmacy in entry order; empty on any failure.
     // Every earlier purchase line of the product in the pharmacy (returns and deleted rows left
     // out), cheapest cost first and, at one cost, the newest invoice first; empty when an id is

@@ -33,6 +33,7 @@
 #include "views/purchasing_items/widgets/purchasing_invoice_detail_sheet.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QDebug>
 #include <QCoroTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -287,6 +288,26 @@ PurchasingInvoicementHistoryScreen::PurchasingInvoicementHistoryScreen(Args args
     connect(feed_, &PurchaseOrderRequestsWatch::results, this,
             [this](const QList<PurchasingOrderRequestModel> &orders) { _onDelivered(orders); });
     _rebuild();
+    // The whole feed takes a while over years of invoices: its newest page is read apart and shown first.
+    if (feed_->source)
+        startDetached(_showNewestPage(), this);
+}
+
+QCoro::Task<void> PurchasingInvoicementHistoryScreen::_showNewestPage()
+{
+    QPointer<PurchasingInvoicementHistoryScreen> self(this);
+    QList<PurchasingOrderRequestModel> newest;
+    try {
+        newest = co_await PurchasingItemsService::newestOrderRequests(organizationId_, kPageSize);
+    } catch (const std::exception &e) {
+        // The feed shows them when it comes.
+        qWarning().noquote() << "[PurchaseHistory] newest page:" << e.what();
+        co_return;
+    }
+    if (!self || delivered_ || newest.isEmpty())
+        co_return;
+    newestOnly_ = true;
+    _show(newest);
 }
 
 PurchasingInvoicementHistoryScreen::~PurchasingInvoicementHistoryScreen()
@@ -298,6 +319,12 @@ PurchasingInvoicementHistoryScreen::~PurchasingInvoicementHistoryScreen()
 void PurchasingInvoicementHistoryScreen::_onDelivered(const QList<PurchasingOrderRequestModel> &orders)
 {
     delivered_ = true;
+    newestOnly_ = false;
+    _show(orders);
+}
+
+void PurchasingInvoicementHistoryScreen::_show(const QList<PurchasingOrderRequestModel> &orders)
+{
     orders_ = orders;
     keys_ = PurchaseHistoryFilter::searchKeys(orders_);
     returnCounts_ = PurchaseHistoryFilter::returnCounts(orders_);
@@ -382,11 +409,12 @@ void PurchasingInvoicementHistoryScreen::_resetPagesAfterFrame()
 void PurchasingInvoicementHistoryScreen::_rebuild()
 {
     const qsizetype previous = _visibleOrders.size();
-    if (delivered_)
+    const bool shown = delivered_ || newestOnly_;
+    if (shown)
         _visibleOrders = PurchaseHistoryFilter::apply(orders_, _searchController->text(), hidden_, _itemMatchTerm,
                                                       _itemMatchIds, &keys_);
     using Kind = HistoryListArea::Kind;
-    const Kind kind = !delivered_ ? Kind::loading : _visibleOrders.isEmpty() ? Kind::empty : Kind::list;
+    const Kind kind = !shown ? Kind::loading : _visibleOrders.isEmpty() ? Kind::empty : Kind::list;
     const bool rebuilt = area_->show(kind, [this] {
         InfinitePaginatedListView::Args a;
         a.pageSize = kPageSize;

@@ -112,6 +112,10 @@ public:
 private:
     void _rebuild();
     void _resetPagesAfterFrame();
+    // The newest page read apart, shown until the whole feed has come.
+    QCoro::Task<void> _showNewestPage();
+    // Shows the records (the whole feed, or its newest page), with their search keys and return counts.
+    void _show(const QList<PurchasingOrderRequestModel> &orders);
     QCoro::Task<void> _openDerivedDraft(PurchasingOrderRequestModel order, bool isReturn);
 
     Args args_;
@@ -119,6 +123,8 @@ private:
     QString organizationId_;
     QPointer<PurchaseOrderRequestsWatch> feed_;
     bool delivered_ = false;
+    // What is shown is the newest page alone (the feed has not come yet).
+    bool newestOnly_ = false;
     QList<PurchasingOrderRequestModel> orders_;
     QSet<QString> hidden_;
     PurchaseHistoryFilter::SearchKeys keys_;

@@ -22,7 +22,9 @@
 #include "views/reports/widgets/report_export_menu_button.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QCoroFuture>
 #include <QEvent>
+#include <QFuture>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +37,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <cmath>
 
@@ -302,11 +305,16 @@ QCoro::Task<void> GeneralLogScreen::_load(QString organizationId, bool showSpinn
     GeneralLogQueries::Filter f = filter();
     f.organizationId = organizationId;
     try {
-        const syncdb::Rows rows = co_await GeneralLogQueries::list(f);
-        QList<_LogEntry> entries;
-        entries.reserve(rows.size());
-        for (const QVariantMap &row : rows)
-            entries << _LogEntry::fromRow(row);
+        syncdb::Rows rows = co_await GeneralLogQueries::list(f);
+        // Thousands of movements: their records are made on a worker, so that the UI thread does not stall.
+        QFuture<QList<_LogEntry>> making = QtConcurrent::run([rows = std::move(rows)] {
+            QList<_LogEntry> made;
+            made.reserve(rows.size());
+            for (const QVariantMap &row : rows)
+                made << _LogEntry::fromRow(row);
+            return made;
+        });
+        QList<_LogEntry> entries = co_await making;
         const QList<GeneralLogQueries::BankOption> banks = co_await GeneralLogQueries::bankOptions(f);
         const GeneralLogQueries::Totals totals = co_await GeneralLogQueries::totals(f);
         if (!self || generation != loadGeneration_)
