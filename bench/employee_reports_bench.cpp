@@ -214,6 +214,38 @@ void reportFigures(QWidget &window)
         reportFigure(figureOf(QStringLiteral("loadAll, two periods, with the profit figures"), size, wholeMs));
     }
 
+    // The report as it opens, over all time: the rows of every employee (sorted, totalled, the search
+    // applied) from an empty screen, beside the same employees' figures by hand over every day; the
+    // rows counted and their net sales summed on both sides. Its profit figures follow the rows (the
+    // row "with the profit figures" above): here they are stubbed.
+    {
+        GeneralEmployeeReportController opening(
+            [](GeneralEmployeeReportController::Day from, GeneralEmployeeReportController::Day to) {
+                return ReportsService::getGeneralEmployeeReports(from, to);
+            },
+            [](GeneralEmployeeReportController::Day, GeneralEmployeeReportController::Day) { return ready(ProfitBreakdownData{}); });
+        opening.canView = [] { return true; };
+        const QString netByHand = QStringLiteral("SELECT COALESCE(p, 0) - COALESCE(r, 0) AS net FROM (") + kRawEmployeeReport +
+                                  QStringLiteral(")");
+        firstRowsAgainstRaw({QStringLiteral("General employee report (all time)"), size, benchRuns(5),
+                             [&] {
+                                 opening.allEmployees.set({});
+                                 opening.employees.set({});
+                             },
+                             [&] { return opening.applyPreset(QStringLiteral("allTime")); }, [&] { return !opening.employees.get().isEmpty(); },
+                             [&] {
+                                 double net = 0;
+                                 for (const GeneralEmployeeReportModel &row : opening.employees.get())
+                                     net += row.totalSales;
+                                 return std::pair<long long, double>(opening.employees.get().size(), net);
+                             },
+                             [&] {
+                                 return rowsAndSum([&] {
+                                     return wait(PowerSyncManager::db().getAll(netByHand, {kOrg, QStringLiteral("0"), QStringLiteral("9")}));
+                                 }, QStringLiteral("net"));
+                             }});
+    }
+
     // A keystroke in the search: the controller's filter, the cards placed again and the window painted.
     QCoro::waitFor(controller.applyPreset(QStringLiteral("allTime")));
     settle(window);
@@ -269,6 +301,39 @@ void statementFigures(QWidget &window)
     timeFigure(QStringLiteral("employee statement fetch"), size, runs, [&](int) { QCoro::waitFor(fetcher.loadAll()); }, 300.0, raw);
     reportFigure(BenchFigure{QStringLiteral("employee statement fetch: longest UI stall"), size,
                              longestStallMs([&] { return fetcher.loadAll(); }), std::nullopt, 50.0, {}});
+
+    // The statement as its screen waits for it, from an empty screen: its two ledgers read side by
+    // side and walked on workers, every row at once (its first rows are its whole), beside both
+    // ledgers' rows by hand started at once on the readers, each row's change of the balance beside
+    // it; the rows counted and the closing balance against the changes summed.
+    {
+        const auto ledgerByHand = [](const QString &table, const QString &change) {
+            return std::pair<QString, QVariantList>(
+                QStringLiteral("SELECT amount, discount, transaction_type, description, is_visa, created_at, ") + change +
+                    QStringLiteral(" AS change FROM ") + table +
+                    QStringLiteral(" WHERE organization_id = ?1 AND employee_id IN (?2, ?3) AND deleted_at IS NULL ORDER BY created_at"),
+                QVariantList{kOrg, QStringLiteral("e0"), QStringLiteral("ue0")});
+        };
+        // A customer's debit raises the balance by its amount less the discount, a supplier's credit
+        // by its amount and discount; the other rows lower it by their amount and discount.
+        const QString lowers = QStringLiteral(" ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END");
+        const std::vector<std::pair<QString, QVariantList>> ledgers{
+            ledgerByHand(QStringLiteral("customer_transactions"),
+                         QStringLiteral("CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL)") + lowers),
+            ledgerByHand(QStringLiteral("supplier_transactions"),
+                         QStringLiteral("CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL)") + lowers)};
+        firstRowsAgainstRaw({QStringLiteral("Employee statement (all time)"), size, benchRuns(5), [&] { fetcher.data.set(AccountStatementData::empty); },
+                             [&] { return fetcher.loadAll(); }, [&] { return !fetcher.data.get().rows.isEmpty(); },
+                             [&] { return std::pair<long long, double>(fetcher.data.get().rows.size(), fetcher.data.get().closingBalance); },
+                             [&] {
+                                 std::pair<long long, double> found{0, 0};
+                                 for (const syncdb::RowGrid &ledger : gridsSideBySide(ledgers)) {
+                                     found.first += ledger.rowCount();
+                                     found.second += columnSum(ledger, QStringLiteral("change"));
+                                 }
+                                 return found;
+                             }});
+    }
 
     // The rows arrived: the screen's one-page table built and painted.
     // Two statements in turn, so that each load brings another one.
