@@ -27,6 +27,7 @@
 #include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +37,8 @@
 #include <syncdb/connection.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,6 +178,14 @@ void staffFigures(EmployeesController &controller)
     reportFigure(figureOf(nextRaw, size, rawNext));
     reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50, nextRaw));
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
+}
+
+// A task that ends at the first check at which cond holds, checking every 5 ms while the event loop
+// turns: the end of a load that is over only once what it started elsewhere is in.
+QCoro::Task<void> untilHolds(std::function<bool()> cond)
+{
+    while (!cond())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
 // The staff tab as it opens, from no screen: the screen made, its first page of cards read and each

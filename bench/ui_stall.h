@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
@@ -14,7 +13,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -57,15 +55,6 @@ inline bool turnUntil(const std::function<bool()> &done)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
-}
-
-// A task that ends at the first check at which cond holds, checking every 5 ms while the event loop
-// turns: the end of a load that is over only once what it started elsewhere (a screen's reads, figures
-// read after the rows) is in.
-inline QCoro::Task<void> untilHolds(std::function<bool()> cond)
-{
-    while (!cond())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
