@@ -678,5 +678,9 @@ QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscount
     report.rows = failure.take(rows);
     report.employeeDiscounts = failure.take(employees);
     failure.raise();
+    // The seller who gave the most discount (by discount, then name) heads the chart, which names every
+    // seller of the sales, also one who gave none.
+    if (!report.employeeDiscounts.isEmpty() && !report.employeeDiscounts.constFirst().label.isEmpty())
+        report.summary.topDiscountEmployeeName = report.employeeDiscounts.constFirst().label;
     co_return report;
 }
