@@ -246,14 +246,20 @@ inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString,
     return counts;
 }
 
-// The rows of a grid and the sum of its column `column`.
-inline std::pair<long long, double> gridRowsAndSum(const syncdb::RowGrid &grid, const QString &column)
+// The sum of a grid's column over its rows (a null or absent cell counting 0).
+inline double columnSum(const syncdb::RowGrid &grid, const QString &column)
 {
     const int at = grid.column(column);
     double sum = 0;
-    for (qsizetype r = 0; r < grid.rowCount(); ++r)
-        sum += grid.at(r, at).toDouble();
-    return {grid.rowCount(), sum};
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        sum += grid.at(row, at).toDouble();
+    return sum;
+}
+
+// The rows of a grid and the sum of its column `column`.
+inline std::pair<long long, double> gridRowsAndSum(const syncdb::RowGrid &grid, const QString &column)
+{
+    return {grid.rowCount(), columnSum(grid, column)};
 }
 
 // Writes the bench's rows straight into the open database in one transaction, capture off, then

@@ -1,11 +1,14 @@
 // The employee reports on a large pharmacy: 200 employees (a tenth of their orders under the user
 // id), 300,000 orders over 2024 and 2025 and 500,000 ledger rows (300,000 customer, 200,000 supplier),
 // one employee having recorded 50,000 of them. Figures: the general employee report's load of two
-// periods through its controller beside the two hand-written statements of the same figures on the
-// same file, run in turn with it, one period after the other as the controller reads its two periods
-// (the profit bundle stubbed), and the same load with the profit figures the screen shows after the rows; a search keystroke on the report screen and the repaint of its charts; the employee's
-// account statement fetched through its controller beside its raw rows, the statement screen's one-page
-// table painted once the rows arrived, and the statement PDF built with the longest UI stall meanwhile.
+// periods through its controller beside the hand-written statements of the same figures on the same
+// file, run in turn with it, one period after the other as the controller reads its two periods (the
+// profit bundle stubbed), and the same load with the profit figures the screen shows after the rows;
+// the report's and the employee statement's all-time loads to their first rows, to their end and their
+// longest UI stall beside the same rows by hand; a search keystroke on the report screen and the
+// repaint of its charts; the employee's account statement fetched through its controller beside its
+// raw rows, the statement screen's one-page table painted once the rows arrived, and the statement PDF
+// built with the longest UI stall meanwhile.
 #include "bindings/registry.h"
 #include "controllers/reports/account_statement_controller.h"
 #include "controllers/reports/general_employee_report_controller.h"
@@ -24,6 +27,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -117,29 +121,54 @@ QCoro::Task<T> ready(T value)
 // The two periods compared: 2025 against 2024.
 const QDate kFirstFrom(2025, 1, 1), kFirstTo(2025, 12, 31), kSecondFrom(2024, 1, 1), kSecondTo(2024, 12, 31);
 
-// The report's figures per employee of a period, written plainly: the orders of the period, the
-// balance of every ledger row the employee recorded. Parameters: pharmacy, first day, day after.
-const QString kRawEmployeeReport = QStringLiteral(
-    "WITH keys AS (SELECT id AS eid, id AS k FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL UNION ALL "
+// The report's figures per employee of a period, written plainly: the orders of the period per
+// employee (parameters: pharmacy, first day, day after), and each ledger's balance per recording key
+// over every date (parameter: pharmacy), three statements started at once on the readers as the
+// report reads them; each employee's balance summed from its id's and its user id's.
+const QString kRawEmployeeOrders = QStringLiteral(
+    "WITH keys AS (SELECT id AS eid, id AS k FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL UNION "
     "SELECT id, user_id FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL AND user_id IS NOT NULL), "
     "o AS (SELECT keys.eid, COUNT(*) AS n, SUM(CASE WHEN x.type = 'purchase' THEN x.total ELSE 0 END) AS p, "
     "SUM(CASE WHEN x.type = 'return' THEN x.total ELSE 0 END) AS r FROM orders x JOIN keys ON keys.k = x.employee_id "
     "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL AND x.status <> 'cancelled' AND x.created_at >= ?2 AND x.created_at < ?3 "
-    "GROUP BY keys.eid), "
-    "c AS (SELECT keys.eid, SUM(CASE WHEN x.transaction_type = 'debit' THEN CAST(x.amount AS REAL) - CAST(x.discount AS REAL) "
-    "ELSE -(CAST(x.amount AS REAL) + CAST(x.discount AS REAL)) END) AS v FROM customer_transactions x JOIN keys ON keys.k = x.employee_id "
-    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL GROUP BY keys.eid), "
-    "s AS (SELECT keys.eid, SUM(CASE WHEN x.transaction_type = 'credit' THEN CAST(x.amount AS REAL) + CAST(x.discount AS REAL) "
-    "ELSE -(CAST(x.amount AS REAL) + CAST(x.discount AS REAL)) END) AS v FROM supplier_transactions x JOIN keys ON keys.k = x.employee_id "
-    "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL GROUP BY keys.eid) "
-    "SELECT e.id, e.user_id, u.name, u.id_number, u.email, e.phone_num_1, e.phone_num_2, e.is_active, e.salary_amount, o.n, o.p, o.r, "
-    "COALESCE(c.v, 0) + COALESCE(s.v, 0) FROM employees e LEFT JOIN users u ON u.id = e.user_id "
-    "LEFT JOIN o ON o.eid = e.id LEFT JOIN c ON c.eid = e.id LEFT JOIN s ON s.eid = e.id "
+    "GROUP BY keys.eid) "
+    "SELECT e.id, e.user_id, u.name, u.id_number, u.email, e.phone_num_1, e.phone_num_2, e.is_active, e.salary_amount, o.n, "
+    "COALESCE(o.p, 0) - COALESCE(o.r, 0) AS net FROM employees e LEFT JOIN users u ON u.id = e.user_id LEFT JOIN o ON o.eid = e.id "
     "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL ORDER BY u.name");
+const QString kRawCustomerBalances = QStringLiteral(
+    "SELECT employee_id AS k, SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
+    "ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) AS v FROM customer_transactions "
+    "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id");
+const QString kRawSupplierBalances = QStringLiteral(
+    "SELECT employee_id AS k, SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
+    "ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) AS v FROM supplier_transactions "
+    "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id");
 
-QVariantList periodParams(const QDate &from, const QDate &to)
+// The employees of the report of a period by hand (first day and day after as stored text) and their
+// net sales summed.
+std::pair<long long, double> employeeReportByHand(const QString &from, const QString &dayAfter)
 {
-    return {kOrg, from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate)};
+    const QVariantList pharmacy{kOrg};
+    const std::vector<syncdb::RowGrid> read = gridsSideBySide(
+        {{kRawEmployeeOrders, {kOrg, from, dayAfter}}, {kRawCustomerBalances, pharmacy}, {kRawSupplierBalances, pharmacy}});
+    QHash<QString, double> byKey;
+    for (size_t ledger = 1; ledger < read.size(); ++ledger)
+        for (qsizetype row = 0; row < read[ledger].rowCount(); ++row)
+            byKey[read[ledger].at(row, 0).toString()] += read[ledger].at(row, 1).toDouble();
+    const syncdb::RowGrid &employees = read.front();
+    double net = 0, balances = 0;
+    for (qsizetype row = 0; row < employees.rowCount(); ++row) {
+        const QString id = employees.at(row, 0).toString(), user = employees.at(row, 1).toString();
+        balances += byKey.value(id) + (user.isEmpty() || user == id ? 0 : byKey.value(user));
+        net += employees.at(row, employees.column(QStringLiteral("net"))).toDouble();
+    }
+    benchmark::DoNotOptimize(balances);
+    return {employees.rowCount(), net};
+}
+
+std::pair<long long, double> employeeReportByHand(const QDate &from, const QDate &to)
+{
+    return employeeReportByHand(from.toString(Qt::ISODate), to.addDays(1).toString(Qt::ISODate));
 }
 
 // The employee's rows of both ledgers, as plainly as they can be read.
@@ -165,8 +194,8 @@ void reportFigures(QWidget &window)
     QElapsedTimer clock;
 
     // loadAll of two periods (both row reads, sorted, the totals and the search applied) in turn with
-    // the two periods' statements written by hand, on the readers, one period after the other as the
-    // controller reads them.
+    // the two periods' statements written by hand, each period's started at once on the readers, one
+    // period after the other as the controller reads them.
     const QString raw = QStringLiteral("employee report, two periods (raw SQL)");
     auto *screen = new GeneralEmployeeReportScreen;
     window.layout()->addWidget(screen);
@@ -177,8 +206,8 @@ void reportFigures(QWidget &window)
     auto [rawMs, loads] = alternatedRunsMs(
         runs,
         [&](int) {
-            rawEmployees = int(wait(PowerSyncManager::db().getGrid(kRawEmployeeReport, periodParams(kFirstFrom, kFirstTo))).rowCount());
-            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(kRawEmployeeReport, periodParams(kSecondFrom, kSecondTo))).rowCount());
+            rawEmployees = int(employeeReportByHand(kFirstFrom, kFirstTo).first);
+            benchmark::DoNotOptimize(employeeReportByHand(kSecondFrom, kSecondTo).first);
         },
         [&](int) {
             QCoro::waitFor(controller.applyPeriods(QDateTime(kFirstFrom, QTime(0, 0)), QDateTime(kFirstTo, QTime(0, 0)),
@@ -212,6 +241,32 @@ void reportFigures(QWidget &window)
         }
         benchCheck(whole.profitBreakdown.get() != nullptr, QStringLiteral("the employee report's profit figures did not come"));
         reportFigure(figureOf(QStringLiteral("loadAll, two periods, with the profit figures"), size, wholeMs));
+    }
+
+    // The report as it opens, over all time: the rows of every employee (sorted, totalled, the search
+    // applied) from an empty screen, beside the same employees' figures by hand over every day; the
+    // rows counted and their net sales summed on both sides. Its profit figures follow the rows (the
+    // row "with the profit figures" above): here they are stubbed.
+    {
+        GeneralEmployeeReportController opening(
+            [](GeneralEmployeeReportController::Day from, GeneralEmployeeReportController::Day to) {
+                return ReportsService::getGeneralEmployeeReports(from, to);
+            },
+            [](GeneralEmployeeReportController::Day, GeneralEmployeeReportController::Day) { return ready(ProfitBreakdownData{}); });
+        opening.canView = [] { return true; };
+        firstRowsAgainstRaw({QStringLiteral("General employee report (all time)"), size, benchRuns(5),
+                             [&] {
+                                 opening.allEmployees.set({});
+                                 opening.employees.set({});
+                             },
+                             [&] { return opening.applyPreset(QStringLiteral("allTime")); }, [&] { return !opening.employees.get().isEmpty(); },
+                             [&] {
+                                 double net = 0;
+                                 for (const GeneralEmployeeReportModel &row : opening.employees.get())
+                                     net += row.totalSales;
+                                 return std::pair<long long, double>(opening.employees.get().size(), net);
+                             },
+                             [] { return employeeReportByHand(QStringLiteral("0"), QStringLiteral("9")); }});
     }
 
     // A keystroke in the search: the controller's filter, the cards placed again and the window painted.
@@ -269,6 +324,39 @@ void statementFigures(QWidget &window)
     timeFigure(QStringLiteral("employee statement fetch"), size, runs, [&](int) { QCoro::waitFor(fetcher.loadAll()); }, 300.0, raw);
     reportFigure(BenchFigure{QStringLiteral("employee statement fetch: longest UI stall"), size,
                              longestStallMs([&] { return fetcher.loadAll(); }), std::nullopt, 50.0, {}});
+
+    // The statement as its screen waits for it, from an empty screen: its two ledgers read side by
+    // side and walked on workers, every row at once (its first rows are its whole), beside both
+    // ledgers' rows by hand started at once on the readers, each row's change of the balance beside
+    // it; the rows counted and the closing balance against the changes summed.
+    {
+        const auto ledgerByHand = [](const QString &table, const QString &change) {
+            return std::pair<QString, QVariantList>(
+                QStringLiteral("SELECT amount, discount, transaction_type, description, is_visa, created_at, ") + change +
+                    QStringLiteral(" AS change FROM ") + table +
+                    QStringLiteral(" WHERE organization_id = ?1 AND employee_id IN (?2, ?3) AND deleted_at IS NULL ORDER BY created_at"),
+                QVariantList{kOrg, QStringLiteral("e0"), QStringLiteral("ue0")});
+        };
+        // A customer's debit raises the balance by its amount less the discount, a supplier's credit
+        // by its amount and discount; the other rows lower it by their amount and discount.
+        const QString lowers = QStringLiteral(" ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END");
+        const std::vector<std::pair<QString, QVariantList>> ledgers{
+            ledgerByHand(QStringLiteral("customer_transactions"),
+                         QStringLiteral("CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL)") + lowers),
+            ledgerByHand(QStringLiteral("supplier_transactions"),
+                         QStringLiteral("CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL)") + lowers)};
+        firstRowsAgainstRaw({QStringLiteral("Employee statement (all time)"), size, benchRuns(5), [&] { fetcher.data.set(AccountStatementData::empty); },
+                             [&] { return fetcher.loadAll(); }, [&] { return !fetcher.data.get().rows.isEmpty(); },
+                             [&] { return std::pair<long long, double>(fetcher.data.get().rows.size(), fetcher.data.get().closingBalance); },
+                             [&] {
+                                 std::pair<long long, double> found{0, 0};
+                                 for (const syncdb::RowGrid &ledger : gridsSideBySide(ledgers)) {
+                                     found.first += ledger.rowCount();
+                                     found.second += columnSum(ledger, QStringLiteral("change"));
+                                 }
+                                 return found;
+                             }});
+    }
 
     // The rows arrived: the screen's one-page table built and painted.
     // Two statements in turn, so that each load brings another one.

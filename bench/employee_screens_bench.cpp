@@ -27,6 +27,7 @@
 #include "views/employees/widgets/employee_attendance_section.h"
 
 #include <QApplication>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +37,8 @@
 #include <syncdb/connection.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,7 +101,9 @@ const QString kBalanceRowsSql = QStringLiteral(
     "AND deleted_at IS NULL AND organization_id = ? ORDER BY created_at ASC");
 const QString kId = QStringLiteral("id");
 
-QCoro::Task<void> rawStaffPage(int offset)
+// Gives the page's employees and their balances summed (a debit raises a balance by its amount less
+// the discount, a credit lowers it by as much).
+QCoro::Task<std::pair<long long, double>> rawStaffPage(int offset)
 {
     syncdb::Database &db = PowerSyncManager::db();
     QVariantList pageParams;
@@ -110,8 +115,17 @@ QCoro::Task<void> rawStaffPage(int offset)
         params << row.value(kId) << kOrg;
         reads.push_back(db.getAll(kBalanceRowsSql, params));
     }
+    double balances = 0;
     for (QCoro::Task<syncdb::Rows> &read : reads)
-        co_await std::move(read);
+        for (const syncdb::Row &row : co_await std::move(read)) {
+            const QString type = row.value(QStringLiteral("transaction_type")).toString();
+            const double net = row.value(QStringLiteral("amount")).toDouble() - row.value(QStringLiteral("discount")).toDouble();
+            if (type == QLatin1String("debit"))
+                balances += net;
+            else if (type == QLatin1String("credit"))
+                balances -= net;
+        }
+    co_return std::pair<long long, double>(page.size(), balances);
 }
 
 int shownCards(const EmployeesScreen &screen) { return screen.staffCards() ? screen.staffCards()->count() : 0; }
@@ -164,6 +178,50 @@ void staffFigures(EmployeesController &controller)
     reportFigure(figureOf(nextRaw, size, rawNext));
     reportFigure(figureOf(QStringLiteral("staff tab: next page painted"), size, next, 50, nextRaw));
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
+}
+
+// A task that ends at the first check at which cond holds, checking every 5 ms while the event loop
+// turns: the end of a load that is over only once what it started elsewhere is in.
+QCoro::Task<void> untilHolds(std::function<bool()> cond)
+{
+    while (!cond())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+}
+
+// The staff tab as it opens, from no screen: the screen made, its first page of cards read and each
+// card's balance read (the next pages load as the list scrolls: this first page is what the tab
+// shows, its whole here), beside the same page and balance reads by hand; the cards counted and their
+// balances summed on both sides.
+void staffFirstRows(EmployeesController &controller)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    auto *column = new QVBoxLayout(&window);
+    window.show();
+    EmployeesScreen *screen = nullptr;
+    const int page = EmployeesRepository::kPageSize;
+    const auto firstPageShown = [&] { return screen && balancesDone(*screen, controller, page) && shownCards(*screen) >= page; };
+    firstRowsAgainstRaw({QStringLiteral("Staff tab (first page with balances)"),
+                         QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount()), benchRuns(5),
+                         [&] {
+                             delete screen;
+                             screen = nullptr;
+                             controller.employees.clear();
+                         },
+                         [&] {
+                             screen = new EmployeesScreen(&controller, &window);
+                             column->addWidget(screen);
+                             return untilHolds(firstPageShown);
+                         },
+                         firstPageShown,
+                         [&] {
+                             double balances = 0;
+                             for (int i = 0; i < page; ++i)
+                                 balances += screen->balanceOf(controller.employees.at(i).employee.id.value_or(QString()))->value().toDouble();
+                             return std::pair<long long, double>(std::min<qsizetype>(controller.employees.size(), page), balances);
+                         },
+                         [] { return QCoro::waitFor(rawStaffPage(0)); }});
+    delete screen;
 }
 
 // Whether every card of the schedule is shown, and there are as many as expected.
@@ -286,6 +344,7 @@ int main(int argc, char **argv)
         EmployeesService service;
         EmployeesController controller(repository, service);
         staffFigures(controller);
+        staffFirstRows(controller);
         sectionFigures(service);
         controller.onClose();
     }

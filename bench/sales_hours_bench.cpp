@@ -85,7 +85,7 @@ void reportFigures(const Sizes &s)
     const auto query = *_SalesByHourReportService::query(std::nullopt, std::nullopt);
     // The same counts and sums per stored hour of the live orders, by hand.
     const QString rawHours = QStringLiteral(
-        "SELECT type, substr(created_at, 1, 13) AS h, COUNT(*), SUM(total) FROM orders WHERE deleted_at IS NULL AND "
+        "SELECT type, substr(created_at, 1, 13) AS h, COUNT(*) AS n, SUM(total) AS v FROM orders WHERE deleted_at IS NULL AND "
         "organization_id = ? AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' AND "
         "NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = orders.parent_id) GROUP BY type, h");
     const BenchFigure rawHour = timeFigure("Sales by hour, all time (raw)", s.label(), runs,
@@ -139,6 +139,28 @@ void reportFigures(const Sizes &s)
                              return std::pair<long long, double>(topController.rows.get().size(), sold);
                          },
                          [&] { return rowsAndSum([&] { return rows(topByHand, {kOrg}); }, QStringLiteral("sold")); }});
+
+    // The hour report's load to its 24 hours shown (one statement, folded on a worker: its first rows
+    // are the whole) beside the counts and sums per stored hour read by hand: the invoices and returns
+    // counted, and the net sales summed, on both sides.
+    firstRowsAgainstRaw({QStringLiteral("Sales by hour (all time)"), s.label(), benchRuns(5),
+                         [&] { hourController.report.set(SalesByHourReportData::empty()); }, [&] { return hourController.load(); },
+                         [&] { return !hourController.report.get().isEmpty(); },
+                         [&] {
+                             long long invoices = 0;
+                             for (const SalesByHourBucket &hour : hourController.report.get().buckets())
+                                 invoices += hour.invoiceCount + hour.returnCount;
+                             return std::pair<long long, double>(invoices, hourController.report.get().netSales());
+                         },
+                         [&] {
+                             std::pair<long long, double> found{0, 0};
+                             for (const syncdb::Row &row : rows(rawHours, {kOrg})) {
+                                 found.first += row.value(QStringLiteral("n")).toLongLong();
+                                 const double value = row.value(QStringLiteral("v")).toDouble();
+                                 found.second += row.value(QStringLiteral("type")).toString() == QLatin1String("return") ? -value : value;
+                             }
+                             return found;
+                         }});
 
     // A keystroke of the desktop search over the ranked rows: the match, the table of the shown rows and
     // the cells of the rows a screen of the table draws (its rows are made as they are drawn).

@@ -7,7 +7,9 @@
 // the same rows and lines, and the longest UI stall of a controller's month load.
 #include "bindings/registry.h"
 #include "controllers/reports/reports_controller.h"
+#include "controllers/reports/sales_discount_report_controller.h"
 #include "controllers/reports/sales_movement_report_controller.h"
+#include "controllers/reports/sales_return_report_controller.h"
 #include "core/session/session_context.h"
 #include "repositories/customers/customers_repository.h"
 #include "repositories/employees/employees_repository.h"
@@ -594,6 +596,79 @@ void BM_AllTimeFirstRowsThroughTheController(benchmark::State &state)
     }
 }
 BENCHMARK(BM_AllTimeFirstRowsThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// A report of all time whose statements are read side by side and whose rows are set at once with
+// its figures (its first rows are its whole), as its screen loads it through the controller from an
+// empty screen, beside its statements written by hand all started at once on the readers: the rows
+// loaded and their `figure` summed against the rows of the statement at `rowsAt` and its `column`.
+template <typename Controller, typename Row>
+void wholeReportFirstRows(const QString &name, const std::vector<std::pair<QString, QVariantList>> &byHand, size_t rowsAt,
+                          const QString &column, double Row::*figure)
+{
+    Controller controller;
+    controller.canViewSalesReports = [] { return true; };
+    firstRowsAgainstRaw({name, kSize, benchRuns(5), [&] { controller.rows.set({}); }, [&] { return controller.loadAll(); },
+                         [&] { return !controller.rows.get().isEmpty(); },
+                         [&] {
+                             double sum = 0;
+                             for (const Row &row : controller.rows.get())
+                                 sum += row.*figure;
+                             return std::pair<long long, double>(controller.rows.get().size(), sum);
+                         },
+                         [&] {
+                             const std::vector<syncdb::RowGrid> grids = gridsSideBySide(byHand);
+                             return std::pair<long long, double>(grids.at(rowsAt).rowCount(), columnSum(grids.at(rowsAt), column));
+                         }});
+}
+
+// The sales of one type of all time by hand (kRawReal over every day): its rows per seller named, the
+// five largest by `value`.
+std::pair<QString, QVariantList> rawTopSellers(const QString &type, const QString &value)
+{
+    return {QStringLiteral("SELECT u.name AS n, SUM(") + value + QStringLiteral(") AS v FROM orders o LEFT JOIN employees e ON e.id = o.employee_id "
+                                                        "LEFT JOIN users u ON u.id = e.user_id WHERE ") +
+                QString(kRawReal).replace(QStringLiteral("'purchase'"), type) + QStringLiteral(" GROUP BY n ORDER BY v DESC LIMIT 5"),
+            {kOrg, QStringLiteral("0"), QStringLiteral("9")}};
+}
+
+// The return report of all time: by hand its summary (value, quantity of the lines, customers,
+// invoices), the return invoices with their item names, payment legs, seller and customer
+// (rawInvoiceRows of the returns), the five products returned most and the five sellers by value.
+void BM_ReturnAllTimeFirstRowsThroughTheController(benchmark::State &state)
+{
+    const QString returns = QString(kRawReal).replace(QStringLiteral("'purchase'"), QStringLiteral("'return'"));
+    const QVariantList allTime{kOrg, QStringLiteral("0"), QStringLiteral("9")};
+    const std::vector<std::pair<QString, QVariantList>> byHand{
+        {QStringLiteral("SELECT SUM(o.total), SUM((SELECT SUM(i.total_quantity) FROM order_items i WHERE i.order_id = o.id "
+                        "AND i.deleted_at IS NULL)), COUNT(DISTINCT o.customer_id), COUNT(*) FROM orders o WHERE ") + returns, allTime},
+        {rawInvoiceRows(QStringLiteral("AND o.type = 'return'")), {kOrg}},
+        {QStringLiteral("SELECT p.name AS n, SUM(oi.total_quantity) AS v FROM orders o JOIN order_items oi ON oi.order_id = o.id "
+                        "AND oi.deleted_at IS NULL LEFT JOIN organization_products op ON op.id = oi.organization_product_id "
+                        "LEFT JOIN products p ON p.id = op.product_id WHERE ") + returns + QStringLiteral(" GROUP BY n ORDER BY v DESC LIMIT 5"),
+         allTime},
+        rawTopSellers(QStringLiteral("'return'"), QStringLiteral("o.total"))};
+    for (auto _ : state)
+        wholeReportFirstRows<SalesReturnReportController>(QStringLiteral("Sales returns (all time)"), byHand, 1, QStringLiteral("total"),
+                                                          &SalesReturnRowModel::returnValue);
+}
+BENCHMARK(BM_ReturnAllTimeFirstRowsThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// The discount report of all time: by hand its summary (discount, average percentage, discounted
+// sales, largest discount), the discounted sales with their item names, payment legs, seller and
+// customer (rawInvoiceRows of the discounted sales) and the five sellers by discount.
+void BM_DiscountAllTimeFirstRowsThroughTheController(benchmark::State &state)
+{
+    const std::vector<std::pair<QString, QVariantList>> byHand{
+        {QStringLiteral("SELECT SUM(o.discount), AVG(CASE WHEN o.discount > 0 THEN CASE WHEN o.total <= 0 THEN 0 ELSE o.discount / o.total * 100 "
+                        "END END), SUM(o.discount > 0), MAX(o.discount) FROM orders o WHERE ") + kRawReal,
+         {kOrg, QStringLiteral("0"), QStringLiteral("9")}},
+        {rawInvoiceRows(QStringLiteral("AND o.type = 'purchase' AND o.discount > 0")), {kOrg}},
+        rawTopSellers(QStringLiteral("'purchase'"), QStringLiteral("o.discount"))};
+    for (auto _ : state)
+        wholeReportFirstRows<SalesDiscountReportController>(QStringLiteral("Sales discounts (all time)"), byHand, 1,
+                                                            QStringLiteral("discount"), &SalesDiscountRowModel::discountValue);
+}
+BENCHMARK(BM_DiscountAllTimeFirstRowsThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

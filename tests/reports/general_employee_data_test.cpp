@@ -117,6 +117,29 @@ TEST_F(GeneralEmployeeTest, EveryEmployeeWithInvoicesReturnsAndRecordedBalance)
     EXPECT_EQ(find(march, "e2")->totalInvoices, 0);
 }
 
+TEST_F(GeneralEmployeeTest, BalanceCountsEachLedgerRowOnceWhateverKeysTheEmployeeHas)
+{
+    // Recorded under the employee id only (no user), under an id that is also the user id, and under
+    // a user id that another pharmacy's employee shares.
+    insert("employees", {{"id", "e-solo"}, {"organization_id", kOrg}});
+    insert("users", {{"id", "same"}, {"name", "Same"}});
+    insert("employees", {{"id", "same"}, {"organization_id", kOrg}, {"user_id", "same"}});
+    employee("e1", "Salma");
+    insert("employees", {{"id", "e-other"}, {"organization_id", "org-2"}, {"user_id", "u-e1"}});
+    ledger("customer_transactions", "ct1", "e-solo", "debit", "50", "5");
+    ledger("customer_transactions", "ct2", "same", "debit", "30", "0");
+    ledger("supplier_transactions", "st1", "same", "credit", "7", "1");
+    ledger("customer_transactions", "ct3", "u-e1", "debit", "20", "0");
+    ledger("supplier_transactions", "st2", "u-e1", "debit", "4", "0");
+    ledger("supplier_transactions", "st3", "u-e1", "credit", "100", "0", "org-2");
+
+    const QList<GeneralEmployeeReportModel> all = awaitTask(ReportsService::getGeneralEmployeeReports());
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_MONEY(find(all, "e-solo")->totalBalance, 45);
+    EXPECT_MONEY(find(all, "same")->totalBalance, 38);
+    EXPECT_MONEY(find(all, "e1")->totalBalance, 16);
+}
+
 TEST_F(GeneralEmployeeTest, MonthlyTrendNetsReturnsPerMonthOfRealOrders)
 {
     employee("e1", "Salma");

@@ -4,10 +4,12 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_rows.h"
+#include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
 
+#include <QHash>
 #include <QStringList>
 
 namespace {
@@ -54,20 +56,13 @@ EmployeeOrdersDateFilter _GeneralEmployeeReportService::_buildOrdersDateFilter(c
 
 QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
 {
-    const QString customerLedger = ledgerByKey(QStringLiteral("customer_transactions"), QStringLiteral("a - d"), QStringLiteral("-(a + d)"));
-    const QString supplierLedger = ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(a + d)"), QStringLiteral("a + d"));
     return QStringLiteral(
                "WITH emp AS (SELECT id, user_id FROM employees WHERE deleted_at IS NULL AND organization_id = ?), "
                "ord_by_key AS (SELECT o.employee_id AS k, COUNT(*) AS n, %1 AS p, %2 AS r FROM orders o "
                "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND o.employee_id IS NOT NULL%3\n%4\n"
                "GROUP BY o.employee_id), "
-               "cust_by_key AS (%5), supp_by_key AS (%6), "
                "ord AS (SELECT emp.id AS eid, SUM(x.n) AS n, SUM(x.p) AS p, SUM(x.r) AS r FROM emp "
-               "JOIN ord_by_key x ON x.k IN (emp.id, emp.user_id) GROUP BY emp.id), "
-               "cust AS (SELECT emp.id AS eid, SUM(x.v) AS v FROM emp JOIN cust_by_key x ON x.k IN (emp.id, emp.user_id) "
-               "GROUP BY emp.id), "
-               "supp AS (SELECT emp.id AS eid, SUM(x.v) AS v FROM emp JOIN supp_by_key x ON x.k IN (emp.id, emp.user_id) "
-               "GROUP BY emp.id) "
+               "JOIN ord_by_key x ON x.k IN (emp.id, emp.user_id) GROUP BY emp.id) "
                "SELECT CAST(e.id AS TEXT) AS employee_id, COALESCE(e.user_id, '') AS user_id, COALESCE(u.name, '') AS employee_name, "
                "COALESCE(CAST(u.id_number AS TEXT), '') AS id_number, COALESCE(u.email, '') AS email, "
                "COALESCE(u.address, '') AS address, COALESCE(e.type, '') AS employee_type, "
@@ -75,14 +70,24 @@ QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
                "COALESCE(u.dob, '') AS birth_date, COALESCE(e.last_transaction_at, '') AS last_transaction_at, "
                "COALESCE(e.last_payment_at, '') AS last_payment_at, COALESCE(e.last_payment_amount, 0) AS last_payment_amount, "
                "COALESCE(e.salary_amount, 0) AS salary_amount, COALESCE(e.max_balance_limit, 0) AS max_balance_limit, "
-               "COALESCE(cust.v, 0) + COALESCE(supp.v, 0) AS total_balance, COALESCE(e.is_active, 0) AS is_active, "
+               "COALESCE(e.is_active, 0) AS is_active, "
                "COALESCE(ord.n, 0) AS total_invoices, COALESCE(ord.p, 0) AS total_purchases, COALESCE(ord.r, 0) AS total_returns, "
                "COALESCE(ord.p, 0) - COALESCE(ord.r, 0) AS total_sales "
                "FROM emp JOIN employees e ON e.id = emp.id "
                "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
-               "LEFT JOIN ord ON ord.eid = e.id LEFT JOIN cust ON cust.eid = e.id LEFT JOIN supp ON supp.eid = e.id "
+               "LEFT JOIN ord ON ord.eid = e.id "
                "ORDER BY employee_name ASC, employee_id ASC")
-        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter, customerLedger, supplierLedger);
+        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter);
+}
+
+QString GeneralEmployeeReportQueries::buildCustomerBalances()
+{
+    return ledgerByKey(QStringLiteral("customer_transactions"), QStringLiteral("a - d"), QStringLiteral("-(a + d)"));
+}
+
+QString GeneralEmployeeReportQueries::buildSupplierBalances()
+{
+    return ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(a + d)"), QStringLiteral("a + d"));
 }
 
 QString GeneralEmployeeReportQueries::buildEmployeeMonthlyTrend(const QString &dateFilter)
@@ -100,9 +105,34 @@ QCoro::Task<QList<GeneralEmployeeReportModel>> _GeneralEmployeeReportService::ge
         co_return QList<GeneralEmployeeReportModel>();
     const EmployeeOrdersDateFilter filter = _buildOrdersDateFilter(from, to);
     QVariantList params{*organizationId, *organizationId};
-    params << filter.values << *organizationId << *organizationId;
-    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params);
-    co_return mapped<GeneralEmployeeReportModel>(rows);
+    params << filter.values;
+    const QVariantList pharmacy{*organizationId};
+    syncdb::Database &db = PowerSyncManager::db();
+    // The employees with their orders and each ledger's balances are read side by side on the
+    // readers: each a pass over a large table.
+    QCoro::Task<syncdb::Rows> employees = db.getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params);
+    QCoro::Task<std::pair<syncdb::RowGrid, syncdb::RowGrid>> ledgers =
+        ReportTasks::both(db.getGrid(GeneralEmployeeReportQueries::buildCustomerBalances(), pharmacy),
+                          db.getGrid(GeneralEmployeeReportQueries::buildSupplierBalances(), pharmacy));
+    std::pair<syncdb::Rows, std::pair<syncdb::RowGrid, syncdb::RowGrid>> read =
+        co_await ReportTasks::both(std::move(employees), std::move(ledgers));
+    QHash<QString, double> balanceByKey;
+    for (const syncdb::RowGrid *ledger : {&read.second.first, &read.second.second}) {
+        const int key = ledger->column(QStringLiteral("k"));
+        const int value = ledger->column(QStringLiteral("v"));
+        for (qsizetype row = 0; row < ledger->rowCount(); ++row)
+            balanceByKey[RowValues::toText(ledger->at(row, key))] += RowValues::toDouble(ledger->at(row, value));
+    }
+    // An employee's balance is that of the rows recorded under its id and, when it differs, its user id.
+    for (syncdb::Row &row : read.first) {
+        const QString id = RowValues::toText(row.value(QStringLiteral("employee_id")));
+        const QString user = RowValues::toText(row.value(QStringLiteral("user_id")));
+        double balance = balanceByKey.value(id);
+        if (!user.isEmpty() && user != id)
+            balance += balanceByKey.value(user);
+        row.insert(QStringLiteral("total_balance"), balance);
+    }
+    co_return mapped<GeneralEmployeeReportModel>(read.first);
 }
 
 QCoro::Task<QList<EmployeeMonthlyPoint>> _GeneralEmployeeReportService::getEmployeeMonthlyTrend(QString employeeId, Day from, Day to,

@@ -22,8 +22,14 @@ class GeneralEmployeeReportQueries {
 public:
     GeneralEmployeeReportQueries() = delete;
 
-    // Parameters: the pharmacy twice, the filter's values, the pharmacy twice more.
+    // Every live employee with the orders of the period; parameters: the pharmacy twice, the filter's
+    // values. The balance is read apart (below) over every date.
     static QString buildReports(const QString &dateFilter);
+    // Each ledger's balance per recording key (`k`, `v`): a customer row's debit adds its amount less
+    // the discount and its credit takes off both; a supplier row the other way, each with the
+    // discount. Parameter: the pharmacy.
+    static QString buildCustomerBalances();
+    static QString buildSupplierBalances();
     // Parameters: the two employee keys, the pharmacy, the filter's values.
     static QString buildEmployeeMonthlyTrend(const QString &dateFilter);
 };

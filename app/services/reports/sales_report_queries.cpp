@@ -345,26 +345,14 @@ QString SalesReportQueries::buildReturnRateByEmployeeChart(const QString &clause
 
 QString SalesReportQueries::buildSalesDiscountSummary(const QString &clause)
 {
-    const QString discount = real(QStringLiteral("fo.discount"));
-    const QString total = real(QStringLiteral("fo.total"));
+    const QString discount = real(QStringLiteral("o.discount"));
+    const QString total = real(QStringLiteral("o.total"));
     const QString percentage = QStringLiteral("(CASE WHEN %1 <= 0 THEN 0 ELSE %2 / %1 * 100 END)").arg(total, discount);
-    QString label = employeeLabelSql();
-    label.replace(QStringLiteral("o.employee_id"), QStringLiteral("fo.employee_id"));
-    return QStringLiteral("WITH filtered_orders AS (SELECT o.id AS id, o.total AS total, o.discount AS discount, "
-                          "o.employee_id AS employee_id FROM orders o ") +
-           clause +
-           QStringLiteral("), top_employee AS (SELECT ") + label + QStringLiteral(" AS label, COALESCE(SUM(") + discount +
-           QStringLiteral("), 0) AS amount FROM filtered_orders fo "
-                          "LEFT JOIN employees e ON e.id = fo.employee_id AND e.deleted_at IS NULL "
-                          "LEFT JOIN users eu ON eu.id = e.user_id AND eu.deleted_at IS NULL "
-                          "GROUP BY label ORDER BY amount DESC, label ASC LIMIT 1) "
-                          "SELECT COALESCE(SUM(") +
-           discount + QStringLiteral("), 0) AS total_discount_value, COALESCE(AVG(CASE WHEN ") + discount +
-           QStringLiteral(" > 0 THEN ") + percentage + QStringLiteral(" END), 0) AS average_discount_percentage, "
-                                                       "COALESCE(SUM(CASE WHEN ") +
-           discount + QStringLiteral(" > 0 THEN 1 ELSE 0 END), 0) AS discounted_count, COALESCE(MAX(") + discount +
-           QStringLiteral("), 0) AS highest_discount, COALESCE((SELECT label FROM top_employee), '-') AS "
-                          "top_discount_employee_name FROM filtered_orders fo");
+    return QStringLiteral("SELECT COALESCE(SUM(") + discount + QStringLiteral("), 0) AS total_discount_value, COALESCE(AVG(CASE WHEN ") +
+           discount + QStringLiteral(" > 0 THEN ") + percentage +
+           QStringLiteral(" END), 0) AS average_discount_percentage, COALESCE(SUM(CASE WHEN ") + discount +
+           QStringLiteral(" > 0 THEN 1 ELSE 0 END), 0) AS discounted_count, COALESCE(MAX(") + discount +
+           QStringLiteral("), 0) AS highest_discount FROM orders o ") + clause;
 }
 
 QString SalesReportQueries::buildSalesDiscountRows(const QString &clause)

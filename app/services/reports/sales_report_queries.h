@@ -56,7 +56,8 @@ public:
     static QString buildSalesReturnRows(const QString &clause);
     static QString buildMostReturnedItemsChart(const QString &clause);
     static QString buildReturnRateByEmployeeChart(const QString &clause);
-    // Sales clause with alias "o".
+    // Sales clause with alias "o". The summary's seller who gave the most discount is the first of
+    // buildSalesDiscountByEmployeeChart's.
     static QString buildSalesDiscountSummary(const QString &clause);
     static QString buildSalesDiscountRows(const QString &clause);
     static QString buildSalesDiscountByEmployeeChart(const QString &clause);

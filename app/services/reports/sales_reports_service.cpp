@@ -71,6 +71,16 @@ QCoro::Task<syncdb::RowGrid> gridOf(QString sql, QVariantList params, syncdb::Re
     co_return co_await db.getGrid(sql, params, lane);
 }
 
+// The records of a statement's rows, made on a worker (thousands of them would stall the UI thread),
+// the rows freed off it.
+template <typename M>
+QCoro::Task<QList<M>> recordsOf(QString sql, QVariantList params)
+{
+    syncdb::Database &db = PowerSyncManager::db();
+    syncdb::Rows rows = co_await db.getAll(sql, params);
+    co_return co_await inWorker<QList<M>, syncdb::Rows>(std::move(rows), &mapped<M>);
+}
+
 // The grids of one statement's parts joined in order into one.
 syncdb::RowGrid joined(std::vector<syncdb::RowGrid> parts)
 {
@@ -629,18 +639,18 @@ QCoro::Task<SalesReturnReportDataModel> _SalesReportsService::getSalesReturnRepo
     if (!clause)
         co_return SalesReturnReportDataModel{};
     auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesReturnSummary(*clause), params));
-    auto rowsLoad = settle(_getAll(SalesReportQueries::buildSalesReturnRows(*clause), params));
+    auto rowsLoad = settle(recordsOf<SalesReturnRowModel>(SalesReportQueries::buildSalesReturnRows(*clause), params));
     auto mostLoad = settle(_chart(SalesReportQueries::buildMostReturnedItemsChart(*clause), params));
     auto employeesLoad = settle(_chart(SalesReportQueries::buildReturnRateByEmployeeChart(*clause), params));
     Settled<syncdb::Rows> summary = co_await std::move(summaryLoad);
-    Settled<syncdb::Rows> rows = co_await std::move(rowsLoad);
+    Settled<QList<SalesReturnRowModel>> rows = co_await std::move(rowsLoad);
     Settled<QList<SalesChartPointModel>> most = co_await std::move(mostLoad);
     Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
     FirstError failure;
     SalesReturnReportDataModel report;
     const syncdb::Rows summaryRows = failure.take(summary);
     report.summary = summaryRows.isEmpty() ? SalesReturnSummaryModel{} : SalesReturnSummaryModel::fromMap(summaryRows.first());
-    report.rows = mapped<SalesReturnRowModel>(failure.take(rows));
+    report.rows = failure.take(rows);
     report.mostReturnedItems = failure.take(most);
     report.employeeReturns = failure.take(employees);
     failure.raise();
@@ -656,17 +666,21 @@ QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscount
     if (!clause)
         co_return SalesDiscountReportDataModel{};
     auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesDiscountSummary(*clause), params));
-    auto rowsLoad = settle(_getAll(SalesReportQueries::buildSalesDiscountRows(*clause), params));
+    auto rowsLoad = settle(recordsOf<SalesDiscountRowModel>(SalesReportQueries::buildSalesDiscountRows(*clause), params));
     auto employeesLoad = settle(_chart(SalesReportQueries::buildSalesDiscountByEmployeeChart(*clause), params));
     Settled<syncdb::Rows> summary = co_await std::move(summaryLoad);
-    Settled<syncdb::Rows> rows = co_await std::move(rowsLoad);
+    Settled<QList<SalesDiscountRowModel>> rows = co_await std::move(rowsLoad);
     Settled<QList<SalesChartPointModel>> employees = co_await std::move(employeesLoad);
     FirstError failure;
     SalesDiscountReportDataModel report;
     const syncdb::Rows summaryRows = failure.take(summary);
     report.summary = summaryRows.isEmpty() ? SalesDiscountSummaryModel{} : SalesDiscountSummaryModel::fromMap(summaryRows.first());
-    report.rows = mapped<SalesDiscountRowModel>(failure.take(rows));
+    report.rows = failure.take(rows);
     report.employeeDiscounts = failure.take(employees);
     failure.raise();
+    // The seller who gave the most discount (by discount, then name) heads the chart, which names every
+    // seller of the sales, also one who gave none.
+    if (!report.employeeDiscounts.isEmpty() && !report.employeeDiscounts.constFirst().label.isEmpty())
+        report.summary.topDiscountEmployeeName = report.employeeDiscounts.constFirst().label;
     co_return report;
 }
