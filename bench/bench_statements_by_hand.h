@@ -11,6 +11,7 @@
 #include "services/financial_statements/income_statement_service.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,12 @@ inline double number(const syncdb::Row &row, const char *column)
 
 inline syncdb::Rows raw(const QString &sql, const QVariantList &params)
 {
-    return wait(PowerSyncManager::db().getAll(sql, params));
+    QElapsedTimer t;
+    t.start();
+    syncdb::Rows r = wait(PowerSyncManager::db().getAll(sql, params));
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS"))
+        std::fprintf(stderr, "  by hand %8.1f ms: %s\n", t.nsecsElapsed() / 1e6, qPrintable(sql.simplified().left(110)));
+    return r;
 }
 
 inline const QString kQuantity = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "

@@ -147,10 +147,22 @@ void firstRowsFigures()
     BenchPageWindow page;
     auto *advances = page.open<EmployeeAdvancesScreen>([](const EmployeeAdvancesScreen &s) { return !s.loading(); });
     const QVariantList org{kOrg};
-    // A reload keeps the page's lines until it hands over the new ones, a list of their own.
+    // A reload keeps the page's lines until it hands over the new ones, a list of their own; its tiles
+    // follow a slice a turn.
     const EmployeeAdvanceBalance *shownBefore = nullptr;
+    const auto tile = [&](bool last) -> QWidget * {
+        if (advances->lines().constData() == shownBefore || advances->lines().isEmpty())
+            return nullptr;
+        const EmployeeAdvanceBalance &line = last ? advances->lines().last() : advances->lines().first();
+        return page.window.findChild<QWidget *>(QStringLiteral("employee_tile_") + line.employeeId);
+    };
+    const auto load = [&]() -> QCoro::Task<void> {
+        co_await advances->_hydrate();
+        const std::function<bool()> lastShown = [&] { return tile(true) != nullptr; };
+        co_await untilHolds(lastShown);
+    };
     firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchRuns(10), [&] { shownBefore = advances->lines().constData(); },
-                         [&] { return advances->_hydrate(); }, [&] { return advances->lines().constData() != shownBefore; },
+                         load, [&] { return tile(false) != nullptr; },
                          [&] {
                              double balance = 0;
                              for (const EmployeeAdvanceBalance &line : advances->lines())

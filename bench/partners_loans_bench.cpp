@@ -21,7 +21,6 @@
 #include "views/shell/desktop_layout.h"
 
 #include <QApplication>
-#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -228,13 +227,6 @@ void loansPageFigures()
     reportFigure(figureOf(QStringLiteral("loans page: longest UI stall of opening"), sizeText(), {double(openProbe.longestStallMs())}, 50));
     reportFigure(figureOf(QStringLiteral("loans page: redrawn after a repayment (from the call)"), sizeText(), redraws));
     reportFigure(figureOf(QStringLiteral("loans page: longest UI stall of a repayment's redraw"), sizeText(), {double(stall)}, 50));
-}
-
-// Turns of the event loop, a millisecond apart, until cond holds.
-QCoro::Task<void> untilHolds(std::function<bool()> cond)
-{
-    while (!cond())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
 }
 
 syncdb::Rows rows(const QString &sql, const QVariantList &params)

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
@@ -55,6 +56,14 @@ inline bool turnUntil(const std::function<bool()> &done)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// Ends once cond holds, looking a millisecond apart: the end of a load that a screen finishes in
+// turns of its own (tiles built a slice a turn) for a FirstRowsLoad's load.
+inline QCoro::Task<void> untilHolds(std::function<bool()> cond)
+{
+    while (!cond())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
 }
 
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
