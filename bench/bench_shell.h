@@ -7,6 +7,10 @@
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/drawer/settings_drawer_controller.h"
 #include "controllers/header/header_controller.h"
+#include "ui_stall.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
 
 class BenchShellRegistry {
 public:
@@ -24,4 +28,25 @@ public:
 
 private:
     Registry registry_;
+};
+
+// A shown desktop window of 1280 x 800 whose pages stand in one column, as the shell's body holds them.
+struct BenchPageWindow {
+    QWidget window;
+    QVBoxLayout *column;
+    BenchPageWindow() : column(new QVBoxLayout(&window))
+    {
+        window.resize(1280, 800);
+        column->setContentsMargins(0, 0, 0, 0);
+        window.show();
+    }
+    // A page put in the column, once the event loop has turned until ready(page) holds.
+    template <typename Screen, typename Ready>
+    Screen *open(Ready ready)
+    {
+        auto *screen = new Screen(&window);
+        column->addWidget(screen);
+        runEventsUntil([&] { return ready(*screen); });
+        return screen;
+    }
 };

@@ -180,14 +180,6 @@ void staffFigures(EmployeesController &controller)
     reportFigure(figureOf(QStringLiteral("staff tab: longest UI stall"), size, {double(stall)}, 50));
 }
 
-// A task that ends at the first check at which cond holds, checking every 5 ms while the event loop
-// turns: the end of a load that is over only once what it started elsewhere is in.
-QCoro::Task<void> untilHolds(std::function<bool()> cond)
-{
-    while (!cond())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-}
-
 // The staff tab as it opens, from no screen: the screen made, its first page of cards read and each
 // card's balance read (the next pages load as the list scrolls: this first page is what the tab
 // shows, its whole here), beside the same page and balance reads by hand; the cards counted and their

@@ -14,6 +14,7 @@
 #include "services/financial_statements/employee_advances_service.h"
 #include "services/financial_statements/employee_bonus_service.h"
 #include "services/financial_statements/fixed_assets_service.h"
+#include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 #include "views/shell/desktop_layout.h"
 
@@ -109,14 +110,9 @@ const QString kRawLog = QStringLiteral(
 
 void logFigures()
 {
-    QWidget window;
-    window.resize(1280, 800);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    auto *screen = new ProfitLossScreen(&window);
-    column->addWidget(screen);
-    runEventsUntil([&] { return !screen->loading(); });
+    BenchPageWindow page;
+    QWidget &window = page.window;
+    auto *screen = page.open<ProfitLossScreen>([](const ProfitLossScreen &s) { return !s.loading(); });
     window.repaint();
     const QVariantList org{kOrg};
     timeAgainstRaw(QStringLiteral("over and short log: whole load, all dates, painted"), sizeText(), benchRuns(20),
@@ -140,6 +136,53 @@ void logFigures()
     reportFigure(figureOf(QStringLiteral("over and short log: longest UI stall of a load with %L1 rows").arg(screen->rows().size()),
                           sizeText(), stalls, 50));
     printPlan("log", kRawLog, org);
+}
+
+// The two lists a manager opens on these records, each read whole and shown at once (their first
+// rows are the whole): the employees' balances page and the over and short log of all dates, from a
+// load's start to its rows shown, beside the same rows by hand on one reader (each page reads one
+// statement). Checked: the same rows and the same balances, the same amounts.
+void firstRowsFigures()
+{
+    BenchPageWindow page;
+    auto *advances = page.open<EmployeeAdvancesScreen>([](const EmployeeAdvancesScreen &s) { return !s.loading(); });
+    const QVariantList org{kOrg};
+    // A reload keeps the page's lines until it hands over the new ones, a list of their own; its tiles
+    // follow a slice a turn.
+    const EmployeeAdvanceBalance *shownBefore = nullptr;
+    const auto tile = [&](bool last) -> QWidget * {
+        if (advances->lines().constData() == shownBefore || advances->lines().isEmpty())
+            return nullptr;
+        const EmployeeAdvanceBalance &line = last ? advances->lines().last() : advances->lines().first();
+        return page.window.findChild<QWidget *>(QStringLiteral("employee_tile_") + line.employeeId);
+    };
+    const auto load = [&]() -> QCoro::Task<void> {
+        co_await advances->_hydrate();
+        const std::function<bool()> lastShown = [&] { return tile(true) != nullptr; };
+        co_await untilHolds(lastShown);
+    };
+    firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchRuns(10), [&] { shownBefore = advances->lines().constData(); },
+                         load, [&] { return tile(false) != nullptr; },
+                         [&] {
+                             double balance = 0;
+                             for (const EmployeeAdvanceBalance &line : advances->lines())
+                                 balance += line.balance;
+                             return std::pair<long long, double>(advances->lines().size(), balance);
+                         },
+                         [&] { return rowsAndSum([&] { return rows(kRawBalances, org); }, QStringLiteral("balance")); }});
+    delete advances;
+    auto *log = page.open<ProfitLossScreen>([](const ProfitLossScreen &s) { return !s.loading(); });
+    firstRowsAgainstRaw({QStringLiteral("Over and short log (all dates)"), sizeText(), benchRuns(10), [] {}, [&] { return log->_load(); },
+                         [&] { return !log->loading(); },
+                         [&] {
+                             double amount = 0;
+                             for (const _PnlRow &row : log->rows())
+                                 amount += row.amount;
+                             return std::pair<long long, double>(log->rows().size(), amount);
+                         },
+                         [&] { return rowsAndSum([&] { return rows(kRawLog, org); }, QStringLiteral("amount")); }});
+    delete log;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void assetFigures()
@@ -197,6 +240,7 @@ int main(int argc, char **argv)
     balanceFigures();
     netSalesFigures();
     logFigures();
+    firstRowsFigures();
     assetFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();

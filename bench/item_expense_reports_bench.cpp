@@ -228,6 +228,24 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
         for (QCoro::Task<syncdb::Rows> &r : running)
             benchmark::DoNotOptimize(wait(std::move(r)).size());
     });
+    // The screen's load from its start to its rows shown (one whole: the figures and every row at once),
+    // beside the same by hand as the report reads them: the rows on one reader while the summary, the
+    // months and the names are read one after the other on another. Checked: the same rows and total.
+    const auto expensesByHand = [] {
+        QCoro::Task<syncdb::Rows> all = PowerSyncManager::db().getAll(kRawExpenses.last(), {kOrg});
+        for (qsizetype k = 0; k + 1 < kRawExpenses.size(); ++k)
+            benchmark::DoNotOptimize(rows(kRawExpenses.at(k)).size());
+        return rowsAndSum([&] { return wait(std::move(all)); }, QStringLiteral("total"));
+    };
+    firstRowsAgainstRaw({QStringLiteral("Expenses report (all time)"), expenseSize, benchRuns(10), [expenses] { expenses->allRows.set({}); },
+                         [expenses] { return expenses->loadAll(); }, [expenses] { return !expenses->allRows.get().isEmpty(); },
+                         [expenses] {
+                             double total = 0;
+                             for (const ExpenseReportRowModel &row : expenses->allRows.get())
+                                 total += row.totalAmount;
+                             return std::pair<long long, double>(expenses->allRows.get().size(), total);
+                         },
+                         expensesByHand});
     // The rows as the service reads them (one grid) made records as its worker makes them.
     const syncdb::RowGrid expenseGrid = wait(PowerSyncManager::db().getGrid(expenseSql.last(), expenseParams));
     timeFigure(QStringLiteral("Expenses report: its rows made records on one thread"), expenseSize, benchRuns(5),

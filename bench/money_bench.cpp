@@ -15,6 +15,7 @@
 #include "services/money/ledger_service.h"
 #include "services/money/transactions_service.h"
 #include "bench_home.h"
+#include "core/utils/money.h"
 #include "ui_stall.h"
 #include "core/session/session_context.h"
 #include "views/shell/desktop_layout.h"
@@ -316,6 +317,80 @@ void BM_CashboxRefresh(benchmark::State &state)
     state.counters["longest_stall_ms"] = stall;
 }
 
+// The cash-box screen's refresh from its start to its figures shown (one whole: its first rows are
+// its figures), beside the same figures read by hand one statement after the other on the readers, as
+// the refresh reads them: the cash, the active accounts, the bank ledger grouped per bank and account,
+// the accounts per bank, the banks, the selected accounts, the customers' balance, the accounts taking
+// cards and the first count. Checked: as many wallets with money (the bank groups folded onto their
+// accounts as the screen folds them) and the same cash, bank and customer figures summed.
+void BM_CashboxFirstFigures(benchmark::State &state)
+{
+    QWidget window;
+    CashboxScreen *screen = openCashboxScreen(window);
+    const QVariantList org{kOrg};
+    const auto read = [](const QString &sql, const QVariantList &params) { return wait(PowerSyncManager::db().getAll(sql, params)); };
+    const auto byHand = [&] {
+        const syncdb::Rows cash = read(QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END) AS s FROM "
+                                                      "ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = 'cash'"),
+                                       org);
+        benchmark::DoNotOptimize(read(QStringLiteral("SELECT ob.id, ob.bank_id, ob.opening_balance, b.title, ob.label, ob.account_holder, "
+                                                     "ob.account_number FROM organization_banks ob LEFT JOIN banks b ON b.id = ob.bank_id "
+                                                     "WHERE ob.organization_id = ? AND ob.is_active = 1 AND ob.deleted_at IS NULL"),
+                                      org));
+        const syncdb::Rows groups = read(QStringLiteral("SELECT bank_id, organization_bank_id, SUM(CASE WHEN direction = 'in' THEN amount "
+                                                        "ELSE -amount END) AS s FROM ledger_entries WHERE organization_id = ? AND "
+                                                        "deleted_at IS NULL AND wallet_kind = 'bank' GROUP BY bank_id, organization_bank_id"),
+                                         org);
+        QHash<QString, QStringList> accounts;
+        for (const syncdb::Row &r : read(QStringLiteral("SELECT id, bank_id FROM organization_banks WHERE deleted_at IS NULL AND "
+                                                        "organization_id = ?"),
+                                         org))
+            accounts[r.value(QStringLiteral("bank_id")).toString()] << r.value(QStringLiteral("id")).toString();
+        benchmark::DoNotOptimize(read(QStringLiteral("SELECT * FROM banks WHERE deleted_at IS NULL ORDER BY title"), {}));
+        benchmark::DoNotOptimize(read(QStringLiteral("SELECT b.*, ob.id FROM organization_banks ob JOIN banks b ON b.id = ob.bank_id AND "
+                                                     "b.deleted_at IS NULL WHERE ob.organization_id = ? AND ob.is_active = 1 AND "
+                                                     "ob.deleted_at IS NULL"),
+                                      org));
+        const syncdb::Rows owed = read(QStringLiteral("SELECT SUM(CASE transaction_type WHEN 'debit' THEN CAST(amount AS REAL) - "
+                                                      "COALESCE(CAST(discount AS REAL), 0) WHEN 'credit' THEN -(CAST(amount AS REAL) + "
+                                                      "COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END) AS s FROM customer_transactions "
+                                                      "WHERE organization_id = ? AND deleted_at IS NULL"),
+                                       org);
+        benchmark::DoNotOptimize(read(QStringLiteral("SELECT id FROM organization_banks WHERE organization_id = ? AND is_active = 1 AND "
+                                                     "accepts_visa = 1 AND deleted_at IS NULL"),
+                                      org));
+        benchmark::DoNotOptimize(read(QStringLiteral("SELECT MIN(counted_at) FROM cashbox_counts WHERE organization_id = ? AND "
+                                                     "is_primary = 1 AND deleted_at IS NULL"),
+                                      org));
+        QHash<QString, double> wallets;
+        double total = cash.first().value(QStringLiteral("s")).toDouble() + owed.first().value(QStringLiteral("s")).toDouble();
+        for (const syncdb::Row &g : groups) {
+            const QString account = g.value(QStringLiteral("organization_bank_id")).toString();
+            const QString bank = g.value(QStringLiteral("bank_id")).toString();
+            const QString key = !account.isEmpty() ? account : accounts.value(bank).size() == 1 ? accounts.value(bank).first() : bank;
+            wallets[key] += g.value(QStringLiteral("s")).toDouble();
+            total += g.value(QStringLiteral("s")).toDouble();
+        }
+        long long withMoney = 0;
+        for (const double balance : std::as_const(wallets))
+            withMoney += Money::isZero(balance) ? 0 : 1;
+        return std::pair<long long, double>(withMoney, total);
+    };
+    int before = 0;
+    for (auto _ : state)
+        firstRowsAgainstRaw({QStringLiteral("Cash box and bank balances"), QStringLiteral("%L1 ledger rows").arg(kLedger), benchRuns(5),
+                             [&] { before = screen->appliedRefreshes(); }, [&] { return screen->_refresh(kOrg); },
+                             [&] { return screen->appliedRefreshes() > before; },
+                             [&] {
+                                 const CashboxFigures &f = screen->figures();
+                                 long long withMoney = 0;
+                                 for (const DisplayedBankBalance &row : f.perBank)
+                                     withMoney += Money::isZero(row.opening) ? 0 : 1;
+                                 return std::pair<long long, double>(withMoney, f.expectedCash + f.expectedBank + f.customerReceivables);
+                             },
+                             byHand});
+}
+
 // 20 sales commit while the screen is open: each commit fires the money triggers, each fire
 // refreshes the screen. Counts the refreshes stored and the longest stall of the event loop.
 void BM_CashboxRefreshesWhileSalesCommit(benchmark::State &state)
@@ -348,6 +423,7 @@ BENCHMARK(BM_SaveSession)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeIn11BoxForm)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReResolveWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CashboxRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashboxFirstFigures)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CashboxRefreshesWhileSalesCommit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

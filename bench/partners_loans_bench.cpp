@@ -9,6 +9,7 @@
 #include "bench_finance.h"
 #include "bench_report.h"
 #include "bench_shell.h"
+#include "bench_statements_by_hand.h"
 #include "ui_stall.h"
 
 #include "core/session/session_context.h"
@@ -85,14 +86,9 @@ void partnersPageFigures()
     const int runs = benchRuns(10);
     std::vector<double> loads, renders;
     qint64 stall = 0;
-    QWidget window;
-    window.resize(1280, 800);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.show();
-    auto *screen = new PartnersScreen(&window);
-    column->addWidget(screen);
-    runEventsUntil([&] { return screen->loadsDone() > 0 && !screen->loading(); });
+    BenchPageWindow page;
+    QWidget &window = page.window;
+    auto *screen = page.open<PartnersScreen>([](const PartnersScreen &s) { return s.loadsDone() > 0 && !s.loading(); });
     for (int k = 0; k < runs; ++k) {
         UiStallProbe probe;
         probe.start();
@@ -181,11 +177,9 @@ void loanWatchFigures()
 
 void loansPageFigures()
 {
-    QWidget window;
-    window.resize(1280, 800);
-    auto *column = new QVBoxLayout(&window);
-    column->setContentsMargins(0, 0, 0, 0);
-    window.show();
+    BenchPageWindow page;
+    QWidget &window = page.window;
+    QVBoxLayout *column = page.column;
     QElapsedTimer opened;
     opened.start();
     UiStallProbe openProbe;
@@ -235,6 +229,105 @@ void loansPageFigures()
     reportFigure(figureOf(QStringLiteral("loans page: longest UI stall of a repayment's redraw"), sizeText(), {double(stall)}, 50));
 }
 
+syncdb::Rows rows(const QString &sql, const QVariantList &params)
+{
+    return wait(PowerSyncManager::db().getAll(sql, params));
+}
+
+// The partners page's load from its start to its first partner's tile (the first screen) and to the
+// last one's, beside its reads by hand one after the other, as the page reads them: the partners,
+// then the balance sheet whose equity the tiles show (statements_by_hand). The wallets, read by the
+// first load only, are there already. Checked: as many partners and the same equity.
+void partnersFirstRowsFigures()
+{
+    BenchPageWindow page;
+    QWidget &window = page.window;
+    auto *screen = page.open<PartnersScreen>([](const PartnersScreen &s) { return s.loadsDone() > 0 && !s.loading(); });
+    const auto tile = [&](bool last) -> QWidget * {
+        if (screen->loading() || screen->partners().isEmpty())
+            return nullptr;
+        const OrganizationPartnerModel &p = last ? screen->partners().last() : screen->partners().first();
+        return window.findChild<QWidget *>(QStringLiteral("partner_tile_") + p.id);
+    };
+    const auto load = [&]() -> QCoro::Task<void> {
+        co_await screen->_hydrate();
+        const std::function<bool()> lastShown = [&] { return tile(true) != nullptr; };
+        co_await untilHolds(lastShown);
+    };
+    firstRowsAgainstRaw(
+        {QStringLiteral("Partners page"), sizeText(), benchRuns(5), [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
+         load, [&] { return tile(false) != nullptr; },
+         [&] {
+             return std::pair<long long, double>(screen->partners().size(), screen->sheet() ? screen->sheet()->totalEquity : 0.0);
+         },
+         [&] {
+             const long long partners = rows(QStringLiteral("SELECT id, organization_id, name, type, profit_share, loss_share, "
+                                                            "profit_share_custom, opening_capital_share, notes, created_at, updated_at "
+                                                            "FROM organization_partners WHERE organization_id = ? AND deleted_at IS NULL "
+                                                            "ORDER BY created_at, id"),
+                                              {kOrg})
+                                             .size();
+             return std::pair<long long, double>(partners, statements_by_hand::rawBalanceSheet(kOrg, Clock::now()).totalEquity);
+         }});
+}
+
+// The loans page opened, to its first loan's tile (the first screen) and to every tile laid out,
+// beside its reads by hand as the page starts them: the loans statement on one reader while the
+// wallets (the active accounts, then each one's bank balance in turn) are read on another. Checked:
+// as many loans and the same amount outstanding.
+void loansFirstRowsFigures()
+{
+    BenchPageWindow page;
+    QWidget &window = page.window;
+    QVBoxLayout *column = page.column;
+    QPointer<LoansScreen> screen;
+    const QRegularExpression tileName(QStringLiteral("^loan_tile_"));
+    const auto tiles = [&] { return screen ? screen->findChildren<QWidget *>(tileName).size() : 0; };
+    const auto load = [&]() -> QCoro::Task<void> {
+        screen = new LoansScreen(&window);
+        column->addWidget(screen);
+        const std::function<bool()> laidOut = [&] {
+            return screen->loans().has_value() && !screen->walletsLoading() && tiles() >= screen->loans()->size();
+        };
+        co_await untilHolds(laidOut);
+    };
+    const QString loansSql = QStringLiteral("SELECT id, lender, principal, outstanding, taken_at, notes FROM loans WHERE organization_id = ? "
+                                            "AND deleted_at IS NULL ORDER BY created_at DESC, id DESC");
+    const auto byHand = [&] {
+        QCoro::Task<syncdb::Rows> loans = PowerSyncManager::db().getAll(loansSql, {kOrg});
+        const syncdb::Rows accounts = rows(QStringLiteral("SELECT ob.id AS id, ob.bank_id AS bank_id, ob.opening_balance, b.title, ob.label, "
+                                                          "ob.account_holder, ob.account_number FROM organization_banks ob LEFT JOIN banks b "
+                                                          "ON b.id = ob.bank_id WHERE ob.organization_id = ? AND ob.is_active = 1 AND "
+                                                          "ob.deleted_at IS NULL ORDER BY b.title, COALESCE(ob.label, ob.account_holder, ''), "
+                                                          "ob.created_at"),
+                                           {kOrg});
+        for (const syncdb::Row &a : accounts)
+            benchmark::DoNotOptimize(rows(QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM "
+                                                         "ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND "
+                                                         "wallet_kind = 'bank' AND organization_bank_id = ?"),
+                                          {kOrg, a.value(QStringLiteral("id"))}));
+        const syncdb::Rows found = wait(std::move(loans));
+        double outstanding = 0;
+        for (const syncdb::Row &r : found)
+            outstanding += r.value(QStringLiteral("outstanding")).toDouble();
+        return std::pair<long long, double>(found.size(), outstanding);
+    };
+    firstRowsAgainstRaw({QStringLiteral("Loans page"), sizeText(), benchRuns(5),
+                         [&] {
+                             delete screen.data();
+                             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                         },
+                         load, [&] { return screen && screen->loans().has_value() && tiles() > 0; },
+                         [&] {
+                             double outstanding = 0;
+                             for (const LoanModel &l : screen->loans().value_or(QList<LoanModel>()))
+                                 outstanding += l.outstanding;
+                             return std::pair<long long, double>(screen->loans().value_or(QList<LoanModel>()).size(), outstanding);
+                         },
+                         byHand});
+    delete screen.data();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -253,6 +346,8 @@ int main(int argc, char **argv)
     sharesFigures();
     loanWatchFigures();
     loansPageFigures();
+    partnersFirstRowsFigures();
+    loansFirstRowsFigures();
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();
 }

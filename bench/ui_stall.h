@@ -58,6 +58,15 @@ inline bool turnUntil(const std::function<bool()> &done)
     return true;
 }
 
+// Ends at the first turn of the event loop (within a millisecond) at which cond holds: the end of a
+// load that starts its reads and returns, as a live list or a screen's own load does, or that a
+// screen finishes in turns of its own (tiles built a slice a turn), for a FirstRowsLoad's load.
+inline QCoro::Task<void> untilHolds(std::function<bool()> cond)
+{
+    while (!cond())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
 // Runs the task that start() returns on the event loop and measures the longest gap between ticks of
 // a 5 ms timer: the longest stall of the UI thread meanwhile.
 template <typename F>
@@ -141,14 +150,6 @@ struct FirstRowsLoad {
     std::function<std::pair<long long, double>()> firstLoaded;
     std::function<std::pair<long long, double>()> wholeByHand;
 };
-
-// A task that ends at the first turn of the event loop (within a millisecond) at which done() holds:
-// the end of a load that starts its reads and returns, as a live list or a screen's own load does.
-inline QCoro::Task<void> untilHolds(std::function<bool()> done)
-{
-    while (!done())
-        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-}
 
 // The rows a statement reads and the sum of one of its columns.
 inline std::pair<long long, double> rowsAndSum(const std::function<syncdb::Rows()> &read, const QString &column)

@@ -275,6 +275,52 @@ void redrawn(QWidget &window)
     window.repaint();
 }
 
+// The calculator's load from its start to its branch figures (what the screen shows first: the
+// stock, the money, the suppliers and the owing customers with their debt ages) and to its end (the
+// branches' saved calculations too), beside the same figures by hand as the load reads them: the stock
+// on one reader while the other statements of kRawFigures run one after the other on another.
+// Checked: as many owing customers and the same debt.
+void BM_ControllerFirstFigures(benchmark::State &state)
+{
+    const QString today = Clock::now().date().toString(Qt::ISODate);
+    const QVariantList params{kOrg, today, QString::fromLatin1(kGuestAccountEmail)};
+    const QList<Roles> roles{managerOf(kOrg, QStringLiteral("North")), managerOf(kSouth, QStringLiteral("South")),
+                             managerOf(kEast, QStringLiteral("East"))};
+    std::unique_ptr<ZakatController> controller;
+    const auto byHand = [&] {
+        const auto bound = [&](const QString &sql) {
+            return params.mid(0, sql.contains(QLatin1String("?3")) ? 3 : sql.contains(QLatin1String("?2")) ? 2 : 1);
+        };
+        QCoro::Task<syncdb::Rows> stock = PowerSyncManager::db().getAll(kRawFigures.first(), bound(kRawFigures.first()));
+        std::pair<long long, double> owing{0, 0};
+        for (qsizetype i = 1; i < kRawFigures.size(); ++i) {
+            const syncdb::Rows found = wait(PowerSyncManager::db().getAll(kRawFigures.at(i), bound(kRawFigures.at(i))));
+            if (i == 4) {
+                owing.first = found.size();
+                for (const syncdb::Row &r : found)
+                    owing.second += r.value(QStringLiteral("balance")).toDouble();
+            }
+        }
+        benchmark::DoNotOptimize(wait(std::move(stock)).size());
+        return owing;
+    };
+    for (auto _ : state)
+        firstRowsAgainstRaw({QStringLiteral("Zakat calculator figures"), sizeText(), benchRuns(5),
+                             [&] { controller = ZakatController::forSession(kOrg, kUser, roles); },
+                             [&] { return controller->load(); }, [&] { return controller->figures().has_value(); },
+                             [&] {
+                                 std::pair<long long, double> owing{0, 0};
+                                 if (controller->figures())
+                                     for (const ZakatCustomerDebt &debt : controller->figures()->customerDebts) {
+                                         ++owing.first;
+                                         owing.second += debt.balance;
+                                     }
+                                 return owing;
+                             },
+                             byHand});
+}
+BENCHMARK(BM_ControllerFirstFigures)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
 void BM_ZakatScreen(benchmark::State &state)
 {
     for (auto _ : state) {

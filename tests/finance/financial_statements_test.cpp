@@ -1,5 +1,6 @@
 // The income statement, the balance sheet and the partners' share of the equity.
 #include "money/money_fixture.h"
+#include "support/local_db_queries.h"
 
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/financial_statements/income_statement_service.h"
@@ -334,6 +335,34 @@ TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheRes
         EXPECT_MONEY(m.prepaidExpenses, 365 - spent) << asOf;
         EXPECT_MONEY(m.difference, 0) << asOf;
     }
+}
+
+TEST_F(FinancialStatementsTest, TheStockPassReadsTheMovementsIndexAlone)
+{
+    const auto [sql, params] =
+        IncomeStatementService::_inventoryBoundsStatement(kOrg, "2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000");
+    const QString plan = LocalDbQueries::queryPlan(sql, params);
+    EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
+    EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
+}
+
+TEST_F(FinancialStatementsTest, OnlyANoteThatOpensWithABracketedWordIsCapitalStock)
+{
+    product("P", 2, 2);
+    const std::pair<QVariant, bool> notes[] = {
+        {"[رأس مال]", true},  {"[رصيد افتتاحي] بضاعة", true}, {"[]", true},  {"[a", false},        {"a [b]", false},
+        {" [b]", false},      {"\\[b]", false},              {"]b[", false}, {"{b}", false},       {"Z", false},
+        {"", false},          {QVariant(), false},
+    };
+    double capital = 0;
+    for (const auto &[note, isCapital] : notes) {
+        move("P", "in", "1", "2026-05-02T10:00:00.000", QVariant(), QVariant(), note);
+        capital += isCapital ? 2 : 0;
+    }
+    const IncomeStatementModel m =
+        awaitTask(IncomeStatementService().compute(kOrg, at("2026-05-01T00:00:00"), at("2026-05-31T23:59:59")));
+    EXPECT_MONEY(m.openingCapitalStock, capital);
+    EXPECT_MONEY(m.closingInventory, 2 * 12);
 }
 
 TEST_F(FinancialStatementsTest, CountDifferencesAndBranchTransfersStandOutsideTheCostOfGoodsSold)

@@ -170,10 +170,12 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
     m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
 }
 
-QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
+std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
+                                                                                 const QString &toIso)
 {
     // One pass over the movements, summed per product first and then valued at each product's cost,
-    // so that the product is read once rather than once per movement. Capital stock: a primary
+    // so that the product is read once rather than once per movement; the movements are walked in
+    // product order in their creation index, which holds every column read here. Capital stock: a primary
     // stocktaking's movements, a movement of no stocktaking and no transfer whose description is a
     // bracketed note, or goods received from or sent to another branch of the chain (no purchase nor
     // sale of this pharmacy); valued at its own cost when it has one, else at the product's. A count's
@@ -199,7 +201,7 @@ QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString or
                        "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" = 0 THEN ") + kSignedQuantity +
         QStringLiteral(" ELSE 0 END) AS capital_quantity, "
                        "SUM(CASE WHEN ") + counted + QStringLiteral(" THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS counted_quantity "
-                       "FROM organization_product_transactions opt "
+                       "FROM organization_product_transactions opt INDEXED BY opt_op_created "
                        "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ? "
                        "GROUP BY opt.organization_product_id) g "
                        "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL");
@@ -210,6 +212,12 @@ QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString or
     QVariantList params;
     params << fromIso << in << out << in << out << fromIso << primary << in << out << fromIso << primary << in << out << fromIso
            << primary << in << out << organizationId << toIso;
+    return {sql, params};
+}
+
+QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
+{
+    const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso);
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     InventoryBounds bounds;
     if (!rows.isEmpty()) {

@@ -3,8 +3,10 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 // The income statement of one pharmacy over a period.
 struct IncomeStatementModel {
@@ -54,6 +56,10 @@ public:
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
     // the counts' differences of (fromIso, toIso]; each movement valued at the product's current cost.
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
+    // The statement of _inventoryBounds and its values: one pass over the movements, read from the
+    // movements' creation index alone.
+    static std::pair<QString, QVariantList> _inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
+                                                                      const QString &toIso);
     // What the expenses paid up to the instant cost for the days after it: their totals less what the
     // result recognises up to it.
     static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);

@@ -1,0 +1,217 @@
+#pragma once
+
+// The income statement's and the balance sheet's figures written by hand, statement by statement on
+// the database's readers one after the other, for the benches that set them beside the services' and
+// the screens' loads.
+#include "bench_database.h"
+
+#include "core/expense_accrual/expense_accrual.h"
+#include "core/utils/local_iso.h"
+#include "services/financial_statements/balance_sheet_service.h"
+#include "services/financial_statements/income_statement_service.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace statements_by_hand {
+inline double number(const syncdb::Row &row, const char *column)
+{
+    const double v = row.value(QLatin1String(column)).toDouble();
+    return std::isfinite(v) ? v : 0.0;
+}
+
+inline syncdb::Rows raw(const QString &sql, const QVariantList &params)
+{
+    QElapsedTimer t;
+    t.start();
+    syncdb::Rows r = wait(PowerSyncManager::db().getAll(sql, params));
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS"))
+        std::fprintf(stderr, "  by hand %8.1f ms: %s\n", t.nsecsElapsed() / 1e6, qPrintable(sql.simplified().left(110)));
+    return r;
+}
+
+inline const QString kQuantity = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
+                                         "-CAST(opt.quantity AS REAL) ELSE 0 END)");
+inline const QString kCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
+inline const QString kCapital = QStringLiteral(
+    "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
+    "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
+    "AND INSTR(opt.description, ']') > 0))");
+
+// The stock's opening, closing and capital figures in one pass (?1 the start, ?2 the pharmacy, ?3 the
+// end): the quantities summed per product, then valued at the product's cost.
+inline QString rawStockSql()
+{
+    return QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock "
+                          "FROM (SELECT organization_product_id AS product, SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, "
+                          "SUM(%1) AS c, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN %1 * "
+                          "CAST(opt.cost_price AS REAL) ELSE 0 END) AS own, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 "
+                          "THEN %1 ELSE 0 END) AS q FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
+                          "AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
+                          "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+        .arg(kQuantity, kCost, kCapital);
+}
+
+// The same with every movement joined to its product and stocktaking (the one-row-per-movement form).
+inline QString rawStockPerMovementSql()
+{
+    return QStringLiteral("SELECT SUM(CASE WHEN opt.created_at <= ?1 THEN %1 * %2 ELSE 0 END) AS opening, SUM(%1 * %2) AS closing "
+                          "FROM organization_product_transactions opt "
+                          "JOIN organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL "
+                          "LEFT JOIN stocktakings st ON st.id = opt.stocktaking_id AND st.deleted_at IS NULL "
+                          "WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3")
+        .arg(kQuantity, kCost);
+}
+
+// The income statement's figures written by hand: sales, purchases, the ledger's other income and
+// count adjustments in one statement, the stock's three figures in one pass, the expenses spread.
+inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateTime &from, const QDateTime &to)
+{
+    const QString f = LocalIso::format(from), t = LocalIso::format(to);
+    IncomeStatementModel m;
+    const auto netOf = [&](const QString &fromWhere) {
+        const syncdb::Row row = raw(QStringLiteral("SELECT SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> 'return' THEN CAST(t.total AS REAL) "
+                                                   "ELSE 0 END) AS gross, SUM(CASE WHEN LOWER(COALESCE(t.type, '')) = 'return' THEN "
+                                                   "CAST(t.total AS REAL) ELSE 0 END) AS returns ") + fromWhere,
+                                    {kOrg, f, t}).first();
+        return number(row, "gross") - number(row, "returns");
+    };
+    m.netSales = netOf(QStringLiteral("FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                      "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) != 'cancelled' "
+                                      "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = t.parent_id)"));
+    m.netPurchases = netOf(QStringLiteral("FROM order_requests t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                          "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) NOT IN ('cancelled', 'rejected') "
+                                          "AND NOT EXISTS (SELECT 1 FROM order_requests p WHERE p.id = t.parent_id "
+                                          "AND LOWER(COALESCE(p.status, '')) = 'cancelled')"));
+    const syncdb::Row ledger = raw(QStringLiteral(
+        "SELECT SUM(CASE WHEN kind = 'other_income' THEN (CASE WHEN direction = 'in' THEN amount ELSE -amount END) ELSE 0 END) AS other, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS over_amount, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS short_amount "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind IN ('other_income', 'count_adjustment') "
+        "AND occurred_at >= ? AND occurred_at <= ?"),
+        {kOrg, f, t}).first();
+    m.otherIncome = std::fabs(number(ledger, "other"));
+    m.cashOver = number(ledger, "over_amount");
+    m.cashShort = number(ledger, "short_amount");
+    const syncdb::Row stock = raw(rawStockSql(), {f, kOrg, t}).first();
+    m.openingInventory = number(stock, "opening");
+    m.closingInventory = number(stock, "closing");
+    m.openingCapitalStock = number(stock, "capital_stock");
+    const syncdb::Rows expenseRows = raw(
+        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
+        {kOrg});
+    QList<QVariantMap> expenses;
+    expenses.reserve(expenseRows.size());
+    for (const syncdb::Row &r : expenseRows)
+        expenses << r;
+    m.expenses = proRatedExpenseTotal(expenses, from, to);
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory;
+    m.netProfit = m.netSales - m.costOfGoodsSold + m.otherIncome + m.cashOver - m.cashShort - m.expenses;
+    return m;
+}
+
+// The balance sheet's figures written by hand: one pass over the ledger for the wallets, the pending
+// cheques and the opening cash; one per party ledger for the balance and its opening part; the
+// partners; the statement since the pharmacy's creation, whose closing stock is the stock now.
+inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &asOf)
+{
+    const QString at = LocalIso::format(asOf);
+    BalanceSheetModel m;
+    const syncdb::Row ledger = raw(QStringLiteral(
+        "SELECT SUM(CASE WHEN wallet_kind = 'cash' THEN s ELSE 0 END) AS cash, SUM(CASE WHEN wallet_kind = 'bank' THEN s ELSE 0 END) AS bank, "
+        "SUM(CASE WHEN kind = 'opening_balance' AND wallet_kind IN ('cash', 'bank') THEN s ELSE 0 END) AS opening_cash, "
+        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_in, "
+        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_out "
+        "FROM (SELECT wallet_kind, kind, direction, amount, cheque_cleared_at, CASE WHEN direction = 'in' THEN amount ELSE -amount END AS s "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND occurred_at <= ?)"),
+        {kOrg, at}).first();
+    m.cash = number(ledger, "cash");
+    m.bank = number(ledger, "bank");
+    m.openingCash = number(ledger, "opening_cash");
+    m.chequesReceivable = number(ledger, "chq_in");
+    m.chequesPayable = number(ledger, "chq_out");
+    const QString opening = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
+                                           "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+    const auto party = [&](const QString &table, const QString &plus, const QString &plusAmount) {
+        return raw(QStringLiteral("SELECT SUM(v) AS total, SUM(CASE WHEN %4 THEN v ELSE 0 END) AS opening FROM (SELECT description, "
+                                  "CASE WHEN transaction_type = '%2' THEN %3 WHEN transaction_type IN ('debit', 'credit') THEN "
+                                  "-(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END AS v FROM %1 "
+                                  "WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?)")
+                       .arg(table, plus, plusAmount, opening),
+                   {kOrg, at})
+            .first();
+    };
+    const syncdb::Row customers = party(QStringLiteral("customer_transactions"), QStringLiteral("debit"),
+                                        QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)"));
+    m.customerReceivables = std::max(0.0, number(customers, "total"));
+    m.openingReceivables = number(customers, "opening");
+    const syncdb::Row suppliers = party(QStringLiteral("supplier_transactions"), QStringLiteral("credit"),
+                                        QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)"));
+    m.supplierPayables = std::max(0.0, number(suppliers, "total"));
+    m.openingPayables = number(suppliers, "opening");
+    const syncdb::Row today = raw(QStringLiteral(
+        "SELECT (SELECT SUM(CAST(value AS REAL)) FROM fixed_assets WHERE organization_id = ?1 AND deleted_at IS NULL) AS assets, "
+        // A loan stands from its first "loan_take" row (else its day, else its creation); what was repaid
+        // after the instant was still owed at it.
+        "(SELECT SUM(COALESCE(CAST(l.outstanding AS REAL), 0) + COALESCE(r.later, 0)) FROM loans l LEFT JOIN (SELECT source_id, "
+        "SUM(CASE WHEN kind = 'loan_repay' AND occurred_at > ?2 THEN CAST(amount AS REAL) ELSE 0 END) AS later, "
+        "MIN(CASE WHEN kind = 'loan_take' THEN occurred_at END) AS taken FROM ledger_entries WHERE organization_id = ?1 "
+        "AND deleted_at IS NULL AND source_type = 'Loan' GROUP BY source_id) r ON r.source_id = l.id WHERE l.organization_id = ?1 "
+        "AND l.deleted_at IS NULL AND COALESCE(r.taken, l.taken_at, l.created_at, '') <= ?2) AS loans, "
+        "(SELECT SUM(b) FROM (SELECT SUM(CASE WHEN et.transaction_type = 'debit' THEN CAST(et.amount AS REAL) - "
+        "COALESCE(CAST(et.discount AS REAL), 0) WHEN et.transaction_type = 'credit' THEN -(CAST(et.amount AS REAL) - "
+        "COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) AS b FROM employees e JOIN employee_transactions et ON et.employee_id = e.id "
+        "AND et.deleted_at IS NULL AND COALESCE(et.created_at, '') <= ?2 WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) "
+        "WHERE b > 0.005) AS advances, "
+        "(SELECT SUM(COALESCE(CAST(total AS REAL), 0)) FROM expenses WHERE organization_id = ?1 AND deleted_at IS NULL "
+        "AND (from_date IS NULL OR from_date <= ?2) AND (posted_at IS NULL OR posted_at > ?2)) AS accrued, "
+        "(SELECT created_at FROM organizations WHERE id = ?1 AND deleted_at IS NULL) AS created_at"),
+        {kOrg, at}).first();
+    m.fixedAssets = number(today, "assets");
+    m.loans = number(today, "loans");
+    m.employeeAdvances = number(today, "advances");
+    m.accruedExpenses = std::max(0.0, number(today, "accrued"));
+    const syncdb::Rows partners = raw(QStringLiteral(
+        "SELECT p.id, SUM(CASE WHEN c.kind = 'contribution' THEN CAST(c.amount AS REAL) ELSE 0 END) AS contributions, "
+        "SUM(CASE WHEN c.kind = 'contribution' AND EXISTS (SELECT 1 FROM ledger_entries le WHERE le.organization_id = ?1 "
+        "AND le.deleted_at IS NULL AND le.source_type = 'OrganizationPartnerContribution' AND le.source_id = c.id) THEN CAST(c.amount AS REAL) "
+        "ELSE 0 END) AS money, SUM(CASE WHEN c.kind = 'capital_withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS capital_withdrawn, "
+        "SUM(CASE WHEN c.kind = 'withdrawal' THEN CAST(c.amount AS REAL) ELSE 0 END) AS profit_withdrawn FROM organization_partners p "
+        "LEFT JOIN organization_partner_contributions c ON c.organization_partner_id = p.id AND c.organization_id = p.organization_id "
+        "AND c.deleted_at IS NULL AND COALESCE(c.occurred_at, c.created_at, '') <= ?2 WHERE p.organization_id = ?1 AND p.deleted_at IS NULL "
+        "GROUP BY p.id ORDER BY p.created_at"),
+        {kOrg, at});
+    for (const syncdb::Row &p : partners) {
+        m.contributed += number(p, "money");
+        m.declared += number(p, "contributions") - number(p, "money");
+        m.capitalWithdrawn += number(p, "capital_withdrawn");
+        m.profitWithdrawn += number(p, "profit_withdrawn");
+    }
+    const QDateTime created = QDateTime::fromString(today.value(QStringLiteral("created_at")).toString().left(19), Qt::ISODate);
+    const IncomeStatementModel since = rawIncomeStatement(kOrg, created, asOf);
+    m.inventoryValue = since.closingInventory;
+    m.openingStock = since.openingInventory + since.openingCapitalStock;
+    m.retainedEarnings = since.netProfit;
+    // Expenses paid by the instant for days after it stand as paid ahead.
+    const syncdb::Rows paidRows = raw(QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? "
+                                                     "AND deleted_at IS NULL AND posted_at IS NOT NULL AND posted_at <= ?"),
+                                      {kOrg, at});
+    QList<QVariantMap> paid;
+    double paidTotal = 0;
+    for (const syncdb::Row &r : paidRows) {
+        paidTotal += r.value(QStringLiteral("total")).toDouble();
+        paid << r;
+    }
+    m.prepaidExpenses = std::max(0.0, paidTotal - proRatedExpenseTotal(paid, std::nullopt, asOf));
+    m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
+                    m.prepaidExpenses + m.fixedAssets;
+    m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
+    m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.fixedAssets;
+    m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
+    m.totalEquity = m.capital + m.retainedEarnings - m.profitWithdrawn;
+    return m;
+}
+} // namespace statements_by_hand
