@@ -214,18 +214,28 @@ inline QStringList benchColumn(const QString &sql)
 // The statements started at once and awaited in turn, as a report that reads its statements side by
 // side does: each goes to the next free one of the database's readers, the same connections the
 // report's reads share; a statement given a lane of `lanes` (by position) goes to that lane's readers.
-// Gives each statement's number of rows.
-inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements,
-                                            const std::vector<syncdb::ReadLane> &lanes = {})
+// Gives each statement's rows.
+inline std::vector<syncdb::RowGrid> gridsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements,
+                                                    const std::vector<syncdb::ReadLane> &lanes = {})
 {
     std::vector<QCoro::Task<syncdb::RowGrid>> reads;
     reads.reserve(statements.size());
     for (size_t i = 0; i < statements.size(); ++i)
         reads.push_back(PowerSyncManager::db().getGrid(statements[i].first, statements[i].second,
                                                        i < lanes.size() ? lanes[i] : syncdb::ReadLane::general));
-    std::vector<int> counts;
+    std::vector<syncdb::RowGrid> grids;
     for (QCoro::Task<syncdb::RowGrid> &read : reads)
-        counts.push_back(int(wait(std::move(read)).rowCount()));
+        grids.push_back(wait(std::move(read)));
+    return grids;
+}
+
+// The same, giving each statement's number of rows.
+inline std::vector<int> rowCountsSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements,
+                                            const std::vector<syncdb::ReadLane> &lanes = {})
+{
+    std::vector<int> counts;
+    for (const syncdb::RowGrid &grid : gridsSideBySide(statements, lanes))
+        counts.push_back(int(grid.rowCount()));
     return counts;
 }
 

@@ -8,6 +8,7 @@
 #include "bench_database.h"
 #include "bench_report.h"
 #include "bench_stock.h"
+#include "bench_stock_reports.h"
 #include "ui_stall.h"
 
 #include "bindings/registry.h"
@@ -236,6 +237,9 @@ void runFigures()
             benchmark::DoNotOptimize(_StagnantItemsReportService::fold(joined, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
         });
     }
+    // The slow-moving report as its screen loads it through its controller.
+    if (wanted("slow-moving"))
+        benchSlowMovingFirstRows(kOrg, records);
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
          "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "

@@ -151,6 +151,16 @@ inline std::pair<long long, double> rowsAndSum(const std::function<syncdb::Rows(
     return {found.size(), sum};
 }
 
+// The rows of a grid and the sum of its column `column`.
+inline std::pair<long long, double> gridRowsAndSum(const syncdb::RowGrid &grid, const QString &column)
+{
+    const int at = grid.column(column);
+    double sum = 0;
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        sum += grid.at(row, at).toDouble();
+    return {grid.rowCount(), sum};
+}
+
 inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
 {
     std::vector<double> raw, ours, first, complete, stalls, wholeRaw;
