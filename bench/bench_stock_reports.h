@@ -7,7 +7,10 @@
 #include "bench_report.h"
 #include "ui_stall.h"
 
+#include "controllers/reports/item_movement_report_controller.h"
 #include "controllers/reports/stagnant_items_report_controller.h"
+
+#include <QThreadPool>
 
 #include <QString>
 #include <QVariantList>
@@ -58,4 +61,88 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
                          },
                          [&] { return gridRowsAndSum(gridsSideBySide(statements).front(), QStringLiteral("quantity")); }});
     benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
+}
+
+// The movements report of all time written by hand: every movement of the pharmacy with its product
+// and signed quantity, per record in time order; each product's incoming, outgoing and balance, by
+// name; and the counts of real sales, sale returns, purchases and purchase returns. Parameter: the
+// pharmacy.
+inline const QString kBenchRawSigned =
+    QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
+                   "ELSE 0 END");
+inline const QString kBenchRawAllMovements =
+    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kBenchRawSigned +
+    QStringLiteral(" AS signed FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
+                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
+inline const QString kBenchRawProductTotals =
+    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+                   "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kBenchRawSigned +
+    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
+inline const QString kBenchRawDocumentCounts = QStringLiteral(
+    "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
+    "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')), "
+    "(SELECT SUM(r.type = 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')) "
+    "FROM orders o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL AND lower(COALESCE(o.status, '')) <> 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+
+// The movements report's first rows by hand: each product's kept incoming, outgoing and balance by
+// name, and the pharmacy's kept totals (with the document counts above). Parameter: the pharmacy.
+inline const QString kBenchKeptProductTotals = QStringLiteral(
+    "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) AS balance FROM product_movement_totals m "
+    "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
+    "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE m.organization_id = ?1 AND m.movements > 0 GROUP BY p.id ORDER BY p.name");
+inline const QString kBenchKeptTotals =
+    QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
+
+// The statements of the whole movements report by hand, to be started at once.
+inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org)
+{
+    return {{kBenchRawAllMovements, org}, {kBenchRawProductTotals, org}, {kBenchRawDocumentCounts, org}};
+}
+
+// The movements report's all-time load through its controller, as its screen waits for it: its
+// first rows are the per-product cards, the four totals and the document counts, read from the totals
+// each product record keeps (the filling flag on), beside the same three read by hand, started at
+// once (checked: the same products and summed balance); its end is every movement the chart reads
+// filled in behind them, beside the whole report's statements by hand, started at once (checked: as
+// many movements, the same summed signed quantity); with the longest UI stall meanwhile.
+inline void benchMovementsReportFirstRows(const QString &org, const QString &size)
+{
+    const QVariantList params{org};
+    const std::vector<std::pair<QString, QVariantList>> first{
+        {kBenchKeptProductTotals, params}, {kBenchKeptTotals, params}, {kBenchRawDocumentCounts, params}};
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    const auto cards = [&controller] {
+        double balance = 0;
+        for (const ItemMovementSummaryModel &row : controller.summaries.get())
+            balance += row.balance;
+        return std::pair<long long, double>(controller.summaries.get().size(), balance);
+    };
+    firstRowsAgainstRaw(
+        {QStringLiteral("Item movements (all time)"), size, benchRuns(5),
+         [&] {
+             controller.summaries.mutableValue().clear();
+             controller.movements.mutableValue().clear();
+             // What the last load let go on the pool is freed before the next one is timed.
+             QThreadPool::globalInstance()->waitForDone();
+         },
+         [&] { return controller.loadAll(); }, [&] { return controller.isFilling.get() || !controller.isLoading.get(); },
+         [&] {
+             double signedQuantity = 0;
+             for (const ItemMovementReportModel &row : controller.movements.get())
+                 signedQuantity += row.incomingQuantity - row.outgoingQuantity;
+             return std::pair<long long, double>(controller.movements.get().size(), signedQuantity);
+         },
+         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, cards,
+         [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
+    QThreadPool::globalInstance()->waitForDone();
 }

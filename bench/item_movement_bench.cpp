@@ -166,34 +166,6 @@ const QString kRawLedgerInvoiceLines =
     recordedBy(QStringLiteral("r"), QStringLiteral("ru")) +
     QStringLiteral("WHERE op.product_id = ?1 AND op.organization_id = ?2 AND op.deleted_at IS NULL AND ri.deleted_at IS NULL");
 
-// The movements report of all time: every movement of the pharmacy with its product and signed
-// quantity, per record in time order; each product's incoming, outgoing and balance, by name; and
-// the counts of real sales, sale returns, purchases and purchase returns. Parameter: the pharmacy.
-const QString kRawSigned =
-    QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
-                   "ELSE 0 END");
-const QString kRawAllMovements =
-    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kRawSigned +
-    QStringLiteral(" FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
-                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
-                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
-const QString kRawProductTotals =
-    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
-                   "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kRawSigned +
-    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
-                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
-const QString kRawDocumentCounts = QStringLiteral(
-    "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
-    "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
-    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
-    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')), "
-    "(SELECT SUM(r.type = 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
-    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
-    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')) "
-    "FROM orders o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL AND lower(COALESCE(o.status, '')) <> 'cancelled' "
-    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
-
 void readFigures(const QString &size)
 {
     const QVariantList ledger{QStringLiteral("p0"), kOrg};
@@ -244,7 +216,7 @@ void loadFigures(const QString &size)
     pairWithRaw(QStringLiteral("movements report full load (all time)"), size, benchRuns(3), std::nullopt,
                 [&controller] { QCoro::waitFor(controller.loadAll()); },
                 [&] {
-                    const std::vector<int> rows = rowCountsSideBySide({{kRawAllMovements, org}, {kRawProductTotals, org}, {kRawDocumentCounts, org}});
+                    const std::vector<int> rows = rowCountsSideBySide(benchMovementsByHand(org));
                     movements = rows.at(0);
                     products = rows.at(1);
                 });
@@ -280,16 +252,7 @@ void runLoad(QObject *context, const std::function<QCoro::Task<void>()> &start, 
 void firstRowsFigures(const QString &size)
 {
     const QVariantList org{kOrg};
-    // By hand: each product's kept incoming, outgoing and balance by name, the pharmacy's kept totals
-    // and the document counts, started at once as the controller starts its first reads.
-    const QString keptProducts = QStringLiteral(
-        "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) FROM product_movement_totals m "
-        "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
-        "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-        "WHERE m.organization_id = ?1 AND m.movements > 0 GROUP BY p.id ORDER BY p.name");
-    const QString keptTotals =
-        QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
-    const std::vector<std::pair<QString, QVariantList>> firstStatements{{keptProducts, org}, {keptTotals, org}, {kRawDocumentCounts, org}};
+    const std::vector<std::pair<QString, QVariantList>> firstStatements{{kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
     const int runs = benchRuns(5);
     std::vector<double> raw, first, complete, stalls;
     int handProducts = -1;

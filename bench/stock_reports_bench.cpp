@@ -153,6 +153,9 @@ void runFigures()
          "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
          "WHERE t.deleted_at IS NULL AND t.organization_id = ? ORDER BY t.organization_product_id, t.created_at",
          {kOrg});
+    // The movements report as its screen loads it through its controller.
+    if (wanted("movements"))
+        benchMovementsReportFirstRows(kOrg, records);
     // The movements' statement stepped to its end without making rows (on the writer's connection,
     // the one that hands out its own): the floor under any row-map read of them.
     if (wanted("movements")) {
