@@ -50,7 +50,7 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
     const std::vector<std::pair<QString, QVariantList>> statements{{kBenchRawSlowRecords, {org}}, {kBenchRawSlowReceipts, {org}}};
     StagnantItemsReportController controller;
     controller.canViewReport = [] { return true; };
-    firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(5), [&] { controller.rows.mutableValue().clear(); },
+    firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
                          [&] { return controller.load(); },
                          [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); },
                          [&] {

@@ -176,7 +176,8 @@ void liveListFigures()
 // The catalogue screen's list as it opens: a controller of its own each run (one that has folded no
 // names yet) starts watching and shows its first 50 of the 20,000 carried products (one live result
 // of them all, so its first rows are every row); in turn with the carried products and their stock
-// read by hand by name (checked: as many, the same summed stock).
+// read by hand by name, the movements summed in one pass over the index that holds every column read
+// (checked: as many, the same summed stock).
 QCoro::Task<void> watchUntilShown(OrganizationProductsController *controller)
 {
     controller->startWatchingProducts();
@@ -200,7 +201,8 @@ void catalogueListFirstRows()
         "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
         "LEFT JOIN (SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) "
         "WHEN 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, MAX(NULLIF(expire_date, '')) AS exp "
-        "FROM organization_product_transactions WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY organization_product_id) t "
+        "FROM organization_product_transactions INDEXED BY opt_op_type WHERE organization_id = ?1 AND deleted_at IS NULL "
+        "GROUP BY organization_product_id) t "
         "ON t.id = op.id WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
     firstRowsAgainstRaw({QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
                          [&] { controller = std::make_unique<OrganizationProductsController>(authController, service); },

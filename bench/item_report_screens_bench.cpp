@@ -75,12 +75,12 @@ void settle()
     }
 }
 
-// The loads' reads written by hand. Stock on hand of the product record op: its movements summed, "in"
-// adding and "out" taking away. Parameter ?1: the pharmacy.
+// The loads' reads written by hand. Stock on hand of the product record op: the balance its
+// movements' totals keep ("in" adding, "out" taking away), none without a movement. Parameter ?1:
+// the pharmacy.
 const QString kRawStock = QStringLiteral(
-    "COALESCE((SELECT SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) "
-    "FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.organization_id = ?1 "
-    "AND t.deleted_at IS NULL), 0)");
+    "COALESCE((SELECT ROUND(k.balance, 9) FROM product_movement_totals k WHERE k.organization_product_id = op.id "
+    "AND k.organization_id = ?1 AND k.movements > 0), 0)");
 // Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
 const QString kRawCurrentItems = QStringLiteral(
     "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
@@ -173,14 +173,13 @@ std::pair<long long, double> firstOfSideBySide(const std::vector<std::pair<QStri
 // the controller starts its reads at once; the rows and a figure summed over them checked equal.
 void loadFigures(const QString &size)
 {
-    const int runs = benchRuns(5);
     const QVariantList org{kOrg};
     const QDate today = Clock::now().toLocalTime().date();
     const QVariantList expiring{kOrg, today.toString(Qt::ISODate), today.addDays(30).toString(Qt::ISODate)};
     {
         CurrentItemsReportController c;
         c.canViewReport = [] { return true; };
-        firstRowsAgainstRaw({QStringLiteral("Current items"), size, runs, [&c] { c.items.set({}); },
+        firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchRuns(20), [&c] { c.items.set({}); },
                              [&c] { return c.loadItems(true); }, [&c] { return !c.items.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const CurrentItemReportModel &r) { return r.quantity; }); },
                              [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawCurrentItems, org)), QStringLiteral("quantity")); }});
@@ -190,7 +189,7 @@ void loadFigures(const QString &size)
         // The items and the two counts, read at once as the controller reads them.
         ReorderPointReportController c;
         c.canViewReport = [] { return true; };
-        firstRowsAgainstRaw({QStringLiteral("Reorder points"), size, runs, [&c] { c.items.set({}); }, [&c] { return c.load(); },
+        firstRowsAgainstRaw({QStringLiteral("Reorder points"), size, benchRuns(20), [&c] { c.items.set({}); }, [&c] { return c.load(); },
                              [&c] { return !c.items.get().isEmpty(); },
                              [&c] {
                                  return rowsAndFigure(c.items.get(), [](const ReorderPointReportModel &r) { return r.currentQuantity; });
@@ -203,7 +202,7 @@ void loadFigures(const QString &size)
         c.canViewReport = [] { return true; };
         int months = 0;
         // Its first screen is the chart and the rows beside it (a pharmacy may have none expired).
-        firstRowsAgainstRaw({QStringLiteral("Expired items"), size, benchRuns(5),
+        firstRowsAgainstRaw({QStringLiteral("Expired items"), size, benchRuns(20),
                              [&c] {
                                  c.items.mutableValue().clear();
                                  c.chartPoints.mutableValue().clear();
@@ -229,7 +228,7 @@ void loadFigures(const QString &size)
         InventoryReportController c;
         c.canViewReport = [] { return true; };
         firstRowsAgainstRaw(
-            {QStringLiteral("Stocktaking cards and totals"), size, benchRuns(9), [&c] { c.cards.set({}); }, [&c] { return c.loadAll(); },
+            {QStringLiteral("Stocktaking cards and totals"), size, benchRuns(20), [&c] { c.cards.set({}); }, [&c] { return c.loadAll(); },
              [&c] { return !c.cards.get().isEmpty(); },
              [&c] { return rowsAndFigure(c.cards.get(), [](const InventoryReportCardModel &r) { return r.countedValue; }); },
              [&] {
@@ -419,7 +418,7 @@ void stocktakingLinesLoadFigures(QWidget &window, const QString &size)
         settle();
     };
     firstRowsAgainstRaw(
-        {QStringLiteral("Largest stocktaking's lines"), size, benchRuns(5), close, [&] { return openLines(&window, &screen); },
+        {QStringLiteral("Largest stocktaking's lines"), size, benchRuns(20), close, [&] { return openLines(&window, &screen); },
          [&] { return screen && !screen->loading(); },
          [&] {
              return rowsAndFigure(screen->_filteredProducts(), [](const InventoryReportProductModel &r) { return r.difference; });

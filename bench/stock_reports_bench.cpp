@@ -226,6 +226,9 @@ void runFigures()
         timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
             benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
         });
+        timeFigure(QStringLiteral("slow-moving items: the report's own statement as a grid (raw SQL)"), records, benchRuns(3), [](int) {
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::build(), {kOrg, kOrg})).rowCount());
+        });
         timeFigure(QStringLiteral("slow-moving items: the report's receipts statement as a grid (raw SQL)"), records, benchRuns(3),
                    [](int) {
                        benchmark::DoNotOptimize(
