@@ -234,13 +234,13 @@ void runFigures()
                        benchmark::DoNotOptimize(
                            wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())).rowCount());
                    });
-        // The fold of the two statements' joined rows alone (on a worker in the app).
-        syncdb::Rows joined = raw(StagnantItemsReportQueries::build(), {kOrg, kOrg});
-        _StagnantItemsReportService::joinLastReceipts(
-            joined, wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())));
+        // The fold of the two statements' grids, each record given its receipt, alone (on a worker in the app).
+        const syncdb::RowGrid recordRows = wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::build(), {kOrg, kOrg}));
+        const syncdb::RowGrid receipts = wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts()));
         const QDateTime now = QDateTime::currentDateTime();
         timeFigure(QStringLiteral("slow-moving items: the joined rows folded"), records, benchRuns(5), [&](int) {
-            benchmark::DoNotOptimize(_StagnantItemsReportService::fold(joined, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
+            benchmark::DoNotOptimize(
+                _StagnantItemsReportService::fold(recordRows, receipts, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
         });
     }
     // The slow-moving report as its screen loads it through its controller.
