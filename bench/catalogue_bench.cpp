@@ -175,8 +175,8 @@ void liveListFigures()
 
 // The catalogue screen's list as it opens: a controller of its own each run (one that has folded no
 // names yet) starts watching and shows its first 50 of the 20,000 carried products (one live result
-// of them all, so its first rows are every row); in turn with the carried products and their stock
-// read by hand by name, the movements summed in one pass over the index that holds every column read
+// of them all, so its first rows are every row); in turn with the carried products with the columns
+// their cards and filters read and their stock, read by hand by name, the movements summed in one pass over the index that holds every column read
 // (checked: as many, the same summed stock).
 QCoro::Task<void> watchUntilShown(OrganizationProductsController *controller)
 {
@@ -197,7 +197,10 @@ void catalogueListFirstRows()
     OrganizationProductsService service;
     std::unique_ptr<OrganizationProductsController> controller;
     const QString byHand = QStringLiteral(
-        "SELECT op.id, p.name, COALESCE(t.qty, 0) AS quantity FROM organization_products op "
+        "SELECT op.id, op.product_id, p.name, p.description, p.image, p.bar_code, p.qr_code, p.alternative_barcodes, p.category_id, "
+        "p.dosage_form_id, p.product_strips_count, p.product_pills_count, op.cost_price, op.last_purchase_cost, op.avg_cost_price, "
+        "op.sell_price, op.reorder_limit, COALESCE(t.exp, op.expire_date), op.created_at, op.updated_at, COALESCE(t.qty, 0) AS quantity "
+        "FROM organization_products op "
         "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
         "LEFT JOIN (SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) "
         "WHEN 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, MAX(NULLIF(expire_date, '')) AS exp "
@@ -205,7 +208,11 @@ void catalogueListFirstRows()
         "GROUP BY organization_product_id) t "
         "ON t.id = op.id WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
     firstRowsAgainstRaw({QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
-                         [&] { controller = std::make_unique<OrganizationProductsController>(authController, service); },
+                         [&] {
+                             controller = std::make_unique<OrganizationProductsController>(authController, service);
+                             // The last run's watch and its rows are let go before this run is timed.
+                             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                         },
                          [&] { return watchUntilShown(controller.get()); }, [&] { return !controller->displayedProducts.isEmpty(); },
                          [&] {
                              const std::shared_ptr<const QList<OrganizationProductModel>> all = controller->allProducts();
