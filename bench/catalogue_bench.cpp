@@ -8,6 +8,11 @@
 #include "bench_database.h"
 #include "core/config/env_config.h"
 #include "services/sync/power_sync_manager.h"
+#include "controllers/auth/auth_controller.h"
+#include "controllers/organization_products/organization_products_controller.h"
+#include "core/cache/cache_controller.h"
+#include "core/utils/json_qt.h"
+#include "services/auth/auth_service.h"
 #include "services/active_ingredients/active_ingredient_search_cache.h"
 #include "services/organization_products/organization_products_service.h"
 #include "core/session/session_context.h"
@@ -21,8 +26,10 @@
 #include "ui_stall.h"
 
 #include "catalogue_generator.h"
+#include "../tests/catalogue/offline_api.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,11 +39,13 @@
 
 #include <syncdb/database.h>
 
+#include <chrono>
 #include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -164,6 +173,58 @@ void liveListFigures()
     std::fprintf(stderr, "  products: %lld\n", static_cast<long long>(first.productIds.size()));
 }
 
+// The catalogue screen's list as it opens: a controller of its own each run (one that has folded no
+// names yet) starts watching and shows its first 50 of the 20,000 carried products (one live result
+// of them all, so its first rows are every row); in turn with the carried products with the columns
+// their cards and filters read and their stock, read by hand by name, the movements summed in one pass over the index that holds every column read
+// (checked: as many, the same summed stock).
+QCoro::Task<void> watchUntilShown(OrganizationProductsController *controller)
+{
+    controller->startWatchingProducts();
+    while (controller->displayedProducts.isEmpty() && controller->errorMessage.isEmpty())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
+void catalogueListFirstRows()
+{
+    CacheController cache;
+    cache.write(QStringLiteral("selectedRole"),
+                JsonQt::Json{{"id", "role-1"}, {"type", "manager"}, {"organization", {{"id", kOrg.toStdString()}}}}, true);
+    catalogue_test::NoApi api;
+    catalogue_test::NoNetwork network;
+    AuthService auth(api, cache, network);
+    AuthController authController(auth);
+    OrganizationProductsService service;
+    std::unique_ptr<OrganizationProductsController> controller;
+    const QString byHand = QStringLiteral(
+        "SELECT op.id, op.product_id, p.name, p.description, p.image, p.bar_code, p.qr_code, p.alternative_barcodes, p.category_id, "
+        "p.dosage_form_id, p.product_strips_count, p.product_pills_count, op.cost_price, op.last_purchase_cost, op.avg_cost_price, "
+        "op.sell_price, op.reorder_limit, COALESCE(t.exp, op.expire_date), op.created_at, op.updated_at, COALESCE(t.qty, 0) AS quantity "
+        "FROM organization_products op "
+        "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "LEFT JOIN (SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) "
+        "WHEN 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, MAX(NULLIF(expire_date, '')) AS exp "
+        "FROM organization_product_transactions INDEXED BY opt_op_type WHERE organization_id = ?1 AND deleted_at IS NULL "
+        "GROUP BY organization_product_id) t "
+        "ON t.id = op.id WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
+    firstRowsAgainstRaw({QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
+                         [&] {
+                             controller = std::make_unique<OrganizationProductsController>(authController, service);
+                             // The last run's watch and its rows are let go before this run is timed.
+                             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                         },
+                         [&] { return watchUntilShown(controller.get()); }, [&] { return !controller->displayedProducts.isEmpty(); },
+                         [&] {
+                             const std::shared_ptr<const QList<OrganizationProductModel>> all = controller->allProducts();
+                             double stock = 0;
+                             for (const OrganizationProductModel &p : *all)
+                                 stock += p.quantity.value_or(0);
+                             return std::pair<long long, double>(all->size(), stock);
+                         },
+                         [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(byHand, {kOrg})), QStringLiteral("quantity")); }});
+    benchCheck(controller->errorMessage.isEmpty(), QStringLiteral("the catalogue list failed: ") + controller->errorMessage);
+    controller.reset();
+}
 
 void load(const char *when)
 {
@@ -461,8 +522,10 @@ int main(int argc, char **argv)
         searchIndexFigures();
     else
         QCoro::waitFor(ProductSearchIndexService::ensureFresh(true)); // built as at every opening, before the other parts
-    if (wanted("list"))
+    if (wanted("list")) {
         liveListFigures();
+        catalogueListFirstRows();
+    }
     writeScanFixtures();
     if (wanted("code"))
         codeIndexFigures();

@@ -12,6 +12,7 @@
 #include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_stock.h"
+#include "bench_stock_reports.h"
 #include "ui_stall.h"
 
 #include "bindings/registry.h"
@@ -165,34 +166,6 @@ const QString kRawLedgerInvoiceLines =
     recordedBy(QStringLiteral("r"), QStringLiteral("ru")) +
     QStringLiteral("WHERE op.product_id = ?1 AND op.organization_id = ?2 AND op.deleted_at IS NULL AND ri.deleted_at IS NULL");
 
-// The movements report of all time: every movement of the pharmacy with its product and signed
-// quantity, per record in time order; each product's incoming, outgoing and balance, by name; and
-// the counts of real sales, sale returns, purchases and purchase returns. Parameter: the pharmacy.
-const QString kRawSigned =
-    QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
-                   "ELSE 0 END");
-const QString kRawAllMovements =
-    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kRawSigned +
-    QStringLiteral(" FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
-                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
-                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
-const QString kRawProductTotals =
-    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
-                   "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kRawSigned +
-    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
-                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
-const QString kRawDocumentCounts = QStringLiteral(
-    "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
-    "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
-    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
-    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')), "
-    "(SELECT SUM(r.type = 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
-    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
-    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')) "
-    "FROM orders o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL AND lower(COALESCE(o.status, '')) <> 'cancelled' "
-    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
-
 void readFigures(const QString &size)
 {
     const QVariantList ledger{QStringLiteral("p0"), kOrg};
@@ -243,7 +216,7 @@ void loadFigures(const QString &size)
     pairWithRaw(QStringLiteral("movements report full load (all time)"), size, benchRuns(3), std::nullopt,
                 [&controller] { QCoro::waitFor(controller.loadAll()); },
                 [&] {
-                    const std::vector<int> rows = rowCountsSideBySide({{kRawAllMovements, org}, {kRawProductTotals, org}, {kRawDocumentCounts, org}});
+                    const std::vector<int> rows = rowCountsSideBySide(benchMovementsByHand(org));
                     movements = rows.at(0);
                     products = rows.at(1);
                 });
@@ -279,16 +252,7 @@ void runLoad(QObject *context, const std::function<QCoro::Task<void>()> &start, 
 void firstRowsFigures(const QString &size)
 {
     const QVariantList org{kOrg};
-    // By hand: each product's kept incoming, outgoing and balance by name, the pharmacy's kept totals
-    // and the document counts, started at once as the controller starts its first reads.
-    const QString keptProducts = QStringLiteral(
-        "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) FROM product_movement_totals m "
-        "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
-        "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-        "WHERE m.organization_id = ?1 AND m.movements > 0 GROUP BY p.id ORDER BY p.name");
-    const QString keptTotals =
-        QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
-    const std::vector<std::pair<QString, QVariantList>> firstStatements{{keptProducts, org}, {keptTotals, org}, {kRawDocumentCounts, org}};
+    const std::vector<std::pair<QString, QVariantList>> firstStatements{{kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
     const int runs = benchRuns(5);
     std::vector<double> raw, first, complete, stalls;
     int handProducts = -1;
@@ -536,69 +500,9 @@ void chartFigures(QWidget &window, const QString &size)
     settleAndPaint(window);
 }
 
-// The slow-moving report's rows written by hand: each record of the pharmacy with stock on hand (its
-// kept balance) with its product, unit cost and last real sale; and each record's last receipt (a
-// positive "in" movement that is no transfer, no count and no return's restock) for each record with
-// stock, its movements walked from the newest back to the first receipt. Parameters: the pharmacy.
-const QString kRawSlowRecords = QStringLiteral(
-    "SELECT op.id, p.name, p.bar_code, ROUND(k.balance, 9), COALESCE(op.avg_cost_price, op.cost_price, 0), ls.at, op.created_at "
-    "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id "
-    "AND op.deleted_at IS NULL AND op.organization_id = ?1 LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-    "LEFT JOIN (SELECT i.organization_product_id AS id, MAX(o.created_at) AS at FROM orders o JOIN order_items i "
-    "ON i.order_id = o.id AND i.deleted_at IS NULL WHERE o.type = 'purchase' AND o.deleted_at IS NULL "
-    "AND COALESCE(o.status, '') != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) "
-    "GROUP BY i.organization_product_id) ls ON ls.id = op.id "
-    "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0 ORDER BY p.name");
-const QString kRawSlowReceipts = QStringLiteral(
-    "SELECT k.organization_product_id, (SELECT t.created_at FROM organization_product_transactions t INDEXED BY opt_op_created "
-    "WHERE t.organization_product_id = k.organization_product_id AND t.deleted_at IS NULL AND t.type = 'in' "
-    "AND COALESCE(t.transfer_id, '') = '' AND COALESCE(t.stocktaking_id, '') = '' AND CAST(t.quantity AS REAL) > 0 "
-    "AND substr(COALESCE(t.description, ''), -36) NOT IN "
-    "(SELECT r.id FROM orders r WHERE r.type = 'return' AND r.deleted_at IS NULL AND COALESCE(r.status, '') != 'cancelled') "
-    "ORDER BY t.created_at DESC LIMIT 1) FROM product_movement_totals k "
-    "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0");
-
-// The slow-moving report's all-time load through its controller, as its screen waits for it: its
-// rows come with one read (its first rows are all its rows), each record's stock from the kept
-// totals; in turn with the same rows read by hand, its two statements started at once on the
-// readers as the load starts its own (checked: the same records); with the longest stall of the UI
-// thread meanwhile.
-void slowMovingLoadFigures(const QString &size)
-{
-    const std::vector<std::pair<QString, QVariantList>> statements{{kRawSlowRecords, {kOrg}}, {kRawSlowReceipts, {kOrg}}};
-    StagnantItemsReportController controller;
-    controller.canViewReport = [] { return true; };
-    std::vector<double> raw, loads, stalls;
-    int records = 0;
-    for (int k = 0; k < benchRuns(5); ++k) {
-        std::vector<double> unused;
-        timeOnceInTurn(
-            k,
-            [&](int) {
-                QElapsedTimer t;
-                t.start();
-                records = rowCountsSideBySide(statements).front();
-                raw.push_back(msSince(t));
-            },
-            unused,
-            [&](int) {
-                QElapsedTimer clock;
-                runLoad(&controller, [&controller] { return controller.load(); }, clock, loads, stalls);
-                benchCheck(!controller.rows.get().isEmpty() && controller.errorMessage.get().isEmpty(),
-                           QStringLiteral("the slow-moving report loaded no rows: ") + controller.errorMessage.get());
-            },
-            unused);
-    }
-    benchCheckCount(QStringLiteral("slow-moving records, the load's against the hand-written"), int(controller.rows.get().size()), records);
-    const QString rawName = QStringLiteral("slow-moving report: the same rows by hand (raw SQLCipher)");
-    reportFigure(figureOf(rawName, size, raw));
-    reportFigure(figureOf(QStringLiteral("slow-moving report (all time): time to first rows, every row"), size, loads, 2000, rawName));
-    reportFigure(figureOf(QStringLiteral("slow-moving report (all time): longest UI stall of the load"), size, stalls, 50));
-}
-
 void slowMovingFigures(QWidget &window, const QString &size)
 {
-    slowMovingLoadFigures(size);
+    benchSlowMovingFirstRows(kOrg, size);
     auto *controller = &Registry::instance().put<StagnantItemsReportController>();
     auto *screen = new SlowMovingItemsReportScreen(controller);
     window.layout()->addWidget(screen);

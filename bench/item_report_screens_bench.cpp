@@ -13,7 +13,6 @@
 #include "bench_database.h"
 #include "bench_export.h"
 #include "bench_item_reports.h"
-#include "bench_raw_pair.h"
 #include "bench_report.h"
 #include "bench_shell.h"
 #include "ui_stall.h"
@@ -41,12 +40,15 @@
 #include "views/reports/widgets/report_card_list.h"
 
 #include <QApplication>
+#include <QCoroTimer>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -73,16 +75,16 @@ void settle()
     }
 }
 
-// The loads' reads written by hand. Stock on hand of the product record op: its movements summed, "in"
-// adding and "out" taking away. Parameter ?1: the pharmacy.
+// The loads' reads written by hand. Stock on hand of the product record op: the balance its
+// movements' totals keep ("in" adding, "out" taking away), none without a movement. Parameter ?1:
+// the pharmacy.
 const QString kRawStock = QStringLiteral(
-    "COALESCE((SELECT SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) "
-    "FROM organization_product_transactions t WHERE t.organization_product_id = op.id AND t.organization_id = ?1 "
-    "AND t.deleted_at IS NULL), 0)");
+    "COALESCE((SELECT ROUND(k.balance, 9) FROM product_movement_totals k WHERE k.organization_product_id = op.id "
+    "AND k.organization_id = ?1 AND k.movements > 0), 0)");
 // Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
 const QString kRawCurrentItems = QStringLiteral(
     "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
-    QStringLiteral(", COALESCE(op.avg_cost_price, op.cost_price), "
+    QStringLiteral(" AS quantity, COALESCE(op.avg_cost_price, op.cost_price), "
     "CASE WHEN op.avg_cost_price > 0 THEN op.avg_cost_price WHEN op.cost_price > 0 THEN op.cost_price "
     "WHEN op.last_purchase_cost > 0 THEN op.last_purchase_cost END, op.last_purchase_cost, op.avg_cost_price, op.sell_price, "
     "op.reorder_limit, op.expire_date, op.created_at, c.name, df.name, "
@@ -97,7 +99,7 @@ const QString kRawCurrentItems = QStringLiteral(
 
 // Each carried product's stock against its reorder limit, by name; and the two counts of the cards.
 const QString kRawReorderItems = QStringLiteral("SELECT p.name, COALESCE(op.reorder_limit, 0), ") + kRawStock + QStringLiteral(
-    " FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    " AS quantity FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
     "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
 const QString kRawReorderCounts = QStringLiteral("SELECT SUM(quantity <= reorder_limit), SUM(quantity <= 1) FROM (SELECT ") + kRawStock +
     QStringLiteral(" AS quantity, COALESCE(op.reorder_limit, 0) AS reorder_limit FROM organization_products op "
@@ -133,14 +135,14 @@ const QString kRawStocktakingTotals = QStringLiteral(
 const QString kRawStocktakingCards = QStringLiteral(
     "SELECT s.id, s.title, s.status, s.type, s.is_partial, s.difference, s.difference_cost, "
     "(SELECT COALESCE(SUM(sp.products_count_in_stock * sp.cost_price), 0) FROM stocktaking_products sp "
-    "WHERE sp.stocktaking_id = s.id AND sp.deleted_at IS NULL), s.notes, s.created_at, s.approved_at "
+    "WHERE sp.stocktaking_id = s.id AND sp.deleted_at IS NULL) AS counted, s.notes, s.created_at, s.approved_at "
     "FROM stocktakings s WHERE s.organization_id = ?1 AND s.deleted_at IS NULL ORDER BY s.created_at DESC, s.title");
 
 // One stocktaking's lines with their product, storage and the names of who counted them, the main
 // storage first. Parameters: the stocktaking, the pharmacy.
 const QString kRawStocktakingLines = QStringLiteral(
     "SELECT sp.id, sp.stocktaking_id, COALESCE(p.name, ''), sp.cost_price, sp.products_count, sp.products_count_in_stock, "
-    "sp.product_packs_count, sp.product_strips_count, sp.product_pills_count, sp.difference, sp.difference_cost, sp.expire_date, "
+    "sp.product_packs_count, sp.product_strips_count, sp.product_pills_count, sp.difference AS difference, sp.difference_cost, sp.expire_date, "
     "sp.created_at, sp.storage_id, st.name, COALESCE(counters.names, counter.name, '-') "
     "FROM stocktaking_products sp LEFT JOIN products p ON p.id = sp.product_id AND p.deleted_at IS NULL "
     "LEFT JOIN organization_storages st ON st.id = sp.storage_id AND st.deleted_at IS NULL "
@@ -150,54 +152,70 @@ const QString kRawStocktakingLines = QStringLiteral(
     "WHERE sp.stocktaking_id = ?1 AND sp.organization_id = ?2 AND sp.deleted_at IS NULL "
     "ORDER BY st.is_main IS NOT 1, COALESCE(st.name, '~'), COALESCE(p.name, ''), sp.created_at");
 
-// The rows of one statement, read on the next free reader.
-int rawRows(const QString &sql, const QVariantList &params)
+// The rows of a list and a figure summed over them.
+template <typename Row, typename Figure>
+std::pair<long long, double> rowsAndFigure(const QList<Row> &rows, Figure figure)
 {
-    return int(wait(PowerSyncManager::db().getGrid(sql, params)).rowCount());
+    double sum = 0;
+    for (const Row &row : rows)
+        sum += figure(row);
+    return {rows.size(), sum};
 }
 
-// A controller's load beside its reads written by hand, run in turn (timeOnceInTurn); the count of
-// what the load showed must be the count of the hand-written rows. `load` and `raw` give their counts.
-void loadFigure(const QString &measure, const QString &what, const QString &size, int runs, const std::function<int()> &load,
-                const std::function<int()> &raw)
+// The rows of the first statement read at once with the others, and the sum of its column `column`.
+std::pair<long long, double> firstOfSideBySide(const std::vector<std::pair<QString, QVariantList>> &statements, const QString &column)
 {
-    int ours = 0, theirs = 0;
-    pairWithRaw(measure, size, runs, 1.5, [&] { ours = load(); }, [&] { theirs = raw(); });
-    benchCheckCount(what + QStringLiteral(", the load's against the hand-written"), ours, theirs);
+    return gridRowsAndSum(gridsSideBySide(statements).front(), column);
 }
 
+// Each report's load through its controller as its screen waits for it: each reads its rows whole
+// (its first rows are all its rows), in turn with the same rows read by hand, started at once where
+// the controller starts its reads at once; the rows and a figure summed over them checked equal.
 void loadFigures(const QString &size)
 {
-    const int runs = benchRuns(5);
     const QVariantList org{kOrg};
     const QDate today = Clock::now().toLocalTime().date();
     const QVariantList expiring{kOrg, today.toString(Qt::ISODate), today.addDays(30).toString(Qt::ISODate)};
     {
         CurrentItemsReportController c;
-        loadFigure(QStringLiteral("Current items: controller load"), QStringLiteral("current items"), size, runs,
-                   [&c] { QCoro::waitFor(c.loadItems(true)); return int(c.items.get().size()); },
-                   [&] { return rawRows(kRawCurrentItems, org); });
+        c.canViewReport = [] { return true; };
+        firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchRuns(20), [&c] { c.items.set({}); },
+                             [&c] { return c.loadItems(true); }, [&c] { return !c.items.get().isEmpty(); },
+                             [&c] { return rowsAndFigure(c.items.get(), [](const CurrentItemReportModel &r) { return r.quantity; }); },
+                             [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawCurrentItems, org)), QStringLiteral("quantity")); }});
         std::fprintf(stderr, "current items: %lld rows\n", static_cast<long long>(c.items.get().size()));
     }
     {
         // The items and the two counts, read at once as the controller reads them.
         ReorderPointReportController c;
-        loadFigure(QStringLiteral("Reorder points: controller load"), QStringLiteral("reorder point rows"), size, runs,
-                   [&c] { QCoro::waitFor(c.load()); return int(c.items.get().size()); },
-                   [&] { return rowCountsSideBySide({{kRawReorderItems, org}, {kRawReorderCounts, org}}).front(); });
+        c.canViewReport = [] { return true; };
+        firstRowsAgainstRaw({QStringLiteral("Reorder points"), size, benchRuns(20), [&c] { c.items.set({}); }, [&c] { return c.load(); },
+                             [&c] { return !c.items.get().isEmpty(); },
+                             [&c] {
+                                 return rowsAndFigure(c.items.get(), [](const ReorderPointReportModel &r) { return r.currentQuantity; });
+                             },
+                             [&] { return firstOfSideBySide({{kRawReorderItems, org}, {kRawReorderCounts, org}}, QStringLiteral("quantity")); }});
     }
     {
-        // The rows and the chart at once, as the controller reads them.
+        // The rows and the chart at once, as the controller reads them; their reads sum every movement.
         ExpiredItemsReportController c;
+        c.canViewReport = [] { return true; };
         int months = 0;
-        // Their reads sum every movement: fewer runs.
-        loadFigure(QStringLiteral("Expired items: controller load"), QStringLiteral("expired and near items"), size, benchRuns(3),
-                   [&c] { QCoro::waitFor(c.loadReport(true)); return int(c.items.get().size()); },
-                   [&] {
-                       const std::vector<int> counts = rowCountsSideBySide({{kRawExpiredItems, expiring}, {kRawExpiredMonths, expiring}});
-                       months = counts.at(1);
-                       return counts.front();
-                   });
+        // Its first screen is the chart and the rows beside it (a pharmacy may have none expired).
+        firstRowsAgainstRaw({QStringLiteral("Expired items"), size, benchRuns(20),
+                             [&c] {
+                                 c.items.mutableValue().clear();
+                                 c.chartPoints.mutableValue().clear();
+                             },
+                             [&c] { return c.loadReport(true); },
+                             [&c] { return !c.items.get().isEmpty() || !c.chartPoints.get().isEmpty(); },
+                             [&c] { return rowsAndFigure(c.items.get(), [](const ExpiredItemReportModel &r) { return r.quantity; }); },
+                             [&] {
+                                 const std::vector<syncdb::RowGrid> grids =
+                                     gridsSideBySide({{kRawExpiredItems, expiring}, {kRawExpiredMonths, expiring}});
+                                 months = int(grids.at(1).rowCount());
+                                 return gridRowsAndSum(grids.front(), QStringLiteral("quantity"));
+                             }});
         int shownMonths = 0;
         for (const ExpiredItemsChartPointModel &p : c.chartPoints.get())
             shownMonths += p.expiredQuantity != 0 || p.nearToExpireQuantity != 0;
@@ -208,13 +226,16 @@ void loadFigures(const QString &size)
     {
         // The totals and the cards at once, as the controller reads them.
         InventoryReportController c;
-        loadFigure(QStringLiteral("Stocktaking cards and totals: controller load"), QStringLiteral("stocktaking cards"), size, runs,
-                   [&c] { QCoro::waitFor(c.loadAll()); return int(c.cards.get().size()); },
-                   [&] { return rowCountsSideBySide({{kRawStocktakingTotals, org}, {kRawStocktakingCards, org}}).at(1); });
+        c.canViewReport = [] { return true; };
+        firstRowsAgainstRaw(
+            {QStringLiteral("Stocktaking cards and totals"), size, benchRuns(20), [&c] { c.cards.set({}); }, [&c] { return c.loadAll(); },
+             [&c] { return !c.cards.get().isEmpty(); },
+             [&c] { return rowsAndFigure(c.cards.get(), [](const InventoryReportCardModel &r) { return r.countedValue; }); },
+             [&] {
+                 const std::vector<syncdb::RowGrid> grids = gridsSideBySide({{kRawStocktakingTotals, org}, {kRawStocktakingCards, org}});
+                 return gridRowsAndSum(grids.at(1), QStringLiteral("counted"));
+             }});
     }
-    loadFigure(QStringLiteral("Largest stocktaking's lines: load"), QStringLiteral("lines of the largest stocktaking"), size, runs,
-               [] { return int(wait(_InventoryReportService::getInventoryReportProducts(benchLargestStocktakingId())).size()); },
-               [] { return rawRows(kRawStocktakingLines, {benchLargestStocktakingId(), kOrg}); });
 }
 
 // The moment the debounce timer of a stock-level chip fires: the start of its re-filter.
@@ -375,6 +396,40 @@ void expiredFigures(QWidget &window, ExpiredItemsReportController &controller, i
     settle();
 }
 
+// The largest stocktaking's lines screen opened on the window; ends once its lines are shown.
+QCoro::Task<void> openLines(QWidget *window, QPointer<_InventoryReportDetailsScreen> *screen)
+{
+    InventoryReportCardModel card;
+    card.stocktakingId = benchLargestStocktakingId();
+    card.title = QStringLiteral("Annual count");
+    *screen = new _InventoryReportDetailsScreen(card);
+    window->layout()->addWidget(*screen);
+    while (*screen && (*screen)->loading())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
+// The lines screen from its opening to its lines shown (one read of them all), in turn with the same
+// lines read by hand with who counted them; the lines and their summed difference checked equal.
+void stocktakingLinesLoadFigures(QWidget &window, const QString &size)
+{
+    QPointer<_InventoryReportDetailsScreen> screen;
+    const auto close = [&] {
+        delete screen.data();
+        settle();
+    };
+    firstRowsAgainstRaw(
+        {QStringLiteral("Largest stocktaking's lines"), size, benchRuns(20), close, [&] { return openLines(&window, &screen); },
+         [&] { return screen && !screen->loading(); },
+         [&] {
+             return rowsAndFigure(screen->_filteredProducts(), [](const InventoryReportProductModel &r) { return r.difference; });
+         },
+         [] {
+             return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawStocktakingLines, {benchLargestStocktakingId(), kOrg})),
+                                   QStringLiteral("difference"));
+         }});
+    close();
+}
+
 void stocktakingFigures(QWidget &window, int lines)
 {
     InventoryReportCardModel card;
@@ -476,6 +531,8 @@ int main(int argc, char **argv)
     window.resize(1440, 900);
     window.show();
     settle();
+    if (!screensOnly)
+        stocktakingLinesLoadFigures(window, size);
     currentItemFigures(window, registry.get<CurrentItemsReportController>(), current);
     reorderFigures(window, registry.get<ReorderPointReportController>(), reorder);
     expiredFigures(window, registry.get<ExpiredItemsReportController>(), benchSize(5000, 200));

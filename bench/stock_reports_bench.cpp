@@ -8,6 +8,7 @@
 #include "bench_database.h"
 #include "bench_report.h"
 #include "bench_stock.h"
+#include "bench_stock_reports.h"
 #include "ui_stall.h"
 
 #include "bindings/registry.h"
@@ -152,6 +153,9 @@ void runFigures()
          "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
          "WHERE t.deleted_at IS NULL AND t.organization_id = ? ORDER BY t.organization_product_id, t.created_at",
          {kOrg});
+    // The movements report as its screen loads it through its controller.
+    if (wanted("movements"))
+        benchMovementsReportFirstRows(kOrg, records);
     // The movements' statement stepped to its end without making rows (on the writer's connection,
     // the one that hands out its own): the floor under any row-map read of them.
     if (wanted("movements")) {
@@ -222,20 +226,26 @@ void runFigures()
         timeFigure(QStringLiteral("slow-moving items: the report's own statement (raw SQL)"), records, benchRuns(3), [](int) {
             benchmark::DoNotOptimize(raw(StagnantItemsReportQueries::build(), {kOrg, kOrg}).size());
         });
+        timeFigure(QStringLiteral("slow-moving items: the report's own statement as a grid (raw SQL)"), records, benchRuns(3), [](int) {
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::build(), {kOrg, kOrg})).rowCount());
+        });
         timeFigure(QStringLiteral("slow-moving items: the report's receipts statement as a grid (raw SQL)"), records, benchRuns(3),
                    [](int) {
                        benchmark::DoNotOptimize(
                            wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())).rowCount());
                    });
-        // The fold of the two statements' joined rows alone (on a worker in the app).
-        syncdb::Rows joined = raw(StagnantItemsReportQueries::build(), {kOrg, kOrg});
-        _StagnantItemsReportService::joinLastReceipts(
-            joined, wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts())));
+        // The fold of the two statements' grids, each record given its receipt, alone (on a worker in the app).
+        const syncdb::RowGrid recordRows = wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::build(), {kOrg, kOrg}));
+        const syncdb::RowGrid receipts = wait(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts()));
         const QDateTime now = QDateTime::currentDateTime();
         timeFigure(QStringLiteral("slow-moving items: the joined rows folded"), records, benchRuns(5), [&](int) {
-            benchmark::DoNotOptimize(_StagnantItemsReportService::fold(joined, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
+            benchmark::DoNotOptimize(
+                _StagnantItemsReportService::fold(recordRows, receipts, now, std::nullopt, std::nullopt, std::nullopt).rows.size());
         });
     }
+    // The slow-moving report as its screen loads it through its controller.
+    if (wanted("slow-moving"))
+        benchSlowMovingFirstRows(kOrg, records);
     pair("reorder points", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_ReorderPointReportService::getReorderPointItems()).size()); },
          "SELECT p.name, op.reorder_limit, COALESCE(s.q, 0) FROM organization_products op LEFT JOIN products p "

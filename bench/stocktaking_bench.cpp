@@ -6,6 +6,7 @@
 #include "bench_catalogue.h"
 #include "bench_database.h"
 #include "bench_report.h"
+#include "ui_stall.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/api_helper/dio_consumer.h"
@@ -22,6 +23,7 @@
 #include "services/storages/storages_service.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include <syncdb/database.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -292,11 +295,11 @@ void dropFigure(StocktakingService &service, const int &results)
     reportFigure(figureOf(measure, kSize, oursMs, 300, measure + QStringLiteral(" (raw SQL)")));
 }
 
-// KAVELO_BENCH_SECTIONS: any of counts, search, drop, filtering, details (comma separated; default all).
+// KAVELO_BENCH_SECTIONS: any of counts, search, drop, list, filtering, details (comma separated; default all).
 bool sectionAsked(const char *name)
 {
     static const QStringList sections =
-        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("counts,search,drop,filtering,details")).split(QLatin1Char(','));
+        qEnvironmentVariable("KAVELO_BENCH_SECTIONS", QStringLiteral("counts,search,drop,list,filtering,details")).split(QLatin1Char(','));
     return sections.contains(QLatin1String(name));
 }
 
@@ -398,21 +401,74 @@ void figures()
         dropFigure(service, results);
 }
 
-void filtering()
-{
-    SessionState session;
-    session.userId = QStringLiteral("bench-user");
-    session.organizationId = QStringLiteral("org-filter");
-    SessionContext::publish(session);
-    HttpClient client;
-    DioConsumer api(client);
-    CacheController cache;
+// A signed-in user of the pharmacy and the stocktakings' controller over its live list, as the
+// stocktaking screen holds it; offline.
+struct ListScreen {
+    explicit ListScreen(const QString &organizationId)
+    {
+        SessionState session;
+        session.userId = QStringLiteral("bench-user");
+        session.organizationId = organizationId;
+        SessionContext::publish(session);
+    }
+    ~ListScreen()
+    {
+        controller.onClose();
+        SessionContext::clear();
+    }
     struct Offline : NetworkInfo {
         QCoro::Task<bool> isConnected() override { co_return false; }
-    } network;
-    AuthService auth(api, cache, network);
+    };
+    HttpClient client;
+    DioConsumer api{client};
+    CacheController cache;
+    Offline network;
+    AuthService auth{api, cache, network};
     StocktakingService service;
-    StocktakingController controller(auth, service);
+    StocktakingController controller{auth, service};
+};
+
+// The live list watched from the start until its first slice of stocktakings is shown.
+QCoro::Task<void> watchUntilShown(StocktakingController *controller)
+{
+    co_await controller->startWatchingStocktakings();
+    while (controller->stocktakings.isEmpty() && controller->errorMessage.isEmpty())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
+// The stocktaking screen's list as it opens: the controller starts watching and shows its first 50
+// of the pharmacy's 200 stocktakings (one read of them all, so its first rows are every row), in
+// turn with the same stocktakings and their counted values read by hand (checked: as many, the same
+// summed counted value).
+void liveListFirstRows()
+{
+    ListScreen screen(kOrg);
+    StocktakingController &controller = screen.controller;
+    const QString byHand = QStringLiteral(
+        "SELECT s.id, s.title, s.status, s.created_at, (SELECT TOTAL(COALESCE(sp.products_count_in_stock, 0) * COALESCE(sp.cost_price, 0)) "
+        "FROM stocktaking_products sp WHERE sp.stocktaking_id = s.id AND sp.deleted_at IS NULL) AS counted, "
+        "(SELECT group_concat(se.employee_id) FROM stocktaking_employees se WHERE se.stocktaking_id = s.id "
+        "AND LOWER(COALESCE(se.status, 'pending')) <> 'removed') FROM stocktakings s "
+        "WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY s.created_at DESC");
+    firstRowsAgainstRaw({QStringLiteral("Stocktaking live list (first 50 shown)"), QStringLiteral("200 stocktakings, %L1 lines").arg(kAllLines),
+                         benchRuns(20), [&] { controller.reset(); }, [&] { return watchUntilShown(&controller); },
+                         [&] { return !controller.stocktakings.isEmpty(); },
+                         [&] {
+                             double counted = 0;
+                             for (const StocktakingModel &s : controller.allStocktakings())
+                                 counted += s.countedValue;
+                             return std::pair<long long, double>(controller.allStocktakings().size(), counted);
+                         },
+                         [&] {
+                             return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(byHand, {kOrg})), QStringLiteral("counted"));
+                         }});
+    benchCheck(controller.errorMessage.isEmpty(), QStringLiteral("the stocktaking list failed: ") + controller.errorMessage);
+}
+
+void filtering()
+{
+    ListScreen screen(QStringLiteral("org-filter"));
+    StocktakingController &controller = screen.controller;
     controller.firstLoadHoldMs = 0;
     QCoro::waitFor(controller.startWatchingStocktakings());
     while (controller.allStocktakings().size() < 1000)
@@ -422,8 +478,6 @@ void filtering()
                 [&](int k) { controller.searchStocktakings(terms[k % 4]); });
     percentiles("filtering 1,000 stocktakings (employee filter)", 200, 5,
                 [&](int k) { controller.setEmployeeFilter(k % 2 ? QStringLiteral("e-1") : QString()); });
-    controller.onClose();
-    SessionContext::clear();
 }
 
 // One stocktaking of 3,000 lines among the 100,000: its live lines delivered again after a line write,
@@ -517,6 +571,8 @@ int main(int argc, char **argv)
 {
     return runOnBenchCatalogue(argc, argv, kOrg, writeStocktakings, [] {
         figures();
+        if (sectionAsked("list"))
+            liveListFirstRows();
         if (sectionAsked("filtering"))
             filtering();
         if (sectionAsked("details"))

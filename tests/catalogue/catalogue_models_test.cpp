@@ -1,9 +1,12 @@
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "models/active_ingredients/active_ingredient.h"
 #include "models/organization_products/organization_product_model.h"
 #include "models/products/product_model.h"
 
 #include <gtest/gtest.h>
+
+#include "../reports/clock_change_times.h"
 
 namespace {
 
@@ -117,6 +120,32 @@ TEST_F(FixedClock, GettersFollowTheClock)
     EXPECT_EQ(stocked(2.5, n.addDays(5), 3).stockStatus(), "low_stock");
     EXPECT_EQ(stocked(5, n.addDays(5), 3).stockStatus(), "expiring_soon");
     EXPECT_EQ(stocked(5, n.addDays(60), 3).stockStatus(), "in_stock");
+}
+
+// The expiry rule at a moment read once for many records (the statistics and the filter of a whole
+// list) agrees with the rule read against the clock, for local expiries every few minutes across the
+// spring clock change within the thirty days and around both ends of the window, and for expiries
+// in UTC, in zones with and without clock changes.
+TEST_F(FixedClock, ExpiringSoonAtOneMomentAgreesWithTheClockAcrossClockChanges)
+{
+    ZoneScope zones;
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        const QDateTime n = now();
+        QList<QDateTime> expiries;
+        for (int m = 0; m < 4 * 24 * 60; m += 7) {
+            expiries << QDateTime(QDate(2026, 3, 27), QTime(0, 0)).addSecs(m * 60);
+            expiries << n.addDays(29).addSecs(m * 60) << n.addSecs(-2 * 24 * 3600 + m * 60);
+        }
+        expiries << QDateTime(n.date().addDays(30), QTime(23, 30), QTimeZone::utc()) << QDateTime(n.date(), QTime(9, 0), QTimeZone::utc());
+        const qint64 at = Clock::nowMs();
+        LocalDayOffsets offsets;
+        for (const QDateTime &expiry : expiries)
+            ASSERT_EQ(stocked(1, expiry).isExpiringSoon(at, offsets), stocked(1, expiry).isExpiringSoon())
+                << zone << " " << expiry.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_FALSE(stocked(0, n.addDays(3)).isExpiringSoon(at, offsets));
+        EXPECT_FALSE(stocked(1, std::nullopt).isExpiringSoon(at, offsets));
+    }
 }
 
 TEST(OrganizationProductModelTest, NeedsPricingAndMargin)

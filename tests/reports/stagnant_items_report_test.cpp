@@ -184,16 +184,12 @@ TEST_F(StagnantItemsTest, EachRecordGetsItsLatestReceiptWhateverTheSeparator)
     move("b2", "b", "in", 1, "2025-05-02T08:00:00.000");
     move("c1", "c", "out", 1, "2025-06-29T08:00:00.000"); // no receipt at all
     const syncdb::RowGrid receipts = awaitTask(PowerSyncManager::db().getGrid(StagnantItemsReportQueries::buildLastReceipts()));
-    syncdb::Rows rows{{{"organization_product_id", "a"}}, {{"organization_product_id", "b"}}, {{"organization_product_id", "c"}},
-                      {{"organization_product_id", "none"}}};
-    _StagnantItemsReportService::joinLastReceipts(rows, receipts);
+    const QHash<QString, QVariant> received = _StagnantItemsReportService::lastReceiptsByRecord(receipts);
     // Of two times equal in their first 19 characters, the first in the record's time order.
-    EXPECT_EQ(rows.at(0).value("last_stock_in_at"), QVariant("2025-06-20 23:00:00"));
-    EXPECT_EQ(rows.at(1).value("last_stock_in_at"), QVariant("2025-05-02T08:00:00.000"));
-    for (qsizetype i : {2, 3}) {
-        EXPECT_TRUE(rows.at(i).contains("last_stock_in_at"));
-        EXPECT_FALSE(rows.at(i).value("last_stock_in_at").isValid()) << i;
-    }
+    EXPECT_EQ(received.value("a"), QVariant("2025-06-20 23:00:00"));
+    EXPECT_EQ(received.value("b"), QVariant("2025-05-02T08:00:00.000"));
+    for (const char *id : {"c", "none"})
+        EXPECT_FALSE(received.value(id).isValid()) << id;
 }
 
 TEST_F(StagnantItemsTest, OneFilterAtATimeAndFivesOnTheChart)

@@ -4,6 +4,7 @@
 #include "core/error/app_errors.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/owned_wait.h"
 #include "services/organization_products/organization_products_service.h"
 
@@ -156,6 +157,9 @@ void OrganizationProductsController::_applyFiltersAndSearch(bool resetWindow)
     rows.reserve(all_.size());
     const QString term = searchText.isEmpty() ? QString() : ArabicSearch::normalizeTerm(searchText);
     const bool searching = !searchText.isEmpty();
+    // Read once for every record: a local date-time asks the C library at each conversion.
+    const qint64 now = Clock::nowMs();
+    LocalDayOffsets offsets;
     if (!searching || !term.isEmpty()) {
         for (int i = 0; i < all_.size(); ++i) {
             const OrganizationProductModel &p = all_[i];
@@ -166,7 +170,7 @@ void OrganizationProductsController::_applyFiltersAndSearch(bool resetWindow)
             }
             if (lowStockFilter && !isLowStock(p))
                 continue;
-            if (expiringSoonFilter && !p.isExpiringSoon())
+            if (expiringSoonFilter && !p.isExpiringSoon(now, offsets))
                 continue;
             if (outOfStockFilter && !isOutOfStock(p))
                 continue;
@@ -224,9 +228,11 @@ void OrganizationProductsController::_calculateStatisticsInMemory()
     totalCount = all_.size();
     lowStockCount = expiringCount = outOfStockCount = 0;
     totalValue = 0;
+    const qint64 now = Clock::nowMs();
+    LocalDayOffsets offsets;
     for (const OrganizationProductModel &p : all_) {
         lowStockCount += isLowStock(p) ? 1 : 0;
-        expiringCount += p.isExpiringSoon() ? 1 : 0;
+        expiringCount += p.isExpiringSoon(now, offsets) ? 1 : 0;
         outOfStockCount += isOutOfStock(p) ? 1 : 0;
         totalValue += p.quantity.value_or(0) * (p.avgCostPrice ? *p.avgCostPrice : p.costPrice.value_or(0));
     }

@@ -38,7 +38,16 @@ StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, const QDa
     return fromSqlRow(row, asOf.toLocalTime().date(), times);
 }
 
-StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times)
+QVariant StagnantRecordRow::value(const QString &name) const
+{
+    return name == QLatin1String("last_stock_in_at") ? lastStockInAt : row.value(name);
+}
+
+namespace {
+
+// A records row, a row map or a grid row with its receipt, read by column name.
+template <typename Row>
+StagnantItemRowModel readRow(const Row &row, QDate asOfDay, LocalDateTimes &times)
 {
     const auto parse = [&times](const QVariant &value) { return times.parse(QStringView(RowValues::toText(value))); };
     StagnantItemRowModel m;
@@ -54,6 +63,18 @@ StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asO
     m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
     m.unitCost = RowValues::toDouble(row.value(QStringLiteral("unit_cost")));
     return m;
+}
+
+} // namespace
+
+StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times)
+{
+    return readRow(row, asOfDay, times);
+}
+
+StagnantItemRowModel StagnantItems::fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times)
+{
+    return readRow(row, asOfDay, times);
 }
 
 std::optional<QDate> StagnantItems::localDay(const std::optional<QDateTime> &at)

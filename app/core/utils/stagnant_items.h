@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/grid_row.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -23,6 +25,14 @@ struct StagnantItemRowModel {
     std::optional<int> storageDays;         // since the last stock-in
 };
 
+// A row of the records statement read as a grid, with its record's last receipt time beside it (the
+// receipts come from a statement of their own): read by name as a row map with "last_stock_in_at".
+struct StagnantRecordRow {
+    GridRow row;
+    QVariant lastStockInAt;
+    QVariant value(const QString &name) const;
+};
+
 // The slow-moving items report: rows from the query, the day window, the chart pages and the order.
 class StagnantItems {
 public:
@@ -31,6 +41,7 @@ public:
     // of one report: a calendar day's offset from UTC is worked out once). The row's times' date() is
     // their local date.
     static StagnantItemRowModel fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times);
+    static StagnantItemRowModel fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times);
     // Local date-time of an ISO-8601 value; nullopt when absent, blank or unparsable.
     static std::optional<QDateTime> parseAt(const QVariant &value);
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.

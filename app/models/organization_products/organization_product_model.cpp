@@ -1,6 +1,7 @@
 #include "models/organization_products/organization_product_model.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/money.h"
 #include "core/utils/row_values.h"
 #include "models/products/product_model.h"
@@ -11,10 +12,21 @@ namespace {
 
 double quantityOf(const OrganizationProduct &p) { return p.quantity.value_or(0); }
 
-// Whole days of 24 hours from now to the expiry, truncated toward zero.
-qint64 daysUntil(const QDateTime &expiry)
+// Whole days of 24 hours from now to the expiry, truncated toward zero, in [0, 30].
+bool withinThirtyDays(qint64 expiryMs, qint64 nowMs)
 {
-    return Clock::now().msecsTo(expiry) / (24LL * 3600 * 1000);
+    const qint64 days = (expiryMs - nowMs) / (24LL * 3600 * 1000);
+    return days >= 0 && days <= 30;
+}
+
+// A local wall-clock time of a day without a clock change as milliseconds since the epoch, by
+// arithmetic alone (the C library would read the zone again at every conversion).
+qint64 epochMsOf(const QDateTime &at, LocalDayOffsets &offsets)
+{
+    if (at.timeSpec() == Qt::LocalTime)
+        if (const std::optional<int> offset = offsets.of(at.date()))
+            return QDateTime(at.date(), at.time(), QTimeZone::utc()).toMSecsSinceEpoch() - qint64(*offset) * 1000;
+    return at.toMSecsSinceEpoch();
 }
 
 } // namespace
@@ -37,8 +49,14 @@ bool OrganizationProduct::isExpiringSoon() const
 {
     if (!expireDate || !(quantityOf(*this) > 0))
         return false;
-    const qint64 days = daysUntil(*expireDate);
-    return days >= 0 && days <= 30;
+    return withinThirtyDays(expireDate->toMSecsSinceEpoch(), Clock::nowMs());
+}
+
+bool OrganizationProduct::isExpiringSoon(qint64 nowMs, LocalDayOffsets &offsets) const
+{
+    if (!expireDate || !(quantityOf(*this) > 0))
+        return false;
+    return withinThirtyDays(epochMsOf(*expireDate, offsets), nowMs);
 }
 
 bool OrganizationProduct::isExpired() const

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class LocalDayOffsets;
+
 // One pharmacy's record of a catalogue product: its own prices, costs, reorder limit and expiry
 // joined with the shared product's name, codes and pack, and the stock on hand the reading query
 // computed. An immutable value: a changed record is a new one.
@@ -47,6 +49,9 @@ struct OrganizationProduct {
     // The system's single definitions of these states; "now" is the application clock.
     bool needsPricing() const;
     bool isExpiringSoon() const;
+    // The same at a moment given once for many records (milliseconds since the epoch), a local expiry
+    // read through `offsets`.
+    bool isExpiringSoon(qint64 nowMs, LocalDayOffsets &offsets) const;
     bool isExpired() const;
     // "out_of_stock", "expired", "low_stock", "expiring_soon" or "in_stock".
     QString stockStatus() const;

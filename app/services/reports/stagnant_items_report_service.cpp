@@ -72,7 +72,7 @@ QString StagnantItemsReportQueries::buildLastReceipts()
         .arg(records.arg(QStringLiteral("t")), receipt(QStringLiteral("t")), newestDay, timeKey(QStringLiteral("t.created_at")));
 }
 
-void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts)
+QHash<QString, QVariant> _StagnantItemsReportService::lastReceiptsByRecord(const syncdb::RowGrid &receipts)
 {
     const int recordColumn = receipts.column(QStringLiteral("organization_product_id"));
     const int timeColumn = receipts.column(QStringLiteral("created_at"));
@@ -80,14 +80,15 @@ void _StagnantItemsReportService::joinLastReceipts(syncdb::Rows &rows, const syn
     byRecord.reserve(receipts.rowCount());
     for (qsizetype r = 0; r < receipts.rowCount(); ++r)
         byRecord.insert(receipts.at(r, recordColumn).toString(), receipts.at(r, timeColumn));
-    const QString id = QStringLiteral("organization_product_id");
-    const QString receivedAt = QStringLiteral("last_stock_in_at");
-    for (syncdb::Row &row : rows)
-        row.insert(receivedAt, byRecord.value(row.value(id).toString()));
+    return byRecord;
 }
 
-StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
-                                                          std::optional<int> maxDays, When to)
+namespace {
+
+// The fold of rows read by name (row maps, or grid rows with their receipts).
+template <typename Row>
+StagnantItemsReportData foldRows(const QList<Row> &rows, const QDateTime &now, std::optional<QDateTime> from, std::optional<int> maxDays,
+                                 std::optional<QDateTime> to)
 {
     // Each row's times are read with their day's offset from UTC worked out once per calendar day
     // (a local date-time asks the C library, which checks the zone again at every call), and the
@@ -96,7 +97,7 @@ StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &ro
     const std::optional<QDate> fromDay = StagnantItems::localDay(from), toDay = StagnantItems::localDay(to);
     LocalDateTimes times;
     QList<StagnantItemRowModel> kept;
-    for (const syncdb::Row &row : rows) {
+    for (const Row &row : rows) {
         StagnantItemRowModel item = StagnantItems::fromSqlRow(row, today, times);
         if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), fromDay, maxDays, toDay))
             kept.append(std::move(item));
@@ -105,6 +106,27 @@ StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &ro
     data.rows = StagnantItems::sortMostStagnant(kept);
     data.summary = StagnantItemsSummaryModel::fromRows(data.rows);
     return data;
+}
+
+} // namespace
+
+StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &rows, const QDateTime &now, When from,
+                                                          std::optional<int> maxDays, When to)
+{
+    return foldRows(rows, now, from, maxDays, to);
+}
+
+StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::RowGrid &records, const syncdb::RowGrid &receipts,
+                                                          const QDateTime &now, When from, std::optional<int> maxDays, When to)
+{
+    const QHash<QString, QVariant> received = lastReceiptsByRecord(receipts);
+    const GridColumns columns(records);
+    const int recordColumn = columns.of(QStringLiteral("organization_product_id"));
+    QList<StagnantRecordRow> rows;
+    rows.reserve(records.rowCount());
+    for (qsizetype r = 0; r < records.rowCount(); ++r)
+        rows.append({GridRow{&columns, r}, received.value(records.at(r, recordColumn).toString())});
+    return foldRows(rows, now, from, maxDays, to);
 }
 
 QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When from, std::optional<int> maxDays, When to)
@@ -117,19 +139,19 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     // reader.
     QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
         ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
-    QCoro::Task<ReportTasks::Settled<syncdb::Rows>> reading =
-        ReportTasks::settle(ReportTasks::getAll(StagnantItemsReportQueries::build(), params));
+    // The records come as one grid: tens of thousands of rows are read without a map made for each.
+    QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> reading =
+        ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::build(), params));
     ReportTasks::Settled<syncdb::RowGrid> receivedRows = co_await std::move(receiving);
-    ReportTasks::Settled<syncdb::Rows> recordRows = co_await std::move(reading);
+    ReportTasks::Settled<syncdb::RowGrid> recordRows = co_await std::move(reading);
     ReportTasks::FirstError failure;
     syncdb::RowGrid receipts = failure.take(receivedRows);
-    syncdb::Rows rows = failure.take(recordRows);
+    syncdb::RowGrid records = failure.take(recordRows);
     failure.raise();
     const QDateTime now = Clock::now();
-    auto folding = [rows = std::move(rows), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
-        joinLastReceipts(rows, receipts);
-        StagnantItemsReportData data = fold(rows, now, from, maxDays, to);
-        ReportTasks::freeOffThread(std::move(rows));
+    auto folding = [records = std::move(records), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
+        StagnantItemsReportData data = fold(records, receipts, now, from, maxDays, to);
+        records = syncdb::RowGrid();
         receipts = syncdb::RowGrid();
         return data;
     };

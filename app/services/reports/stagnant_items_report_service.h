@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -30,10 +31,13 @@ public:
 
     // The empty data without a selected pharmacy.
     static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
-    // Sets each record row's "last_stock_in_at" to its time among the rows of buildLastReceipts (null
-    // without one).
-    static void joinLastReceipts(syncdb::Rows &rows, const syncdb::RowGrid &receipts);
-    // Builds the rows against now, keeps those of the window, orders them most idle first and totals them.
+    // Each record's last receipt time among the rows of buildLastReceipts (null without one), by record.
+    static QHash<QString, QVariant> lastReceiptsByRecord(const syncdb::RowGrid &receipts);
+    // Builds the rows against now, keeps those of the window, orders them most idle first and totals
+    // them: rows that carry their "last_stock_in_at", or the rows of build() as read, each given its
+    // record's time among `receipts` (the rows of buildLastReceipts).
     static StagnantItemsReportData fold(const syncdb::Rows &rows, const QDateTime &now, When from,
                                         std::optional<int> maxDays, When to);
+    static StagnantItemsReportData fold(const syncdb::RowGrid &records, const syncdb::RowGrid &receipts, const QDateTime &now,
+                                        When from, std::optional<int> maxDays, When to);
 };

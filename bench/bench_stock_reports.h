@@ -1,0 +1,148 @@
+#pragma once
+
+// Stock report loads through their controllers beside the same rows read by hand, on the data of
+// bench_stock.h: what item_movement_bench and stock_reports_bench both time.
+
+#include "bench_database.h"
+#include "bench_report.h"
+#include "ui_stall.h"
+
+#include "controllers/reports/item_movement_report_controller.h"
+#include "controllers/reports/stagnant_items_report_controller.h"
+
+#include <QThreadPool>
+
+#include <QString>
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
+
+// The slow-moving report's rows written by hand: each record of the pharmacy with stock on hand (its
+// kept balance) with its product, unit cost and last real sale; and each record's last receipt (a
+// positive "in" movement that is no transfer, no count and no return's restock) for each record with
+// stock, its movements walked from the newest back to the first receipt. Parameters: the pharmacy.
+inline const QString kBenchRawSlowRecords = QStringLiteral(
+    "SELECT op.id, p.name, p.bar_code, ROUND(k.balance, 9) AS quantity, COALESCE(op.avg_cost_price, op.cost_price, 0), ls.at, op.created_at "
+    "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id "
+    "AND op.deleted_at IS NULL AND op.organization_id = ?1 LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "LEFT JOIN (SELECT i.organization_product_id AS id, MAX(o.created_at) AS at FROM orders o JOIN order_items i "
+    "ON i.order_id = o.id AND i.deleted_at IS NULL WHERE o.type = 'purchase' AND o.deleted_at IS NULL "
+    "AND COALESCE(o.status, '') != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) "
+    "GROUP BY i.organization_product_id) ls ON ls.id = op.id "
+    "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0 ORDER BY p.name");
+inline const QString kBenchRawSlowReceipts = QStringLiteral(
+    "SELECT k.organization_product_id, (SELECT t.created_at FROM organization_product_transactions t INDEXED BY opt_op_created "
+    "WHERE t.organization_product_id = k.organization_product_id AND t.deleted_at IS NULL AND t.type = 'in' "
+    "AND COALESCE(t.transfer_id, '') = '' AND COALESCE(t.stocktaking_id, '') = '' AND CAST(t.quantity AS REAL) > 0 "
+    "AND substr(COALESCE(t.description, ''), -36) NOT IN "
+    "(SELECT r.id FROM orders r WHERE r.type = 'return' AND r.deleted_at IS NULL AND COALESCE(r.status, '') != 'cancelled') "
+    "ORDER BY t.created_at DESC LIMIT 1) FROM product_movement_totals k "
+    "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0");
+
+// The slow-moving report's all-time load through its controller, as its screen waits for it: its
+// rows come with one read (its first rows are all its rows), each record's stock from the kept
+// totals; in turn with the same rows read by hand, its two statements started at once on the
+// readers as the load starts its own (checked: the same records and their summed stock); with the
+// longest stall of the UI thread meanwhile.
+inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
+{
+    const std::vector<std::pair<QString, QVariantList>> statements{{kBenchRawSlowRecords, {org}}, {kBenchRawSlowReceipts, {org}}};
+    StagnantItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
+                         [&] { return controller.load(); },
+                         [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); },
+                         [&] {
+                             double stock = 0;
+                             for (const StagnantItemRowModel &row : controller.rows.get())
+                                 stock += row.quantity;
+                             return std::pair<long long, double>(controller.rows.get().size(), stock);
+                         },
+                         [&] { return gridRowsAndSum(gridsSideBySide(statements).front(), QStringLiteral("quantity")); }});
+    benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
+}
+
+// The movements report of all time written by hand: every movement of the pharmacy with its product
+// and signed quantity, per record in time order; each product's incoming, outgoing and balance, by
+// name; and the counts of real sales, sale returns, purchases and purchase returns. Parameter: the
+// pharmacy.
+inline const QString kBenchRawSigned =
+    QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
+                   "ELSE 0 END");
+inline const QString kBenchRawAllMovements =
+    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kBenchRawSigned +
+    QStringLiteral(" AS signed FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
+                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
+inline const QString kBenchRawProductTotals =
+    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+                   "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kBenchRawSigned +
+    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
+                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
+inline const QString kBenchRawDocumentCounts = QStringLiteral(
+    "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
+    "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')), "
+    "(SELECT SUM(r.type = 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
+    "AND lower(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') AND NOT EXISTS (SELECT 1 FROM order_requests x "
+    "WHERE x.id = r.parent_id AND lower(COALESCE(x.status, '')) = 'cancelled')) "
+    "FROM orders o WHERE o.organization_id = ?1 AND o.deleted_at IS NULL AND lower(COALESCE(o.status, '')) <> 'cancelled' "
+    "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
+
+// The movements report's first rows by hand: each product's kept incoming, outgoing and balance by
+// name, and the pharmacy's kept totals (with the document counts above). Parameter: the pharmacy.
+inline const QString kBenchKeptProductTotals = QStringLiteral(
+    "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) AS balance FROM product_movement_totals m "
+    "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
+    "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE m.organization_id = ?1 AND m.movements > 0 GROUP BY p.id ORDER BY p.name");
+inline const QString kBenchKeptTotals =
+    QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
+
+// The statements of the whole movements report by hand, to be started at once.
+inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org)
+{
+    return {{kBenchRawAllMovements, org}, {kBenchRawProductTotals, org}, {kBenchRawDocumentCounts, org}};
+}
+
+// The movements report's all-time load through its controller, as its screen waits for it: its
+// first rows are the per-product cards, the four totals and the document counts, read from the totals
+// each product record keeps (the filling flag on), beside the same three read by hand, started at
+// once (checked: the same products and summed balance); its end is every movement the chart reads
+// filled in behind them, beside the whole report's statements by hand, started at once (checked: as
+// many movements, the same summed signed quantity); with the longest UI stall meanwhile.
+inline void benchMovementsReportFirstRows(const QString &org, const QString &size)
+{
+    const QVariantList params{org};
+    const std::vector<std::pair<QString, QVariantList>> first{
+        {kBenchKeptProductTotals, params}, {kBenchKeptTotals, params}, {kBenchRawDocumentCounts, params}};
+    ItemMovementReportController controller;
+    controller.canViewReport = [] { return true; };
+    const auto cards = [&controller] {
+        double balance = 0;
+        for (const ItemMovementSummaryModel &row : controller.summaries.get())
+            balance += row.balance;
+        return std::pair<long long, double>(controller.summaries.get().size(), balance);
+    };
+    firstRowsAgainstRaw(
+        {QStringLiteral("Item movements (all time)"), size, benchRuns(5),
+         [&] {
+             controller.summaries.mutableValue().clear();
+             controller.movements.mutableValue().clear();
+             // What the last load let go on the pool is freed before the next one is timed.
+             QThreadPool::globalInstance()->waitForDone();
+         },
+         [&] { return controller.loadAll(); }, [&] { return controller.isFilling.get() || !controller.isLoading.get(); },
+         [&] {
+             double signedQuantity = 0;
+             for (const ItemMovementReportModel &row : controller.movements.get())
+                 signedQuantity += row.incomingQuantity - row.outgoingQuantity;
+             return std::pair<long long, double>(controller.movements.get().size(), signedQuantity);
+         },
+         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, cards,
+         [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
+    QThreadPool::globalInstance()->waitForDone();
+}
