@@ -120,9 +120,10 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
     daySheet->finish();
     ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == nullptr);
 
-    // "View items" on the banner: both groups.
+    // "View items" on the banner: both groups. The banner shows once the count of items without a
+    // cost is in, which may come after the figures.
+    ASSERT_EVENTUALLY(screen->findChild<_MissingCostBanner *>() != nullptr);
     auto *banner = screen->findChild<_MissingCostBanner *>();
-    ASSERT_NE(banner, nullptr);
     click(banner);
     ASSERT_EVENTUALLY(ModalLayer::topmost(&window) && ModalLayer::topmost(&window)->findChild<ItemsWithoutCostSheet *>());
     auto *sheet = ModalLayer::topmost(&window)->findChild<ItemsWithoutCostSheet *>();

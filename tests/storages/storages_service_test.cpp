@@ -3,6 +3,8 @@
 #include "storages_fixture.h"
 #include "support/eventually.h"
 
+#include <algorithm>
+
 using namespace storages_test;
 
 namespace {
@@ -155,6 +157,11 @@ TEST_F(StoragesServiceTest, ControllerWatchesOnceAndInvalidatesAfterWrites)
     EXPECT_FALSE(awaitTask(controller.deactivateStorage("s-main", "org-1")));
     EXPECT_EQ(controller.error, "Main Storage cannot be deactivated.");
     EXPECT_FALSE(controller.isSaving);
+    // The list that the watch brings next keeps the refusal on screen.
+    sql("UPDATE organization_storages SET name = 'Main hall' WHERE id = 's-main'");
+    ASSERT_EVENTUALLY(std::any_of(controller.storages.begin(), controller.storages.end(),
+                                  [](const OrganizationStorageModel &s) { return s.name == "Main hall"; }));
+    EXPECT_EQ(controller.error, "Main Storage cannot be deactivated.");
 
     controller.onClose();
     EXPECT_FALSE(controller.isWatching());

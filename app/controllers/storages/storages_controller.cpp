@@ -30,7 +30,9 @@ void StoragesController::startWatching(const QString &organizationId)
     connect(listener_, &OrganizationStoragesWatch::results, this, [this](const QList<OrganizationStorageModel> &list) {
         storages = list;
         isLoading = false;
-        error.clear();
+        if (watchError_)
+            error.clear();
+        watchError_ = false;
         emit changed();
     });
     connect(listener_, &OrganizationStoragesWatch::error, this, [this](const QString &message) {
@@ -38,6 +40,7 @@ void StoragesController::startWatching(const QString &organizationId)
         storages.clear();
         isLoading = false;
         error = message;
+        watchError_ = true;
         emit changed();
     });
 }
@@ -48,6 +51,7 @@ QCoro::Task<bool> StoragesController::runWrite(std::function<QCoro::Task<void>()
     QPointer<StoragesController> self(this);
     isSaving = true;
     error.clear();
+    watchError_ = false;
     emit changed();
     QString failure;
     bool ok = true;

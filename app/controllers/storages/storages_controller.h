@@ -39,4 +39,6 @@ private:
     StoragesService &service_;
     QPointer<OrganizationStoragesWatch> listener_;
     std::optional<QString> watchedOrganization_;
+    // Whether `error` is the watch's own: a list that arrives clears only that, never a write's refusal.
+    bool watchError_ = false;
 };
