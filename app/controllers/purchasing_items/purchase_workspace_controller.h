@@ -270,7 +270,9 @@ public:
 
     // ---- Form column: header fields, search, tabs ----
     // The supplier of the form (none for an empty id), its name from the supplier options.
-    void selectSupplier(const QString &id);
+    // The name is the one the supplier options give; shownName, the one the picker showed, stands where the
+    // options read since no longer hold the supplier.
+    void selectSupplier(const QString &id, const std::optional<QString> &shownName = std::nullopt);
     // Today stores the empty text; another day its year-month-day. Written to the cache at once.
     void setInvoiceDate(const QDate &date);
     // Drops the selected product and empties the line editor and the search.

@@ -11,16 +11,19 @@
 
 // ---- Header ----
 
-void PurchaseWorkspaceController::selectSupplier(const QString &id)
+void PurchaseWorkspaceController::selectSupplier(const QString &id, const std::optional<QString> &shownName)
 {
     selectedSupplierId = id;
     selectedSupplierName.reset();
-    if (!id.isEmpty())
+    if (!id.isEmpty()) {
         for (const PartyOption &option : std::as_const(supplierOptions))
             if (option.id == id) {
                 selectedSupplierName = option.label;
                 break;
             }
+        if (!selectedSupplierName)
+            selectedSupplierName = shownName;
+    }
     _scheduleDraftSave();
     emit refresh(PurchaseSection::form | PurchaseSection::tabs);
 }

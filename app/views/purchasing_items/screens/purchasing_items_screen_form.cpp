@@ -344,7 +344,11 @@ QCoro::Task<void> PurchasingItemsScreen::_openSupplierPicker()
     const QVariant chosen = co_await std::move(showing);
     if (!self || !controller_ || !chosen.isValid() || chosen.isNull())
         co_return;
-    controller_->selectSupplier(chosen.toString());
+    std::optional<QString> shownName;
+    for (const PartyOption &option : options)
+        if (option.id == chosen.toString())
+            shownName = option.label;
+    controller_->selectSupplier(chosen.toString(), shownName);
 }
 
 QWidget *PurchasingItemsScreen::_buildStorageField()
