@@ -380,9 +380,10 @@ TEST_F(OrderRequestsScreensTest, TheAddLineFormPagesPastExcludedProductsScansAnd
     // No code owner: the fallback search finds one product, or none.
     awaitTask(form->_handleScannedCode("Zeddy"));
     EXPECT_EQ(form->selectedProductId(), std::optional<QString>("near"));
-    EXPECT_TRUE(showing(AppSnackBarType::info, "No exact barcode match — showing the closest items"));
+    // A message shows once the one before it has made way: each is waited for.
+    EXPECT_TRUE(eventually([&] { return showing(AppSnackBarType::info, "No exact barcode match — showing the closest items"); }));
     awaitTask(form->_handleScannedCode("nothing-like-it"));
-    EXPECT_TRUE(showing(AppSnackBarType::warning, "Barcode: There is no product with this code"));
+    EXPECT_TRUE(eventually([&] { return showing(AppSnackBarType::warning, "Barcode: There is no product with this code"); }));
     EXPECT_EQ(form->selectedProductId(), std::optional<QString>("near"));
 
     struct Case {
