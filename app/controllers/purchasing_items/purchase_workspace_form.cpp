@@ -16,11 +16,7 @@ void PurchaseWorkspaceController::selectSupplier(const QString &id, const std::o
     selectedSupplierId = id;
     selectedSupplierName.reset();
     if (!id.isEmpty()) {
-        for (const PartyOption &option : std::as_const(supplierOptions))
-            if (option.id == id) {
-                selectedSupplierName = option.label;
-                break;
-            }
+        selectedSupplierName = PartyOption::labelOf(supplierOptions, id);
         if (!selectedSupplierName)
             selectedSupplierName = shownName;
     }

@@ -72,3 +72,11 @@ QList<PartyOption> PartyOption::filter(const QList<PartyOption> &options, const 
             matches << option;
     return matches;
 }
+
+std::optional<QString> PartyOption::labelOf(const QList<PartyOption> &options, const QString &id)
+{
+    for (const PartyOption &option : options)
+        if (option.id == id)
+            return option.label;
+    return std::nullopt;
+}

@@ -22,6 +22,8 @@ struct PartyOption {
     // The options matching the term, in their order; a term that folds to nothing gives the given
     // list itself back (shared, not copied).
     static QList<PartyOption> filter(const QList<PartyOption> &options, const QString &term);
+    // The label of the option with this id, if the options hold it.
+    static std::optional<QString> labelOf(const QList<PartyOption> &options, const QString &id);
     bool matchesFolded(const QString &foldedTerm) const;
 
     static QString _displayName(const QString &name, const QString &nickname, const QString &email, const QString &id);

@@ -344,11 +344,7 @@ QCoro::Task<void> PurchasingItemsScreen::_openSupplierPicker()
     const QVariant chosen = co_await std::move(showing);
     if (!self || !controller_ || !chosen.isValid() || chosen.isNull())
         co_return;
-    std::optional<QString> shownName;
-    for (const PartyOption &option : options)
-        if (option.id == chosen.toString())
-            shownName = option.label;
-    controller_->selectSupplier(chosen.toString(), shownName);
+    controller_->selectSupplier(chosen.toString(), PartyOption::labelOf(options, chosen.toString()));
 }
 
 QWidget *PurchasingItemsScreen::_buildStorageField()
