@@ -183,7 +183,7 @@ TEST_F(ChatScreenTest, GreetingSuggestionsSendingAndTheLoadingState)
     server.script(kPath, slow);
     suggestions[0]->click();
     ASSERT_EVENTUALLY(controller().isLoading.get() && !greeting->isVisible());
-    QTRY_VERIFY(screen->messageList()->itemWidget(0));
+    ASSERT_EVENTUALLY(screen->messageList()->itemWidget(0));
     EXPECT_EQ(screen->messageList()->itemWidget(0)->objectName(), "typing_indicator");
     EXPECT_FALSE(sendButton()->isEnabled());
     EXPECT_TRUE(sendButton()->property("loading").toBool());

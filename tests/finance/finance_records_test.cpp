@@ -1,6 +1,7 @@
 // The money records of the financial department: advances, the bonus's net sales, fixed assets, the
 // hub's cards and the range picker.
 #include "money/money_fixture.h"
+#include "support/eventually.h"
 
 #include "core/session/session_context.h"
 #include "core/widgets/date_range_picker.h"
@@ -138,7 +139,7 @@ TEST_F(FinanceRecordsTest, AssetsAreCheckedOrderedLiveAndNeverTouchTheLedger)
     const QString old = awaitTask(service.create(kOrg, "رفوف", 3500, QDate(2024, 1, 1), 120, QString()));
     const QString recent = awaitTask(service.create(kOrg, "كمبيوتر", 1500, QDate(2026, 2, 28), std::nullopt, QStringLiteral(" note ")));
     const QString undated = awaitTask(service.create(kOrg, "يافطة", 400, std::nullopt, std::nullopt, std::nullopt));
-    QTRY_COMPARE(last.size(), 3);
+    ASSERT_EVENTUALLY(last.size() == 3);
     EXPECT_EQ(last.at(0).id, undated);
     EXPECT_EQ(last.at(1).id, recent);
     EXPECT_EQ(last.at(2).id, old);
@@ -147,7 +148,7 @@ TEST_F(FinanceRecordsTest, AssetsAreCheckedOrderedLiveAndNeverTouchTheLedger)
     EXPECT_EQ(last.at(2).usefulLifeMonths.value_or(0), 120);
     awaitTask(service.update(recent, "كمبيوتر", 1600, QDate(2026, 2, 28), 36, std::nullopt, kOtherOrg)); // not this pharmacy's id
     awaitTask(service.softDelete(old, kOrg));
-    QTRY_COMPARE(last.size(), 2);
+    ASSERT_EVENTUALLY(last.size() == 2);
     EXPECT_MONEY(last.at(1).value, 1500);
     EXPECT_TRUE(rows("SELECT id FROM ledger_entries").isEmpty());
 }

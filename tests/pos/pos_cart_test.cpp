@@ -176,7 +176,7 @@ TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     const OrganizationProductModel panadol = product("Panadol", 50, "op-1");
     addLine(panadol, "1", "10");
     addLine(panadol, "1", "12");
@@ -184,7 +184,7 @@ TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
     EXPECT_EQ(cell(0, C::boxes), "2");
     EXPECT_EQ(cell(0, C::price), "12");
     EXPECT_EQ(cell(0, C::amount), "22.00");
-    EXPECT_EQ(titleOf(snacks.last()), "This item already exists. Existing item selected.");
+    EXPECT_EQ(titleOf(requested.last()), "This item already exists. Existing item selected.");
     EXPECT_EQ(st().entry.item, ""); // the fields are emptied
     EXPECT_TRUE(st().cartHasLines);
 
@@ -218,9 +218,9 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     awaitTask(st()._addItemToInvoice());
-    EXPECT_EQ(titleOf(snacks.last()), "Please select the category");
+    EXPECT_EQ(titleOf(requested.last()), "Please select the category");
 
     const OrganizationProductModel noStrips = product("Panadol", 1, "op-1", 0, 0);
     struct Case {
@@ -234,7 +234,7 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
     };
     for (const Case &c : cases) {
         addLine(noStrips, c.boxes, c.price, c.strips);
-        EXPECT_EQ(titleOf(snacks.last()), c.title);
+        EXPECT_EQ(titleOf(requested.last()), c.title);
         EXPECT_TRUE(st().cart.isEmpty());
         EXPECT_EQ(st().entry.item, "Panadol"); // the fields stay filled
         EXPECT_EQ(st().entry.strips, c.strips);
@@ -243,7 +243,7 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
     addLine(noStrips, "2", "10");
     ASSERT_EQ(st().cart.size(), 1);
     bool warned = false;
-    for (const QVariantList &s : snacks)
+    for (const QVariantList &s : requested)
         if (titleOf(s) == "Warning: Sale quantity exceeds stock") {
             warned = true;
             EXPECT_EQ(s.at(2).value<std::optional<QString>>().value_or(QString()),
@@ -252,7 +252,7 @@ TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)
         }
     EXPECT_TRUE(warned);
     // The view shows the state's snack bars.
-    ASSERT_EVENTUALLY(snack().startsWith("danger|") || snack().startsWith("warning|"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("danger|") || snacks.takeContaining("warning|"));
 }
 
 TEST_F(PosCartTest, NoStockWarningOnTheReturnScreen)
@@ -261,10 +261,10 @@ TEST_F(PosCartTest, NoStockWarningOnTheReturnScreen)
     PointOfSalesScreen::Args args;
     args.state.screenType = PurchasingItemsScreenType::refund;
     openPos(args);
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     addLine(product("Panadol", 1, "op-1"), "2", "10");
     EXPECT_EQ(st().cart.size(), 1);
-    for (const QVariantList &s : snacks)
+    for (const QVariantList &s : requested)
         EXPECT_NE(titleOf(s), "Warning: Sale quantity exceeds stock");
 }
 
@@ -272,16 +272,16 @@ TEST_F(PosCartTest, StockMessagesOfAChosenProduct)
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     st()._showOutOfStockSnackbar(0);
     st()._showOutOfStockSnackbar(-2);
     st()._showReorderSnackbar();
-    ASSERT_EQ(snacks.size(), 3);
-    const auto message = [&](int i) { return snacks.at(i).at(2).value<std::optional<QString>>().value_or(QString()); };
-    EXPECT_EQ(titleOf(snacks.at(0)), "Warning: Out of stock");
+    ASSERT_EQ(requested.size(), 3);
+    const auto message = [&](int i) { return requested.at(i).at(2).value<std::optional<QString>>().value_or(QString()); };
+    EXPECT_EQ(titleOf(requested.at(0)), "Warning: Out of stock");
     EXPECT_EQ(message(0), "Out of stock (quantity = 0) — It will be sold and the quantity will become negative.");
     EXPECT_EQ(message(1), "Current Quantity: -2 (With the negative) — It will be sold and the quantity will become negative.");
-    EXPECT_EQ(titleOf(snacks.at(2)), "The request limit has been reached");
+    EXPECT_EQ(titleOf(requested.at(2)), "The request limit has been reached");
     EXPECT_EQ(message(2), "This item has reached minimum stock.");
 }
 
@@ -289,7 +289,7 @@ TEST_F(PosCartTest, InPlaceEdits)
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     CartRow row{{"Item", "Panadol"}, {"Number of Boxes", "1"}, {"Number of Strips", "5"}, {"Price", "10"}, {"Amount", "15.00"},
                 {"__strips_per_box__", "10"}, {"__pills_per_box__", "20"}, {"__org_product_id__", "op-x"}};
     st().cart = {row};
@@ -308,14 +308,14 @@ TEST_F(PosCartTest, InPlaceEdits)
     // boxes go through.
     st().cart.append(CartRow{{"Item", "Old"}, {"Number of Boxes", "1"}, {"Price", "4"}, {"__product_id__", "gone"}});
     st()._inlineEditInvoiceItem(1, std::nullopt, std::nullopt, "2", std::nullopt);
-    EXPECT_EQ(titleOf(snacks.last()), "Direct edit unavailable for this line — use the edit button");
+    EXPECT_EQ(titleOf(requested.last()), "Direct edit unavailable for this line — use the edit button");
     EXPECT_EQ(cell(1, C::strips), "");
     st()._inlineEditInvoiceItem(1, std::nullopt, "2", std::nullopt, std::nullopt);
     EXPECT_EQ(cell(1, C::amount), "8.00");
     st().cart.removeLast();
     // A price of 0 is refused except for the auto-add.
     st()._inlineEditInvoiceItem(0, "0", std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_EQ(titleOf(requested.last()), "Price: Must be greater than zero");
     st()._inlineEditInvoiceItem(0, "0", std::nullopt, std::nullopt, std::nullopt, true);
     EXPECT_EQ(cell(0, C::amount), "0.00");
     // Out of range does nothing.
@@ -406,7 +406,7 @@ TEST_F(PosCartTest, ACardPutAsideShowsTheNextLineAndARefusedEditPutsTheFigureBac
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     addLine(product("Panadol", 50, "op-1"), "1", "10");
     addLine(product("Aspirin", 50, "op-3"), "4", "2");
     QCoreApplication::processEvents();
@@ -450,7 +450,7 @@ TEST_F(PosCartTest, ACardPutAsideShowsTheNextLineAndARefusedEditPutsTheFigureBac
     QTest::keyClicks(price, "0");
     QTest::keyClick(price, Qt::Key_Return);
     QTest::qWait(10);
-    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_EQ(titleOf(requested.last()), "Price: Must be greater than zero");
     EXPECT_EQ(PosCartRow::text(st().cart.at(0), C::price), "5");
     screen->setFocus();
     QTest::qWait(10);
@@ -527,7 +527,7 @@ TEST_F(PosScanTest, AutoAddIncrementsAppendsOrAsksForAPrice)
     English en;
     autoAdd(true);
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     OrganizationProductModel panadol = product("Panadol", 50, "op-1");
     byCode("111", {panadol});
     scan("111");
@@ -535,7 +535,7 @@ TEST_F(PosScanTest, AutoAddIncrementsAppendsOrAsksForAPrice)
     EXPECT_EQ(cell(0, C::boxes), "1");
     scan("111");
     EXPECT_EQ(cell(0, C::boxes), "2");
-    EXPECT_EQ(titleOf(snacks.last()), "This item already exists. Existing item selected.");
+    EXPECT_EQ(titleOf(requested.last()), "This item already exists. Existing item selected.");
     st()._inlineEditInvoiceItem(0, std::nullopt, "1.5", std::nullopt, std::nullopt);
     scan("111");
     EXPECT_EQ(cell(0, C::boxes), "2.50");
@@ -558,11 +558,11 @@ TEST_F(PosScanTest, AutoAddIncrementsAppendsOrAsksForAPrice)
     scan("333");
     EXPECT_EQ(st().cart.size(), 2);
     EXPECT_TRUE(st().priceNeeded);
-    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_EQ(titleOf(requested.last()), "Price: Must be greater than zero");
     EXPECT_TRUE(field("pos_unit_price")->hasFocus());
     scan("111");
     EXPECT_EQ(cell(0, C::boxes), "2.50"); // not used
-    EXPECT_EQ(titleOf(snacks.last()), "Price: Must be greater than zero");
+    EXPECT_EQ(titleOf(requested.last()), "Price: Must be greater than zero");
     st().entry.unitPrice = "4";
     st()._calculateTotals();
     awaitTask(st()._addItemToInvoice());
@@ -574,14 +574,14 @@ TEST_F(PosScanTest, NothingFoundFirstSyncAndTextSearchResults)
 {
     English en;
     openPos();
-    QSignalSpy snacks(&st(), &PointOfSalesScreenState::snackRequested);
+    QSignalSpy requested(&st(), &PointOfSalesScreenState::snackRequested);
     const int opened = screen->itemSearchOpenSignal.get();
     scan(" 999 ");
-    EXPECT_EQ(titleOf(snacks.last()), "There is no item in the barcode: 999");
+    EXPECT_EQ(titleOf(requested.last()), "There is no item in the barcode: 999");
     EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
     st().firstSyncPending = [] { return true; };
     scan("999");
-    EXPECT_EQ(titleOf(snacks.last()), "First sync in progress…");
+    EXPECT_EQ(titleOf(requested.last()), "First sync in progress…");
     EXPECT_EQ(screen->itemSearchOpenSignal.get(), opened + 1);
 
     // Found by the text search: only a product that owns the code as an alternative barcode is taken.

@@ -1,4 +1,5 @@
 #include "pos_fixture.h"
+#include "support/eventually.h"
 
 #include "core/config/guest_account.h"
 #include "core/localization/app_language.h"
@@ -321,7 +322,7 @@ TEST_F(PosCheckoutTest, EachModeCallsTheSaveWithItsArguments)
     EXPECT_EQ(s.invoiceDate, std::nullopt);
     EXPECT_EQ(savedCount, 1);
     EXPECT_EQ(dialog(), nullptr);
-    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The invoice has been saved successfully ✓"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("success|Done successfully|The invoice has been saved successfully ✓")));
 
     // Bank with a cash part.
     CustomPaymentWay *d = openDialog();
@@ -352,13 +353,13 @@ TEST_F(PosCheckoutTest, EachModeCallsTheSaveWithItsArguments)
     tap("pos_payment_mode_1");
     auto *panel = d->customerPanel();
     ASSERT_NE(panel, nullptr);
-    QTRY_VERIFY(!panel->customers.isEmpty());
+    ASSERT_EVENTUALLY(!panel->customers.isEmpty());
     awaitTask(panel->_onCustomerSelected(1)); // the second "Salma": chosen by position, not by name
     EXPECT_EQ(d->customer.customerId, kSalma2);
     panel->cashAmountController->setText("40");
     EXPECT_EQ(panel->remainingBalanceController->text(), "60.00");
     tap("pos_payment_save");
-    QTRY_COMPARE(saves.size(), 3);
+    ASSERT_EVENTUALLY(saves.size() == 3);
     s = saves.last();
     EXPECT_EQ(s.paymentMethod, PosPaymentMethod::customer);
     EXPECT_EQ(s.customerId, kSalma2);
@@ -373,7 +374,7 @@ TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
     guest.reset();
     openDialog();
     tap("pos_payment_save");
-    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Pilot customer not found"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|Pilot customer not found")));
     EXPECT_TRUE(saves.isEmpty());
     ASSERT_NE(dialog(), nullptr);
     EXPECT_FALSE(dialog()->saveUnderWay);
@@ -382,7 +383,7 @@ TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
     tap("pos_payment_mode_2");
     dialog()->bankWalletController->setText("0599");
     tap("pos_payment_save");
-    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Please select the receiving bank"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|Please select the receiving bank")));
 
     in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
     dialog()->bankReceivingNameController->setText("Arab Bank");
@@ -393,7 +394,7 @@ TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
 
     tap("pos_payment_mode_1");
     tap("pos_payment_save");
-    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|Please select a customer"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|Please select a customer")));
     EXPECT_TRUE(saves.isEmpty());
     EXPECT_EQ(savedCount, 0);
 
@@ -404,7 +405,7 @@ TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
     };
     tap("pos_payment_mode_0");
     tap("pos_payment_save");
-    QTRY_COMPARE(snack(), QStringLiteral("danger|mistake|An error occurred while saving: disk full"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|An error occurred while saving: disk full")));
     EXPECT_NE(dialog(), nullptr);
     EXPECT_EQ(savedCount, 0);
 }
@@ -443,7 +444,7 @@ TEST_F(PosCheckoutTest, BackDatingAndPriorRefundQuestions)
     confirmTopDialog(true);
     ASSERT_EQ(saves.size(), 3);
     EXPECT_EQ(sources[2], "ord-9");
-    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The return has been saved successfully ✓"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("success|Done successfully|The return has been saved successfully ✓")));
 }
 
 TEST_F(PosCheckoutTest, CreditLimitWarningOnlyAcknowledges)
@@ -452,7 +453,7 @@ TEST_F(PosCheckoutTest, CreditLimitWarningOnlyAcknowledges)
     CustomPaymentWay *d = openDialog();
     tap("pos_payment_mode_1");
     CustomerPaymentContent *panel = d->customerPanel();
-    QTRY_VERIFY(!panel->customers.isEmpty());
+    ASSERT_EVENTUALLY(!panel->customers.isEmpty());
     int salma = -1;
     for (int i = 0; i < panel->customers.size(); ++i)
         if (panel->customers[i].id == kSalma)
@@ -466,10 +467,10 @@ TEST_F(PosCheckoutTest, CreditLimitWarningOnlyAcknowledges)
     EXPECT_FALSE(note->property("exceeded").toBool());
     panel->cashAmountController->setText("");
     tap("pos_payment_save");
-    QTRY_VERIFY(ModalLayer::topmost(&window)->findChild<ConfirmDialogBody *>() != nullptr);
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window)->findChild<ConfirmDialogBody *>() != nullptr);
     EXPECT_TRUE(saves.isEmpty());
     confirmTopDialog(false); // dismissed: the sale goes on anyway
-    QTRY_COMPARE(saves.size(), 1);
+    ASSERT_EVENTUALLY(saves.size() == 1);
     EXPECT_EQ(saves[0].customerId, kSalma);
     EXPECT_EQ(saves[0].paymentAmount, 0);
     EXPECT_EQ(saves[0].paymentType, std::nullopt);
@@ -503,7 +504,7 @@ TEST_F(PosCheckoutTest, PrefillOfAReturn)
     a.sourceInvoice = QVariantMap{{"customer_id", kSalma}, {"payment_method", "customer"}};
     d = openDialog(a);
     EXPECT_EQ(d->mode, 1);
-    QTRY_COMPARE(d->customerPanel()->selectedCustomerId, std::optional<QString>(kSalma));
+    ASSERT_EVENTUALLY(d->customerPanel()->selectedCustomerId == std::optional<QString>(kSalma));
     EXPECT_EQ(d->customerPanel()->limit, 0); // a return reads no limit
     closeModals();
 
@@ -578,8 +579,8 @@ TEST_F(PosCheckoutTest, ClosingIsRefusedWhileTheSaveWrites)
     EXPECT_FALSE(layer->isClosed());
     EXPECT_FALSE(in<QPushButton>("pos_payment_close")->isEnabled());
     released = true;
-    QTRY_COMPARE(saves.size(), 1);
-    QTRY_COMPARE(dialog(), nullptr);
+    ASSERT_EVENTUALLY(saves.size() == 1);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
     EXPECT_EQ(savedCount, 1);
 }
 
@@ -653,7 +654,7 @@ TEST_F(PosCheckoutTest, SaveTapHandsTheCartToTheDialogAndClearsTheTab)
     screen->state().cart = {cartLine};
     screen->state().tabs[0].invoiceItems = {cartLine};
     emit screen->checkoutRequested();
-    QTRY_COMPARE(snack(), QStringLiteral("danger|Price: Must be greater than zero|"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|Price: Must be greater than zero|")));
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_FALSE(screen->state().busy);
 
@@ -662,11 +663,11 @@ TEST_F(PosCheckoutTest, SaveTapHandsTheCartToTheDialogAndClearsTheTab)
     screen->state().cart = {cartLine};
     screen->state().tabs[0].invoiceItems = {cartLine};
     emit screen->checkoutRequested();
-    QTRY_VERIFY(dialog() != nullptr);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_TRUE(screen->state().busy);
     tap("pos_payment_save");
-    QTRY_COMPARE(dialog(), nullptr);
-    QTRY_VERIFY(!screen->state().busy);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
+    ASSERT_EVENTUALLY(!screen->state().busy);
     EXPECT_TRUE(screen->state().cart.isEmpty());
     EXPECT_FALSE(storedDraft()->tabs[0].hasData());
     const syncdb::Rows orders = rows("SELECT * FROM orders ORDER BY rowid DESC LIMIT 1");
@@ -695,7 +696,7 @@ TEST_F(PosCheckoutTest, WhileTheDialogIsOpenOnlyTheSaveButtonShowsTheBusyFlag)
     ASSERT_EQ(cards.size(), 2);
 
     emit screen->checkoutRequested();
-    QTRY_VERIFY(dialog() != nullptr);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_FALSE(save->isEnabled());
     EXPECT_EQ(save->text(), QStringLiteral("⏳"));
     // A second tap meanwhile opens nothing more.
@@ -704,7 +705,7 @@ TEST_F(PosCheckoutTest, WhileTheDialogIsOpenOnlyTheSaveButtonShowsTheBusyFlag)
     EXPECT_EQ(window.findChildren<CustomPaymentWay *>(QStringLiteral("pos_payment_dialog")).size(), 1);
 
     tap("pos_payment_cancel");
-    QTRY_VERIFY(!screen->state().busy);
+    ASSERT_EVENTUALLY(!screen->state().busy);
     EXPECT_TRUE(save->isEnabled());
     EXPECT_EQ(save->text(), QStringLiteral("Save"));
     EXPECT_EQ(screen->state().cart.size(), 2);
@@ -724,7 +725,7 @@ TEST_F(PosCheckoutTest, ScreenshotsOfTheThreeModes)
     CustomPaymentWay *d = openDialog();
     window.grab().save(shotPath(QStringLiteral("pos-checkout-cash")));
     tap("pos_payment_mode_1");
-    QTRY_VERIFY(!d->customerPanel()->recent.isEmpty());
+    ASSERT_EVENTUALLY(!d->customerPanel()->recent.isEmpty());
     window.grab().save(shotPath(QStringLiteral("pos-checkout-customer")));
     tap("pos_payment_mode_2");
     in<QCheckBox>("pos-cash-part-toggle")->setChecked(true);
@@ -752,10 +753,10 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     resale.state.resaleSourceRows = {lineA, lineA, lineB};
     resale.state.resaleSourceInvoice = {{"discount", 12.5}, {"tax_percentage", 15.0}};
     openPos(resale);
-    QTRY_COMPARE(screen->state().cart.size(), 3);
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 3);
     EXPECT_EQ(screen->state().entry.discount, "12.5");
     EXPECT_EQ(screen->state().entry.tax, "15");
-    QTRY_COMPARE(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), QStringLiteral("fifo"));
+    ASSERT_EVENTUALLY(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis) == QStringLiteral("fifo"));
     EXPECT_EQ(asked, (QStringList{"op-a", "op-b"}));
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "3.25");
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[2], PosCartRow::kCostBasis), ""); // no quote: kept
@@ -769,7 +770,7 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     refund.state.returnSourceRows = {lineA, lineB};
     refund.state.returnSourceInvoice = {{"discount", 0}, {"tax_percentage", 0}};
     openPos(refund);
-    QTRY_COMPARE(screen->state().cart.size(), 2);
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 2);
     EXPECT_EQ(screen->state().entry.discount, "");
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kAvgCostPrice), "4.2");
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[1], PosCartRow::kCostBasis), "average");
@@ -796,10 +797,10 @@ TEST_F(PosCheckoutTest, SaleAndPrefilledReturnWithTheKeyboardOnly)
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
     key(Qt::Key_Return);
-    QTRY_VERIFY(dialog() != nullptr);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     key(Qt::Key_Return);
-    QTRY_VERIFY(dialog() == nullptr);
-    QTRY_VERIFY(screen->state().cart.isEmpty());
+    ASSERT_EVENTUALLY(dialog() == nullptr);
+    ASSERT_EVENTUALLY(screen->state().cart.isEmpty());
     const syncdb::Rows sales = rows("SELECT * FROM orders WHERE type = 'purchase'");
     ASSERT_EQ(sales.size(), 1);
     const QString saleId = sales.first().value("id").toString();
@@ -817,19 +818,19 @@ TEST_F(PosCheckoutTest, SaleAndPrefilledReturnWithTheKeyboardOnly)
     open(refund);
     screen = refund->pos();
     QApplication::setActiveWindow(&window);
-    QTRY_COMPARE(screen->state().cart.size(), 1);
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 1);
     if (QWidget *f = QApplication::focusWidget())
         f->clearFocus();
     key(Qt::Key_Return);
-    QTRY_VERIFY(dialog() != nullptr);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_EQ(dialog()->mode, 0);
     key(Qt::Key_Return);
-    QTRY_VERIFY(dialog() == nullptr);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
     const syncdb::Rows returns = rows("SELECT * FROM orders WHERE type = 'return'");
     ASSERT_EQ(returns.size(), 1);
     EXPECT_EQ(returns.first().value("source_order_id"), saleId);
     EXPECT_DOUBLE_EQ(returns.first().value("total").toDouble(), 12.5);
-    QTRY_COMPARE(snack(), QStringLiteral("success|Done successfully|The return has been saved successfully ✓"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("success|Done successfully|The return has been saved successfully ✓")));
     AppNavigator::stack()->removeWidget(refund);
     delete refund;
     screen.clear();

@@ -331,7 +331,7 @@ TEST_F(PosScreenTest, CopyingATab)
     QTest::mouseClick(child<QPushButton>("pos_copy_tile_5"), Qt::LeftButton);
     ASSERT_EVENTUALLY(screen->state().selectedTabIndex == 4);
     // The bar waits for the one before it to close, so it may come a turn or two later.
-    ASSERT_EVENTUALLY(snack() == "success|Done|Copied to tab 5");
+    ASSERT_EVENTUALLY(snacks.take("success|Done|Copied to tab 5"));
     EXPECT_EQ(screen->state().tabs[4].invoiceDate, "2026-03-01");
     screen->state().cart.clear();
     screen->state()._saveDraft();

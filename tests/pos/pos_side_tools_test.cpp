@@ -314,7 +314,7 @@ TEST_F(PosSideToolsTest, ShortagesButtonAddsAndRemovesWithTheActingOperator)
     EXPECT_EQ(button->toolTip(), "Remove from the shortages list");
 
     awaitTask(button->_toggle());
-    ASSERT_EVENTUALLY(snack() == AppSnackBar::keyFor(AppSnackBarType::success, "Done", QStringLiteral("Remove from the shortages list")));
+    ASSERT_EVENTUALLY(snacks.take(AppSnackBar::keyFor(AppSnackBarType::success, "Done", QStringLiteral("Remove from the shortages list"))));
     EXPECT_TRUE(rows("SELECT id FROM shortage_items WHERE deleted_at IS NULL").isEmpty());
     ASSERT_EVENTUALLY(!button->listed());
 

@@ -202,7 +202,7 @@ TEST_F(PosTotalsTest, ReorderWarningAtItsBoundary)
     OrganizationProductModel p = product("r", "Reorder", 2);
     p.reorderLimit = 5;
     st()._fillFieldsFromProduct(p, false);
-    ASSERT_EVENTUALLY(snack().contains("The request limit has been reached"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("The request limit has been reached"));
 }
 
 // The auto-add adds the line only once the selection's cost quotes have answered, so the line

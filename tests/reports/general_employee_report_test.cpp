@@ -2,6 +2,7 @@
 // chart points, the comparison records, the profit bundle and overlapping loads.
 
 #include "controllers/reports/general_employee_report_controller.h"
+#include "support/eventually.h"
 #include "core/utils/clock.h"
 #include "support/await_task.h"
 #include "support/held_answers.h"
@@ -135,7 +136,7 @@ TEST_F(EmployeeReportControllerTest, BoundsFollowTheRangeKey)
     EXPECT_EQ(s.rowCalls.at(2), (std::pair<Day, Day>{QDate(2000, 1, 1), QDate(2024, 3, 20)}));
     EXPECT_EQ(c->range.get().key, "custom");
     EXPECT_FALSE(c->compareMode());
-    QTRY_COMPARE(s.bundleCalls.size(), 3);
+    ASSERT_EVENTUALLY(s.bundleCalls.size() == 3);
     EXPECT_EQ(s.bundleCalls.first(), (std::pair<Day, Day>{std::nullopt, std::nullopt}));
     EXPECT_EQ(s.bundleCalls.last(), s.rowCalls.last());
 
@@ -241,8 +242,8 @@ TEST_F(EmployeeReportControllerTest, AFailingRowReadEmptiesTheListAndStillAsksFo
     EXPECT_TRUE(c->allEmployees.get().isEmpty());
     EXPECT_TRUE(c->employees.get().isEmpty());
     EXPECT_FALSE(c->isLoading.get());
-    QTRY_COMPARE(s.bundleCalls.size(), 2);
-    QTRY_VERIFY(c->profitBreakdown.get() != nullptr);
+    ASSERT_EVENTUALLY(s.bundleCalls.size() == 2);
+    ASSERT_EVENTUALLY(c->profitBreakdown.get() != nullptr);
     ASSERT_TRUE(c->profitFor("e1").has_value());
     EXPECT_FALSE(c->profitFor("e2").has_value());
     EXPECT_EQ(c->invoicesOf("e1").size(), 1);
@@ -272,17 +273,17 @@ TEST_F(EmployeeReportControllerTest, OnlyTheLaterOfTwoQuickPresetsKeepsItsRowsAn
     c->canView = [] { return true; };
     // The first preset's rows arrive, and its bundle is asked for; then a second preset starts.
     QCoro::connect(c->applyPreset("today"), c.get(), [] {});
-    QTRY_COMPARE(rows.answers.size(), 1);
+    ASSERT_EVENTUALLY(rows.answers.size() == 1);
     rows.release(0, {employee("old", "Old", 10)});
-    QTRY_COMPARE(bundles.answers.size(), 1);
+    ASSERT_EVENTUALLY(bundles.answers.size() == 1);
     QCoro::connect(c->applyPreset("thisMonth"), c.get(), [] {});
-    QTRY_COMPARE(rows.answers.size(), 2);
+    ASSERT_EVENTUALLY(rows.answers.size() == 2);
     // A third load starts before the second answered; the second's rows come last and are dropped.
     QCoro::connect(c->applyPreset("thisWeek"), c.get(), [] {});
-    QTRY_COMPARE(rows.answers.size(), 3);
+    ASSERT_EVENTUALLY(rows.answers.size() == 3);
     rows.release(2, {employee("new", "New", 30)});
     rows.release(1, {employee("stale", "Stale", 20)});
-    QTRY_COMPARE(bundles.answers.size(), 2);
+    ASSERT_EVENTUALLY(bundles.answers.size() == 2);
     bundles.release(1, bundleOf("new", 30));
     bundles.release(0, bundleOf("old", 10));
     QTest::qWait(0);
@@ -291,7 +292,7 @@ TEST_F(EmployeeReportControllerTest, OnlyTheLaterOfTwoQuickPresetsKeepsItsRowsAn
     EXPECT_EQ(c->allEmployees.get().first().employeeId, "new");
     EXPECT_EQ(c->range.get().key, "thisWeek");
     EXPECT_FALSE(c->isLoading.get());
-    QTRY_VERIFY(c->profitBreakdown.get() != nullptr);
+    ASSERT_EVENTUALLY(c->profitBreakdown.get() != nullptr);
     EXPECT_TRUE(c->profitFor("new").has_value());
     EXPECT_FALSE(c->profitFor("old").has_value());
     EXPECT_FALSE(c->isProfitLoading.get());

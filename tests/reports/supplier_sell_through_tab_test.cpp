@@ -2,6 +2,7 @@
 // export texts, the payments strip, and the tab on screen.
 
 #include "party_screen_fixture.h"
+#include "support/eventually.h"
 
 #include "controllers/reports/supplier_sell_through_controller.h"
 #include "core/utils/clock.h"
@@ -158,7 +159,7 @@ TEST_F(SellThroughControllerTest, AFailureEmptiesEverythingAndOnlyTheNewestLoadW
     ASSERT_EQ(held.answers.size(), 2);
     EXPECT_TRUE(c.error.get().isEmpty());
     held.release(1, dataOf({row("Month", "", 1, 1)}));
-    QTRY_COMPARE(c.rows.get().size(), 1);
+    ASSERT_EVENTUALLY(c.rows.get().size() == 1);
     EXPECT_FALSE(c.isLoading.get());
     held.release(0, dataOf({row("Today", "", 1, 1), row("Other", "", 1, 0)}));
     for (int i = 0; i < 5; ++i)
@@ -175,7 +176,7 @@ TEST_F(SellThroughControllerTest, AFailureEmptiesEverythingAndOnlyTheNewestLoadW
         QCoreApplication::processEvents();
     EXPECT_TRUE(c.isLoading.get());
     held.fail(3, std::make_exception_ptr(std::runtime_error("late failure")));
-    QTRY_VERIFY(!c.isLoading.get());
+    ASSERT_EVENTUALLY(!c.isLoading.get());
     EXPECT_EQ(c.error.get(), "late failure");
 }
 

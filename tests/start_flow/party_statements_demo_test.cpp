@@ -3,6 +3,7 @@
 // seeded notes and invoice lines are on the statements; the cashier's employee statement lists every
 // row the cashier recorded in the pharmacy.
 #include "services/money/transactions_service.h"
+#include "support/eventually.h"
 #include "services/reports_service.h"
 #include "start_fixture.h"
 #include "views/reports/screens/statement/party_statement_screen.h"
@@ -111,19 +112,17 @@ TEST_F(PartyStatementsDemo, ADemoCustomersStatementOpensWithItsCardPaymentAndInv
     auto *screen = PartyStatementScreen::customer(seeded("customer:2"), QStringLiteral("C3"));
     screen->resize(1280, 700);
     screen->show();
-    QTRY_VERIFY_WITH_TIMEOUT(screen->table() != nullptr, 10000);
+    ASSERT_EVENTUALLY_WITHIN(screen->table() != nullptr, 10000);
     StatementTableFrame *table = screen->table();
     bool card = false;
     for (int i = 1; i < table->itemCount(); ++i)
         card = card || table->lineTexts(i).description.startsWith(QStringLiteral("💳 "));
     EXPECT_TRUE(card);
     screen->tapToggle(true);
-    QTRY_VERIFY_WITH_TIMEOUT(screen->table() && screen->table()->objectName() == "statement_detailed_table" &&
-                                 !static_cast<StatementDetailedTable *>(screen->table())->extents().isEmpty(),
-                             10000);
+    ASSERT_EVENTUALLY_WITHIN(screen->table() && screen->table()->objectName() == "statement_detailed_table" &&
+                                 !static_cast<StatementDetailedTable *>(screen->table())->extents().isEmpty(), 10000);
     const auto *detailed = static_cast<StatementDetailedTable *>(screen->table());
-    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(detailed->extents().begin(), detailed->extents().end(),
-                                         [](double h) { return h > 40; }),
-                             10000);
+    ASSERT_EVENTUALLY_WITHIN(std::any_of(detailed->extents().begin(), detailed->extents().end(),
+                                         [](double h) { return h > 40; }), 10000);
     delete screen;
 }

@@ -252,7 +252,7 @@ TEST_F(StatementExportTest, TheFlagClearsWhenTheScreenWentAwayMeanwhile)
     QCoro::connect(gone->exportStatement(QStringLiteral("excel"), en), &controller, [&] { finished = true; });
     EXPECT_TRUE(controller.statementExporting.get());
     gone.reset();
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 2000);
+    ASSERT_EVENTUALLY_WITHIN(finished, 2000);
     EXPECT_FALSE(controller.statementExporting.get());
 }
 

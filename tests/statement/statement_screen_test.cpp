@@ -2,6 +2,7 @@
 // their labels, the detailed toggle's loads, the newest load winning, the export gate and the frames.
 
 #include "../app_shell/shell_fixtures.h"
+#include "support/eventually.h"
 #include "bindings/registry.h"
 #include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/header/header_controller.h"
@@ -203,7 +204,7 @@ TEST_F(StatementScreenTest, OnlyTheNewestLoadShows)
     turns();
     screen.tapPreset(QStringLiteral("today"));     // slow
     screen.tapPreset(QStringLiteral("thisMonth")); // fast
-    QTRY_VERIFY_WITH_TIMEOUT(!customers().statementLoading.get(), 2000);
+    ASSERT_EVENTUALLY_WITHIN(!customers().statementLoading.get(), 2000);
     QTest::qWait(150); // the slow answer arrives after the fast one
     EXPECT_EQ(customers().statementData.get()->accountName, QStringLiteral("2024-03-01"));
     EXPECT_FALSE(customers().statementLoading.get());
