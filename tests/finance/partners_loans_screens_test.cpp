@@ -171,7 +171,7 @@ TEST_F(PartnersLoansScreensTest, ALoanIsTakenRepaidEditedAndDeletedThroughItsFor
     lender->setText("أبو خالد");
     amount->setText("500");
     click("take_submit");
-    ASSERT_EVENTUALLY(snack().contains("اختر المحفظة"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("اختر المحفظة"));
     EXPECT_EQ(dialog(), nullptr);
     pickCash("take_wallet");
     // 0.004 passes the field but not the service; the input stays
@@ -179,7 +179,7 @@ TEST_F(PartnersLoansScreensTest, ALoanIsTakenRepaidEditedAndDeletedThroughItsFor
     click("take_submit");
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY(snack().contains("تعذر الحفظ: Principal must be positive"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("تعذر الحفظ: Principal must be positive"));
     EXPECT_EQ(count("loans"), 0);
     EXPECT_EQ(amount->text(), "0.004");
     amount->setText("500");
@@ -419,7 +419,7 @@ TEST_F(PartnersLoansScreensTest, AWithdrawalAboveTheAvailableProfitAsksWithTheEx
     }
     amount->setText("150");
     click("movement_submit");
-    ASSERT_EVENTUALLY(snack().contains("اختر المحفظة"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("اختر المحفظة"));
     EXPECT_EQ(dialog(), nullptr); // asked for the wallet before any confirmation
     pickCash("movement_wallet");
     click("movement_submit");
@@ -447,7 +447,7 @@ TEST_F(PartnersLoansScreensTest, TheMovementLogReloadsThePageOnlyAfterADeletionA
     trigger(shown("partner_tile_p-a"), "partner_delete");
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY(snack().contains("ما بنقدر نحذف شريك إله حركات — احذف حركاته أولاً من «سجل الحركات»"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("ما بنقدر نحذف شريك إله حركات — احذف حركاته أولاً من «سجل الحركات»"));
     EXPECT_EQ(count("organization_partners", "deleted_at IS NULL"), 1);
 
     const int loads = screen->loadsDone();
@@ -520,7 +520,7 @@ TEST_F(PartnersLoansScreensTest, ShareEditorsSumInDoublePrecisionAndSaveOnlyAWho
     // a partner added while the editor is open: the service's argument error is shown alone
     partnerRow("p-late", "جديد", "partner", 0, 0, "2025-01-02T10:00:00.000");
     click("shares_save");
-    ASSERT_EVENTUALLY(snack().contains("Missing shares for: جديد"));
+    ASSERT_EVENTUALLY(snacks.takeContaining("Missing shares for: جديد"));
     EXPECT_FALSE(snack().contains("تعذر الحفظ"));
     EXPECT_TRUE(window.findChild<QWidget *>("shares_editor")); // still open, input kept
     EXPECT_EQ(c->text(), "33.34");

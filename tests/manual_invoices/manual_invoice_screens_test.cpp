@@ -6,6 +6,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "core/utils/detach.h"
+#include "support/snack_record.h"
 #include "support/await_task.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
@@ -106,6 +107,9 @@ protected:
         activeLanguageObs().set(AppLanguage::Arabic);
     }
     QString snack() { return AppSnackBar::currentBar() ? AppSnackBar::currentBar()->title() : QString(); }
+    // Every bar shown during the case: a bar of the short display time set above comes and goes within
+    // tens of milliseconds, which a wait on a busy machine can miss between two looks.
+    SnackRecord snacks;
     ManualInvoicesScreen *listScreen(bool manager = true)
     {
         ManualInvoicesScreen::Inputs inputs;
@@ -206,7 +210,7 @@ TEST_F(ManualInvoiceScreensTest, TheQueryWaitsForThePauseAndDeleteAsksFirst)
     ASSERT_EVENTUALLY(screen->invoices().isEmpty());
     EXPECT_EQ(api.calls.last().method, "DELETE");
     EXPECT_EQ(api.calls.size(), 3);
-    ASSERT_EVENTUALLY(snack() == "Invoice deleted");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Invoice deleted|"));
 }
 
 TEST_F(ManualInvoiceScreensTest, ExportReadsTheSealCacheOnlyForAnInvoiceThatPrintsASeal)
@@ -224,7 +228,7 @@ TEST_F(ManualInvoiceScreensTest, ExportReadsTheSealCacheOnlyForAnInvoiceThatPrin
     ASSERT_EVENTUALLY(handed.size() == 1);
     EXPECT_EQ(handed.first(), "0 1 manual_invoice_100_C 0");
     EXPECT_EQ(seals->cacheReads, 0);
-    ASSERT_EVENTUALLY(snack() == "Export failed: no viewer available");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Export failed: no viewer available|"));
     invoice.showStamp = true;
     startDetached(screen->_export(invoice, true), screen);
     ASSERT_EVENTUALLY(handed.size() == 2);
@@ -243,7 +247,7 @@ TEST_F(ManualInvoiceScreensTest, ANewInvoiceOpensFilledAndItsSecondSaveUpdatesIt
 
     // Nothing printable: a warning and no request.
     window.findChild<QPushButton *>("mi-save")->click();
-    ASSERT_EVENTUALLY(snack() == "Add at least one item");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Add at least one item|"));
     EXPECT_TRUE(api.calls.isEmpty());
 
     screen->_addLine(ManualInvoiceLine{std::nullopt, "Panadol", 2, 12.5});
@@ -256,7 +260,7 @@ TEST_F(ManualInvoiceScreensTest, ANewInvoiceOpensFilledAndItsSecondSaveUpdatesIt
     EXPECT_EQ(api.calls.size(), 1);
     EXPECT_EQ(api.calls.last().method, "POST");
     EXPECT_EQ(window.findChild<QLabel *>("mi-title")->text(), "Edit manual invoice");
-    ASSERT_EVENTUALLY(snack() == "Invoice saved");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Invoice saved|"));
 
     api.answers.push_back({Json::parse(R"({"data": {"id": "n-1"}})")});
     save->click();
@@ -267,7 +271,7 @@ TEST_F(ManualInvoiceScreensTest, ANewInvoiceOpensFilledAndItsSecondSaveUpdatesIt
     // A refusal keeps everything typed.
     api.answers.push_back({Json::object(), Json::parse(R"({"reason": "invalid_invoice", "message": "bad price"})")});
     save->click();
-    ASSERT_EVENTUALLY(snack() == "Check the invoice: bad price");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Check the invoice: bad price|"));
     EXPECT_EQ(screen->lineCount(), 1);
 }
 
@@ -290,7 +294,7 @@ TEST_F(ManualInvoiceScreensTest, AnEditedInvoiceFillsItsFieldsAndDeliveryFailure
     };
     api.answers.push_back({Json::parse(R"({"data": {"id": "e-1", "items": [{"name": "A", "quantity": 3, "price": 10}]}})")});
     window.findChild<QPushButton *>("mi-save-pdf")->click();
-    ASSERT_EVENTUALLY(snack() == "Export failed: disk full");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Export failed: disk full|"));
     EXPECT_EQ(api.calls.last().method, "PUT");
 
     for (const auto &[discount, shown] : {std::pair{0.0, ""}, std::pair{10.0, "10"}}) {
@@ -435,20 +439,20 @@ TEST_F(ManualInvoiceScreensTest, TheSealsCardReconcilesOnlyWithTheServerAndCheck
     const int before = int(sealsApi.calls.size());
     awaitTask(second->_upload(SealKind::stamp));
     EXPECT_EQ(int(sealsApi.calls.size()), before);
-    ASSERT_EVENTUALLY(snack() == "The image is larger than 2 MB");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|The image is larger than 2 MB|"));
     picked = exact;
     sealsApi.answers.push_back({Json{{"data", {{"stamp", {{"data", QByteArray("png").toBase64().toStdString()}}}}}}});
     awaitTask(second->_upload(SealKind::stamp));
     EXPECT_EQ(int(sealsApi.calls.size()), before + 1);
     EXPECT_EQ(sealsApi.calls.last().files.value("image").fileName, "exact.png");
     EXPECT_TRUE(stampSwitch);
-    ASSERT_EVENTUALLY(snack() == "Image saved");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|Image saved|"));
 
     // Removal offline: the message, nothing changes.
     sealsApi.answers.push_back({Json::object(), Json(nullptr)});
     startDetached(second->_remove(SealKind::stamp), second);
     confirmDialog(window, true);
-    ASSERT_EVENTUALLY(snack() == "You need an internet connection for this");
+    ASSERT_EVENTUALLY(snacks.takeContaining("|You need an internet connection for this|"));
     EXPECT_TRUE(second->seals().stamp.has_value());
     EXPECT_TRUE(stampSwitch);
 }

@@ -392,7 +392,7 @@ TEST_F(CashboxScreenTest, DeleteIntoAnotherAccountAndAMovedBalance)
     startDetached(s->_runDelete(), s);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
-    ASSERT_EVENTUALLY(snack().contains(QStringLiteral("تعذر الحذف: ")));
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("تعذر الحذف: ")));
     EXPECT_EQ(count("organization_banks", "id = 'a1' AND is_active = 1"), 1);
     ledgerRow("bank", "b1", "a1", "out", 5);
     startDetached(s->_runDelete(), s);
@@ -420,7 +420,7 @@ TEST_F(CashboxScreenTest, ReassignSheetEmptyAndNothingToMove)
     s->select(s->options().first());
     EXPECT_TRUE(s->findChild<QPushButton *>("reassign_confirm")->isEnabled());
     startDetached(s->_save(), s);
-    ASSERT_EVENTUALLY(snack().contains(QStringLiteral("لا توجد حركات في «أخرى» للتحويل")));
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("لا توجد حركات في «أخرى» للتحويل")));
 }
 
 TEST_F(CashboxScreenTest, WalletTransferPickersAmountAndSave)
@@ -514,7 +514,7 @@ TEST_F(ProfitWithdrawalTest, PartnersAtLoad)
     type(screen->amountField(), "10");
     screen->chooseWallet(screen->wallets().first());
     submit();
-    ASSERT_EVENTUALLY(snack().contains(QStringLiteral("ضيف شريك أولاً من «الشركاء ورأس المال» — السحب لازم يكون على شريك")));
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("ضيف شريك أولاً من «الشركاء ورأس المال» — السحب لازم يكون على شريك")));
     closeTop();
 
     // One: chosen at load, its name shown, the row not tappable.
@@ -537,7 +537,7 @@ TEST_F(ProfitWithdrawalTest, PartnersAtLoad)
     type(screen->amountField(), "10");
     screen->chooseWallet(screen->wallets().first());
     submit();
-    ASSERT_EVENTUALLY(snack().contains(QStringLiteral("اختر مين بيسحب")));
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("اختر مين بيسحب")));
     QTest::mouseClick(window.findChild<QPushButton *>("withdraw_who"), Qt::LeftButton);
     ASSERT_EVENTUALLY(window.findChild<QWidget *>("withdraw_partner_sheet") != nullptr);
     EXPECT_TRUE(allText(window.findChild<QWidget *>("withdraw_partner_sheet")).contains(QStringLiteral("حصة الأرباح 40.0\u066A")));
@@ -560,7 +560,7 @@ TEST_F(ProfitWithdrawalTest, ChecksDetailsAndRecording)
     type(screen->amountField(), "5x00");
     EXPECT_EQ(screen->amountField()->text(), "500");
     submit();
-    ASSERT_EVENTUALLY(snack().contains(QStringLiteral("اختر من وين دفعت")));
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("اختر من وين دفعت")));
 
     // Share 300, amount 500: share line and highlighted excess; cash has no balance after.
     screen->availableByPartner().insert("p1", 300);

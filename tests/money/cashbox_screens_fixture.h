@@ -12,6 +12,7 @@
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
+#include "support/snack_record.h"
 
 #include "core/localization/app_language.h"
 
@@ -28,6 +29,9 @@ inline QString labelText(QWidget *root, const QString &name)
 class CashboxScreensTest : public MoneyTest {
 protected:
     QWidget window;
+    // Every bar shown during the case: a bar of the short display time set below comes and goes
+    // within tens of milliseconds, which a wait on a busy machine can miss between two looks.
+    SnackRecord snacks;
     void SetUp() override
     {
         MoneyTest::SetUp();

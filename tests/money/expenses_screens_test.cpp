@@ -80,7 +80,6 @@ protected:
         QCoreApplication::processEvents();
         return screen;
     }
-    SnackRecord snacks;
     AddExpenseScreen *openForm(std::optional<ExpenseModel> expense, bool wide)
     {
         auto *form = new AddExpenseScreen(std::move(expense), wide);

@@ -9,7 +9,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "services/pos/pos_draft_service.h"
-#include "support/snack_record.h"
 #include "views/pos/screens/point_of_sales_screen.h"
 
 #include <QApplication>
@@ -89,9 +88,6 @@ protected:
         };
     }
     static QString snack() { return AppSnackBar::currentKey().value_or(QString()); }
-    // Every bar shown during the case: a bar of the fixture's short display time can come and go
-    // between two looks of a wait on a busy machine.
-    SnackRecord snacks;
     QLineEdit *field(const char *name) { return window.findChild<QLineEdit *>(name); }
     template <typename T = QWidget>
     T *child(const QString &name) { return window.findChild<T *>(name); }
