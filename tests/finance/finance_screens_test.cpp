@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -90,6 +91,67 @@ TEST_F(FinanceScreensTest, AnAdvanceOverTheLimitWarnsWithTheExcessAndIsRecorded)
     amount->setText("1050.005");
     QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
     EXPECT_TRUE(window.findChild<QLabel *>("movement_amount_error")->isHidden());
+}
+
+TEST_F(FinanceScreensTest, HundredsOfEmployeesTilesFollowASliceATurnInTheirOrderAndAReloadShowsEachOnce)
+{
+    signIn("manager", {});
+    const int count = EmployeeAdvancesScreen::kFirstTiles + 2 * EmployeeAdvancesScreen::kTileSlice + 5;
+    for (int i = 0; i < count; ++i) {
+        const QString id = QStringLiteral("e-%1").arg(i, 3, 10, QLatin1Char('0'));
+        exec("INSERT INTO users (id, name) VALUES (?, ?)", {"u-" + id, QStringLiteral("موظف %1").arg(i)});
+        exec("INSERT INTO employees (id, organization_id, user_id, max_balance_limit, is_active, created_at, updated_at) VALUES "
+             "(?, ?, ?, 0, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')",
+             {id, kOrg, "u-" + id});
+        exec("INSERT INTO employee_transactions (id, organization_id, employee_id, amount, transaction_type, discount, created_at, updated_at) "
+             "VALUES (?, ?, ?, ?, 'debit', '0', '2025-02-01T10:00:00.000', '2025-02-01T10:00:00.000')",
+             {"t-" + id, kOrg, id, QString::number(1000 - i)});
+    }
+    // The tiles shown, block by block: their employees in order, and how many each block holds.
+    struct Shown {
+        QStringList ids;
+        QList<int> blocks;
+    };
+    const auto shownTiles = [this] {
+        Shown out;
+        QWidget *column = window.findChild<QWidget *>(QStringLiteral("employee_tiles"));
+        if (!column)
+            return out;
+        for (QWidget *block : column->findChildren<QWidget *>(QStringLiteral("sliced_tile_block"), Qt::FindDirectChildrenOnly)) {
+            if (block->isHidden())
+                continue;
+            const QList<QWidget *> tiles =
+                block->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^employee_tile_e-")), Qt::FindDirectChildrenOnly);
+            for (QWidget *tile : tiles)
+                out.ids << tile->objectName().mid(QStringLiteral("employee_tile_").size());
+            out.blocks << int(tiles.size());
+        }
+        return out;
+    };
+    auto *screen = open(new EmployeeAdvancesScreen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->lines().size() == count);
+    QStringList all;
+    for (const EmployeeAdvanceBalance &line : screen->lines())
+        all << line.employeeId;
+    EXPECT_EQ(all.first(), "e-000"); // the largest balance first
+    ASSERT_EVENTUALLY(shownTiles().ids.size() == count);
+    const Shown shown = shownTiles();
+    EXPECT_EQ(shown.ids, all);
+    // no turn made them all: the page came with its first tiles, the rest followed a slice at a time
+    ASSERT_GE(shown.blocks.size(), 3);
+    EXPECT_LE(shown.blocks.first(), EmployeeAdvancesScreen::kFirstTiles);
+    for (int tiles : shown.blocks)
+        EXPECT_LE(tiles, EmployeeAdvancesScreen::kTileSlice);
+    EXPECT_EQ(labelText(window.findChild<QWidget *>(QStringLiteral("employee_tile_e-000")), "employee_tile_balance"), "1000.00 ₪");
+
+    // a reload while the slices of the page before still run shows each tile once
+    bool reloaded = false, again = false;
+    QCoro::connect(screen->_hydrate(), screen, [&reloaded] { reloaded = true; });
+    ASSERT_EVENTUALLY(reloaded);
+    QCoro::connect(screen->_hydrate(), screen, [&again] { again = true; });
+    ASSERT_EVENTUALLY(again && shownTiles().ids.size() == count);
+    QTest::qWait(30);
+    EXPECT_EQ(shownTiles().ids, all);
 }
 
 TEST_F(FinanceScreensTest, TheLogListsCountDifferencesWithoutReversedOnesAndSumsThemPerWallet)

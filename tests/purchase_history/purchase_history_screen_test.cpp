@@ -3,6 +3,8 @@
 #include "purchase_history_fixture.h"
 
 #include "bindings/registry.h"
+#include "core/styles/colors_manager.h"
+#include "core/styles/theme_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_tappable.h"
 #include "core/widgets/filter_pill_chip.h"
@@ -10,18 +12,24 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
+#include "support/language_scope.h"
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -161,6 +169,7 @@ TEST_F(PurchaseHistoryScreenTest, PagesOfThirtyAndANewInvoiceReloadsFromTheFirst
         order({QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("SI-%1").arg(i), QVariant(), "purchase",
                {}, QStringLiteral("2026-02-%1T10:00:00.000").arg(1 + i % 28, 2, 10, QLatin1Char('0')) + QString::number(i)});
     open();
+    QTest::qWait(20); // the reset of the pages the feed's delivery queued over the newest page has run
     ASSERT_EVENTUALLY(screen->list() && screen->list()->items().size() == 30);
     EXPECT_EQ(screen->_fetchPage(30, 30).size(), 15);
     EXPECT_TRUE(screen->_fetchPage(45, 30).isEmpty());
@@ -202,6 +211,42 @@ TEST_F(PurchaseHistoryScreenTest, TheNewestPageComesFirstAndASearchTypedMeanwhil
     screen->_searchController->setText(QStringLiteral("SI-7"));
     ASSERT_EVENTUALLY(screen->delivered() && cardIds() == QStringList{QStringLiteral("o07")});
     EXPECT_EQ(screen->_searchController->text(), "SI-7");
+}
+
+TEST_F(PurchaseHistoryScreenTest, AListThatStartsWithTheCardsShownKeepsThemAndLoadsTheRestOnScroll)
+{
+    for (int i = 0; i < 45; ++i)
+        order({QStringLiteral("o%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("SI-%1").arg(i), QVariant(), "purchase",
+               {}, QStringLiteral("2026-02-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0'))});
+    open();
+    QTest::qWait(20);
+    ASSERT_EVENTUALLY(screen->list() && screen->list()->items().size() == 30);
+    const QList<PurchasingOrderRequestModel> feed = screen->deliveredOrders();
+    const int generation = screen->list()->generation();
+    QPointer<QWidget> first = card("o44");
+    ASSERT_TRUE(first);
+
+    // The whole feed over its newest page: the same records first, more after them.
+    screen->_onDelivered(feed.mid(0, 30));
+    QTest::qWait(20);
+    EXPECT_EQ(screen->list()->generation(), generation);
+    screen->_onDelivered(feed);
+    QTest::qWait(20);
+    EXPECT_EQ(screen->list()->generation(), generation);
+    EXPECT_TRUE(first);
+    EXPECT_EQ(cardIds().size(), 30);
+    QScrollBar *bar = screen->list()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_EVENTUALLY(screen->list()->items().size() == 45 && cardIds().size() == 45);
+    EXPECT_EQ(cardIds().last(), "o00");
+
+    // A first card that changed is made again, from the first page.
+    QList<PurchasingOrderRequestModel> changed = feed;
+    changed[0].total = 1;
+    changed.removeLast();
+    screen->_onDelivered(changed);
+    ASSERT_EVENTUALLY(screen->list()->generation() != generation && screen->list()->items().size() == 30);
+    EXPECT_EQ(card("o44")->findChild<QLabel *>("orderCardTotal")->text(), "1.00");
 }
 
 TEST_F(PurchaseHistoryScreenTest, TheItemSearchRunsOnceAfterTypingAndDropsStaleResults)
@@ -274,4 +319,73 @@ TEST_F(PurchaseHistoryScreenTest, ReorderAndReturnHandTheirTabsToTheOpenerOrWarn
     ASSERT_EVENTUALLY(AppSnackBar::currentKey().value_or("").contains(QStringLiteral(u"لا توجد أصناف في هذه الفاتورة")));
     EXPECT_FALSE(reordered.has_value());
     EXPECT_EQ(ModalLayer::topmost(screen.get()), nullptr); // the loading dialog is gone
+}
+
+namespace {
+QColor over(const QColor &ground, const QColor &ink, double alpha)
+{
+    const auto mix = [alpha](int g, int i) { return int(std::lround(g + (i - g) * alpha)); };
+    return QColor(mix(ground.red(), ink.red()), mix(ground.green(), ink.green()), mix(ground.blue(), ink.blue()));
+}
+int distance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+} // namespace
+
+// The cards carry no style sheet of their own (each would be parsed and polished as the card is
+// made): their look comes from the screen by their names and kind, and paints as it did, in every
+// language and both directions.
+TEST_F(PurchaseHistoryScreenTest, CardsPaintTheirKindsColoursWithoutAStyleSheetOfTheirOwn)
+{
+    seedSmall();
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    const AppLanguage language = activeLanguage();
+    const auto restore = qScopeGuard([&] {
+        activeLanguageObs().set(language);
+        QGuiApplication::setLayoutDirection(direction);
+    });
+    const QColor green = QColor::fromRgba(0xFF07BD74), blue = QColor::fromRgba(0xFF0277BF), orange = QColor::fromRgba(0xFFF97316);
+    const QColor primary = ThemeManager::currentPrimary();
+    for (const AppLanguage l : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
+        SCOPED_TRACE(int(l));
+        useLanguageAndDirection(l);
+        open();
+        screen->resize(1280, 1800); // every card in view
+        ASSERT_EVENTUALLY(cardIds().size() == 6);
+        QTest::qWait(20);
+        const QImage shot = screen->grab().toImage();
+        const auto pixel = [&](QWidget *w, QPoint p) { return QColor(shot.pixel(w->mapTo(screen.get(), p))); };
+        const auto frameOf = [&](const QString &id) { return card(id)->findChild<QFrame *>("purchaseOrderCard"); };
+        for (const QString &id : {QStringLiteral("i1"), QStringLiteral("r1")}) {
+            QWidget *frame = frameOf(id);
+            ASSERT_TRUE(frame);
+            EXPECT_TRUE(frame->styleSheet().isEmpty());
+            for (QWidget *part : frame->findChildren<QWidget *>())
+                EXPECT_TRUE(part->styleSheet().isEmpty()) << part->objectName().toStdString();
+        }
+        // The fills, in the card's top margin: a purchase white, a return tinted green over the list.
+        QFrame *purchase = frameOf("i1"), *ret = frameOf("r1");
+        QWidget *entry = card("r1")->parentWidget(); // the card and the gap below it
+        const QColor list = pixel(entry, QPoint(entry->width() / 2, entry->height() - 2));
+        const QColor purchaseFill = pixel(purchase, QPoint(purchase->width() / 2, 4));
+        const QColor returnFill = pixel(ret, QPoint(ret->width() / 2, 4));
+        EXPECT_LT(distance(purchaseFill, ColorsManager::white()), 4) << purchaseFill.name().toStdString();
+        EXPECT_LT(distance(returnFill, over(list, green, 0.06)), 6) << returnFill.name().toStdString();
+        EXPECT_LT(distance(pixel(purchase, QPoint(purchase->width() / 2, 0)), ColorsManager::grayLight300()), 6);
+        // The kind's pill on each, the returned badge, the outlined actions by their colours.
+        const auto padding = [&](QWidget *w) { return pixel(w, QPoint(4, w->height() / 2)); };
+        EXPECT_LT(distance(padding(purchase->findChild<QLabel *>("orderCardKind")), over(purchaseFill, primary, 0.12)), 6);
+        EXPECT_LT(distance(padding(ret->findChild<QLabel *>("orderCardKind")), over(returnFill, green, 0.12)), 6);
+        EXPECT_LT(distance(padding(purchase->findChild<QLabel *>("orderCardReturnedBadge")), over(purchaseFill, orange, 0.15)), 6);
+        const auto border = [&](const char *name) {
+            auto *button = purchase->findChild<QPushButton *>(name);
+            return pixel(button, QPoint(button->width() / 2, 0));
+        };
+        EXPECT_LT(distance(border("orderCardReorder"), primary), 40) << border("orderCardReorder").name().toStdString();
+        EXPECT_LT(distance(border("orderCardReturn"), green), 40);
+        EXPECT_LT(distance(border("orderCardConvert"), blue), 40);
+        screen.reset();
+        QCoreApplication::processEvents();
+    }
 }

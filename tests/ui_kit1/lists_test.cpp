@@ -163,6 +163,48 @@ TEST_F(ListFixture, InPageBlocksTheRowsStandInOrderAndAGrowingRowMovesTheRowsBel
     ASSERT_EVENTUALLY(list->findChildren<QLabel *>().size() == 3); // the header and two rows
 }
 
+TEST(InfinitePaginatedListRows, RowsPerTurnMakeAPageAFewRowsATurnInOrderWithTheirSeparators)
+{
+    QWidget window;
+    window.resize(600, 400);
+    QStringList built;
+    InfinitePaginatedListView::Args a;
+    a.rowsPerTurn = 10;
+    // A page known at once: the list has it in the turn it is made.
+    a.fetchPage = [](int offset, int) -> QCoro::Task<Result<QVariantList>> { co_return offset == 0 ? FakePages::items(25) : QVariantList{}; };
+    a.itemBuilder = [&built](const QVariant &item, int) {
+        built << item.toString();
+        auto *l = new QLabel(item.toString());
+        l->setFixedHeight(40);
+        return l;
+    };
+    a.separatorBuilder = [](int) {
+        auto *gap = new QWidget;
+        gap->setObjectName(QStringLiteral("gap"));
+        gap->setFixedHeight(8);
+        return gap;
+    };
+    auto *list = new InfinitePaginatedListView(a, &window);
+    (new QVBoxLayout(&window))->addWidget(list);
+    EXPECT_EQ(list->items().size(), 25);
+    EXPECT_EQ(built.size(), 10); // the rest on the next turns
+    window.show();
+    ASSERT_EVENTUALLY(built.size() == 25);
+    QTest::qWait(10);
+    QStringList all;
+    for (const QVariant &item : FakePages::items(25))
+        all << item.toString();
+    EXPECT_EQ(built, all);
+    EXPECT_EQ(list->findChildren<QWidget *>(QStringLiteral("gap")).size(), 24); // after every row but the last
+    QWidget *content = list->scrollArea()->widget();
+    for (int i = 1; i < 25; ++i) {
+        QWidget *row = list->findChild<QWidget *>(QStringLiteral("infinite_list_item_%1").arg(i));
+        QWidget *above = list->findChild<QWidget *>(QStringLiteral("infinite_list_item_%1").arg(i - 1));
+        ASSERT_TRUE(row && above);
+        EXPECT_EQ(row->mapTo(content, QPoint(0, 0)).y(), above->mapTo(content, QPoint(0, 0)).y() + 48) << i;
+    }
+}
+
 TEST_F(ListFixture, APageLongerThanThePageSizeEndsTheList)
 {
     make();

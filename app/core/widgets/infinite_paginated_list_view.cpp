@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -234,11 +235,12 @@ void InfinitePaginatedListView::render()
     // Append the rows built since the last render; earlier rows stay as they are. Rows added to a
     // list on screen are shown here with the column's layout held until the last one: shown one by
     // one on later turns, as Qt does by itself, each would lay out every row above it again.
-    const bool holdLayout = content_->isVisible() && items_.size() - builtItems_ > 1;
+    const int until = args_.rowsPerTurn > 0 ? std::min(int(items_.size()), builtItems_ + args_.rowsPerTurn) : int(items_.size());
+    const bool holdLayout = content_->isVisible() && until - builtItems_ > 1;
     if (holdLayout)
         column_->setEnabled(false);
     const qsizetype blocksBefore = blocks_.size();
-    for (int i = builtItems_; i < items_.size(); ++i) {
+    for (int i = builtItems_; i < until; ++i) {
         auto *entry = new QWidget;
         entry->setObjectName(QStringLiteral("infinite_list_item_%1").arg(i));
         auto *l = new QVBoxLayout(entry);
@@ -274,14 +276,23 @@ void InfinitePaginatedListView::render()
             blocks_.at(b)->show();
     // Separators sit after every item but the last: the previous last item gets one now.
     if (args_.separatorBuilder) {
-        for (int i = std::max(0, builtItems_ - 1); i + 1 < items_.size(); ++i) {
+        for (int i = std::max(0, builtItems_ - 1); i < until && i + 1 < items_.size(); ++i) {
             auto *l = static_cast<QVBoxLayout *>(itemWidgets_.at(i)->layout());
             if (l->count() < 2)
                 if (QWidget *s = args_.separatorBuilder(i))
                     l->addWidget(s);
         }
     }
-    builtItems_ = int(items_.size());
+    builtItems_ = until;
+    // The rest of the rows on the next turn, on a timer of its own so that timers and input come between.
+    if (builtItems_ < items_.size() && !moreRowsQueued_) {
+        moreRowsQueued_ = true;
+        QTimer::singleShot(1, this, [this] {
+            moreRowsQueued_ = false;
+            if (builtItems_ < items_.size())
+                render();
+        });
+    }
     if (loading_) {
         auto *spinner = new QWidget;
         auto *l = new QVBoxLayout(spinner);
@@ -289,7 +300,7 @@ void InfinitePaginatedListView::render()
         l->addWidget(new CustomLoadingWidget(22), 0, Qt::AlignCenter);
         spinner->setObjectName(QStringLiteral("infinite_list_loading_more"));
         moreLoading_ = spinner;
-        column_->insertWidget(headerSlots + int(args_.pageBlocks ? blocks_.size() : items_.size()), spinner);
+        column_->insertWidget(headerSlots + int(args_.pageBlocks ? blocks_.size() : itemWidgets_.size()), spinner);
     }
     if (holdLayout) {
         column_->setEnabled(true);

@@ -59,6 +59,9 @@ public:
         // The rows of each page stand in a block of their own: a row that grows lays out its page's
         // rows and the blocks again, not every row loaded (for lists of thousands of rows).
         bool pageBlocks = false;
+        // Rows made per turn of the event loop (0: a page's rows in the turn it comes): for rows that
+        // take a millisecond or more to make, the rest of a page follows on the next turns.
+        int rowsPerTurn = 0;
     };
 
     explicit InfinitePaginatedListView(Args args, QWidget *parent = nullptr);
@@ -114,4 +117,5 @@ private:
     QList<QWidget *> itemWidgets_;
     QList<QWidget *> blocks_; // with pageBlocks
     int builtItems_ = 0;
+    bool moreRowsQueued_ = false;
 };

@@ -31,6 +31,7 @@ struct PurchasingOrderRequestModel {
     bool isReturn() const { return type && *type == QLatin1String("return"); }
     // The invoice number when not empty, else the id, else "--".
     QString displayNumber() const;
+    bool operator==(const PurchasingOrderRequestModel &) const = default;
 };
 
 Q_DECLARE_METATYPE(PurchasingOrderRequestModel)

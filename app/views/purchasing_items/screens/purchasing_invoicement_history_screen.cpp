@@ -37,6 +37,7 @@
 #include <QCoroTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,15 +112,71 @@ QString downloadFailedText(const QString &error)
            QStringLiteral(": ") + error;
 }
 
-QPushButton *outlined(const QString &text, const QColor &color, const QString &name, QWidget *parent)
+// An emoji is drawn from a colour bitmap font whose glyph is decoded again each time a text that holds
+// one is measured (most of a millisecond, against a few microseconds for plain text). The card's emoji
+// labels and buttons are measured once per name, text and font for every card: their size depends on
+// nothing else (their look comes from the screen's style sheet by name).
+template <typename Base>
+class MeasuredOnce : public Base {
+public:
+    using Base::Base;
+    QSize sizeHint() const override
+    {
+        return cached(QLatin1Char('s'), [this] { return Base::sizeHint(); });
+    }
+    QSize minimumSizeHint() const override
+    {
+        return cached(QLatin1Char('m'), [this] { return Base::minimumSizeHint(); });
+    }
+
+private:
+    template <typename Measure>
+    QSize cached(QChar which, const Measure &measure) const
+    {
+        this->ensurePolished(); // the style sheet's font first
+        static QHash<QString, QSize> sizes;
+        const QString key = QString(which) + this->objectName() + QChar(0x1F) + this->text() + QChar(0x1F) + this->font().key();
+        const auto found = sizes.constFind(key);
+        if (found != sizes.cend())
+            return *found;
+        const QSize size = measure();
+        sizes.insert(key, size);
+        return size;
+    }
+};
+
+QPushButton *outlined(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
+    auto *b = new MeasuredOnce<QPushButton>(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:1px solid %1;border-radius:8px;padding:4px 10px;"
-                                    "background:transparent;font-weight:600;}")
-                         .arg(color.name()));
     return b;
+}
+
+// The look of every order card, set once on the screen: the cards carry only object names and their
+// kind, so that making one parses and polishes no style sheet of its own.
+QString orderCardsStyleSheet()
+{
+    const QColor primary = themePrimary();
+    const auto outline = [](const QString &name, const QColor &color) {
+        return QStringLiteral("QPushButton#%1{color:%2;border:1px solid %2;border-radius:8px;padding:4px 10px;"
+                              "background:transparent;font-weight:600;}")
+            .arg(name, color.name());
+    };
+    const auto kind = [](const QString &selector, const QColor &accent) {
+        return QStringLiteral("%1{color:%2;background:%3;border-radius:8px;padding:2px 8px;font-weight:600;}")
+            .arg(selector, accent.name(), rgba(accent, 0.12));
+    };
+    return QStringLiteral("QFrame#purchaseOrderCard{background:%1;border:1px solid %2;border-radius:12px;}")
+               .arg(ColorsManager::white().name(), ColorsManager::grayLight300().name()) +
+           QStringLiteral("QFrame#purchaseOrderCard[orderKind=\"return\"]{background:%1;border:1.5px solid %2;border-radius:12px;}")
+               .arg(rgba(kGreen, 0.06), rgba(kGreen, 0.45)) +
+           QStringLiteral("QLabel#orderCardReturnedBadge{color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:bold;}")
+               .arg(kOrange.name(), rgba(kOrange, 0.15)) +
+           kind(QStringLiteral("QLabel#orderCardKind"), primary) +
+           kind(QStringLiteral("QFrame#purchaseOrderCard[orderKind=\"return\"] QLabel#orderCardKind"), kGreen) +
+           outline(QStringLiteral("orderCardReorder"), primary) + outline(QStringLiteral("orderCardReturn"), kGreen) +
+           outline(QStringLiteral("orderCardConvert"), kBlue);
 }
 
 // Reads under the loading dialog, after one turn of the event loop; none when the read failed (the
@@ -247,6 +304,8 @@ PurchasingInvoicementHistoryScreen::PurchasingInvoicementHistoryScreen(Args args
     : QWidget(parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("PurchasingInvoicementHistoryScreen"));
+    // Before the first child: every part is made under the cards' style sheet, none polished twice.
+    setStyleSheet(orderCardsStyleSheet());
     service_ = &purchasingService();
     organizationId_ = currentOrganizationIdFromCache().value_or(QString());
     _pagedListController = new InfinitePaginatedListController(this);
@@ -325,11 +384,22 @@ void PurchasingInvoicementHistoryScreen::_onDelivered(const QList<PurchasingOrde
 
 void PurchasingInvoicementHistoryScreen::_show(const QList<PurchasingOrderRequestModel> &orders)
 {
+    const ShownCards before = _shownCards();
     orders_ = orders;
     keys_ = PurchaseHistoryFilter::searchKeys(orders_);
     returnCounts_ = PurchaseHistoryFilter::returnCounts(orders_);
     hidden_ = _hideReturned ? PurchaseHistoryFilter::hiddenIds(orders_) : QSet<QString>();
-    _rebuild();
+    _rebuild(&before);
+}
+
+PurchasingInvoicementHistoryScreen::ShownCards PurchasingInvoicementHistoryScreen::_shownCards() const
+{
+    ShownCards shown;
+    const qsizetype loaded = list() ? std::min(list()->items().size(), _visibleOrders.size()) : 0;
+    shown.orders = _visibleOrders.mid(0, loaded);
+    for (const PurchasingOrderRequestModel &order : std::as_const(shown.orders))
+        shown.returnCounts << returnCounts_.value(order.id.value_or(QString()), 0);
+    return shown;
 }
 
 void PurchasingInvoicementHistoryScreen::toggleHideReturned()
@@ -406,8 +476,11 @@ void PurchasingInvoicementHistoryScreen::_resetPagesAfterFrame()
     });
 }
 
-void PurchasingInvoicementHistoryScreen::_rebuild()
+void PurchasingInvoicementHistoryScreen::_rebuild(const ShownCards *before)
 {
+    // The cards follow the theme's colours as they stand now.
+    if (const QString sheet = orderCardsStyleSheet(); sheet != styleSheet())
+        setStyleSheet(sheet);
     const qsizetype previous = _visibleOrders.size();
     const bool shown = delivered_ || newestOnly_;
     if (shown)
@@ -418,6 +491,7 @@ void PurchasingInvoicementHistoryScreen::_rebuild()
     const bool rebuilt = area_->show(kind, [this] {
         InfinitePaginatedListView::Args a;
         a.pageSize = kPageSize;
+        a.rowsPerTurn = kCardsPerTurn;
         a.loadAheadDistance = 200;
         a.controller = _pagedListController;
         a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(_visibleOrders.size())); };
@@ -436,8 +510,22 @@ void PurchasingInvoicementHistoryScreen::_rebuild()
         };
         return a;
     });
-    if (!rebuilt && kind == Kind::list && previous != _visibleOrders.size())
+    if (!rebuilt && kind == Kind::list && previous != _visibleOrders.size() && !(before && _keepsCards(*before)))
         _resetPagesAfterFrame();
+}
+
+bool PurchasingInvoicementHistoryScreen::_keepsCards(const ShownCards &before) const
+{
+    // The list goes on loading from the new records after the cards it has: only while it may load more.
+    const qsizetype loaded = before.orders.size();
+    if (!list() || loaded == 0 || !list()->hasMore() || list()->items().size() != loaded || _visibleOrders.size() < loaded)
+        return false;
+    for (qsizetype i = 0; i < loaded; ++i) {
+        const PurchasingOrderRequestModel &order = _visibleOrders.at(i);
+        if (!(order == before.orders.at(i)) || returnCounts_.value(order.id.value_or(QString()), 0) != before.returnCounts.at(i))
+            return false;
+    }
+    return true;
 }
 
 QList<PurchasingOrderRequestModel> PurchasingInvoicementHistoryScreen::_fetchPage(int offset, int limit) const
@@ -458,7 +546,7 @@ QWidget *PurchasingInvoicementHistoryScreen::_infoChip(const QString &icon, cons
     auto *h = new QHBoxLayout(chip);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(4);
-    auto *i = new QLabel(icon, chip);
+    auto *i = new MeasuredOnce<QLabel>(icon, chip);
     TextStyle{ColorsManager::grayLight500(), 14, 400}.applyTo(i);
     h->addWidget(i);
     auto *t = new QLabel(text, chip);
@@ -477,16 +565,14 @@ QWidget *PurchasingInvoicementHistoryScreen::_buildOrderCard(const PurchasingOrd
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("purchaseOrderCard"));
     card->setProperty("orderId", order.id.value_or(QString()));
-    card->setStyleSheet(isReturn ? QStringLiteral("QFrame#purchaseOrderCard{background:%1;border:1.5px solid %2;border-radius:12px;}")
-                                       .arg(rgba(kGreen, 0.06), rgba(kGreen, 0.45))
-                                 : QStringLiteral("QFrame#purchaseOrderCard{background:%1;border:1px solid %2;border-radius:12px;}")
-                                       .arg(ColorsManager::white().name(), ColorsManager::grayLight300().name()));
+    // Its look comes from the screen's style sheet (orderCardsStyleSheet), by name and kind.
+    card->setProperty("orderKind", isReturn ? QStringLiteral("return") : QStringLiteral("purchase"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(6);
 
     auto *first = new QHBoxLayout;
-    auto *icon = new QLabel(isReturn ? QStringLiteral("↩") : QStringLiteral("🧾"), card);
+    auto *icon = new MeasuredOnce<QLabel>(isReturn ? QStringLiteral("↩") : QStringLiteral("🧾"), card);
     TextStyle{accent, 18, 400}.applyTo(icon);
     first->addWidget(icon);
     auto *title = new QLabel(order.displayNumber(), card);
@@ -497,16 +583,12 @@ QWidget *PurchasingInvoicementHistoryScreen::_buildOrderCard(const PurchasingOrd
     if (!isReturn && returnCount > 0) {
         auto *badge = new QLabel(tx(u"مُرتجعة", u"Returned", u"İade Edildi") + QLatin1Char(' ') + QString::number(returnCount), card);
         badge->setObjectName(QStringLiteral("orderCardReturnedBadge"));
-        badge->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:bold;}")
-                                 .arg(kOrange.name(), rgba(kOrange, 0.15)));
         first->addWidget(badge);
     }
     auto *pill = new QLabel(isReturn ? tx(u"مردود شراء", u"Purchase Return", u"Alış İadesi")
                                      : tx(u"شراء الأصناف", u"Purchase Items", u"Satın Alınan Ürünler"),
                             card);
     pill->setObjectName(QStringLiteral("orderCardKind"));
-    pill->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:2px 8px;font-weight:600;}")
-                            .arg(accent.name(), rgba(accent, 0.12)));
     first->addWidget(pill);
     column->addLayout(first);
 
@@ -522,19 +604,17 @@ QWidget *PurchasingInvoicementHistoryScreen::_buildOrderCard(const PurchasingOrd
     third->addWidget(_infoChip(QStringLiteral("🕒"), _formatDate(order.createdAt), card), 1);
     const PurchasingOrderRequestModel copy = order;
     if (!isReturn) {
-        auto *reorder = outlined(QStringLiteral("↻ ") + tx(u"إعادة الطلب", u"Reorder", u"Yeniden sipariş ver"), themePrimary(),
-                                 QStringLiteral("orderCardReorder"), card);
+        auto *reorder = outlined(QStringLiteral("↻ ") + tx(u"إعادة الطلب", u"Reorder", u"Yeniden sipariş ver"), QStringLiteral("orderCardReorder"), card);
         connect(reorder, &QPushButton::clicked, this, [this, copy] { startDetached(_openReorderScreen(copy), this); });
         third->addWidget(reorder);
-        auto *ret = outlined(QStringLiteral("↩ ") + tx(u"مردود", u"Return", u"Geri dönmek"), kGreen,
-                             QStringLiteral("orderCardReturn"), card);
+        auto *ret = outlined(QStringLiteral("↩ ") + tx(u"مردود", u"Return", u"Geri dönmek"), QStringLiteral("orderCardReturn"), card);
         connect(ret, &QPushButton::clicked, this, [this, copy] { startDetached(_openReturnScreen(copy), this); });
         third->addWidget(ret);
     }
     column->addLayout(third);
     if (!isReturn) {
         auto *sale = outlined(QStringLiteral("🛒 ") + tx(u"تحويل إلى بيع (نقطة بيع)", u"Convert to sale (POS)", u"Satışa dönüştür (POS)"),
-                              kBlue, QStringLiteral("orderCardConvert"), card);
+                              QStringLiteral("orderCardConvert"), card);
         connect(sale, &QPushButton::clicked, this, [this, copy] { startDetached(_convertToPos(copy), this); });
         column->addWidget(sale);
     }

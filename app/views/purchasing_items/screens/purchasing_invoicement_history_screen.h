@@ -66,6 +66,8 @@ public:
         int itemSearchDelayMs = 250;
     };
     static constexpr int kPageSize = 30;
+    // A card takes a millisecond or two to make: a page's cards come ten a turn of the event loop.
+    static constexpr int kCardsPerTurn = 10;
 
     explicit PurchasingInvoicementHistoryScreen(Args args, QWidget *parent = nullptr);
     ~PurchasingInvoicementHistoryScreen() override;
@@ -110,7 +112,16 @@ public:
     void _onDelivered(const QList<PurchasingOrderRequestModel> &orders);
 
 private:
-    void _rebuild();
+    // The records the loaded cards show, with their return counts, as they stood before a new list.
+    struct ShownCards {
+        QList<PurchasingOrderRequestModel> orders;
+        QList<int> returnCounts;
+    };
+    ShownCards _shownCards() const;
+    // With `before`: the cards loaded stay when the new list starts with the same records and counts
+    // (the whole feed over its newest page), instead of being made again.
+    void _rebuild(const ShownCards *before = nullptr);
+    bool _keepsCards(const ShownCards &before) const;
     void _resetPagesAfterFrame();
     // The newest page read apart, shown until the whole feed has come.
     QCoro::Task<void> _showNewestPage();

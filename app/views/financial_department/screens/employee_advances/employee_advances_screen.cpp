@@ -13,6 +13,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/sliced_tile_column.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
@@ -304,6 +305,8 @@ void EmployeeAdvancesScreen::_settle()
 
 void EmployeeAdvancesScreen::render()
 {
+    if (tilesColumn_)
+        tilesColumn_->stop();
     clearLayout(outer_);
     QWidget *body = FinanceKit::gateBody(QStringLiteral("advances"), orgId_.has_value(), loading_);
     if (!body && lines_.isEmpty()) {
@@ -324,12 +327,21 @@ void EmployeeAdvancesScreen::render()
                                 content);
         note->setWordWrap(true);
         column->addWidget(note);
-        for (const EmployeeAdvanceBalance &line : lines_) {
-            column->addWidget(new _EmployeeTile(
-                line, QStringLiteral("₪"), [this, line] { startDetached(_openForm(true, line), this); },
-                [this, line] { startDetached(_openForm(false, line), this); }, [this, line] { startDetached(_openHistory(line), this); },
-                content));
-        }
+        // Hundreds of employees: the first tiles come with the page, the rest a slice per turn.
+        tilesColumn_ = new SlicedTileColumn(column->spacing(), content);
+        tilesColumn_->setObjectName(QStringLiteral("employee_tiles"));
+        column->addWidget(tilesColumn_);
+        const QList<EmployeeAdvanceBalance> lines = lines_;
+        tilesColumn_->fill(
+            int(lines.size()),
+            [this, lines](int i, QWidget *block) -> QWidget * {
+                const EmployeeAdvanceBalance &line = lines.at(i);
+                return new _EmployeeTile(
+                    line, QStringLiteral("₪"), [this, line] { startDetached(_openForm(true, line), this); },
+                    [this, line] { startDetached(_openForm(false, line), this); }, [this, line] { startDetached(_openHistory(line), this); },
+                    block);
+            },
+            {kFirstTiles, kTileSlice, kTileSliceMs});
         column->addStretch(1);
         body = scroll;
     }

@@ -5,11 +5,13 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class QVBoxLayout;
+class SlicedTileColumn;
 
 // Every employee's outstanding advance, with the forms that grant and settle advances and each
 // employee's history of movements. Arabic in every language but the cash wallet's label.
@@ -26,6 +28,12 @@ public:
     const QList<WalletOption> &walletOptions() const { return wallets_; }
     bool loading() const { return loading_; }
 
+    // The employees' tiles: so many with the page, then at most so many a turn of the event loop, and
+    // no more once so many milliseconds have gone.
+    static constexpr int kFirstTiles = 12;
+    static constexpr int kTileSlice = 40;
+    static constexpr int kTileSliceMs = 5;
+
 private:
     void render();
     // A load ended: the page shows what it holds.
@@ -38,4 +46,5 @@ private:
     bool loading_ = true;
     quint64 generation_ = 0;
     QVBoxLayout *outer_ = nullptr;
+    QPointer<SlicedTileColumn> tilesColumn_;
 };

@@ -11,8 +11,8 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/growing_column_layout.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/sliced_tile_column.h"
 #include "services/loans/loans_service.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
@@ -20,7 +20,6 @@
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 #include "views/financial_department/widgets/finance_stat.h"
 
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -500,7 +498,8 @@ void LoansScreen::render()
         return;
     }
     listPage_.clear();
-    ++buildGeneration_;
+    if (tilesColumn_)
+        tilesColumn_->stop();
     QWidget *body = FinanceKit::gateBody(QStringLiteral("loans"), orgId_.has_value(), !loans_);
     if (!body) {
         AppEmptyState::Args args;
@@ -540,54 +539,22 @@ QWidget *LoansScreen::tileOf(const LoanModel &loan, QWidget *parent)
 
 void LoansScreen::buildList()
 {
-    ++buildGeneration_;
+    if (tilesColumn_)
+        tilesColumn_->stop();
     tiles_.clear();
     shown_ = *loans_;
-    built_ = 0;
-    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn_);
+    QVBoxLayout *listColumn = nullptr;
+    QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &listColumn);
     total_ = new FinanceTotalBanner(QStringLiteral("مجموع المتبقي"), totalOf(shown_), kRed, scroll->widget());
-    listColumn_->addWidget(total_);
-    // the tiles in a column that places a new block below the others without laying those out again
-    auto *blocks = new QWidget(scroll->widget());
-    blocks->setObjectName(QStringLiteral("loans_blocks"));
-    blocksColumn_ = new GrowingColumnLayout(blocks, listColumn_->spacing());
-    listColumn_->addWidget(blocks);
-    listColumn_->addStretch(1);
+    listColumn->addWidget(total_);
+    tilesColumn_ = new SlicedTileColumn(listColumn->spacing(), scroll->widget());
+    tilesColumn_->setObjectName(QStringLiteral("loans_blocks"));
+    listColumn->addWidget(tilesColumn_);
+    listColumn->addStretch(1);
     listPage_ = scroll;
     frame_.setBody(scroll);
-    appendTiles(buildGeneration_);
-}
-
-void LoansScreen::appendTiles(int generation)
-{
-    if (generation != buildGeneration_ || !listPage_ || built_ >= shown_.size())
-        return;
-    // One block per slice, built before it is shown: tiles shown one by one in a shown column would
-    // each lay the whole column out again.
-    QWidget *blocks = blocksColumn_->parentWidget();
-    auto *block = new QWidget(blocks);
-    block->hide();
-    block->setObjectName(QStringLiteral("loans_block"));
-    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto *column = new QVBoxLayout(block);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(listColumn_->spacing());
-    const int last = std::min(int(shown_.size()), built_ + kTileSlice);
-    QElapsedTimer spent;
-    spent.start();
-    const int first = built_;
-    while (built_ < last && (built_ == first || spent.elapsed() < kTileSliceMs)) {
-        column->addWidget(tileOf(shown_.at(built_), block));
-        ++built_;
-    }
-    blocksColumn_->addWidget(block);
-    if (blocksColumn_->count() > 1)
-        block->setGeometry(blocksColumn_->placeAtEnd(block));
-    block->show();
-    // the next slice on a timer of its own: a chain of posted calls keeps the event loop's timers and
-    // input waiting behind it
-    if (built_ < shown_.size())
-        QTimer::singleShot(1, this, [this, generation] { appendTiles(generation); });
+    tilesColumn_->fill(int(shown_.size()), [this](int i, QWidget *block) { return tileOf(shown_.at(i), block); },
+                       {kTileSlice, kTileSlice, kTileSliceMs});
 }
 
 void LoansScreen::updateList()
@@ -595,7 +562,8 @@ void LoansScreen::updateList()
     const QList<LoanModel> next = *loans_;
     if (total_)
         total_->setValueText(totalOf(next));
-    for (int i = 0; i < built_; ++i) {
+    const int built = tilesColumn_ ? tilesColumn_->built() : 0;
+    for (int i = 0; i < built; ++i) {
         if (next.at(i) == shown_.at(i))
             continue;
         QWidget *old = tiles_.value(next.at(i).id);

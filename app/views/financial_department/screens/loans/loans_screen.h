@@ -14,7 +14,7 @@
 #include <optional>
 
 class FinanceTotalBanner;
-class GrowingColumnLayout;
+class SlicedTileColumn;
 class LoansWatch;
 class QVBoxLayout;
 
@@ -49,7 +49,6 @@ private:
     void render();
     // The list built anew in the frame: the banner and the first tiles at once, the rest a slice per turn.
     void buildList();
-    void appendTiles(int generation);
     // The same loans in the same order: the banner and the tiles of the loans that changed.
     void updateList();
     QWidget *tileOf(const LoanModel &loan, QWidget *parent);
@@ -61,14 +60,11 @@ private:
     QPointer<LoansWatch> watch_;
     FinanceKit::KeptFrame frame_;
     QPointer<QWidget> fab_;
-    // The list while it is shown: the loans it shows (built_ of them have a tile, in blocks of one
-    // slice each, above the column's last item), the banner, and each tile by loan id.
+    // The list while it is shown: the loans it shows (the first of them with a tile in the tile
+    // column), the banner, and each tile by loan id.
     QPointer<QWidget> listPage_;
-    QVBoxLayout *listColumn_ = nullptr;
-    GrowingColumnLayout *blocksColumn_ = nullptr;
+    QPointer<SlicedTileColumn> tilesColumn_;
     QPointer<FinanceTotalBanner> total_;
     QList<LoanModel> shown_;
     QHash<QString, QWidget *> tiles_;
-    int built_ = 0;
-    int buildGeneration_ = 0;
 };
