@@ -15,6 +15,7 @@
 #include "bench_item_reports.h"
 #include "bench_report.h"
 #include "bench_shell.h"
+#include "bench_stock.h"
 #include "ui_stall.h"
 
 #include "controllers/reports/current_items_report_controller.h"
@@ -81,7 +82,8 @@ void settle()
 const QString kRawStock = QStringLiteral(
     "COALESCE((SELECT ROUND(k.balance, 9) FROM product_movement_totals k WHERE k.organization_product_id = op.id "
     "AND k.organization_id = ?1 AND k.movements > 0), 0)");
-// Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
+// Every other carried product (the half ?2 of their row numbers, 0 or 1) with its stock, prices,
+// category, dosage form and complete ingredients, by name.
 const QString kRawCurrentItems = QStringLiteral(
     "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
     QStringLiteral(" AS quantity, COALESCE(op.avg_cost_price, op.cost_price), "
@@ -95,7 +97,7 @@ const QString kRawCurrentItems = QStringLiteral(
     "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
     "LEFT JOIN categories c ON c.id = p.category_id AND c.deleted_at IS NULL "
     "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id AND df.deleted_at IS NULL "
-    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
+    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND (op.rowid % 2) = ?2 ORDER BY p.name");
 
 // Each carried product's stock against its reorder limit, by name; and the two counts of the cards.
 const QString kRawReorderItems = QStringLiteral("SELECT p.name, COALESCE(op.reorder_limit, 0), ") + kRawStock + QStringLiteral(
@@ -182,7 +184,17 @@ void loadFigures(const QString &size)
         firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchRuns(20), [&c] { c.items.set({}); },
                              [&c] { return c.loadItems(true); }, [&c] { return !c.items.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const CurrentItemReportModel &r) { return r.quantity; }); },
-                             [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawCurrentItems, org)), QStringLiteral("quantity")); }});
+                             [&] {
+                                 // Every other record side by side on two readers, as the report reads them.
+                                 long long rows = 0;
+                                 double quantity = 0;
+                                 for (const syncdb::RowGrid &half : gridsSideBySide({{kRawCurrentItems, {kOrg, 0}}, {kRawCurrentItems, {kOrg, 1}}})) {
+                                     const std::pair<long long, double> part = gridRowsAndSum(half, QStringLiteral("quantity"));
+                                     rows += part.first;
+                                     quantity += part.second;
+                                 }
+                                 return std::pair<long long, double>(rows, quantity);
+                             }});
         std::fprintf(stderr, "current items: %lld rows\n", static_cast<long long>(c.items.get().size()));
     }
     {
@@ -475,6 +487,7 @@ int main(int argc, char **argv)
     benchClock().start();
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
     QApplication app(argc, argv);
     const BenchDocumentViewer viewer;
@@ -508,7 +521,7 @@ int main(int argc, char **argv)
     // KAVELO_BENCH_SCREENS_ONLY=1: the screen figures alone, over a catalogue without movements
     // (what a look at the screens needs, in a fraction of the time).
     const bool screensOnly = qEnvironmentVariableIntValue("KAVELO_BENCH_SCREENS_ONLY") == 1;
-    seedTimed([&] {
+    kept.seed([&] {
         if (screensOnly)
             writeBenchCatalogue(kOrg, 20000, 1);
         else

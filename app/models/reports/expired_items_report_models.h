@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,6 +26,8 @@ struct ExpiredItemReportModel {
 
     static ExpiredItemReportModel fromMap(const QVariantMap &row);
     static ExpiredItemReportModel fromGridRow(const GridRow &row);
+    // The same with the expiry's local time through `times` (see LocalDateTimes).
+    static ExpiredItemReportModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const ExpiredItemReportModel &) const = default;
 };
 

@@ -4,6 +4,8 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
 
+#include <algorithm>
+
 QString CurrentItemReportQueries::buildCurrentItems(const QString &condition)
 {
     return QStringLiteral(
@@ -33,12 +35,60 @@ QString _CurrentItemReportService::buildCurrentItemsQuery()
     return CurrentItemReportQueries::buildCurrentItems(QStringLiteral("deleted_at IS NULL AND organization_id = ?"));
 }
 
+QString _CurrentItemReportService::buildCurrentItemsHalfQuery()
+{
+    return CurrentItemReportQueries::buildCurrentItems(
+        QStringLiteral("deleted_at IS NULL AND organization_id = ? AND (rowid % 2) = ?"));
+}
+
+int _CurrentItemReportService::compareNames(const QString &a, const QString &b)
+{
+    // UTF-16 units in code point order, as the bytes of UTF-8 compare: at the first unit that differs,
+    // a surrogate (of a character beyond U+FFFF) ranks above U+E000 to U+FFFF.
+    const auto rank = [](char16_t unit) {
+        return unit >= 0xE000 ? char32_t(unit) - 0x800 : (unit >= 0xD800 ? char32_t(unit) + 0x2000 : char32_t(unit));
+    };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x != y)
+            return rank(x) < rank(y) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+QList<CurrentItemReportModel> _CurrentItemReportService::mergeByName(const QList<CurrentItemReportModel> &first,
+                                                                     const QList<CurrentItemReportModel> &second)
+{
+    QList<CurrentItemReportModel> out;
+    out.reserve(first.size() + second.size());
+    qsizetype i = 0, j = 0;
+    while (i < first.size() && j < second.size())
+        out.append(compareNames(second.at(j).name, first.at(i).name) < 0 ? second.at(j++) : first.at(i++));
+    while (i < first.size())
+        out.append(first.at(i++));
+    while (j < second.size())
+        out.append(second.at(j++));
+    return out;
+}
+
 QCoro::Task<QList<CurrentItemReportModel>> _CurrentItemReportService::getCurrentItems()
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<CurrentItemReportModel>{};
-    const QVariantList params{*organizationId, *organizationId};
-    syncdb::RowGrid grid = co_await ReportTasks::getGrid(buildCurrentItemsQuery(), params);
-    co_return co_await ReportTasks::recordsInWorker<CurrentItemReportModel>(std::move(grid));
+    // The records are read in two halves side by side, each on a reader of its own (every other
+    // record of the pharmacy, each half by name), and merged by name on a worker: the ingredients
+    // and joins of twenty thousand records take one reader the better part of half a second.
+    const QString sql = buildCurrentItemsHalfQuery();
+    QCoro::Task<syncdb::RowGrid> even = ReportTasks::getGrid(sql, {*organizationId, 0, *organizationId});
+    QCoro::Task<syncdb::RowGrid> odd = ReportTasks::getGrid(sql, {*organizationId, 1, *organizationId});
+    std::pair<syncdb::RowGrid, syncdb::RowGrid> halves = co_await ReportTasks::both(std::move(even), std::move(odd));
+    const auto merge = [halves = std::move(halves)]() mutable {
+        QList<CurrentItemReportModel> merged =
+            mergeByName(mappedDatedGrid<CurrentItemReportModel>(halves.first), mappedDatedGrid<CurrentItemReportModel>(halves.second));
+        halves = {};
+        return merged;
+    };
+    co_return co_await ReportTasks::offThread(std::move(merge));
 }

@@ -139,7 +139,7 @@ QCoro::Task<QList<ExpiredItemReportModel>> _ExpiredItemsReportService::getExpire
         co_return QList<ExpiredItemReportModel>{};
     const Statement statement = buildItemsQuery(*organizationId, from, status, to, Clock::now().toLocalTime().date());
     syncdb::RowGrid grid = co_await ReportTasks::getGrid(statement.sql, statement.params);
-    co_return co_await ReportTasks::recordsInWorker<ExpiredItemReportModel>(std::move(grid));
+    co_return co_await ReportTasks::datedRecordsInWorker<ExpiredItemReportModel>(std::move(grid));
 }
 
 QCoro::Task<QList<ExpiredItemsChartPointModel>> _ExpiredItemsReportService::getExpiredItemsMonthlyChart(
