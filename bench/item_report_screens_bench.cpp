@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QPointer>
+#include <QSet>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -108,23 +109,30 @@ const QString kRawReorderCounts = QStringLiteral("SELECT SUM(quantity <= reorder
                    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL)");
 
 // The products in stock whose latest expiry date is past (before ?2) or near (up to ?3), by date and
-// name; and the quantities of each month of expiry.
-const QString kRawExpiring = QStringLiteral(
-    "WITH stock AS (SELECT t.organization_product_id AS id, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) "
-    "WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS quantity, MAX(NULLIF(t.expire_date, '')) AS expire_date "
-    // One pass over the index that holds every column read, in record order: no sort for the groups.
-    "FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
-    "GROUP BY t.organization_product_id), "
-    "dated AS (SELECT COALESCE(p.name, '') AS name, stock.quantity, stock.expire_date, substr(stock.expire_date, 1, 10) AS day "
-    "FROM stock JOIN organization_products op ON op.id = stock.id AND op.organization_id = ?1 AND op.deleted_at IS NULL "
-    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-    "WHERE stock.quantity > 0 AND length(substr(stock.expire_date, 1, 10)) = 10 AND trim(stock.expire_date) <> '') ");
-const QString kRawExpiredItems = kRawExpiring + QStringLiteral(
-    "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity FROM dated WHERE day <= ?3 "
-    "ORDER BY day, name");
-const QString kRawExpiredMonths = kRawExpiring + QStringLiteral(
-    "SELECT substr(day, 1, 7) AS month, SUM(CASE WHEN day < ?2 THEN quantity ELSE 0 END), SUM(CASE WHEN day >= ?2 THEN quantity ELSE 0 END) "
-    "FROM dated WHERE day <= ?3 GROUP BY month");
+// name, of the records before the record ?4 or from it on (the two halves the report reads side by
+// side); the months of expiry are counted from the rows' days. The record in the middle of those with
+// movements parts the halves.
+QString rawExpiringHalf(bool upper)
+{
+    return QStringLiteral(
+               "WITH stock AS (SELECT t.organization_product_id AS id, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) "
+               "WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS quantity, MAX(NULLIF(t.expire_date, '')) AS expire_date "
+               // One pass over its part of the index that holds every column read, in record order: no sort for the groups.
+               "FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+               "AND t.organization_product_id ") +
+           (upper ? QStringLiteral(">=") : QStringLiteral("<")) +
+           QStringLiteral(
+               " ?4 GROUP BY t.organization_product_id), "
+               "dated AS (SELECT COALESCE(p.name, '') AS name, stock.quantity, stock.expire_date, substr(stock.expire_date, 1, 10) AS day "
+               "FROM stock JOIN organization_products op ON op.id = stock.id AND op.organization_id = ?1 AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "WHERE stock.quantity > 0 AND length(substr(stock.expire_date, 1, 10)) = 10 AND trim(stock.expire_date) <> '') "
+               "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity, day FROM dated "
+               "WHERE day <= ?3 ORDER BY day, name");
+}
+const QString kRawMiddleRecord = QStringLiteral(
+    "SELECT organization_product_id FROM product_movement_totals WHERE organization_id = ?1 ORDER BY organization_product_id "
+    "LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM product_movement_totals WHERE organization_id = ?1)");
 
 // The approved stocktakings' totals and the products they found different; each stocktaking's card
 // with its counted value, newest first.
@@ -209,7 +217,8 @@ void loadFigures(const QString &size)
                              [&] { return firstOfSideBySide({{kRawReorderItems, org}, {kRawReorderCounts, org}}, QStringLiteral("quantity")); }});
     }
     {
-        // The rows and the chart at once, as the controller reads them; their reads sum every movement.
+        // The rows in two halves of the records at once, as the report reads them, the months from their
+        // days; their reads sum every movement.
         ExpiredItemsReportController c;
         c.canViewReport = [] { return true; };
         int months = 0;
@@ -223,10 +232,22 @@ void loadFigures(const QString &size)
                              [&c] { return !c.items.get().isEmpty() || !c.chartPoints.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const ExpiredItemReportModel &r) { return r.quantity; }); },
                              [&] {
-                                 const std::vector<syncdb::RowGrid> grids =
-                                     gridsSideBySide({{kRawExpiredItems, expiring}, {kRawExpiredMonths, expiring}});
-                                 months = int(grids.at(1).rowCount());
-                                 return gridRowsAndSum(grids.front(), QStringLiteral("quantity"));
+                                 const syncdb::Rows middle = wait(PowerSyncManager::db().getAll(kRawMiddleRecord, org));
+                                 QVariantList half = expiring;
+                                 half << (middle.isEmpty() ? QString() : middle.first().first().toString());
+                                 QSet<QString> monthsSeen;
+                                 long long rows = 0;
+                                 double quantity = 0;
+                                 for (const syncdb::RowGrid &grid : gridsSideBySide({{rawExpiringHalf(false), half}, {rawExpiringHalf(true), half}})) {
+                                     const std::pair<long long, double> part = gridRowsAndSum(grid, QStringLiteral("quantity"));
+                                     rows += part.first;
+                                     quantity += part.second;
+                                     const int day = grid.column(QStringLiteral("day"));
+                                     for (qsizetype r = 0; r < grid.rowCount(); ++r)
+                                         monthsSeen.insert(grid.at(r, day).toString().left(7));
+                                 }
+                                 months = int(monthsSeen.size());
+                                 return std::pair<long long, double>(rows, quantity);
                              }});
         int shownMonths = 0;
         for (const ExpiredItemsChartPointModel &p : c.chartPoints.get())
@@ -392,10 +413,9 @@ void expiredFigures(QWidget &window, ExpiredItemsReportController &controller, i
         points << ExpiredItemsChartPointModel{QDateTime(QDate(today.year() - 2, 1, 1).addMonths(m), QTime(0, 0)), double(m * 13 % 90),
                                               double(m * 7 % 40)};
     static qint64 dataAt = 0;
-    controller.itemsLoader = [rows](auto, auto, auto) -> QCoro::Task<QList<ExpiredItemReportModel>> { co_return rows; };
-    controller.chartLoader = [points](auto, auto, auto) -> QCoro::Task<QList<ExpiredItemsChartPointModel>> {
+    controller.loader = [rows, points](auto, auto, auto) -> QCoro::Task<ExpiredItemsReportData> {
         dataAt = nowNs();
-        co_return points;
+        co_return ExpiredItemsReportData{rows, points};
     };
     auto *screen = new ReportsExpiredItemsScreen;
     window.layout()->addWidget(screen);

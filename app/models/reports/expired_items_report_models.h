@@ -4,6 +4,7 @@
 #include "core/utils/local_day_offsets.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -38,6 +39,12 @@ struct ExpiredItemsChartPointModel {
     double nearToExpireQuantity = 0;
 
     bool operator==(const ExpiredItemsChartPointModel &) const = default;
+};
+
+// The rows of the expired items report and its months, from one read.
+struct ExpiredItemsReportData {
+    QList<ExpiredItemReportModel> items;
+    QList<ExpiredItemsChartPointModel> chartPoints;
 };
 
 // The headline totals of the expired items report.

@@ -4,8 +4,6 @@
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
 
-#include <algorithm>
-
 QString CurrentItemReportQueries::buildCurrentItems(const QString &condition)
 {
     return QStringLiteral(
@@ -41,22 +39,6 @@ QString _CurrentItemReportService::buildCurrentItemsHalfQuery()
         QStringLiteral("deleted_at IS NULL AND organization_id = ? AND (rowid % 2) = ?"));
 }
 
-int _CurrentItemReportService::compareNames(const QString &a, const QString &b)
-{
-    // UTF-16 units in code point order, as the bytes of UTF-8 compare: at the first unit that differs,
-    // a surrogate (of a character beyond U+FFFF) ranks above U+E000 to U+FFFF.
-    const auto rank = [](char16_t unit) {
-        return unit >= 0xE000 ? char32_t(unit) - 0x800 : (unit >= 0xD800 ? char32_t(unit) + 0x2000 : char32_t(unit));
-    };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
-        if (x != y)
-            return rank(x) < rank(y) ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 QList<CurrentItemReportModel> _CurrentItemReportService::mergeByName(const QList<CurrentItemReportModel> &first,
                                                                      const QList<CurrentItemReportModel> &second)
 {
@@ -64,7 +46,7 @@ QList<CurrentItemReportModel> _CurrentItemReportService::mergeByName(const QList
     out.reserve(first.size() + second.size());
     qsizetype i = 0, j = 0;
     while (i < first.size() && j < second.size())
-        out.append(compareNames(second.at(j).name, first.at(i).name) < 0 ? second.at(j++) : first.at(i++));
+        out.append(compareSqlText(second.at(j).name, first.at(i).name) < 0 ? second.at(j++) : first.at(i++));
     while (i < first.size())
         out.append(first.at(i++));
     while (j < second.size())

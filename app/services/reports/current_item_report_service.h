@@ -24,8 +24,6 @@ public:
     // The same over every other record: three parameters, the pharmacy id, the half (0 or 1) and the
     // pharmacy id again.
     static QString buildCurrentItemsHalfQuery();
-    // Names as SQLite's BINARY order compares them (their UTF-8 bytes): -1, 0 or 1.
-    static int compareNames(const QString &a, const QString &b);
     // Two lists each by name merged into one by name; of equal names the first list's come first.
     static QList<CurrentItemReportModel> mergeByName(const QList<CurrentItemReportModel> &first,
                                                      const QList<CurrentItemReportModel> &second);
