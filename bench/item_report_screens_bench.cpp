@@ -15,6 +15,7 @@
 #include "bench_item_reports.h"
 #include "bench_report.h"
 #include "bench_shell.h"
+#include "bench_stock.h"
 #include "ui_stall.h"
 
 #include "controllers/reports/current_items_report_controller.h"
@@ -42,6 +43,7 @@
 #include <QApplication>
 #include <QCoroTimer>
 #include <QPointer>
+#include <QSet>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -81,7 +83,8 @@ void settle()
 const QString kRawStock = QStringLiteral(
     "COALESCE((SELECT ROUND(k.balance, 9) FROM product_movement_totals k WHERE k.organization_product_id = op.id "
     "AND k.organization_id = ?1 AND k.movements > 0), 0)");
-// Every carried product with its stock, prices, category, dosage form and complete ingredients, by name.
+// Every other carried product (the half ?2 of their row numbers, 0 or 1) with its stock, prices,
+// category, dosage form and complete ingredients, by name.
 const QString kRawCurrentItems = QStringLiteral(
     "SELECT p.name, p.description, p.product_strips_count, p.product_pills_count, p.bar_code, p.qr_code, p.image, p.company, ") + kRawStock +
     QStringLiteral(" AS quantity, COALESCE(op.avg_cost_price, op.cost_price), "
@@ -95,7 +98,7 @@ const QString kRawCurrentItems = QStringLiteral(
     "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
     "LEFT JOIN categories c ON c.id = p.category_id AND c.deleted_at IS NULL "
     "LEFT JOIN dosage_forms df ON df.id = p.dosage_form_id AND df.deleted_at IS NULL "
-    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
+    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL AND (op.rowid % 2) = ?2 ORDER BY p.name");
 
 // Each carried product's stock against its reorder limit, by name; and the two counts of the cards.
 const QString kRawReorderItems = QStringLiteral("SELECT p.name, COALESCE(op.reorder_limit, 0), ") + kRawStock + QStringLiteral(
@@ -106,23 +109,30 @@ const QString kRawReorderCounts = QStringLiteral("SELECT SUM(quantity <= reorder
                    "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL)");
 
 // The products in stock whose latest expiry date is past (before ?2) or near (up to ?3), by date and
-// name; and the quantities of each month of expiry.
-const QString kRawExpiring = QStringLiteral(
-    "WITH stock AS (SELECT t.organization_product_id AS id, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) "
-    "WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS quantity, MAX(NULLIF(t.expire_date, '')) AS expire_date "
-    // One pass over the index that holds every column read, in record order: no sort for the groups.
-    "FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
-    "GROUP BY t.organization_product_id), "
-    "dated AS (SELECT COALESCE(p.name, '') AS name, stock.quantity, stock.expire_date, substr(stock.expire_date, 1, 10) AS day "
-    "FROM stock JOIN organization_products op ON op.id = stock.id AND op.organization_id = ?1 AND op.deleted_at IS NULL "
-    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-    "WHERE stock.quantity > 0 AND length(substr(stock.expire_date, 1, 10)) = 10 AND trim(stock.expire_date) <> '') ");
-const QString kRawExpiredItems = kRawExpiring + QStringLiteral(
-    "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity FROM dated WHERE day <= ?3 "
-    "ORDER BY day, name");
-const QString kRawExpiredMonths = kRawExpiring + QStringLiteral(
-    "SELECT substr(day, 1, 7) AS month, SUM(CASE WHEN day < ?2 THEN quantity ELSE 0 END), SUM(CASE WHEN day >= ?2 THEN quantity ELSE 0 END) "
-    "FROM dated WHERE day <= ?3 GROUP BY month");
+// name, of the records before the record ?4 or from it on (the two halves the report reads side by
+// side); the months of expiry are counted from the rows' days. The record in the middle of those with
+// movements parts the halves.
+QString rawExpiringHalf(bool upper)
+{
+    return QStringLiteral(
+               "WITH stock AS (SELECT t.organization_product_id AS id, SUM(CASE t.type WHEN 'in' THEN CAST(t.quantity AS REAL) "
+               "WHEN 'out' THEN -CAST(t.quantity AS REAL) ELSE 0 END) AS quantity, MAX(NULLIF(t.expire_date, '')) AS expire_date "
+               // One pass over its part of the index that holds every column read, in record order: no sort for the groups.
+               "FROM organization_product_transactions t INDEXED BY opt_op_type WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
+               "AND t.organization_product_id ") +
+           (upper ? QStringLiteral(">=") : QStringLiteral("<")) +
+           QStringLiteral(
+               " ?4 GROUP BY t.organization_product_id), "
+               "dated AS (SELECT COALESCE(p.name, '') AS name, stock.quantity, stock.expire_date, substr(stock.expire_date, 1, 10) AS day "
+               "FROM stock JOIN organization_products op ON op.id = stock.id AND op.organization_id = ?1 AND op.deleted_at IS NULL "
+               "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+               "WHERE stock.quantity > 0 AND length(substr(stock.expire_date, 1, 10)) = 10 AND trim(stock.expire_date) <> '') "
+               "SELECT name, CASE WHEN day < ?2 THEN 'expired' ELSE 'near_to_expire' END, expire_date, quantity, day FROM dated "
+               "WHERE day <= ?3 ORDER BY day, name");
+}
+const QString kRawMiddleRecord = QStringLiteral(
+    "SELECT organization_product_id FROM product_movement_totals WHERE organization_id = ?1 ORDER BY organization_product_id "
+    "LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM product_movement_totals WHERE organization_id = ?1)");
 
 // The approved stocktakings' totals and the products they found different; each stocktaking's card
 // with its counted value, newest first.
@@ -182,7 +192,17 @@ void loadFigures(const QString &size)
         firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchRuns(20), [&c] { c.items.set({}); },
                              [&c] { return c.loadItems(true); }, [&c] { return !c.items.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const CurrentItemReportModel &r) { return r.quantity; }); },
-                             [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(kRawCurrentItems, org)), QStringLiteral("quantity")); }});
+                             [&] {
+                                 // Every other record side by side on two readers, as the report reads them.
+                                 long long rows = 0;
+                                 double quantity = 0;
+                                 for (const syncdb::RowGrid &half : gridsSideBySide({{kRawCurrentItems, {kOrg, 0}}, {kRawCurrentItems, {kOrg, 1}}})) {
+                                     const std::pair<long long, double> part = gridRowsAndSum(half, QStringLiteral("quantity"));
+                                     rows += part.first;
+                                     quantity += part.second;
+                                 }
+                                 return std::pair<long long, double>(rows, quantity);
+                             }});
         std::fprintf(stderr, "current items: %lld rows\n", static_cast<long long>(c.items.get().size()));
     }
     {
@@ -197,7 +217,8 @@ void loadFigures(const QString &size)
                              [&] { return firstOfSideBySide({{kRawReorderItems, org}, {kRawReorderCounts, org}}, QStringLiteral("quantity")); }});
     }
     {
-        // The rows and the chart at once, as the controller reads them; their reads sum every movement.
+        // The rows in two halves of the records at once, as the report reads them, the months from their
+        // days; their reads sum every movement.
         ExpiredItemsReportController c;
         c.canViewReport = [] { return true; };
         int months = 0;
@@ -211,10 +232,22 @@ void loadFigures(const QString &size)
                              [&c] { return !c.items.get().isEmpty() || !c.chartPoints.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const ExpiredItemReportModel &r) { return r.quantity; }); },
                              [&] {
-                                 const std::vector<syncdb::RowGrid> grids =
-                                     gridsSideBySide({{kRawExpiredItems, expiring}, {kRawExpiredMonths, expiring}});
-                                 months = int(grids.at(1).rowCount());
-                                 return gridRowsAndSum(grids.front(), QStringLiteral("quantity"));
+                                 const syncdb::Rows middle = wait(PowerSyncManager::db().getAll(kRawMiddleRecord, org));
+                                 QVariantList half = expiring;
+                                 half << (middle.isEmpty() ? QString() : middle.first().first().toString());
+                                 QSet<QString> monthsSeen;
+                                 long long rows = 0;
+                                 double quantity = 0;
+                                 for (const syncdb::RowGrid &grid : gridsSideBySide({{rawExpiringHalf(false), half}, {rawExpiringHalf(true), half}})) {
+                                     const std::pair<long long, double> part = gridRowsAndSum(grid, QStringLiteral("quantity"));
+                                     rows += part.first;
+                                     quantity += part.second;
+                                     const int day = grid.column(QStringLiteral("day"));
+                                     for (qsizetype r = 0; r < grid.rowCount(); ++r)
+                                         monthsSeen.insert(grid.at(r, day).toString().left(7));
+                                 }
+                                 months = int(monthsSeen.size());
+                                 return std::pair<long long, double>(rows, quantity);
                              }});
         int shownMonths = 0;
         for (const ExpiredItemsChartPointModel &p : c.chartPoints.get())
@@ -380,10 +413,9 @@ void expiredFigures(QWidget &window, ExpiredItemsReportController &controller, i
         points << ExpiredItemsChartPointModel{QDateTime(QDate(today.year() - 2, 1, 1).addMonths(m), QTime(0, 0)), double(m * 13 % 90),
                                               double(m * 7 % 40)};
     static qint64 dataAt = 0;
-    controller.itemsLoader = [rows](auto, auto, auto) -> QCoro::Task<QList<ExpiredItemReportModel>> { co_return rows; };
-    controller.chartLoader = [points](auto, auto, auto) -> QCoro::Task<QList<ExpiredItemsChartPointModel>> {
+    controller.loader = [rows, points](auto, auto, auto) -> QCoro::Task<ExpiredItemsReportData> {
         dataAt = nowNs();
-        co_return points;
+        co_return ExpiredItemsReportData{rows, points};
     };
     auto *screen = new ReportsExpiredItemsScreen;
     window.layout()->addWidget(screen);
@@ -475,6 +507,7 @@ int main(int argc, char **argv)
     benchClock().start();
     QTemporaryDir home;
     useBenchHome(home);
+    const BenchKeptHome kept;
     qputenv("XDG_DOCUMENTS_DIR", (home.path() + QStringLiteral("/Documents")).toUtf8());
     QApplication app(argc, argv);
     const BenchDocumentViewer viewer;
@@ -508,7 +541,7 @@ int main(int argc, char **argv)
     // KAVELO_BENCH_SCREENS_ONLY=1: the screen figures alone, over a catalogue without movements
     // (what a look at the screens needs, in a fraction of the time).
     const bool screensOnly = qEnvironmentVariableIntValue("KAVELO_BENCH_SCREENS_ONLY") == 1;
-    seedTimed([&] {
+    kept.seed([&] {
         if (screensOnly)
             writeBenchCatalogue(kOrg, 20000, 1);
         else

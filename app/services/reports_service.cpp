@@ -278,6 +278,11 @@ QCoro::Task<QList<ExpiredItemsChartPointModel>> ReportsService::getExpiredItemsM
     return _ExpiredItemsReportService::getExpiredItemsMonthlyChart(from, status, to);
 }
 
+QCoro::Task<ExpiredItemsReportData> ReportsService::getExpiredItemsReport(When from, ExpiryStatusFilter status, When to)
+{
+    return _ExpiredItemsReportService::getExpiredItemsReport(from, status, to);
+}
+
 // Stock reports: slow-moving items.
 QCoro::Task<StagnantItemsReportData> ReportsService::getStagnantItemsReport(When from, When to, std::optional<int> maxDays)
 {

@@ -125,6 +125,8 @@ public:
                                                                                   When to);
     static QCoro::Task<QList<ExpiredItemsChartPointModel>> getExpiredItemsMonthlyChart(When from, ExpiryStatusFilter status,
                                                                                       When to);
+    // Both from one read.
+    static QCoro::Task<ExpiredItemsReportData> getExpiredItemsReport(When from, ExpiryStatusFilter status, When to);
 
     // Stock reports: slow-moving items.
     static QCoro::Task<StagnantItemsReportData> getStagnantItemsReport(When from, When to, std::optional<int> maxDays);

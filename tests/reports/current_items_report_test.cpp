@@ -1,10 +1,13 @@
 // The current items report: its records, the stock-level chips, the query and the controller.
 
+#include "clock_change_times.h"
 #include "stock_reports_fixture.h"
 
 #include "controllers/reports/current_items_report_controller.h"
 #include "core/localization/access_texts.h"
+#include "models/reports/expired_items_report_models.h"
 #include "services/reports/current_item_report_service.h"
+#include "services/reports/report_rows.h"
 #include "services/reports/stagnant_items_report_service.h"
 
 #include <QCoroFuture>
@@ -43,6 +46,41 @@ TEST(CurrentItemRecords, EqualByNameAndCodesAndDisplayCostFallsBackToTheCostPric
     EXPECT_EQ(CurrentItemReportModel::fromMap({{"cost_price", 2.5}, {"display_cost_price", QVariant()}}).displayCostPrice, 0);
 }
 
+// The current and expired items reports read their records from one grid with each day's offset
+// from UTC worked out once: every expiry reads as the one-row reader (each time converted in full)
+// reads it, in zones with and without clock changes.
+TEST(ItemReportRecords, AGridReadsEachExpiryAsTheOneRowReaderAcrossClockChanges)
+{
+    ZoneScope zones;
+    QStringList texts{"", " ", "garbage", "2024-02-30T10:00:00.000", "2024-03-31T10:00:00+03:00", "2024-10-27T00:30:00Z",
+                      "2024-03-31 02:30:00", "2024-03-31", "2018-11-04T00:30:00.000"};
+    texts << clockChangeTimes();
+    const auto sameExpiry = [](const std::optional<QDateTime> &got, const std::optional<QDateTime> &want, const QString &text) {
+        ASSERT_EQ(got.has_value(), want.has_value()) << qPrintable(text);
+        if (got)
+            EXPECT_TRUE(*got == *want && got->date() == want->date() && got->time() == want->time())
+                << qPrintable(text) << " " << qPrintable(got->toString(Qt::ISODateWithMs)) << " "
+                << qPrintable(want->toString(Qt::ISODateWithMs));
+    };
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        syncdb::RowGrid current{{"name", "expire_date"}, {}}, expired{{"name", "expiry_date"}, {}};
+        for (const QString &text : std::as_const(texts)) {
+            current.cells << QVariant(text) << QVariant(text);
+            expired.cells << QVariant(text) << QVariant(text);
+        }
+        const QList<CurrentItemReportModel> items = mappedDatedGrid<CurrentItemReportModel>(current);
+        const QList<ExpiredItemReportModel> expiring = mappedDatedGrid<ExpiredItemReportModel>(expired);
+        ASSERT_EQ(items.size(), texts.size());
+        ASSERT_EQ(expiring.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            sameExpiry(items.at(i).expireDate, CurrentItemReportModel::fromMap({{"expire_date", texts.at(i)}}).expireDate, texts.at(i));
+            sameExpiry(expiring.at(i).expiryDate, ExpiredItemReportModel::fromMap({{"expiry_date", texts.at(i)}}).expiryDate,
+                       texts.at(i));
+        }
+    }
+}
+
 class CurrentItemsTest : public StockReportsTest {};
 
 TEST_F(CurrentItemsTest, ListsTheRecordsOfThePharmacyWithStockCostsAndIngredients)
@@ -79,6 +117,38 @@ TEST_F(CurrentItemsTest, ListsTheRecordsOfThePharmacyWithStockCostsAndIngredient
 
     SessionContext::clear();
     EXPECT_TRUE(awaitTask(_CurrentItemReportService::getCurrentItems()).isEmpty());
+}
+
+// The records are read in two halves side by side and merged: the list is the one statement's, by
+// name in SQLite's order (their UTF-8 bytes: capitals first, a character beyond U+FFFF after
+// U+E000 to U+FFFF), whichever half each record falls in.
+TEST_F(CurrentItemsTest, TheRecordsReadInTwoHalvesListInTheOneStatementsOrderByName)
+{
+    const QStringList names{"b", "B", "a", "Amoxil", "amoxil", "Amoxil", "", "\u00c9clair", "Ezetrol", "\u0628\u0627\u0646\u0627\u062f\u0648\u0644",
+                            "\u0623\u0645\u0648\u0643\u0633\u064a\u0644", "\U0001F600 smile", "\uFF21 wide", "\uE000 private", "z", "Zyrtec",
+                            "10 mg", "9 mg", "\u00e7ay", "Panadol Extra", "Panadol"};
+    for (int i = 0; i < names.size(); ++i)
+        record(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), names.at(i));
+    record("lag", QVariant());
+    for (int i = 0; i < 12; ++i) // more of one name than of the others, in both halves
+        record(QStringLiteral("dup%1").arg(i), "Same");
+
+    const QList<CurrentItemReportModel> items = awaitTask(_CurrentItemReportService::getCurrentItems());
+    const syncdb::Rows whole = awaitTask(PowerSyncManager::db().getAll(_CurrentItemReportService::buildCurrentItemsQuery(), {kOrg, kOrg}));
+    ASSERT_EQ(items.size(), whole.size());
+    QStringList got, want, gotCodes, wantCodes;
+    for (const CurrentItemReportModel &item : items) {
+        got << item.name;
+        gotCodes << item.barCode.value_or(QString());
+    }
+    for (const syncdb::Row &row : whole) {
+        want << row.value("name").toString();
+        wantCodes << row.value("bar_code").toString();
+    }
+    EXPECT_EQ(got, want);
+    gotCodes.sort();
+    wantCodes.sort();
+    EXPECT_EQ(gotCodes, wantCodes);
 }
 
 namespace {

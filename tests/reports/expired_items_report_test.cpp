@@ -17,11 +17,16 @@ protected:
             record(id, QVariant(), {}, org);
         move("in-" + id, id, "in", quantity, "2024-01-01T09:00:00.000", {{"expire_date", expiry}}, org);
     }
+    // The report's rows, read in two halves; each time checked against the one statement's rows and
+    // months.
     static QList<ExpiredItemReportModel> rows(ExpiryStatusFilter status = ExpiryStatusFilter::all,
                                               std::optional<QDateTime> from = std::nullopt,
                                               std::optional<QDateTime> to = std::nullopt)
     {
-        return awaitTask(_ExpiredItemsReportService::getExpiredAndNearExpiryItems(from, status, to));
+        const ExpiredItemsReportData report = awaitTask(_ExpiredItemsReportService::getExpiredItemsReport(from, status, to));
+        EXPECT_EQ(report.items, awaitTask(_ExpiredItemsReportService::getExpiredAndNearExpiryItems(from, status, to)));
+        EXPECT_EQ(report.chartPoints, awaitTask(_ExpiredItemsReportService::getExpiredItemsMonthlyChart(from, status, to)));
+        return report.items;
     }
 };
 
@@ -65,6 +70,24 @@ TEST_F(ExpiredItemsTest, StatusesFollowTheLatestExpiryOfRecordsWithStock)
     EXPECT_EQ(points.at(3).nearToExpireQuantity, 4);
 }
 
+// The rows are read in two halves of the records and merged: by expiry day, then name, across the
+// halves, with the months summed from them (rows() checks both against the one statement's).
+TEST_F(ExpiredItemsTest, RowsOfBothHalvesMergeByDayAndNameWithTheirMonths)
+{
+    setNow(QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+    const QStringList names{"b", "B", "a", "\u00c9clair", "Ezetrol", "\U0001F600", "\uFF21", "Same", "Same"};
+    for (int i = 0; i < 40; ++i) {
+        const QString id = QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
+        record(id, names.at(i % names.size()));
+        const QDate day = QDate(2024, 11, 1).addDays((i * 37) % 130);
+        move("in-" + id, id, "in", 1 + i % 4, "2024-01-01T09:00:00.000", {{"expire_date", day.toString(Qt::ISODate)}});
+    }
+    const QList<ExpiredItemReportModel> all = rows();
+    ASSERT_GT(all.size(), 20);
+    EXPECT_EQ(rows(ExpiryStatusFilter::expired).size() + rows(ExpiryStatusFilter::nearToExpire).size(), all.size());
+    rows(ExpiryStatusFilter::all, QDateTime(QDate(2024, 12, 15), QTime(9, 0)), QDateTime(QDate(2025, 3, 1), QTime(9, 0)));
+}
+
 TEST_F(ExpiredItemsTest, TheNearExpiryLimitRollsIntoMarch)
 {
     batch("x", 1, "2025-03-02");
@@ -104,13 +127,10 @@ TEST(ExpiredItemsMonths, SpanWholeYearsFromTheEarliestToTheLatest)
 
 TEST_F(ExpiredItemsTest, UnforcedLoadsOfOneKeyShareAQueryAndTheChartTopFollowsThePoints)
 {
-    GatedLoader<QList<ExpiredItemReportModel>> gate;
+    GatedLoader<ExpiredItemsReportData> gate;
     ExpiredItemsReportController controller;
     controller.canViewReport = [] { return true; };
-    controller.itemsLoader = [&gate](auto, auto, auto) { return gate.fn()(); };
-    controller.chartLoader = [](auto, auto, auto) -> QCoro::Task<QList<ExpiredItemsChartPointModel>> {
-        co_return QList<ExpiredItemsChartPointModel>{{QDateTime(), 20, 3}};
-    };
+    controller.loader = [&gate](auto, auto, auto) { return gate.fn()(); };
     EXPECT_EQ(controller.lineChartMaxY(), 10);
     QCoro::connect(controller.loadReport(), &controller, [] {});
     QCoro::connect(controller.loadReport(), &controller, [] {});
@@ -120,9 +140,10 @@ TEST_F(ExpiredItemsTest, UnforcedLoadsOfOneKeyShareAQueryAndTheChartTopFollowsTh
                    [&] { filtered = true; });
     ASSERT_EVENTUALLY(gate.calls == 2);
     ExpiredItemReportModel expired{"x", ExpiryStatus::expired, std::nullopt, 4};
-    gate.complete(1, {expired});
+    const QList<ExpiredItemsChartPointModel> points{{QDateTime(), 20, 3}};
+    gate.complete(1, {{expired}, points});
     ASSERT_EVENTUALLY(filtered);
-    gate.complete(0, {expired, expired, expired});
+    gate.complete(0, {{expired, expired, expired}, {}});
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.items.get().size(), 1);
     EXPECT_EQ(controller.summary.get().expiredQuantity, 4);

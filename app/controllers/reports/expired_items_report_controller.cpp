@@ -1,6 +1,5 @@
 #include "controllers/reports/expired_items_report_controller.h"
 
-#include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
 #include <QPointer>
@@ -9,7 +8,7 @@
 
 ExpiredItemsReportController::ExpiredItemsReportController(QObject *parent)
     : ReportControllerBase(QStringLiteral("reports_items"), parent),
-      itemsLoader(&ReportsService::getExpiredAndNearExpiryItems), chartLoader(&ReportsService::getExpiredItemsMonthlyChart)
+      loader(&ReportsService::getExpiredItemsReport)
 {
 }
 
@@ -44,24 +43,16 @@ QCoro::Task<void> ExpiredItemsReportController::_fetch(When from, When to, Expir
                                                        std::shared_ptr<QPromise<void>> load)
 {
     QPointer<ExpiredItemsReportController> self(this);
-    auto rowsLoad = ReportTasks::settle(itemsLoader(from, status, to));
-    auto chartLoad = ReportTasks::settle(chartLoader(from, status, to));
-    ReportTasks::Settled<QList<ExpiredItemReportModel>> rows = co_await std::move(rowsLoad);
-    ReportTasks::Settled<QList<ExpiredItemsChartPointModel>> points = co_await std::move(chartLoad);
+    QCoro::Task<ExpiredItemsReportData> reading = loader(from, status, to);
+    Outcome<ExpiredItemsReportData> outcome = co_await attempt(std::move(reading));
     if (!self) {
         load->finish();
         co_return;
     }
-    ReportTasks::FirstError failure;
-    QList<ExpiredItemReportModel> rowList = failure.take(rows);
-    QList<ExpiredItemsChartPointModel> pointList = failure.take(points);
-    QString error;
-    try {
-        failure.raise();
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (_isCurrent(generation) && error.isNull()) {
+    const QString error = outcome.error;
+    if (_isCurrent(generation) && outcome.value) {
+        QList<ExpiredItemReportModel> rowList = std::move(outcome.value->items);
+        QList<ExpiredItemsChartPointModel> pointList = std::move(outcome.value->chartPoints);
         ExpiredItemsStatusSummaryModel totals;
         for (const ExpiredItemReportModel &row : std::as_const(rowList)) {
             if (row.status == ExpiryStatus::expired)

@@ -18,9 +18,8 @@ public:
     explicit ExpiredItemsReportController(QObject *parent = nullptr);
     using When = std::optional<QDateTime>;
 
-    // By default ReportsService::getExpiredAndNearExpiryItems and getExpiredItemsMonthlyChart.
-    std::function<QCoro::Task<QList<ExpiredItemReportModel>>(When, ExpiryStatusFilter, When)> itemsLoader;
-    std::function<QCoro::Task<QList<ExpiredItemsChartPointModel>>(When, ExpiryStatusFilter, When)> chartLoader;
+    // The rows and the months of an expiry range and status; by default ReportsService::getExpiredItemsReport.
+    std::function<QCoro::Task<ExpiredItemsReportData>(When, ExpiryStatusFilter, When)> loader;
 
     Observable<QList<ExpiredItemReportModel>> items;
     Observable<QList<ExpiredItemsChartPointModel>> chartPoints;

@@ -13,7 +13,7 @@ std::optional<QString> optionalText(const Row &row, const QString &column)
 }
 
 template <typename Row>
-CurrentItemReportModel readRow(const Row &row)
+CurrentItemReportModel readRow(const Row &row, LocalDateTimes *times = nullptr)
 {
     CurrentItemReportModel m;
     m.name = RowValues::toText(row.value(QStringLiteral("name")));
@@ -29,7 +29,8 @@ CurrentItemReportModel readRow(const Row &row)
     const QString display = QStringLiteral("display_cost_price");
     m.displayCostPrice = row.contains(display) ? ModelUtils::parseDouble(row.value(display)) : m.costPrice;
     m.reorderLimit = ModelUtils::parseInt(row.value(QStringLiteral("reorder_limit")));
-    m.expireDate = ModelUtils::parseDate(row.value(QStringLiteral("expire_date")));
+    const QVariant expiry = row.value(QStringLiteral("expire_date"));
+    m.expireDate = times ? ModelUtils::parseDate(expiry, *times) : ModelUtils::parseDate(expiry);
     m.qrCode = optionalText(row, QStringLiteral("qr_code"));
     m.barCode = optionalText(row, QStringLiteral("bar_code"));
     m.manufacturerCompany = optionalText(row, QStringLiteral("manufacturer_company"));
@@ -40,6 +41,8 @@ CurrentItemReportModel readRow(const Row &row)
 CurrentItemReportModel CurrentItemReportModel::fromMap(const QVariantMap &row) { return readRow(row); }
 
 CurrentItemReportModel CurrentItemReportModel::fromGridRow(const GridRow &row) { return readRow(row); }
+
+CurrentItemReportModel CurrentItemReportModel::fromGridRow(const GridRow &row, LocalDateTimes &times) { return readRow(row, &times); }
 
 size_t qHash(const CurrentItemReportModel &m, size_t seed)
 {

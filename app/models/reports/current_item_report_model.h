@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -37,6 +38,9 @@ struct CurrentItemReportModel {
     static CurrentItemReportModel fromMap(const QVariantMap &row);
     // The same from a row of a grid read.
     static CurrentItemReportModel fromGridRow(const GridRow &row);
+    // The same with the expiry's local time through `times` (a day's offset from UTC worked out once
+    // for all the rows of a read).
+    static CurrentItemReportModel fromGridRow(const GridRow &row, LocalDateTimes &times);
 
     // Two records are the same product when name, QR code and bar code agree.
     bool operator==(const CurrentItemReportModel &o) const

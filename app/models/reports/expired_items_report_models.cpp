@@ -18,7 +18,7 @@ QString expiryStatusFilterName(ExpiryStatusFilter filter)
 
 namespace {
 template <typename Row>
-ExpiredItemReportModel readItem(const Row &row)
+ExpiredItemReportModel readItem(const Row &row, LocalDateTimes *times = nullptr)
 {
     ExpiredItemReportModel m;
     m.name = RowValues::toText(row.value(QStringLiteral("name")));
@@ -26,7 +26,8 @@ ExpiredItemReportModel readItem(const Row &row)
     m.status = status == QLatin1String("expired")          ? ExpiryStatus::expired
                : status == QLatin1String("near_to_expire") ? ExpiryStatus::nearToExpire
                                                            : ExpiryStatus::valid;
-    m.expiryDate = ModelUtils::parseDate(row.value(QStringLiteral("expiry_date")));
+    const QVariant expiry = row.value(QStringLiteral("expiry_date"));
+    m.expiryDate = times ? ModelUtils::parseDate(expiry, *times) : ModelUtils::parseDate(expiry);
     m.quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
     return m;
 }
@@ -35,3 +36,5 @@ ExpiredItemReportModel readItem(const Row &row)
 ExpiredItemReportModel ExpiredItemReportModel::fromMap(const QVariantMap &row) { return readItem(row); }
 
 ExpiredItemReportModel ExpiredItemReportModel::fromGridRow(const GridRow &row) { return readItem(row); }
+
+ExpiredItemReportModel ExpiredItemReportModel::fromGridRow(const GridRow &row, LocalDateTimes &times) { return readItem(row, &times); }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -25,6 +27,8 @@ struct ExpiredItemReportModel {
 
     static ExpiredItemReportModel fromMap(const QVariantMap &row);
     static ExpiredItemReportModel fromGridRow(const GridRow &row);
+    // The same with the expiry's local time through `times` (see LocalDateTimes).
+    static ExpiredItemReportModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const ExpiredItemReportModel &) const = default;
 };
 
@@ -35,6 +39,12 @@ struct ExpiredItemsChartPointModel {
     double nearToExpireQuantity = 0;
 
     bool operator==(const ExpiredItemsChartPointModel &) const = default;
+};
+
+// The rows of the expired items report and its months, from one read.
+struct ExpiredItemsReportData {
+    QList<ExpiredItemReportModel> items;
+    QList<ExpiredItemsChartPointModel> chartPoints;
 };
 
 // The headline totals of the expired items report.

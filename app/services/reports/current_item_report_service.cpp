@@ -33,12 +33,44 @@ QString _CurrentItemReportService::buildCurrentItemsQuery()
     return CurrentItemReportQueries::buildCurrentItems(QStringLiteral("deleted_at IS NULL AND organization_id = ?"));
 }
 
+QString _CurrentItemReportService::buildCurrentItemsHalfQuery()
+{
+    return CurrentItemReportQueries::buildCurrentItems(
+        QStringLiteral("deleted_at IS NULL AND organization_id = ? AND (rowid % 2) = ?"));
+}
+
+QList<CurrentItemReportModel> _CurrentItemReportService::mergeByName(const QList<CurrentItemReportModel> &first,
+                                                                     const QList<CurrentItemReportModel> &second)
+{
+    QList<CurrentItemReportModel> out;
+    out.reserve(first.size() + second.size());
+    qsizetype i = 0, j = 0;
+    while (i < first.size() && j < second.size())
+        out.append(compareSqlText(second.at(j).name, first.at(i).name) < 0 ? second.at(j++) : first.at(i++));
+    while (i < first.size())
+        out.append(first.at(i++));
+    while (j < second.size())
+        out.append(second.at(j++));
+    return out;
+}
+
 QCoro::Task<QList<CurrentItemReportModel>> _CurrentItemReportService::getCurrentItems()
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return QList<CurrentItemReportModel>{};
-    const QVariantList params{*organizationId, *organizationId};
-    syncdb::RowGrid grid = co_await ReportTasks::getGrid(buildCurrentItemsQuery(), params);
-    co_return co_await ReportTasks::recordsInWorker<CurrentItemReportModel>(std::move(grid));
+    // The records are read in two halves side by side, each on a reader of its own (every other
+    // record of the pharmacy, each half by name), and merged by name on a worker: the ingredients
+    // and joins of twenty thousand records take one reader the better part of half a second.
+    const QString sql = buildCurrentItemsHalfQuery();
+    QCoro::Task<syncdb::RowGrid> even = ReportTasks::getGrid(sql, {*organizationId, 0, *organizationId});
+    QCoro::Task<syncdb::RowGrid> odd = ReportTasks::getGrid(sql, {*organizationId, 1, *organizationId});
+    std::pair<syncdb::RowGrid, syncdb::RowGrid> halves = co_await ReportTasks::both(std::move(even), std::move(odd));
+    const auto merge = [halves = std::move(halves)]() mutable {
+        QList<CurrentItemReportModel> merged =
+            mergeByName(mappedDatedGrid<CurrentItemReportModel>(halves.first), mappedDatedGrid<CurrentItemReportModel>(halves.second));
+        halves = {};
+        return merged;
+    };
+    co_return co_await ReportTasks::offThread(std::move(merge));
 }

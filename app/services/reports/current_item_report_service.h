@@ -21,6 +21,12 @@ public:
     _CurrentItemReportService() = delete;
     // The query of the live records of one pharmacy: two parameters, the pharmacy id twice.
     static QString buildCurrentItemsQuery();
+    // The same over every other record: three parameters, the pharmacy id, the half (0 or 1) and the
+    // pharmacy id again.
+    static QString buildCurrentItemsHalfQuery();
+    // Two lists each by name merged into one by name; of equal names the first list's come first.
+    static QList<CurrentItemReportModel> mergeByName(const QList<CurrentItemReportModel> &first,
+                                                     const QList<CurrentItemReportModel> &second);
     // Empty without a selected pharmacy.
     static QCoro::Task<QList<CurrentItemReportModel>> getCurrentItems();
 };
