@@ -244,12 +244,16 @@ TEST_F(FormColumnTest, TheReturnNoteShowsOnlyForAReturnOfAPastInvoice)
 
 TEST_F(FormColumnTest, TheSupplierPickerFiltersFoldedTextAndChoosesBackAnId)
 {
+    // The pharmacy's suppliers, as the picker reads them (by name): read from the database, so that no
+    // read of the options that ends late can take them away.
+    exec("INSERT INTO users (id, name, email) VALUES ('u1', ?, NULL), ('u2', 'Delta Pharma', 'orders@delta.jo'), "
+         "('u3', 'Omega', NULL)",
+         {QStringLiteral("أَحمد للأدوية")});
+    exec("INSERT INTO suppliers (id, user_id, organization_id, phone_num_1) VALUES ('s1', 'u1', ?, '0791234567'), "
+         "('s2', 'u2', ?, NULL), ('s3', 'u3', ?, NULL)",
+         {kOrg, kOrg, kOrg});
     openScreen();
-    c().supplierOptions = {
-        PartyOption::fromRow({{"id", "s1"}, {"name", QStringLiteral("أَحمد للأدوية")}, {"phone_num_1", "0791234567"}}),
-        PartyOption::fromRow({{"id", "s2"}, {"name", "Delta Pharma"}, {"email", "orders@delta.jo"}}),
-        PartyOption::fromRow({{"id", "s3"}, {"name", "Omega"}}),
-    };
+    ASSERT_TRUE(eventually([&] { return c().supplierOptions.size() == 3; }));
     auto *field = find<QPushButton>("purchase_supplier");
     EXPECT_TRUE(field->property("placeholder").toBool());
     EXPECT_EQ(field->text(), "Select Supplier");
@@ -270,7 +274,7 @@ TEST_F(FormColumnTest, TheSupplierPickerFiltersFoldedTextAndChoosesBackAnId)
     open();
     auto *search = window.findChild<QLineEdit *>("supplier_picker_search");
     EXPECT_EQ(search->placeholderText(), "Search...");
-    EXPECT_EQ(shown(), QStringList({"s1", "s2", "s3"}));
+    EXPECT_EQ(shown(), QStringList({"s2", "s3", "s1"}));
     const struct {
         QString term;
         QStringList ids;
@@ -279,7 +283,7 @@ TEST_F(FormColumnTest, TheSupplierPickerFiltersFoldedTextAndChoosesBackAnId)
                  {"1234", {"s1"}},                   // part of the phone
                  {"delta.jo", {"s2"}},               // e-mail
                  {"zzz", {}},
-                 {"", {"s1", "s2", "s3"}}};
+                 {"", {"s2", "s3", "s1"}}};
     for (const auto &k : cases) {
         search->setText(k.term);
         EXPECT_EQ(shown(), k.ids) << k.term.toStdString();
@@ -298,7 +302,7 @@ TEST_F(FormColumnTest, TheSupplierPickerFiltersFoldedTextAndChoosesBackAnId)
     // Reopened: an empty search and the whole list.
     open();
     EXPECT_TRUE(window.findChild<QLineEdit *>("supplier_picker_search")->text().isEmpty());
-    EXPECT_EQ(shown(), QStringList({"s1", "s2", "s3"}));
+    EXPECT_EQ(shown(), QStringList({"s2", "s3", "s1"}));
     ModalLayer::close(window.findChild<QWidget *>("supplier_picker"));
     ASSERT_EVENTUALLY(window.findChild<QListWidget *>("supplier_picker_list") == nullptr);
     EXPECT_EQ(c().selectedSupplierId, "s2"); // closing chooses nothing
