@@ -147,11 +147,11 @@ void firstRowsFigures()
     BenchPageWindow page;
     auto *advances = page.open<EmployeeAdvancesScreen>([](const EmployeeAdvancesScreen &s) { return !s.loading(); });
     const QVariantList org{kOrg};
-    // A reload keeps the page's lines until it hands over the new ones, a list of their own; its tiles
-    // follow a slice a turn.
-    const EmployeeAdvanceBalance *shownBefore = nullptr;
+    // A reload hands over new lines, a list of their own; its tiles follow a slice a turn. The run's
+    // earlier lines are held, so that the new list cannot be made where they were.
+    QList<EmployeeAdvanceBalance> shownBefore;
     const auto tile = [&](bool last) -> QWidget * {
-        if (advances->lines().constData() == shownBefore || advances->lines().isEmpty())
+        if (advances->lines().constData() == shownBefore.constData() || advances->lines().isEmpty())
             return nullptr;
         const EmployeeAdvanceBalance &line = last ? advances->lines().last() : advances->lines().first();
         return page.window.findChild<QWidget *>(QStringLiteral("employee_tile_") + line.employeeId);
@@ -161,7 +161,7 @@ void firstRowsFigures()
         const std::function<bool()> lastShown = [&] { return tile(true) != nullptr; };
         co_await untilHolds(lastShown);
     };
-    firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchRuns(10), [&] { shownBefore = advances->lines().constData(); },
+    firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchRuns(10), [&] { shownBefore = advances->lines(); },
                          load, [&] { return tile(false) != nullptr; },
                          [&] {
                              double balance = 0;

@@ -1,5 +1,6 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "views/purchasing_items/screens/purchasing_items_screen_helpers.h"
+#include "views/scanner/barcode_scanner_screen.h"
 
 using namespace purchasing_screen;
 
@@ -394,6 +395,29 @@ QCoro::Task<void> PurchasingItemsScreen::_openAddProductDialog(QString searchTex
     co_await controller_->selectProduct(product);
     if (self && product.matchedExistingProduct)
         showExistingItemNotice(this);
+}
+
+QCoro::Task<std::optional<QVariantMap>> PurchasingItemsScreen::_scanWithCamera()
+{
+    if (hooks_.cameraScanner) {
+        auto scanning = hooks_.cameraScanner();
+        co_return co_await std::move(scanning);
+    }
+    auto scanning = BarcodeScannerScreen::open(this);
+    co_return co_await std::move(scanning);
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_openCameraSearch()
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    auto scanning = _scanWithCamera();
+    const std::optional<QVariantMap> answer = co_await std::move(scanning);
+    if (!self || !answer)
+        co_return;
+    const QString code = answer->value(QStringLiteral("value")).toString().trimmed();
+    if (code.isEmpty())
+        co_return;
+    co_await _handleScannedCode(code);
 }
 
 QCoro::Task<void> PurchasingItemsScreen::_handleScannedCode(QString code)

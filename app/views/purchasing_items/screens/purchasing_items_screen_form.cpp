@@ -27,7 +27,6 @@
 #include "views/organization_products/widgets/price_suggestion_row.h"
 #include "views/pos/widgets/chain_stock_btn.h"
 #include "views/purchasing_items/widgets/purchase_price_history_sheet.h"
-#include "views/scanner/barcode_scanner_screen.h"
 #include "views/sync/first_sync_gate.h"
 
 #include <QFrame>
@@ -515,29 +514,6 @@ QWidget *PurchasingItemsScreen::_buildSearchField(QWidget *parent)
     row->addWidget(cameraButton);
     v->addLayout(row);
     return box;
-}
-
-QCoro::Task<std::optional<QVariantMap>> PurchasingItemsScreen::_scanWithCamera()
-{
-    if (hooks_.cameraScanner) {
-        auto scanning = hooks_.cameraScanner();
-        co_return co_await std::move(scanning);
-    }
-    auto scanning = BarcodeScannerScreen::open(this);
-    co_return co_await std::move(scanning);
-}
-
-QCoro::Task<void> PurchasingItemsScreen::_openCameraSearch()
-{
-    QPointer<PurchasingItemsScreen> self(this);
-    auto scanning = _scanWithCamera();
-    const std::optional<QVariantMap> answer = co_await std::move(scanning);
-    if (!self || !answer)
-        co_return;
-    const QString code = answer->value(QStringLiteral("value")).toString().trimmed();
-    if (code.isEmpty())
-        co_return;
-    co_await _handleScannedCode(code);
 }
 
 // ---- The item form ----
