@@ -196,27 +196,38 @@ void BM_LoadPaymentsWithNames(benchmark::State &state)
     }
 }
 // The payment history as its screen waits for it: the controller's load from an empty list to its
-// first rows (every payment of the pharmacy, newest first: the screen pages them in memory) and on
-// to its end (the customers' and suppliers' names beside them). Beside it, by hand, one after the
-// other on the reader as the controller reads them: every payment, then the names of its customers
-// and of its suppliers. The figure summed is the payments' amounts.
+// first rows (the newest payments with their parties' names, read on the lookup reader beside the
+// whole list) and on to its end (every payment of the pharmacy, newest first, which the screen pages
+// in memory, and the customers' and suppliers' names beside them). Beside them, by hand: the newest
+// payments and their parties' names on the lookup reader (checked: as many as shown first, the same
+// amounts); every payment, then the names of its customers and of its suppliers, one after the other
+// on the reader as the controller reads them (checked: as many at the end, the same amounts).
 void BM_PaymentHistoryFirstRows(benchmark::State &state)
 {
     PaymentController controller;
     const QVariantList org{kOrg};
-    const auto byHand = [&org] {
-        const syncdb::Rows payments = wait(PowerSyncManager::db().getAll(
-            QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? ORDER BY created_at DESC"), org));
+    const QString live = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? ORDER BY created_at DESC, id DESC");
+    const auto byHand = [&org](const QString &payments, syncdb::ReadLane lane) {
+        const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(payments, org, lane));
         double amounts = 0;
-        for (const syncdb::Row &row : payments)
+        for (const syncdb::Row &row : rows)
             amounts += row.value(QStringLiteral("amount")).toDouble();
         for (const char *party : {"customer", "supplier"})
             benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
                 QStringLiteral("SELECT x.id, u.name FROM %1s x LEFT JOIN users u ON u.id = x.user_id WHERE x.id IN "
-                               "(SELECT DISTINCT %1_id FROM payments WHERE deleted_at IS NULL AND organization_id = ?)")
-                    .arg(QLatin1String(party)),
-                org)));
-        return std::pair<long long, double>(payments.size(), amounts);
+                               "(SELECT DISTINCT %1_id FROM (%2))")
+                    .arg(QLatin1String(party), payments),
+                org, lane)));
+        return std::pair<long long, double>(rows.size(), amounts);
+    };
+    // The newest walked in the time index, off the pharmacy's index (which would sort every payment first).
+    const QString newest = QString(live).replace(QStringLiteral("AND organization_id"), QStringLiteral("AND +organization_id")) +
+                           QStringLiteral(" LIMIT %1").arg(PaymentController::kFirstPayments);
+    const auto loaded = [&controller] {
+        double amounts = 0;
+        for (const Payment &payment : controller.loadedPayments.get())
+            amounts += payment.amount;
+        return std::pair<long long, double>(controller.loadedPayments.get().size(), amounts);
     };
     for (auto _ : state) {
         figuresOnlyCase(state);
@@ -227,13 +238,8 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
                                  controller.supplierNames.set({});
                              },
                              [&] { return controller.loadPayments(); }, [&] { return !controller.loadedPayments.get().isEmpty(); },
-                             [&] {
-                                 double amounts = 0;
-                                 for (const Payment &payment : controller.loadedPayments.get())
-                                     amounts += payment.amount;
-                                 return std::pair<long long, double>(controller.loadedPayments.get().size(), amounts);
-                             },
-                             byHand});
+                             loaded, [&] { return byHand(newest, syncdb::ReadLane::lookup); }, loaded,
+                             [&] { return byHand(live, syncdb::ReadLane::general); }});
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/config/guest_account.h"
 #include "core/helper/currency_helper.h"
+#include "core/utils/money.h"
 #include "core/utils/detach.h"
 #include "core/widgets/infinite_paginated_list_view.h"
 #include "core/widgets/period_date_field.h"
@@ -23,7 +24,12 @@
 #include "views/sync/first_sync_gate.h"
 #include "repositories/_shared/live_count.h"
 
+#include <QCoroFuture>
 #include <QElapsedTimer>
+#include <QPromise>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -657,6 +663,134 @@ TEST_F(PaymentHistoryTest, FiftyThousandPaymentsShowTheirFirstPageWithoutAStall)
     EXPECT_EQ(screen->lastFilteredCount(), 50000);
     EXPECT_EQ(screen->lastFilteredAt(0).id, "199");
     EXPECT_EQ(screen->list()->items().size(), PaymentHistoryScreen::kPageSize);
+}
+
+namespace {
+void turns()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// 100 payments over four days, newest first: every fifth a supplier's, every seventh a refund.
+QList<Payment> fourDaysOfPayments()
+{
+    QList<Payment> list;
+    for (int i = 0; i < 100; ++i) {
+        Payment p = pay(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), at(20 - i / 25, 22, 50 - i % 25), 10 + i);
+        if (i % 5 == 0)
+            p.supplierId = QStringLiteral("sup-1");
+        else
+            p.customerId = QStringLiteral("cust-1");
+        if (i % 7 == 3)
+            p.parentId = QStringLiteral("p000");
+        list << p;
+    }
+    return list;
+}
+
+// The whole list waits for the gate; the newest payments come at once.
+void serveInTwo(PaymentController &c, QList<Payment> whole, qsizetype newest, std::shared_ptr<QPromise<void>> gate,
+                bool wholeFails = false)
+{
+    gate->start();
+    c.readFirstPayments = [first = whole.mid(0, newest)](std::optional<QString>) -> QCoro::Task<QList<Payment>> { co_return first; };
+    c.readPayments = [whole, gate, wholeFails]() -> QCoro::Task<QList<Payment>> {
+        QFuture<void> opened = gate->future();
+        co_await opened;
+        if (wholeFails)
+            throw std::runtime_error("the disk went away");
+        co_return whole;
+    };
+    c.loadedPayments.set({});
+}
+
+QStringList idsOf(const QList<Payment> &payments, qsizetype count)
+{
+    QStringList ids;
+    for (const Payment &p : payments.mid(0, count))
+        ids << p.id;
+    return ids;
+}
+} // namespace
+
+// The newest payments show first, in the order and under the filter of the whole list, with "…" in
+// their days' totals; the whole list then fills the same page in place: the cards made stay, the
+// scroll a key moved stays, the totals become the whole days' sums and the next page comes.
+TEST_F(PaymentHistoryTest, TheNewestPaymentsShowFirstAndTheWholeListFillsThePageInPlace)
+{
+    const QList<Payment> whole = fourDaysOfPayments();
+    auto gate = std::make_shared<QPromise<void>>();
+    serveInTwo(controller(), whole, 40, gate);
+    PaymentHistoryScreen *screen = openHistory();
+    screen->setPartyFilter("customer");
+    const QList<Payment> customers = filterPaymentHistory(whole, {}, "all", "customer", "newest");
+    ASSERT_EVENTUALLY(screen->totalsPending() && shownIds(screen).size() == PaymentHistoryScreen::kPageSize);
+    EXPECT_EQ(shownIds(screen), idsOf(customers, PaymentHistoryScreen::kPageSize));
+    const QList<DailyDateHeader *> pending = screen->findChildren<DailyDateHeader *>();
+    ASSERT_EQ(pending.size(), 2); // the 20th and the 19th
+    for (DailyDateHeader *header : pending)
+        EXPECT_EQ(header->amountText(), "…");
+
+    // A page the 32 newest customer payments cannot fill waits; a key scrolls meanwhile.
+    screen->window()->resize(900, 600);
+    turns();
+    QScrollBar *bar = screen->list()->scrollArea()->verticalScrollBar();
+    screen->list()->scrollArea()->setFocus();
+    QTest::keyClick(screen->list()->scrollArea(), Qt::Key_PageDown);
+    const int scrolled = bar->value();
+    EXPECT_GT(scrolled, 0);
+    screen->list()->_loadNext();
+    turns();
+    EXPECT_TRUE(screen->list()->isLoading());
+    EXPECT_EQ(screen->list()->items().size(), PaymentHistoryScreen::kPageSize);
+    QPointer<QWidget> firstCard = card(screen, "p001");
+    ASSERT_TRUE(firstCard);
+
+    gate->finish();
+    ASSERT_EVENTUALLY(!screen->totalsPending() && screen->list()->items().size() == 2 * PaymentHistoryScreen::kPageSize);
+    turns();
+    EXPECT_EQ(card(screen, "p001"), firstCard.data()) << "the cards made stay";
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(shownIds(screen), idsOf(customers, 2 * PaymentHistoryScreen::kPageSize));
+    EXPECT_EQ(screen->lastFilteredCount(), customers.size());
+    const QHash<QDate, double> sums = paymentDayTotals(customers);
+    const QList<DailyDateHeader *> headers = screen->findChildren<DailyDateHeader *>();
+    ASSERT_EQ(headers.size(), 3);
+    for (DailyDateHeader *header : headers) {
+        ASSERT_TRUE(sums.contains(header->date().date()));
+        EXPECT_EQ(header->amountText(), DailyDateHeader(header->date(), Money::roundCents(sums.value(header->date().date()))).amountText())
+            << header->date().toString().toStdString();
+    }
+}
+
+// While only the newest payments are in, the oldest first waits for the whole list; a whole read that
+// fails takes the newest away with it rather than leave days' sums nobody can know.
+TEST_F(PaymentHistoryTest, NoOrderOrTotalShowsThatOnlyTheWholeListCanGive)
+{
+    const QList<Payment> whole = fourDaysOfPayments();
+    auto gate = std::make_shared<QPromise<void>>();
+    serveInTwo(controller(), whole, 40, gate);
+    PaymentHistoryScreen *screen = openHistory();
+    ASSERT_EVENTUALLY(screen->totalsPending() && shownIds(screen).size() == PaymentHistoryScreen::kPageSize);
+    screen->setSortOrder("oldest");
+    turns();
+    EXPECT_TRUE(shownIds(screen).isEmpty());
+    EXPECT_EQ(screen->findChild<QWidget *>("paymentHistoryEmpty"), nullptr);
+    gate->finish();
+    const QList<Payment> oldest = filterPaymentHistory(whole, {}, "all", "all", "oldest");
+    ASSERT_EVENTUALLY(!screen->totalsPending() && shownIds(screen) == idsOf(oldest, PaymentHistoryScreen::kPageSize));
+
+    controller().loadedPayments.set({});
+    auto failing = std::make_shared<QPromise<void>>();
+    serveInTwo(controller(), whole, 40, failing, true);
+    screen->setSortOrder("newest");
+    startDetached(controller().loadPayments(), screen);
+    ASSERT_EVENTUALLY(screen->totalsPending() && shownIds(screen).size() == PaymentHistoryScreen::kPageSize);
+    failing->finish();
+    ASSERT_EVENTUALLY(screen->findChild<QWidget *>("paymentHistoryEmpty") != nullptr);
+    EXPECT_FALSE(screen->totalsPending());
+    EXPECT_TRUE(controller().loadedPayments.get().isEmpty());
 }
 
 TEST_F(PaymentHistoryTest, ASavedRefundReturnsToTheFirstPageAndOpensTheHistory)

@@ -356,3 +356,28 @@ TEST_F(PaymentsTest, ReadsKeepToThePharmacyAndSkipBadRows)
     EXPECT_TRUE(awaitTask(PaymentsService::getAllPayments(kOrg)).isEmpty()) << "closed database";
     EXPECT_FALSE(awaitTask(PaymentsService::getPaymentById(mine.id, kOrg)).has_value());
 }
+
+// The newest payments read alone are the whole list's first ones, in its order also among payments of
+// the same moment, without the guest customer's point-of-sale payments when it is named.
+TEST_F(PaymentsTest, TheNewestReadAloneAreTheFirstOfTheWholeList)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+         "INSERT INTO payments (id, organization_id, customer_id, order_id, amount, payment_type, created_at, updated_at) "
+         "SELECT 'p' || (i * 37 % 41), ?, CASE WHEN i % 3 = 0 THEN 'guest' ELSE 'c' || i END, "
+         "CASE i % 4 WHEN 0 THEN 'o' || i WHEN 1 THEN '' ELSE NULL END, i, 'cash', "
+         "'2026-01-0' || (1 + i % 5) || 'T10:00:00.000', '2026-01-01T10:00:00.000' FROM n",
+         {kOrg});
+    exec("INSERT INTO payments (id, organization_id, amount, payment_type, created_at, updated_at) VALUES "
+         "('theirs', ?, 5, 'cash', '2031-01-01T00:00:00.000', '2031-01-01T00:00:00.000')",
+         {kOtherOrg});
+    const QList<Payment> all = awaitTask(PaymentsService::getAllPayments());
+    ASSERT_EQ(all.size(), 40);
+    QList<Payment> withoutGuestSales;
+    for (const Payment &p : all)
+        if (!(p.customerId == QStringLiteral("guest") && p.orderId && !p.orderId->isEmpty()))
+            withoutGuestSales << p;
+    ASSERT_LT(withoutGuestSales.size(), 40);
+    EXPECT_EQ(awaitTask(PaymentsService::getNewestPayments(12, std::nullopt)), all.mid(0, 12));
+    EXPECT_EQ(awaitTask(PaymentsService::getNewestPayments(12, QStringLiteral("guest"))), withoutGuestSales.mid(0, 12));
+    EXPECT_EQ(awaitTask(PaymentsService::getNewestPayments(100, QStringLiteral("guest"))), withoutGuestSales);
+}

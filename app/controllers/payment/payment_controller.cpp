@@ -42,7 +42,7 @@ QStringList distinctIds(const QList<Payment> &payments, std::optional<QString> P
     return ids;
 }
 
-QCoro::Task<QMap<QString, QString>> namesOf(QString selectHead, QStringList ids)
+QCoro::Task<QMap<QString, QString>> namesOf(QString selectHead, QStringList ids, syncdb::ReadLane lane)
 {
     QMap<QString, QString> names;
     syncdb::Database &db = PowerSyncManager::db();
@@ -54,7 +54,7 @@ QCoro::Task<QMap<QString, QString>> namesOf(QString selectHead, QStringList ids)
             marks << QStringLiteral("?");
             params << id;
         }
-        const syncdb::Rows rows = co_await db.getAll(selectHead + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params);
+        const syncdb::Rows rows = co_await db.getAll(selectHead + marks.join(QLatin1Char(',')) + QLatin1Char(')'), params, lane);
         for (const syncdb::Row &row : rows)
             names.insert(RowValues::toText(row.value(QStringLiteral("id"))), RowValues::toText(row.value(QStringLiteral("name"))));
     }
@@ -66,6 +66,7 @@ QCoro::Task<QMap<QString, QString>> namesOf(QString selectHead, QStringList ids)
 PaymentController::PaymentController(QObject *parent) : QObject(parent)
 {
     readPayments = [] { return PaymentsService::getAllPayments(); };
+    readFirstPayments = [](std::optional<QString> guest) { return PaymentsService::getNewestPayments(kFirstPayments, guest); };
 }
 
 void PaymentController::onInit()
@@ -76,18 +77,24 @@ void PaymentController::onInit()
 QCoro::Task<void> PaymentController::loadPayments()
 {
     QPointer<PaymentController> self(this);
-    if (loadedPayments.get().isEmpty())
+    const int generation = ++loadGeneration_;
+    const bool fromEmpty = loadedPayments.get().isEmpty();
+    if (fromEmpty)
         isLoading.set(true);
     errorMessage.set(QString());
     QString failure;
+    // Every payment is asked first; while it is read, an empty list shows the newest ones, read on a
+    // reader of their own. The whole read is awaited whatever came before it.
+    QCoro::Task<QList<Payment>> whole = _readWithinLimit(readPayments, 2);
     try {
-        QList<Payment> payments = co_await _readAllPayments();
-        if (!self)
-            co_return;
         co_await _resolveGuestCustomerId();
-        if (!self)
+        if (self && fromEmpty && readFirstPayments)
+            co_await _showFirstPayments(generation);
+        QList<Payment> payments = co_await std::move(whole);
+        if (!self || generation != loadGeneration_)
             co_return;
         loadedPayments.set(payments);
+        isFilling.set(false);
         // The names may come later than the limit; they are set when their queries finish.
         SessionTeardown::Action names = [self, payments]() -> QCoro::Task<void> {
             if (self)
@@ -97,25 +104,54 @@ QCoro::Task<void> PaymentController::loadPayments()
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
-    if (!self)
+    if (!self || generation != loadGeneration_)
         co_return;
     if (!failure.isNull()) {
         AppErrors::report(failure, QStringLiteral("PaymentController.loadPayments"));
-        if (loadedPayments.get().isEmpty()) {
+        // The newest payments alone are not kept: their days' sums would pass for the whole days'.
+        if (loadedPayments.get().isEmpty() || isFilling.get()) {
             loadedPayments.set({});
             customerNames.set({});
             supplierNames.set({});
         }
+        isFilling.set(false);
         errorMessage.set(QString());
     }
     isLoading.set(false);
 }
 
-QCoro::Task<QList<Payment>> PaymentController::_readAllPayments()
+QCoro::Task<bool> PaymentController::_showFirstPayments(int generation)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    QPointer<PaymentController> self(this);
+    QList<Payment> first;
+    try {
+        const std::function<QCoro::Task<QList<Payment>>(std::optional<QString>)> readFirst = readFirstPayments;
+        const std::optional<QString> guest = guestCustomerId.get();
+        const std::function<QCoro::Task<QList<Payment>>()> read = [readFirst, guest] { return readFirst(guest); };
+        first = co_await _readWithinLimit(read, 1);
+    } catch (const std::exception &e) {
+        // The whole list still comes.
+        AppErrors::report(e, QStringLiteral("PaymentController._showFirstPayments"));
+        co_return false;
+    }
+    const auto stillFirst = [&self, generation] {
+        return self && generation == self->loadGeneration_ && self->loadedPayments.get().isEmpty();
+    };
+    if (first.isEmpty() || !stillFirst())
+        co_return false;
+    co_await _loadPartyNames(first, true);
+    if (!stillFirst())
+        co_return false;
+    isFilling.set(true);
+    loadedPayments.set(std::move(first));
+    isLoading.set(false);
+    co_return true;
+}
+
+QCoro::Task<QList<Payment>> PaymentController::_readWithinLimit(std::function<QCoro::Task<QList<Payment>>()> read, int attempts)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         auto result = std::make_shared<std::optional<QList<Payment>>>();
-        std::function<QCoro::Task<QList<Payment>>()> read = readPayments;
         SessionTeardown::Action action = [read, result]() -> QCoro::Task<void> { *result = co_await read(); };
         const TeardownStepResult step = co_await SessionTeardown::step(QStringLiteral("payments"), action, limits.readMs);
         if (step.status == TeardownStepStatus::ok && *result)
@@ -123,7 +159,7 @@ QCoro::Task<QList<Payment>> PaymentController::_readAllPayments()
         if (step.status == TeardownStepStatus::failed)
             throw std::runtime_error(step.error.value_or(QStringLiteral("reading the payments failed")).toStdString());
     }
-    throw std::runtime_error("reading the payments timed out twice");
+    throw std::runtime_error("reading the payments timed out");
 }
 
 QCoro::Task<void> PaymentController::_resolveGuestCustomerId()
@@ -147,8 +183,9 @@ QCoro::Task<void> PaymentController::_resolveGuestCustomerId()
     guestCustomerId.set(step.status == TeardownStepStatus::ok ? *guest : std::nullopt);
 }
 
-QCoro::Task<void> PaymentController::_loadPartyNames(QList<Payment> payments)
+QCoro::Task<void> PaymentController::_loadPartyNames(QList<Payment> payments, bool onLookup)
 {
+    const syncdb::ReadLane lane = onLookup ? syncdb::ReadLane::lookup : syncdb::ReadLane::general;
     QPointer<PaymentController> self(this);
     struct Party {
         std::optional<QString> Payment::*field;
@@ -166,7 +203,7 @@ QCoro::Task<void> PaymentController::_loadPartyNames(QList<Payment> payments)
                 names = co_await namesOf(QStringLiteral("SELECT %1.id AS id, u.name AS name FROM %2 %1 LEFT JOIN users u "
                                                         "ON u.id = %1.user_id WHERE %1.id IN (")
                                              .arg(alias, QLatin1String(party.table)),
-                                         ids);
+                                         ids, lane);
                 if (!self)
                     co_return;
             }

@@ -31,6 +31,9 @@ public:
     Observable<QMap<QString, QString>> customerNames;
     Observable<QMap<QString, QString>> supplierNames;
     Observable<std::optional<QString>> guestCustomerId;
+    // On while the payments held are only the newest ones (a load that started with an empty list
+    // shows them first) and the whole list is still being read: their count and sums are not yet known.
+    Observable<bool> isFilling{false};
 
     // The time limits of a load, in milliseconds.
     struct Limits {
@@ -41,6 +44,10 @@ public:
     Limits limits;
     // The read of the payments (PaymentsService::getAllPayments unless a test replaces it).
     std::function<QCoro::Task<QList<Payment>>()> readPayments;
+    // The read of the newest payments beside it, without the given guest customer's point-of-sale
+    // payments (PaymentsService::getNewestPayments of kFirstPayments unless a test replaces it).
+    std::function<QCoro::Task<QList<Payment>>(std::optional<QString> guestCustomerId)> readFirstPayments;
+    static constexpr int kFirstPayments = 300;
 
     void onInit() override;
     QCoro::Task<void> loadPayments();
@@ -78,11 +85,18 @@ public:
     static inline const QString kErrorPrefix = QStringLiteral("Error creating payment: ");
 
 private:
-    QCoro::Task<QList<Payment>> _readAllPayments();
+    // The read within limits.readMs, tried `attempts` times; throws when it failed or timed out.
+    QCoro::Task<QList<Payment>> _readWithinLimit(std::function<QCoro::Task<QList<Payment>>()> read, int attempts);
     QCoro::Task<void> _resolveGuestCustomerId();
-    QCoro::Task<void> _loadPartyNames(QList<Payment> payments);
+    // The newest payments, with their parties' names, shown while the whole list is read; false when
+    // there were none or the read failed.
+    QCoro::Task<bool> _showFirstPayments(int generation);
+    // On the lookup reader when a person waits for them beside a long read.
+    QCoro::Task<void> _loadPartyNames(QList<Payment> payments, bool onLookup = false);
     static QCoro::Task<std::optional<QString>> _resolveEmployeeId(std::optional<QString> userId,
                                                                   std::optional<QString> organizationId);
     // The common road of the three creates: the row values come filled but for the session's part.
     QCoro::Task<std::optional<Payment>> _create(PaymentInsert payment, std::optional<QDateTime> paymentDate);
+    // The newest load alone assigns what it read.
+    int loadGeneration_ = 0;
 };

@@ -175,8 +175,21 @@ QString DailyDateHeader::label() const
     return labelFor(date_, Clock::now().date());
 }
 
+void DailyDateHeader::setAmount(std::optional<double> amount, bool pending)
+{
+    if (pending)
+        amount.reset();
+    if (amount == amount_ && pending == pending_)
+        return;
+    amount_ = amount;
+    pending_ = pending;
+    update();
+}
+
 QString DailyDateHeader::amountText() const
 {
+    if (pending_)
+        return QStringLiteral("…");
     if (!amount_)
         return {};
     if (CurrencyHelper::symbol().isEmpty())

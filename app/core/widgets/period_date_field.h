@@ -50,7 +50,11 @@ public:
     // "Today", "Yesterday" or the date as "EEE, d MMM y" in the active language.
     static QString labelFor(const QDateTime &date, const QDate &today);
     QString label() const;
+    // The amount as shown; "…" while it is still being worked out.
     QString amountText() const;
+    const QDateTime &date() const { return date_; }
+    // Changes the amount in place; a pending one shows "…" until it is known.
+    void setAmount(std::optional<double> amount, bool pending = false);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -59,6 +63,7 @@ protected:
 private:
     QDateTime date_;
     std::optional<double> amount_;
+    bool pending_ = false;
 };
 
 // The tinted note naming the date of the invoice a return was started from.

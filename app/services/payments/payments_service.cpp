@@ -18,6 +18,7 @@
 #include <QtConcurrent>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -319,16 +320,29 @@ std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row
 
 QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QString> organizationId)
 {
-    co_return co_await _readPayments(organizationId, std::nullopt, QStringLiteral("PaymentsService.getAllPayments"));
+    const _PaymentsRead every;
+    co_return co_await _readPayments(organizationId, every, QStringLiteral("PaymentsService.getAllPayments"));
+}
+
+QCoro::Task<QList<Payment>> PaymentsService::getNewestPayments(int limit, std::optional<QString> guestCustomerId,
+                                                               std::optional<QString> organizationId)
+{
+    _PaymentsRead read;
+    read.guestCustomerId = guestCustomerId;
+    read.limit = std::max(limit, 1);
+    read.lane = syncdb::ReadLane::lookup;
+    co_return co_await _readPayments(organizationId, read, QStringLiteral("PaymentsService.getNewestPayments"));
 }
 
 QCoro::Task<QList<Payment>> PaymentsService::getPaymentsOfType(QString paymentType, std::optional<QString> organizationId)
 {
-    co_return co_await _readPayments(organizationId, paymentType.toLower(), QStringLiteral("PaymentsService.getPaymentsOfType"));
+    _PaymentsRead read;
+    read.typeLower = paymentType.toLower();
+    co_return co_await _readPayments(organizationId, read, QStringLiteral("PaymentsService.getPaymentsOfType"));
 }
 
-QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString> organizationId,
-                                                          std::optional<QString> typeLower, QString reason)
+QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString> organizationId, _PaymentsRead read,
+                                                          QString reason)
 {
     QList<Payment> payments;
     try {
@@ -337,13 +351,26 @@ QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString
             co_return payments;
         syncdb::Database &db = PowerSyncManager::db();
         QVariantList params{*org};
-        QString sql = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ?");
-        if (typeLower) {
+        // The newest few are walked in the time index: on the pharmacy's index every payment of it
+        // would be sorted first (the unary plus keeps the planner off it).
+        QString sql = read.limit > 0 ? QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND +organization_id = ?")
+                                     : QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ?");
+        if (read.typeLower) {
             sql += QStringLiteral(" AND LOWER(payment_type) = ?");
-            params << *typeLower;
+            params << *read.typeLower;
         }
-        sql += QStringLiteral(" ORDER BY created_at DESC");
-        syncdb::Rows rows = co_await db.getAll(sql, params);
+        if (read.guestCustomerId && !read.guestCustomerId->isEmpty()) {
+            sql += QStringLiteral(" AND NOT (COALESCE(customer_id, '') = ? AND COALESCE(order_id, '') != '')");
+            params << *read.guestCustomerId;
+        }
+        // The id orders payments of the same moment, so that the newest ones read alone come in the
+        // order the whole list has.
+        sql += QStringLiteral(" ORDER BY created_at DESC, id DESC");
+        if (read.limit > 0) {
+            sql += QStringLiteral(" LIMIT ?");
+            params << read.limit;
+        }
+        syncdb::Rows rows = co_await db.getAll(sql, params, read.lane);
         // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
         // freed, on a worker thread so that the UI thread does not stall.
         QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {

@@ -115,8 +115,18 @@ public:
     // The same, only those whose payment type is the given one, ignoring letter case.
     static QCoro::Task<QList<Payment>> getPaymentsOfType(QString paymentType,
                                                          std::optional<QString> organizationId = std::nullopt);
-    static QCoro::Task<QList<Payment>> _readPayments(std::optional<QString> organizationId,
-                                                     std::optional<QString> typeLower, QString reason);
+    // The newest `limit` of those, newest first, on the lookup reader (they are what a person waits for),
+    // leaving out the point-of-sale payments of the guest customer given. Never fails.
+    static QCoro::Task<QList<Payment>> getNewestPayments(int limit, std::optional<QString> guestCustomerId,
+                                                         std::optional<QString> organizationId = std::nullopt);
+    struct _PaymentsRead {
+        std::optional<QString> typeLower;       // only this payment type
+        std::optional<QString> guestCustomerId; // its point-of-sale payments left out
+        int limit = 0;                          // 0: every one
+        syncdb::ReadLane lane = syncdb::ReadLane::general;
+    };
+    static QCoro::Task<QList<Payment>> _readPayments(std::optional<QString> organizationId, _PaymentsRead read,
+                                                     QString reason);
     static QCoro::Task<std::optional<Payment>> getPaymentById(QString paymentId,
                                                               std::optional<QString> organizationId = std::nullopt);
     static std::optional<Payment> _safeParsePayment(const QVariantMap &row);

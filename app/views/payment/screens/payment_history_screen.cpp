@@ -30,6 +30,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -265,9 +266,12 @@ PaymentHistoryScreen::PaymentHistoryScreen(QWidget *parent) : QWidget(parent)
         for (ObservableBase *obs : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->loadedPayments,
                                                                            &controller_->guestCustomerId})
             connect(obs, &ObservableBase::changed, this, [this] { _buildListArea(); });
+        connect(&controller_->isFilling, &ObservableBase::changed, this, [this] { _onFillChanged(); });
         // Party names come after the list: the loaded cards are built again to show them.
         for (ObservableBase *obs : std::initializer_list<ObservableBase *>{&controller_->customerNames, &controller_->supplierNames})
-            connect(obs, &ObservableBase::changed, this, [this] { _resetPages(); });
+            connect(obs, &ObservableBase::changed, this, [this] { _onNamesChanged(); });
+        shownCustomerNames_ = controller_->customerNames.get();
+        shownSupplierNames_ = controller_->supplierNames.get();
     }
     _buildListArea();
 }
@@ -337,19 +341,40 @@ void PaymentHistoryScreen::_buildListArea()
 {
     const bool loading = controller_ && controller_->isLoading.get();
     const qsizetype previous = lastFilteredCount();
+    bool cardsStand = false;
     if (!loading) {
+        const QList<Payment> built = _builtPayments();
         lastSource_ = controller_ ? controller_->loadedPayments.get() : QList<Payment>();
         lastOrder_ = filterPaymentHistoryPositions(lastSource_, guestRule(controller_), displayFilter_, partyFilter_, sort_);
         dayTotals_ = dayTotalsOf(lastSource_, lastOrder_);
+        cardsStand = _cardsStand(built);
     }
+    _showListArea(previous != lastFilteredCount(), cardsStand);
+}
+
+void PaymentHistoryScreen::_onFillChanged()
+{
+    // The list is the same: only whether its totals are known changed.
+    if (!controller_ || controller_->isLoading.get())
+        return;
+    _showListArea(false, true);
+}
+
+void PaymentHistoryScreen::_showListArea(bool countChanged, bool cardsStand)
+{
+    const bool loading = controller_ && controller_->isLoading.get();
+    const bool wasPending = totalsPending_;
+    if (!loading)
+        totalsPending_ = controller_ && controller_->isFilling.get();
     using Kind = HistoryListArea::Kind;
-    const Kind kind = loading ? Kind::loading : lastOrder_.empty() ? Kind::empty : Kind::list;
+    // While the whole list is read, no match among the newest payments is not yet no match at all.
+    const Kind kind = loading ? Kind::loading : lastOrder_.empty() && !totalsPending_ ? Kind::empty : Kind::list;
     const bool rebuilt = area_->show(kind, [this] {
         InfinitePaginatedListView::Args a;
         a.pageSize = kPageSize;
         a.loadAheadDistance = 200;
         a.controller = pages_;
-        a.fetchPage = [this](int offset, int limit) { return inMemoryPage(offset, limit, int(lastFilteredCount())); };
+        a.fetchPage = [this](int offset, int limit) { return _page(offset, limit); };
         a.itemBuilder = [this](const QVariant &item, int) -> QWidget * {
             const int i = item.toInt();
             return i < lastFilteredCount() ? _card(lastFilteredAt(i), i) : new QWidget;
@@ -361,7 +386,86 @@ void PaymentHistoryScreen::_buildListArea()
         };
         return a;
     });
-    if (!rebuilt && kind == Kind::list && previous != lastFilteredCount())
+    if (rebuilt || kind != Kind::list || !list())
+        return;
+    if (wasPending && cardsStand) {
+        // The whole list came behind the newest payments: the cards stay, with their days' sums.
+        for (DailyDateHeader *header : list()->findChildren<DailyDateHeader *>())
+            _setDayTotal(header);
+    } else if (wasPending || countChanged) {
+        _resetPages();
+    }
+}
+
+QList<Payment> PaymentHistoryScreen::_builtPayments() const
+{
+    QList<Payment> built;
+    if (!list())
+        return built;
+    const qsizetype made = std::min<qsizetype>(list()->items().size(), lastFilteredCount());
+    built.reserve(made);
+    for (qsizetype i = 0; i < made; ++i)
+        built << lastFilteredAt(i);
+    return built;
+}
+
+bool PaymentHistoryScreen::_cardsStand(const QList<Payment> &built) const
+{
+    if (!list() || list()->items().size() != built.size() || built.size() > _rowsReady())
+        return false;
+    for (qsizetype i = 0; i < built.size(); ++i)
+        if (!(lastFilteredAt(i) == built[i]))
+            return false;
+    return true;
+}
+
+qsizetype PaymentHistoryScreen::_rowsReady() const
+{
+    // The newest payments are the first rows of the newest-first order only.
+    if (totalsPending_ && sort_ != QLatin1String("newest"))
+        return 0;
+    return lastFilteredCount();
+}
+
+QCoro::Task<Result<QVariantList>> PaymentHistoryScreen::_page(int offset, int limit)
+{
+    QPointer<PaymentHistoryScreen> self(this);
+    QPointer<PaymentController> controller(controller_);
+    // A page the newest payments cannot fill waits for the whole list (the list shows its loading
+    // mark meanwhile); one the whole list replaced is dropped by the list itself.
+    while (self && controller && self->totalsPending_ && qsizetype(offset) + limit > self->_rowsReady())
+        co_await qCoro(static_cast<ObservableBase *>(&controller->isFilling), &ObservableBase::changed);
+    const int size = self ? int(self->_rowsReady()) : 0;
+    co_return co_await inMemoryPage(offset, limit, size);
+}
+
+void PaymentHistoryScreen::_setDayTotal(DailyDateHeader *header) const
+{
+    // The sum stays unrounded; the header's colour reads it at cents, so binary noise never shows red.
+    header->setAmount(Money::roundCents(dayTotals_.value(header->date().date())), totalsPending_);
+}
+
+void PaymentHistoryScreen::_onNamesChanged()
+{
+    if (!controller_)
+        return;
+    // The whole list's names after those of the newest payments: the cards made stay when their
+    // names are the same.
+    const QMap<QString, QString> &customers = controller_->customerNames.get();
+    const QMap<QString, QString> &suppliers = controller_->supplierNames.get();
+    const auto sameName = [](const QMap<QString, QString> &before, const QMap<QString, QString> &now,
+                             const std::optional<QString> &id) {
+        return !id || (before.contains(*id) == now.contains(*id) && before.value(*id) == now.value(*id));
+    };
+    bool same = true;
+    for (const Payment &p : _builtPayments())
+        if (!sameName(shownCustomerNames_, customers, p.customerId) || !sameName(shownSupplierNames_, suppliers, p.supplierId)) {
+            same = false;
+            break;
+        }
+    shownCustomerNames_ = customers;
+    shownSupplierNames_ = suppliers;
+    if (!same)
         _resetPages();
 }
 
@@ -419,8 +523,8 @@ QWidget *PaymentHistoryScreen::_card(const Payment &payment, int index)
     if (index == 0 || !DailyDateHeader::sameDay(lastFilteredAt(index - 1).createdAt, payment.createdAt)) {
         if (index > 0)
             outer->addSpacing(4);
-        // The sum stays unrounded; the header's colour reads it at cents, so binary noise never shows red.
-        auto *header = new DailyDateHeader(payment.createdAt, Money::roundCents(dayTotals_.value(payment.createdAt.date())), holder);
+        auto *header = new DailyDateHeader(payment.createdAt, std::nullopt, holder);
+        _setDayTotal(header);
         outer->addWidget(header);
     }
     const bool refund = paymentIsRefund(payment);

@@ -2,12 +2,16 @@
 
 #include "core/widgets/history_list_area.h"
 
+#include "core/error/result.h"
 #include "models/payment/payment.h"
 
+#include <QCoroTask>
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QVariantList>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +21,7 @@
 #include <vector>
 
 class CustomOneSelectDropdown;
+class DailyDateHeader;
 class InfinitePaginatedListController;
 class InfinitePaginatedListView;
 class PaymentController;
@@ -57,6 +62,9 @@ public:
     qsizetype lastFilteredCount() const { return qsizetype(lastOrder_.size()); }
     const Payment &lastFilteredAt(qsizetype i) const { return lastSource_[lastOrder_[size_t(i)]]; }
     const QHash<QDate, double> &dayTotals() const { return dayTotals_; }
+    // True while the list holds only the controller's newest payments: the day totals show "…", and
+    // a page they cannot fill waits for the whole list.
+    bool totalsPending() const { return totalsPending_; }
     InfinitePaginatedListView *list() const { return area_ ? area_->list() : nullptr; }
     QToolButton *bankBalancesButton() const { return bankButton_; }
     // Opens the refund screen of a payment (the card's "Create a payoff").
@@ -67,6 +75,18 @@ protected:
 
 private:
     void _buildListArea();
+    // Shows the loading mark, the empty state or the list for the list last filtered; a list whose
+    // cards made so far still stand at their places (cardsStand) is kept, its day totals set anew.
+    void _showListArea(bool countChanged, bool cardsStand);
+    void _onFillChanged();
+    void _onNamesChanged();
+    // Copies of the payments of the cards made so far, in their order.
+    QList<Payment> _builtPayments() const;
+    bool _cardsStand(const QList<Payment> &built) const;
+    // Rows that may be shown: the sort's first rows while only the newest payments are in.
+    qsizetype _rowsReady() const;
+    QCoro::Task<Result<QVariantList>> _page(int offset, int limit);
+    void _setDayTotal(DailyDateHeader *header) const;
     void _resetPages();
     QWidget *_card(const Payment &payment, int index);
     QWidget *_buildDetailRow(const QString &label, const QString &value, const QString &icon, const QString &name = {});
@@ -80,6 +100,10 @@ private:
     QList<Payment> lastSource_;          // the controller's list the positions point into
     std::vector<qsizetype> lastOrder_;
     QHash<QDate, double> dayTotals_;
+    bool totalsPending_ = false;
+    // The party names the cards were made with.
+    QMap<QString, QString> shownCustomerNames_;
+    QMap<QString, QString> shownSupplierNames_;
     bool loadStarted_ = false;
     bool resetQueued_ = false;
 
