@@ -198,27 +198,31 @@ void BM_LoadPaymentsWithNames(benchmark::State &state)
 // The payment history as its screen waits for it: the controller's load from an empty list to its
 // first rows (the newest payments with their parties' names, read on the lookup reader beside the
 // whole list) and on to its end (every payment of the pharmacy, newest first, which the screen pages
-// in memory, and the customers' and suppliers' names beside them). Beside them, by hand: the newest
-// payments and their parties' names on the lookup reader (checked: as many as shown first, the same
-// amounts); every payment, then the names of its customers and of its suppliers, one after the other
-// on the reader as the controller reads them (checked: as many at the end, the same amounts).
+// in memory, and the customers' and suppliers' names beside them). Beside them, by hand, each as one
+// grid of cells: the newest payments and their parties' names on the lookup reader (checked: as many
+// as shown first, the same amounts); every payment, then the names of its customers and of its
+// suppliers, one after the other on a general reader as the controller reads them (checked: as many
+// at the end, the same amounts).
 void BM_PaymentHistoryFirstRows(benchmark::State &state)
 {
     PaymentController controller;
     const QVariantList org{kOrg};
-    const QString live = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ? ORDER BY created_at DESC, id DESC");
-    const auto byHand = [&org](const QString &payments, syncdb::ReadLane lane) {
-        const syncdb::Rows rows = wait(PowerSyncManager::db().getAll(payments, org, lane));
+    const QString every = QStringLiteral("SELECT * FROM payments WHERE deleted_at IS NULL AND organization_id = ?");
+    const QString live = every + QStringLiteral(" ORDER BY created_at DESC, id DESC");
+    // The payments, then the names of the parties of `parties` (the same payments, unordered).
+    const auto byHand = [&org](const QString &payments, const QString &parties, syncdb::ReadLane lane) {
+        const syncdb::RowGrid rows = wait(PowerSyncManager::db().getGrid(payments, org, lane));
+        const int amount = rows.column(QStringLiteral("amount"));
         double amounts = 0;
-        for (const syncdb::Row &row : rows)
-            amounts += row.value(QStringLiteral("amount")).toDouble();
+        for (qsizetype row = 0; row < rows.rowCount(); ++row)
+            amounts += rows.at(row, amount).toDouble();
         for (const char *party : {"customer", "supplier"})
             benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(
                 QStringLiteral("SELECT x.id, u.name FROM %1s x LEFT JOIN users u ON u.id = x.user_id WHERE x.id IN "
                                "(SELECT DISTINCT %1_id FROM (%2))")
-                    .arg(QLatin1String(party), payments),
+                    .arg(QLatin1String(party), parties),
                 org, lane)));
-        return std::pair<long long, double>(rows.size(), amounts);
+        return std::pair<long long, double>(rows.rowCount(), amounts);
     };
     // The newest walked in the time index, off the pharmacy's index (which would sort every payment first).
     const QString newest = QString(live).replace(QStringLiteral("AND organization_id"), QStringLiteral("AND +organization_id")) +
@@ -238,8 +242,8 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
                                  controller.supplierNames.set({});
                              },
                              [&] { return controller.loadPayments(); }, [&] { return !controller.loadedPayments.get().isEmpty(); },
-                             loaded, [&] { return byHand(newest, syncdb::ReadLane::lookup); }, loaded,
-                             [&] { return byHand(live, syncdb::ReadLane::general); }});
+                             loaded, [&] { return byHand(newest, newest, syncdb::ReadLane::lookup); }, loaded,
+                             [&] { return byHand(live, every, syncdb::ReadLane::general); }});
     }
 }
 

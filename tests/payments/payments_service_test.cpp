@@ -344,7 +344,8 @@ TEST_F(PaymentsTest, ReadsKeepToThePharmacyAndSkipBadRows)
     const QList<Payment> all = awaitTask(PaymentsService::getAllPayments());
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].id, later.id) << "newest first";
-    EXPECT_EQ(all[1].id, mine.id);
+    EXPECT_EQ(all[1], mine) << "the list makes the record a read by id makes";
+    EXPECT_EQ(std::pair(all[1].createdAt.date(), all[1].createdAt.time()), std::pair(mine.createdAt.date(), mine.createdAt.time()));
     EXPECT_EQ(awaitTask(PaymentsService::getAllPayments(kOtherOrg)).size(), 1);
     EXPECT_EQ(awaitTask(PaymentsService::getPaymentById(mine.id)), mine);
     for (const char *id : {"theirs", "broken", "gone", "missing"})

@@ -1,13 +1,16 @@
 #include "models/payment/payment.h"
 
 #include "core/utils/clock.h"
+#include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/row_values.h"
 
 #include <stdexcept>
 
 namespace {
 
-std::optional<QString> text(const QVariantMap &row, const QString &column)
+template <typename Row>
+std::optional<QString> text(const Row &row, const QString &column)
 {
     return RowValues::toOptionalText(row.value(column));
 }
@@ -17,7 +20,8 @@ std::optional<QString> text(const QVariantMap &row, const QString &column)
     throw std::invalid_argument(message.toStdString());
 }
 
-std::optional<double> number(const QVariantMap &row, const QString &column)
+template <typename Row>
+std::optional<double> number(const Row &row, const QString &column)
 {
     const QVariant value = row.value(column);
     if (RowValues::isNull(value))
@@ -27,18 +31,22 @@ std::optional<double> number(const QVariantMap &row, const QString &column)
     return value.toDouble();
 }
 
-std::optional<QDateTime> dateTime(const QVariantMap &row, const QString &column)
+// Through `times` when given (each day's offset from UTC worked out once for all the rows of a read).
+template <typename Row>
+std::optional<QDateTime> dateTime(const Row &row, const QString &column, LocalDateTimes *times)
 {
     const QVariant value = row.value(column);
     if (RowValues::isNull(value))
         return std::nullopt;
-    std::optional<QDateTime> parsed = RowValues::parseIsoLocalValue(value);
+    std::optional<QDateTime> parsed =
+        times ? times->parse(QStringView(RowValues::toText(value))) : RowValues::parseIsoLocalValue(value);
     if (!parsed)
         reject(QStringLiteral("Invalid date format for %1: %2").arg(column, value.toString()));
     return parsed;
 }
 
-void checkDate(const QVariantMap &row, const QString &column)
+template <typename Row>
+void checkDate(const Row &row, const QString &column)
 {
     const QVariant value = row.value(column);
     if (RowValues::isNull(value))
@@ -56,9 +64,9 @@ bool isInteger(const QVariant &value)
         type != QMetaType::Bool;
 }
 
-} // namespace
-
-Payment Payment::fromMap(const QVariantMap &row)
+// A row map or a grid's row: both read a cell by column name.
+template <typename Row>
+Payment readPayment(const Row &row, LocalDateTimes *times = nullptr)
 {
     Payment p;
     p.id = RowValues::toText(row.value(QStringLiteral("id")));
@@ -67,7 +75,7 @@ Payment Payment::fromMap(const QVariantMap &row)
     p.bankTransferData = text(row, QStringLiteral("bank_transfer_data"));
     p.cashData = text(row, QStringLiteral("cash_data"));
     p.bondNumber = text(row, QStringLiteral("bond_number"));
-    std::optional<QDateTime> created = dateTime(row, QStringLiteral("created_at"));
+    std::optional<QDateTime> created = dateTime(row, QStringLiteral("created_at"), times);
     p.createdAt = created ? *created : Clock::now();
     p.customerId = text(row, QStringLiteral("customer_id"));
     p.direction = text(row, QStringLiteral("direction"));
@@ -84,8 +92,16 @@ Payment Payment::fromMap(const QVariantMap &row)
     // Checked, not kept: the form alone, without resolving the local time.
     checkDate(row, QStringLiteral("updated_at"));
     checkDate(row, QStringLiteral("deleted_at"));
-    const auto synced = row.constFind(QStringLiteral("is_synced"));
-    if (synced != row.constEnd() && !RowValues::isNull(*synced) && !isInteger(*synced))
-        reject(QStringLiteral("is_synced is not an integer: %1").arg(synced->toString()));
+    if (row.contains(QStringLiteral("is_synced"))) {
+        const QVariant synced = row.value(QStringLiteral("is_synced"));
+        if (!RowValues::isNull(synced) && !isInteger(synced))
+            reject(QStringLiteral("is_synced is not an integer: %1").arg(synced.toString()));
+    }
     return p;
 }
+
+} // namespace
+
+Payment Payment::fromMap(const QVariantMap &row) { return readPayment(row); }
+
+Payment Payment::fromGridRow(const GridRow &row, LocalDateTimes &times) { return readPayment(row, &times); }

@@ -6,6 +6,9 @@
 
 #include <optional>
 
+struct GridRow;
+class LocalDateTimes;
+
 // One row of `payments`: a customer's or supplier's payment, a payment leg of a sale or a return, or
 // a refund (parentId set). The three details columns hold JSON text (see payment_json.h).
 struct Payment {
@@ -33,6 +36,9 @@ struct Payment {
     // number, a date column does not parse, or is_synced (read only when the row has it) is not an
     // integer.
     static Payment fromMap(const QVariantMap &row);
+    // The same from a row of a grid read, its created time through `times` (a day's offset from UTC
+    // worked out once for all the rows of a read).
+    static Payment fromGridRow(const GridRow &row, LocalDateTimes &times);
 
     bool operator==(const Payment &) const = default;
 };

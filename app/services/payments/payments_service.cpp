@@ -4,6 +4,8 @@
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
+#include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/money.h"
@@ -15,11 +17,16 @@
 
 #include <QCoroFuture>
 #include <QDebug>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent>
 #include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 namespace {
@@ -308,14 +315,56 @@ QCoro::Task<void> PaymentsService::_mirrorPaymentToLedger(LedgerMirror m, syncdb
     co_await ledger.insert(std::move(entry), &tx);
 }
 
-std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row)
+namespace {
+
+// The rows of a grid made into payments (a row that does not parse left out), in order. A pharmacy
+// holds tens of thousands of payments: they are made on worker threads, in parts side by side, joined
+// in order, and the grid is freed there too, so that the UI thread does not stall.
+QCoro::Task<QList<Payment>> paymentsOf(std::shared_ptr<const syncdb::RowGrid> grid)
+{
+    constexpr qsizetype kRowsPerPart = 5000;
+    const qsizetype rows = grid->rowCount();
+    const qsizetype parts = std::clamp<qsizetype>(rows / kRowsPerPart, 1, std::max(1, QThread::idealThreadCount() / 2));
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    for (qsizetype k = 0; k < parts; ++k)
+        spans.emplace_back(rows * k / parts, rows * (k + 1) / parts);
+    const syncdb::RowGrid *cells = grid.get();
+    const auto make = [cells](const std::pair<qsizetype, qsizetype> &span) {
+        const GridColumns columns(*cells);
+        LocalDateTimes times;
+        QList<Payment> out;
+        out.reserve(span.second - span.first);
+        for (qsizetype row = span.first; row < span.second; ++row)
+            if (std::optional<Payment> p = PaymentsService::_safeParsePayment(GridRow{&columns, row}, times))
+                out.push_back(std::move(*p));
+        return out;
+    };
+    const auto join = [](QList<Payment> &all, const QList<Payment> &part) { all.append(part); };
+    QFuture<QList<Payment>> made = QtConcurrent::mappedReduced<QList<Payment>>(std::move(spans), make, join,
+                                                                               QtConcurrent::OrderedReduce);
+    QList<Payment> payments = co_await made;
+    QThreadPool::globalInstance()->start([grid = std::move(grid)]() mutable { grid.reset(); });
+    co_return payments;
+}
+
+template <typename Row, typename Parse>
+std::optional<Payment> parsedOrNone(const Row &row, const Parse &parse)
 {
     try {
-        return Payment::fromMap(row);
+        return parse(row);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("⚠️ Payment.fromMap parse error: ") + QString::fromUtf8(e.what());
     }
     return std::nullopt;
+}
+} // namespace
+
+std::optional<Payment> PaymentsService::_safeParsePayment(const QVariantMap &row) { return parsedOrNone(row, &Payment::fromMap); }
+
+std::optional<Payment> PaymentsService::_safeParsePayment(const GridRow &row, LocalDateTimes &times)
+{
+    const auto parse = [&times](const GridRow &r) { return Payment::fromGridRow(r, times); };
+    return parsedOrNone(row, parse);
 }
 
 QCoro::Task<QList<Payment>> PaymentsService::getAllPayments(std::optional<QString> organizationId)
@@ -370,19 +419,8 @@ QCoro::Task<QList<Payment>> PaymentsService::_readPayments(std::optional<QString
             sql += QStringLiteral(" LIMIT ?");
             params << read.limit;
         }
-        syncdb::Rows rows = co_await db.getAll(sql, params, read.lane);
-        // A pharmacy holds tens of thousands of payments: they are read into records, and the rows
-        // freed, on a worker thread so that the UI thread does not stall.
-        QFuture<QList<Payment>> parsed = QtConcurrent::run([rows = std::move(rows)]() mutable {
-            QList<Payment> out;
-            out.reserve(rows.size());
-            for (const syncdb::Row &row : std::as_const(rows))
-                if (std::optional<Payment> p = _safeParsePayment(row))
-                    out.push_back(std::move(*p));
-            rows = syncdb::Rows();
-            return out;
-        });
-        payments = co_await parsed;
+        syncdb::RowGrid grid = co_await db.getGrid(sql, params, read.lane);
+        payments = co_await paymentsOf(std::make_shared<const syncdb::RowGrid>(std::move(grid)));
     } catch (const std::exception &e) {
         AppErrors::report(e, reason);
         payments.clear();

@@ -13,6 +13,9 @@
 #include <optional>
 #include <stdexcept>
 
+struct GridRow;
+class LocalDateTimes;
+
 // A refund that may not be written; what() is the message for the user.
 class RefundException : public std::runtime_error {
 public:
@@ -130,6 +133,7 @@ public:
     static QCoro::Task<std::optional<Payment>> getPaymentById(QString paymentId,
                                                               std::optional<QString> organizationId = std::nullopt);
     static std::optional<Payment> _safeParsePayment(const QVariantMap &row);
+    static std::optional<Payment> _safeParsePayment(const GridRow &row, LocalDateTimes &times);
 
     // Reads a details column: an absent or empty text gives an empty map; text that decodes to a text
     // again is decoded again, at most three decodings in all; anything but an object gives an empty
