@@ -150,10 +150,12 @@ QCoro::Task<bool> PaymentController::_showFirstPayments(int generation)
 
 QCoro::Task<QList<Payment>> PaymentController::_readWithinLimit(std::function<QCoro::Task<QList<Payment>>()> read, int attempts)
 {
+    // Read before the first wait: the controller may be gone by the second attempt.
+    const int limitMs = limits.readMs;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         auto result = std::make_shared<std::optional<QList<Payment>>>();
         SessionTeardown::Action action = [read, result]() -> QCoro::Task<void> { *result = co_await read(); };
-        const TeardownStepResult step = co_await SessionTeardown::step(QStringLiteral("payments"), action, limits.readMs);
+        const TeardownStepResult step = co_await SessionTeardown::step(QStringLiteral("payments"), action, limitMs);
         if (step.status == TeardownStepStatus::ok && *result)
             co_return **result;
         if (step.status == TeardownStepStatus::failed)

@@ -25,12 +25,12 @@
 #include "views/payment/widgets/in_memory_pages.h"
 #include "views/payment/widgets/payment_details_sheet.h"
 
+#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QCoroSignal>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
