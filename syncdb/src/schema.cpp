@@ -296,6 +296,16 @@ const std::vector<Table> &kaveloSchema()
      true},
     // Kept by triggers on customer_transactions: each customer's live debits and credits.
     {"customer_balances", {{"debit", T::Real}, {"credit", T::Real}}, {}, true},
+    // Kept by triggers on customer_transactions and supplier_transactions: each recording employee
+    // key's balance in that ledger per pharmacy.
+    {"employee_customer_balances",
+     {{"organization_id", T::Text}, {"employee_id", T::Text}, {"balance", T::Real}},
+     {{"employee_customer_balances_org", {{"organization_id", false}}}},
+     true},
+    {"employee_supplier_balances",
+     {{"organization_id", T::Text}, {"employee_id", T::Text}, {"balance", T::Real}},
+     {{"employee_supplier_balances_org", {{"organization_id", false}}}},
+     true},
     // Kept by triggers on organization_product_transactions: each product record's live incoming,
     // outgoing, balance and number of movements per pharmacy.
     {"product_movement_totals",

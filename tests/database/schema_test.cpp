@@ -91,6 +91,8 @@ const Expected kTables[] = {
     {"customer_transaction_day_totals", 5, 1, true},
     {"catalogue_write_counts", 1, 0, true},
     {"customer_balances", 2, 0, true},
+    {"employee_customer_balances", 3, 1, true},
+    {"employee_supplier_balances", 3, 1, true},
     {"product_movement_totals", 6, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 1, true},};
@@ -119,13 +121,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 66u);
-    EXPECT_EQ(columns, 753);
-    EXPECT_EQ(text, 602);
-    EXPECT_EQ(real, 101);
+    EXPECT_EQ(schema.size(), 68u);
+    EXPECT_EQ(columns, 759);
+    EXPECT_EQ(text, 606);
+    EXPECT_EQ(real, 103);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 123);
-    EXPECT_EQ(localOnly, 12);
+    EXPECT_EQ(indexes, 125);
+    EXPECT_EQ(localOnly, 14);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -153,7 +155,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              123);
+              125);
     awaitTask(db.close());
 }
 
