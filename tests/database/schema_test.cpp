@@ -46,7 +46,7 @@ const Expected kTables[] = {
     {"payments", 21, 6, false},
     {"expenses", 21, 2, false},
     {"expense_payments", 10, 2, false},
-    {"organization_product_transactions", 19, 5, false},
+    {"organization_product_transactions", 19, 6, false},
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
     {"customer_transactions", 11, 4, false},
@@ -126,7 +126,7 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
     EXPECT_EQ(text, 606);
     EXPECT_EQ(real, 103);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 125);
+    EXPECT_EQ(indexes, 126);
     EXPECT_EQ(localOnly, 14);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
@@ -155,7 +155,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              125);
+              126);
     awaitTask(db.close());
 }
 
