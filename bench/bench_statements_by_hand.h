@@ -55,6 +55,29 @@ inline QString rawStockSql()
         .arg(kQuantity, kCost, kCapital);
 }
 
+// The stock's opening, closing and capital figures (?1 the start, ?2 the pharmacy, ?3 the end): each
+// product's kept balance of its live movements (product_movement_totals) less the movements after the
+// end or of no time gives the closing quantity, less those of the period too the opening one, so that
+// only the movements after the start are read; the quantities valued at the product's cost.
+inline QString rawStockFromKeptSql()
+{
+    // The movements after the start, and apart those of no time, each read through the pharmacy's
+    // movements by creation.
+    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 AS qty, opt.created_at AS at, opt.cost_price AS cost, "
+                                             "(%2) AS capital FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
+                                             "AND opt.deleted_at IS NULL AND opt.created_at %3")
+                                  .arg(kQuantity, kCapital);
+    return QStringLiteral("SELECT SUM((k.balance - COALESCE(m.later, 0) - COALESCE(m.o, 0)) * %1) AS opening, "
+                          "SUM((k.balance - COALESCE(m.later, 0)) * %1) AS closing, SUM(COALESCE(m.own, 0) + COALESCE(m.q, 0) * %1) AS capital_stock "
+                          "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id AND op.deleted_at IS NULL "
+                          "LEFT JOIN (SELECT product, SUM(CASE WHEN at IS NULL OR at > ?3 THEN qty ELSE 0 END) AS later, "
+                          "SUM(CASE WHEN at <= ?3 THEN qty ELSE 0 END) AS o, SUM(CASE WHEN at <= ?3 AND capital "
+                          "AND CAST(COALESCE(cost, 0) AS REAL) <> 0 THEN qty * CAST(cost AS REAL) ELSE 0 END) AS own, "
+                          "SUM(CASE WHEN at <= ?3 AND capital AND CAST(COALESCE(cost, 0) AS REAL) = 0 THEN qty ELSE 0 END) AS q "
+                          "FROM (%2 UNION ALL %3) GROUP BY product) m ON m.product = k.organization_product_id WHERE k.organization_id = ?2")
+        .arg(kCost, movements.arg(QStringLiteral("> ?1")), movements.arg(QStringLiteral("IS NULL")));
+}
+
 // The same with every movement joined to its product and stocktaking (the one-row-per-movement form).
 inline QString rawStockPerMovementSql()
 {
@@ -96,7 +119,15 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.otherIncome = std::fabs(number(ledger, "other"));
     m.cashOver = number(ledger, "over_amount");
     m.cashShort = number(ledger, "short_amount");
-    const syncdb::Row stock = raw(rawStockSql(), {f, kOrg, t}).first();
+    // Down from the kept balances when the period lies much nearer the last movement than the first
+    // (the service's rule), else one pass up to its end.
+    const syncdb::Rows ends = raw(QStringLiteral("SELECT MIN(created_at) AS at FROM organization_product_transactions WHERE organization_id = ?1 "
+                                                 "UNION ALL SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1"),
+                                  {kOrg});
+    const QDate first = QDate::fromString(ends.at(0).value(QStringLiteral("at")).toString().left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(ends.at(1).value(QStringLiteral("at")).toString().left(10), Qt::ISODate);
+    const bool fromKept = 2 * from.date().daysTo(last) < first.daysTo(to.date());
+    const syncdb::Row stock = raw(fromKept ? rawStockFromKeptSql() : rawStockSql(), {f, kOrg, t}).first();
     m.openingInventory = number(stock, "opening");
     m.closingInventory = number(stock, "closing");
     m.openingCapitalStock = number(stock, "capital_stock");

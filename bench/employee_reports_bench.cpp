@@ -123,8 +123,9 @@ const QDate kFirstFrom(2025, 1, 1), kFirstTo(2025, 12, 31), kSecondFrom(2024, 1,
 
 // The report's figures per employee of a period, written plainly: the orders of the period per
 // employee (parameters: pharmacy, first day, day after), and each ledger's balance per recording key
-// over every date (parameter: pharmacy), three statements started at once on the readers as the
-// report reads them; each employee's balance summed from its id's and its user id's.
+// over every date as the database keeps it beside the ledger (parameter: pharmacy), three statements
+// started at once on the readers as the report reads them; each employee's balance summed from its
+// id's and its user id's.
 const QString kRawEmployeeOrders = QStringLiteral(
     "WITH keys AS (SELECT id AS eid, id AS k FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL UNION "
     "SELECT id, user_id FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL AND user_id IS NOT NULL), "
@@ -135,14 +136,10 @@ const QString kRawEmployeeOrders = QStringLiteral(
     "SELECT e.id, e.user_id, u.name, u.id_number, u.email, e.phone_num_1, e.phone_num_2, e.is_active, e.salary_amount, o.n, "
     "COALESCE(o.p, 0) - COALESCE(o.r, 0) AS net FROM employees e LEFT JOIN users u ON u.id = e.user_id LEFT JOIN o ON o.eid = e.id "
     "WHERE e.organization_id = ?1 AND e.deleted_at IS NULL ORDER BY u.name");
-const QString kRawCustomerBalances = QStringLiteral(
-    "SELECT employee_id AS k, SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL) "
-    "ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) AS v FROM customer_transactions "
-    "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id");
-const QString kRawSupplierBalances = QStringLiteral(
-    "SELECT employee_id AS k, SUM(CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL) "
-    "ELSE -(CAST(amount AS REAL) + CAST(discount AS REAL)) END) AS v FROM supplier_transactions "
-    "WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY employee_id");
+const QString kRawCustomerBalances =
+    QStringLiteral("SELECT employee_id AS k, balance AS v FROM employee_customer_balances WHERE organization_id = ?1");
+const QString kRawSupplierBalances =
+    QStringLiteral("SELECT employee_id AS k, balance AS v FROM employee_supplier_balances WHERE organization_id = ?1");
 
 // The employees of the report of a period by hand (first day and day after as stored text) and their
 // net sales summed.

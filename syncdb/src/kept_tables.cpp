@@ -282,6 +282,42 @@ const PartyTotals &productMovementTotals()
   return d;
 }
 
+// The amount and discount of ledger row R, stored as text.
+const std::string kLedgerAmount = "CAST(COALESCE(R.amount, 0) AS REAL)";
+const std::string kLedgerDiscount = "CAST(COALESCE(R.discount, 0) AS REAL)";
+
+// Each employee's balance in one party ledger per pharmacy: the signed sum of the live rows recorded
+// under its key (an employee's id or its user's), with the employee reports' own signs for a debit
+// and a credit (the type read case-blind, an amount or discount stored as text), so that a report
+// over every employee reads a row per key instead of the whole ledger.
+PartyTotals employeeLedgerBalances(const char *table, const char *source, const std::string &debit, const std::string &credit)
+{
+  return PartyTotals{table,
+                     source,
+                     "employee_id",
+                     "R.deleted_at IS NULL",
+                     {{"balance", "CASE LOWER(COALESCE(R.transaction_type, '')) WHEN 'debit' THEN " + debit + " WHEN 'credit' THEN " + credit +
+                                      " ELSE 0 END"}},
+                     {"organization_id", "employee_id", "deleted_at", "transaction_type", "amount", "discount"},
+                     "organization_id"};
+}
+
+const PartyTotals &employeeCustomerBalances()
+{
+  static const PartyTotals d =
+      employeeLedgerBalances("employee_customer_balances", "customer_transactions", "(" + kLedgerAmount + " - " + kLedgerDiscount + ")",
+                             "-(" + kLedgerAmount + " + " + kLedgerDiscount + ")");
+  return d;
+}
+
+const PartyTotals &employeeSupplierBalances()
+{
+  static const PartyTotals d =
+      employeeLedgerBalances("employee_supplier_balances", "supplier_transactions", "-(" + kLedgerAmount + " + " + kLedgerDiscount + ")",
+                             "(" + kLedgerAmount + " + " + kLedgerDiscount + ")");
+  return d;
+}
+
 // Totals whose share of an order depends on the whole order (its row, every live line of it, and
 // whether its parent is on file), kept per pharmacy, bucket and key through a scratch table: a
 // write to an order or to a line takes the affected orders' shares away into the scratch table (a
@@ -474,6 +510,8 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable balances{triggers(customerBalances()), fill(customerBalances())};
   static const KeptTable movements{triggers(productMovementTotals()), fill(productMovementTotals())};
   static const KeptTable sales{triggers(productSaleTotals()), fill(productSaleTotals())};
+  static const KeptTable employeeCustomers{triggers(employeeCustomerBalances()), fill(employeeCustomerBalances())};
+  static const KeptTable employeeSuppliers{triggers(employeeSupplierBalances()), fill(employeeSupplierBalances())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
@@ -486,6 +524,10 @@ const KeptTable *keptTable(std::string_view name)
     return &movements;
   if (name == productSaleTotals().table)
     return &sales;
+  if (name == employeeCustomerBalances().table)
+    return &employeeCustomers;
+  if (name == employeeSupplierBalances().table)
+    return &employeeSuppliers;
   return nullptr;
 }
 

@@ -92,7 +92,7 @@ const std::vector<Table> &kaveloSchema()
     // chain transfer, every column of the income statement's stock pass, which reads no movement's row either.
     {"organization_product_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"transfer_id", T::Text}, {"chain_transfer_id", T::Text}, {"stocktaking_id", T::Text}, {"type", T::Text}, {"quantity", T::Text}, {"bonus_quantity", T::Text}, {"cost_price", T::Text}, {"cost_restated_at", T::Text}, {"cost_restated_from", T::Text}, {"expire_date", T::Text}, {"batch_id", T::Text}, {"description", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"expire_date", false}, {"organization_id", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}, {"description", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"transfer_id", false}, {"stocktaking_id", false}, {"cost_price", false}, {"organization_id", false}, {"chain_transfer_id", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"organization_id", false}}}},
+     {{"opt_op_type", {{"organization_product_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"expire_date", false}, {"organization_id", false}}}, {"opt_op_created", {{"organization_product_id", false}, {"created_at", false}, {"description", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"transfer_id", false}, {"stocktaking_id", false}, {"cost_price", false}, {"organization_id", false}, {"chain_transfer_id", false}}}, {"opt_org", {{"organization_id", false}}}, {"opt_org_created", {{"organization_id", false}, {"created_at", false}}}, {"opt_batch_type", {{"batch_id", false}, {"type", false}}}, {"opt_op_storage_type", {{"organization_product_id", false}, {"storage_id", false}, {"type", false}, {"deleted_at", false}, {"quantity", false}, {"organization_id", false}}}},
      false},
     {"product_identifiers",
      {{"product_id", T::Text}, {"type", T::Text}, {"value", T::Text}, {"packaging_note", T::Text}, {"is_primary", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
@@ -296,6 +296,16 @@ const std::vector<Table> &kaveloSchema()
      true},
     // Kept by triggers on customer_transactions: each customer's live debits and credits.
     {"customer_balances", {{"debit", T::Real}, {"credit", T::Real}}, {}, true},
+    // Kept by triggers on customer_transactions and supplier_transactions: each recording employee
+    // key's balance in that ledger per pharmacy.
+    {"employee_customer_balances",
+     {{"organization_id", T::Text}, {"employee_id", T::Text}, {"balance", T::Real}},
+     {{"employee_customer_balances_org", {{"organization_id", false}}}},
+     true},
+    {"employee_supplier_balances",
+     {{"organization_id", T::Text}, {"employee_id", T::Text}, {"balance", T::Real}},
+     {{"employee_supplier_balances_org", {{"organization_id", false}}}},
+     true},
     // Kept by triggers on organization_product_transactions: each product record's live incoming,
     // outgoing, balance and number of movements per pharmacy.
     {"product_movement_totals",

@@ -1,8 +1,9 @@
 // The totals the database keeps by triggers against the full scan of the rows they sum: the
 // movement totals of each product record (product_movement_totals), its sales per year, month and
 // day (product_sale_totals, kept from orders and their lines), each customer's balance
-// (customer_balances) and the day figures of the money ledger and of the customer ledger
-// (ledger_day_totals, customer_transaction_day_totals); each after a random mix of local writes,
+// (customer_balances), the day figures of the money ledger and of the customer ledger
+// (ledger_day_totals, customer_transaction_day_totals) and each recording employee key's balance in
+// the customer and supplier ledgers (employee_customer_balances, employee_supplier_balances); each after a random mix of local writes,
 // updates, deletes and downloads, after a writer killed in the middle of its transactions, and
 // after an opening that finds the rule that keeps them changed.
 #include "support/await_task.h"
@@ -441,9 +442,84 @@ const KeptCase &balanceCase()
     return c;
 }
 
+// A party ledger row as the employee reports read it: the type in any case and another type, amounts
+// as text (one in ten blank or not a number), a discount now and then, a few parties and recording
+// keys, now and then without a key, a pharmacy or a time, or already deleted.
+QVariantList randomEmployeeLedgerRow(syncdb::Database &, QRandomGenerator &rng)
+{
+    static const QStringList types{"debit", "credit", "Debit", "CREDIT", "opening"};
+    QVariant amount = QString::number(rng.bounded(1, 400) / 4.0);
+    if (rng.bounded(10) == 0)
+        amount = rng.bounded(2) ? QVariant() : QVariant(QStringLiteral("x"));
+    return {sometimes(rng, 20, QVariant(), QStringLiteral("org%1").arg(rng.bounded(2))), QStringLiteral("p%1").arg(rng.bounded(8)),
+            sometimes(rng, 6, QVariant(), QStringLiteral("e%1").arg(rng.bounded(8))), types.at(rng.bounded(types.size())), amount,
+            sometimes(rng, 4, QString::number(rng.bounded(1, 20) / 4.0)), sometimes(rng, 15, QVariant(), kTimes.at(rng.bounded(kTimes.size()))),
+            sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
+}
+
+Source employeeLedgerRows(const QString &table, const QString &party)
+{
+    return {table,
+            {"organization_id", party, "employee_id", "transaction_type", "amount", "discount", "created_at", "deleted_at"},
+            &randomEmployeeLedgerRow,
+            {QStringLiteral("UPDATE %1 SET amount = CAST(CAST(COALESCE(amount, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?").arg(table),
+             QStringLiteral("UPDATE %1 SET discount = CASE WHEN discount IS NULL THEN '0.75' END WHERE id = ?").arg(table),
+             QStringLiteral("UPDATE %1 SET transaction_type = CASE LOWER(transaction_type) WHEN 'debit' THEN 'Credit' ELSE 'DEBIT' END "
+                            "WHERE id = ?")
+                 .arg(table),
+             QStringLiteral("UPDATE %1 SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?").arg(table),
+             QStringLiteral("UPDATE %1 SET employee_id = CASE WHEN employee_id IS NULL THEN 'e9' END WHERE id = ?").arg(table),
+             QStringLiteral("UPDATE %1 SET organization_id = 'org1', %2 = 'p9' WHERE id = ?").arg(table, party),
+             QStringLiteral("UPDATE %1 SET description = 'seen' WHERE id = ?").arg(table)}};
+}
+
+// Each recording key's balance in a party ledger per pharmacy, over its live rows, as the general
+// employee report signs them: in the customer ledger a debit adds its amount less its discount and
+// a credit takes away both; in the supplier ledger a debit takes away both and a credit adds both.
+Totals scannedEmployeeBalances(syncdb::Database &db, const QString &table, bool customers)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT * FROM %1").arg(table)))) {
+        if (!r.value("deleted_at").isNull() || r.value("organization_id").isNull())
+            continue;
+        const QString type = r.value("transaction_type").toString().toLower();
+        const double a = number(r.value("amount")), d = number(r.value("discount"));
+        double balance = 0;
+        if (type == QLatin1String("debit"))
+            balance = customers ? a - d : -(a + d);
+        else if (type == QLatin1String("credit"))
+            balance = customers ? -(a + d) : a + d;
+        add(out, QStringList{text(r.value("organization_id")), text(r.value("employee_id"))}.join(QLatin1Char('|')), {balance});
+    }
+    return out;
+}
+
+KeptCase employeeBalanceCase(const char *table, const QString &ledger, const QString &party, bool customers)
+{
+    return {table,
+            {"organization_id", "employee_id"},
+            {"balance"},
+            [ledger, customers](syncdb::Database &db) { return scannedEmployeeBalances(db, ledger, customers); },
+            {employeeLedgerRows(ledger, party)}};
+}
+
+const KeptCase &employeeCustomerCase()
+{
+    static const KeptCase c =
+        employeeBalanceCase("employee_customer_balances", QStringLiteral("customer_transactions"), QStringLiteral("customer_id"), true);
+    return c;
+}
+
+const KeptCase &employeeSupplierCase()
+{
+    static const KeptCase c =
+        employeeBalanceCase("employee_supplier_balances", QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), false);
+    return c;
+}
+
 const KeptCase &caseNamed(const QString &table)
 {
-    for (const KeptCase *c : {&saleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase()})
+    for (const KeptCase *c : {&saleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(), &employeeSupplierCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -618,7 +694,8 @@ TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
                                     QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
 }
 
-// The other kept totals: each customer's balance and the day figures of both ledgers.
+// The other kept totals: each customer's balance, the day figures of both ledgers and each recording
+// employee key's balance in the customer and supplier ledgers.
 struct OtherKeptTotals : testing::TestWithParam<const KeptCase *> {};
 
 TEST_P(OtherKeptTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
@@ -647,7 +724,8 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
     return name.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase()),
+INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
+                                         &employeeSupplierCase()),
                          &keptCaseName);
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it

@@ -46,7 +46,7 @@ const Expected kTables[] = {
     {"payments", 21, 6, false},
     {"expenses", 21, 2, false},
     {"expense_payments", 10, 2, false},
-    {"organization_product_transactions", 19, 5, false},
+    {"organization_product_transactions", 19, 6, false},
     {"product_identifiers", 8, 2, false},
     {"product_batches", 8, 3, false},
     {"customer_transactions", 11, 4, false},
@@ -91,6 +91,8 @@ const Expected kTables[] = {
     {"customer_transaction_day_totals", 5, 1, true},
     {"catalogue_write_counts", 1, 0, true},
     {"customer_balances", 2, 0, true},
+    {"employee_customer_balances", 3, 1, true},
+    {"employee_supplier_balances", 3, 1, true},
     {"product_movement_totals", 6, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 1, true},};
@@ -119,13 +121,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 66u);
-    EXPECT_EQ(columns, 753);
-    EXPECT_EQ(text, 602);
-    EXPECT_EQ(real, 101);
+    EXPECT_EQ(schema.size(), 68u);
+    EXPECT_EQ(columns, 759);
+    EXPECT_EQ(text, 606);
+    EXPECT_EQ(real, 103);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 123);
-    EXPECT_EQ(localOnly, 12);
+    EXPECT_EQ(indexes, 126);
+    EXPECT_EQ(localOnly, 14);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -153,7 +155,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              123);
+              126);
     awaitTask(db.close());
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
 #include <QUuid>
 
 namespace {
@@ -337,13 +338,105 @@ TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheRes
     }
 }
 
-TEST_F(FinancialStatementsTest, TheStockPassReadsTheMovementsIndexAlone)
+TEST_F(FinancialStatementsTest, TheStockReadsTheKeptBalancesAndTheLaterMovementsOrOnePassOverTheEarlierOnes)
 {
-    const auto [sql, params] =
-        IncomeStatementService::_inventoryBoundsStatement(kOrg, "2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000");
-    const QString plan = LocalDbQueries::queryPlan(sql, params);
-    EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
-    EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
+    const QString from = "2025-01-01T00:00:00.000", to = "2026-12-31T23:59:59.000";
+    const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, true);
+    const QString kept = LocalDbQueries::queryPlan(keptSql, keptParams);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("organization_product_transactions"), 2) << qPrintable(kept);
+    EXPECT_TRUE(kept.contains("product_movement_totals")) << qPrintable(kept);
+    const auto [passSql, passParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, false);
+    const QString pass = LocalDbQueries::queryPlan(passSql, passParams);
+    EXPECT_EQ(pass.count("organization_product_transactions"), 1) << qPrintable(pass);
+    EXPECT_TRUE(pass.contains("COVERING INDEX opt_op_created")) << qPrintable(pass);
+
+    // Down from the kept balances when the period lies nearer the last movement than the first.
+    struct Case {
+        const char *first, *last, *from, *to;
+        bool kept;
+    };
+    const Case cases[] = {{"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2026-12-01T00:00:00.000", "2026-12-31T23:59:59.000", true},
+                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2025-01-01T00:00:00.000", "2025-01-31T23:59:59.000", false},
+                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000", false},
+                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2026-06-01T00:00:00.000", "2026-06-30T23:59:59.000", true},
+                          {"", "", "2026-06-01T00:00:00.000", "2026-06-30T23:59:59.000", true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(IncomeStatementService::_stockFromKeptBalances(c.first, c.last, c.from, c.to), c.kept) << c.from << " " << c.to;
+}
+
+// The stock's four figures as one pass over every movement up to the end: what the kept balances
+// less the later movements must give.
+static std::pair<QString, QVariantList> stockByEveryMovement(const QString &organization, const QString &from, const QString &to)
+{
+    const QString q = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
+                                     "-CAST(opt.quantity AS REAL) ELSE 0 END)");
+    const QString cost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
+    const QString own = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    const QString capital = QStringLiteral(
+        "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
+        "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
+        "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
+    const QString counted = QStringLiteral("opt.created_at > ?1 AND opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE "
+                                           "deleted_at IS NULL AND COALESCE(type, '') <> 'primary')");
+    return {QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock, "
+                           "SUM(g.n * %2) AS count_difference FROM (SELECT organization_product_id AS product, "
+                           "SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, SUM(%1) AS c, "
+                           "SUM(CASE WHEN %3 AND %5 <> 0 THEN %1 * %5 ELSE 0 END) AS own, SUM(CASE WHEN %3 AND %5 = 0 THEN %1 ELSE 0 END) AS q, "
+                           "SUM(CASE WHEN %4 THEN %1 ELSE 0 END) AS n FROM organization_product_transactions opt "
+                           "WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
+                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+                .arg(q, cost, capital, counted, own),
+            {from, organization, to}};
+}
+
+TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
+{
+    // Products with both costs, one, none, and one deleted; a primary and a weekly count.
+    product("A", 2.5, 2);
+    product("B", QVariant(), 3);
+    product("C", QVariant(), QVariant());
+    product("D", 4, 4);
+    exec("UPDATE organization_products SET deleted_at = '2026-01-01T00:00:00.000' WHERE id = 'D'");
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('sp', ?, 'primary', '2026-01-02T00:00:00.000')", {kOrg});
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('sw', ?, 'weekly', '2026-03-02T00:00:00.000')", {kOrg});
+    const QStringList products{"A", "B", "C", "D", "E"};
+    const QStringList types{"in", "out", "in", "out", "other"};
+    const QVariantList quantities{"1", "2.5", "4", "", QVariant(), "x"};
+    const QVariantList times{QVariant(), "2025-12-31T23:59:59.000", "2026-01-31T23:59:59.000", "2026-02-01T00:00:00.000",
+                             "2026-02-14T12:00:00.000", "2026-02-28T23:59:59.000", "2026-03-01T00:00:00.000", "2026-06-01T08:00:00.000"};
+    const QVariantList notes{QVariant(), "[Capital] goods", "sale", "[x"};
+    QRandomGenerator rng(139);
+    for (int i = 0; i < 400; ++i) {
+        const int kind = rng.bounded(6);
+        exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, cost_price, "
+             "stocktaking_id, chain_transfer_id, description, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {QStringLiteral("m%1").arg(i), rng.bounded(10) == 0 ? QVariant("org-other") : QVariant(kOrg), products.at(rng.bounded(products.size())),
+              types.at(rng.bounded(types.size())), quantities.at(rng.bounded(quantities.size())),
+              rng.bounded(3) == 0 ? QVariant(rng.bounded(1, 9) / 2.0) : QVariant(), kind == 0 ? QVariant("sp") : kind == 1 ? QVariant("sw") : QVariant(),
+              kind == 2 ? QVariant("ct-1") : QVariant(), notes.at(rng.bounded(notes.size())), times.at(rng.bounded(times.size())),
+              "2026-01-01T00:00:00.000", rng.bounded(12) == 0 ? QVariant("2026-04-01T00:00:00.000") : QVariant()});
+    }
+    // Some movements changed and removed after they were written.
+    exec("UPDATE organization_product_transactions SET quantity = '7', type = 'out' WHERE id IN ('m3', 'm40', 'm77')");
+    exec("UPDATE organization_product_transactions SET created_at = '2026-02-10T00:00:00.000' WHERE id IN ('m5', 'm50')");
+    exec("DELETE FROM organization_product_transactions WHERE id IN ('m8', 'm80', 'm160')");
+    const std::pair<const char *, const char *> periods[] = {{"2026-02-01T00:00:00.000", "2026-02-28T23:59:59.000"},
+                                                            {"2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000"},
+                                                            {"2026-02-28T23:59:59.000", "2026-02-28T23:59:59.000"},
+                                                            {"2026-06-01T08:00:00.000", "2026-06-30T00:00:00.000"}};
+    for (const auto &[from, to] : periods) {
+        const auto [scanSql, scanParams] = stockByEveryMovement(kOrg, from, to);
+        const syncdb::Row scan = awaitTask(PowerSyncManager::db().get(scanSql, scanParams));
+        EXPECT_NE(scan.value("closing").toDouble(), 0) << from;
+        for (const bool fromKept : {true, false}) {
+            const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, fromKept);
+            const syncdb::Row read = awaitTask(PowerSyncManager::db().get(sql, params));
+            for (const char *figure : {"opening", "closing", "capital_stock", "count_difference"})
+                EXPECT_NEAR(read.value(figure).toDouble(), scan.value(figure).toDouble(), 1e-6) << from << " " << figure << " " << fromKept;
+        }
+    }
 }
 
 TEST_F(FinancialStatementsTest, OnlyANoteThatOpensWithABracketedWordIsCapitalStock)

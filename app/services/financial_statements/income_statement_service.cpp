@@ -23,9 +23,6 @@ double numberOf(const QVariantMap &row, const char *column)
 
 // The product's current cost: its average cost, else its cost price, else 0.
 const QString kProductCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
-const QString kSignedQuantity = QStringLiteral(
-    "(CASE WHEN opt.type = ? THEN CAST(opt.quantity AS REAL) WHEN opt.type = ? THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
-
 // Totals of a table with a type column: everything that is not a return, the returns, and the net.
 const QString kTypedTotals = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> ? THEN COALESCE(CAST(t.total AS REAL), 0) ELSE 0 END), 0) AS gross, "
@@ -171,53 +168,108 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
 }
 
 std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
-                                                                                 const QString &toIso)
+                                                                                 const QString &toIso, bool fromKeptBalances)
 {
-    // One pass over the movements, summed per product first and then valued at each product's cost,
-    // so that the product is read once rather than once per movement; the movements are walked in
-    // product order in their creation index, which holds every column read here. Capital stock: a primary
-    // stocktaking's movements, a movement of no stocktaking and no transfer whose description is a
-    // bracketed note, or goods received from or sent to another branch of the chain (no purchase nor
-    // sale of this pharmacy); valued at its own cost when it has one, else at the product's. A count's
-    // difference: the movements of a stocktaking of another type, at the product's cost.
+    // Each product's quantities are summed first and then valued once, at its current cost. From the
+    // kept balances: a product's stock at the end is the balance the database keeps of its live
+    // movements (product_movement_totals) less the movements after the end or of no time, and at the
+    // start that less the movements of the period, so only the movements after the start are read,
+    // through the pharmacy's movements by creation. Else one pass over every movement up to the end,
+    // walked in product order in their creation index, which holds every column read here. Capital
+    // stock: a primary stocktaking's movements, a movement of no stocktaking and no transfer whose
+    // description is a bracketed note, or goods received from or sent to another branch of the chain
+    // (no purchase nor sale of this pharmacy); valued at its own cost when it has one, else at the
+    // product's. A count's difference: the movements of a stocktaking of another type, at the
+    // product's cost. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
+    // types, ?6 the primary stocktaking's type.
+    const QString quantity =
+        QStringLiteral("(CASE WHEN opt.type = ?4 THEN CAST(opt.quantity AS REAL) WHEN opt.type = ?5 THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
     const QString capital = QStringLiteral(
-        "opt.created_at > ? AND (opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?) "
+        "(opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?6) "
         "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
         "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
     const QString counted = QStringLiteral(
-        "opt.created_at > ? AND opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL "
-        "AND COALESCE(st.type, '') <> ?)");
+        "opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND COALESCE(st.type, '') <> ?6)");
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * ") + kProductCost + QStringLiteral("), 0) AS opening, "
-                       "COALESCE(SUM(g.closing_quantity * ") + kProductCost + QStringLiteral("), 0) AS closing, "
-                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * ") + kProductCost + QStringLiteral("), 0) AS capital_stock, "
-                       "COALESCE(SUM(g.counted_quantity * ") + kProductCost + QStringLiteral("), 0) AS count_difference "
-                       "FROM (SELECT opt.organization_product_id AS product, "
-                       "SUM(CASE WHEN opt.created_at <= ? THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS opening_quantity, "
-                       "SUM(") + kSignedQuantity + QStringLiteral(") AS closing_quantity, "
-                       "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" <> 0 THEN ") + kSignedQuantity +
-        QStringLiteral(" * ") + ownCost + QStringLiteral(" ELSE 0 END) AS capital_at_own_cost, "
-                       "SUM(CASE WHEN ") + capital + QStringLiteral(" AND ") + ownCost + QStringLiteral(" = 0 THEN ") + kSignedQuantity +
-        QStringLiteral(" ELSE 0 END) AS capital_quantity, "
-                       "SUM(CASE WHEN ") + counted + QStringLiteral(" THEN ") + kSignedQuantity + QStringLiteral(" ELSE 0 END) AS counted_quantity "
-                       "FROM organization_product_transactions opt INDEXED BY opt_op_created "
-                       "WHERE opt.organization_id = ? AND opt.deleted_at IS NULL AND opt.created_at <= ? "
-                       "GROUP BY opt.organization_product_id) g "
-                       "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL");
-    // In the order of the placeholders: opening, closing, the two capital sums, the counts, then the filter.
-    const QString in = QStringLiteral("in");
-    const QString out = QStringLiteral("out");
-    const QString primary = QStringLiteral("primary");
+    // Of the movements read, those of the period (start, end].
+    const QString period = fromKeptBalances ? QStringLiteral("opt.created_at <= ?2") : QStringLiteral("opt.created_at > ?1");
+    // A movement's part of the period's capital stock (at its own cost, or as a quantity at the
+    // product's) and of its counts' differences.
+    const QString periodFigures =
+        QStringLiteral("(CASE WHEN %1 AND %2 AND %3 <> 0 THEN %4 * %3 ELSE 0 END) AS capital_at_own_cost, "
+                       "(CASE WHEN %1 AND %2 AND %3 = 0 THEN %4 ELSE 0 END) AS capital_quantity, "
+                       "(CASE WHEN %1 AND %5 THEN %4 ELSE 0 END) AS counted_quantity")
+            .arg(period, capital, ownCost, quantity, counted);
+    QString perProduct;
+    if (fromKeptBalances) {
+        perProduct =
+            QStringLiteral("SELECT k.organization_product_id AS product, "
+                           "k.balance - COALESCE(t.after_end, 0) - COALESCE(t.in_period, 0) AS opening_quantity, "
+                           "k.balance - COALESCE(t.after_end, 0) AS closing_quantity, COALESCE(t.capital_at_own_cost, 0) AS capital_at_own_cost, "
+                           "COALESCE(t.capital_quantity, 0) AS capital_quantity, COALESCE(t.counted_quantity, 0) AS counted_quantity "
+                           "FROM product_movement_totals k LEFT JOIN ("
+                           "SELECT m.product AS product, SUM(m.after_end) AS after_end, SUM(m.in_period) AS in_period, "
+                           "SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) AS capital_quantity, "
+                           "SUM(m.counted_quantity) AS counted_quantity FROM ("
+                           "SELECT opt.organization_product_id AS product, CASE WHEN %1 THEN 0 ELSE %2 END AS after_end, "
+                           "CASE WHEN %1 THEN %2 ELSE 0 END AS in_period, %3 "
+                           "FROM organization_product_transactions opt INDEXED BY opt_org_created "
+                           "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at > ?1 "
+                           "UNION ALL SELECT opt.organization_product_id, %2, 0, 0, 0, 0 "
+                           "FROM organization_product_transactions opt INDEXED BY opt_org_created "
+                           "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at IS NULL) m "
+                           "GROUP BY m.product) t ON t.product = k.organization_product_id WHERE k.organization_id = ?3")
+                .arg(period, quantity, periodFigures);
+    } else {
+        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
+                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
+                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM ("
+                                    "SELECT opt.organization_product_id AS product, CASE WHEN %1 THEN 0 ELSE %2 END AS opening_quantity, "
+                                    "%2 AS closing_quantity, %3 FROM organization_product_transactions opt INDEXED BY opt_op_created "
+                                    "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2) m "
+                                    "GROUP BY m.product")
+                         .arg(period, quantity, periodFigures);
+    }
+    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * %1), 0) AS opening, "
+                                       "COALESCE(SUM(g.closing_quantity * %1), 0) AS closing, "
+                                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * %1), 0) AS capital_stock, "
+                                       "COALESCE(SUM(g.counted_quantity * %1), 0) AS count_difference FROM (%2) g "
+                                       "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+                            .arg(kProductCost, perProduct);
     QVariantList params;
-    params << fromIso << in << out << in << out << fromIso << primary << in << out << fromIso << primary << in << out << fromIso
-           << primary << in << out << organizationId << toIso;
+    params << fromIso << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
     return {sql, params};
+}
+
+bool IncomeStatementService::_stockFromKeptBalances(const QString &firstMovementIso, const QString &lastMovementIso, const QString &fromIso,
+                                                    const QString &toIso)
+{
+    const auto dayOf = [](const QString &iso) { return QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd")); };
+    const QDate first = dayOf(firstMovementIso), last = dayOf(lastMovementIso), from = dayOf(fromIso), to = dayOf(toIso);
+    if (!first.isValid() || !last.isValid() || !from.isValid() || !to.isValid())
+        return true;
+    // A movement read through the pharmacy's movements by creation costs about twice one of the pass,
+    // which reads its creation index alone.
+    return 2 * from.daysTo(last) < first.daysTo(to);
 }
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
 {
-    const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso);
+    // The shorter way to the period's stock: down from the kept balances over the movements after its
+    // start, or up over those before its end; told apart by the span of the pharmacy's movements.
+    QVariantList pharmacy;
+    pharmacy << organizationId;
+    const syncdb::Rows span = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT (SELECT created_at FROM organization_product_transactions INDEXED BY opt_org_created WHERE organization_id = ?1 "
+                       "AND created_at IS NOT NULL ORDER BY created_at LIMIT 1) AS first, (SELECT created_at FROM "
+                       "organization_product_transactions INDEXED BY opt_org_created WHERE organization_id = ?1 AND created_at IS NOT NULL "
+                       "ORDER BY created_at DESC LIMIT 1) AS last"),
+        pharmacy);
+    const bool fromKept = span.isEmpty() || _stockFromKeptBalances(RowValues::toText(span.first().value(QStringLiteral("first"))),
+                                                                   RowValues::toText(span.first().value(QStringLiteral("last"))),
+                                                                   fromIso, toIso);
+    const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso, fromKept);
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     InventoryBounds bounds;
     if (!rows.isEmpty()) {

@@ -56,10 +56,16 @@ public:
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
     // the counts' differences of (fromIso, toIso]; each movement valued at the product's current cost.
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
-    // The statement of _inventoryBounds and its values: one pass over the movements, read from the
-    // movements' creation index alone.
+    // The statement of _inventoryBounds and its values: each product's kept balance less the
+    // movements after the start (read through the pharmacy's movements by creation), or one pass over
+    // every movement up to the end (read from the movements' creation index alone).
     static std::pair<QString, QVariantList> _inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
-                                                                      const QString &toIso);
+                                                                      const QString &toIso, bool fromKeptBalances);
+    // Whether the period's stock is read sooner down from the kept balances than up from the first
+    // movement: less than half as many days from its start to the last movement as from the first
+    // movement to its end.
+    static bool _stockFromKeptBalances(const QString &firstMovementIso, const QString &lastMovementIso, const QString &fromIso,
+                                       const QString &toIso);
     // What the expenses paid up to the instant cost for the days after it: their totals less what the
     // result recognises up to it.
     static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);

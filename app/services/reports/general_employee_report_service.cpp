@@ -20,20 +20,11 @@ const QString kSales =
 const QString kReturns =
     QStringLiteral("COALESCE(SUM(CASE WHEN LOWER(o.type) = 'return' THEN COALESCE(o.total, 0) ELSE 0 END), 0)");
 
-// The signed balance of one ledger's rows per recording employee key, in one pass without a second
-// grouping by type (each grouping sorts every row): a row's type is read case-blind, its exact
-// "debit" or "credit" matched before the type is folded; the signs apply to the row's amount `a`
-// and discount `d`. Amounts are stored as text.
-QString ledgerByKey(const QString &table, const QString &debitSign, const QString &creditSign)
+// Each recording employee key's balance in one party ledger, as the database keeps it beside the
+// ledger's rows (the debit and credit signs of this report, the type read case-blind).
+QString keptBalancesByKey(const QString &table)
 {
-    return QStringLiteral(
-               "SELECT k, SUM(CASE t WHEN 1 THEN %2 WHEN 2 THEN %3 ELSE 0 END) AS v FROM ("
-               "SELECT employee_id AS k, CASE transaction_type WHEN 'debit' THEN 1 WHEN 'credit' THEN 2 "
-               "ELSE (CASE LOWER(COALESCE(transaction_type, '')) WHEN 'debit' THEN 1 WHEN 'credit' THEN 2 ELSE 0 END) END AS t, "
-               "CAST(COALESCE(amount, 0) AS REAL) AS a, CAST(COALESCE(discount, 0) AS REAL) AS d FROM %1 "
-               "WHERE deleted_at IS NULL AND organization_id = ? AND employee_id IS NOT NULL) "
-               "GROUP BY k")
-        .arg(table, debitSign, creditSign);
+    return QStringLiteral("SELECT employee_id AS k, balance AS v FROM %1 WHERE organization_id = ? AND employee_id IS NOT NULL").arg(table);
 }
 
 } // namespace
@@ -82,12 +73,12 @@ QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
 
 QString GeneralEmployeeReportQueries::buildCustomerBalances()
 {
-    return ledgerByKey(QStringLiteral("customer_transactions"), QStringLiteral("a - d"), QStringLiteral("-(a + d)"));
+    return keptBalancesByKey(QStringLiteral("employee_customer_balances"));
 }
 
 QString GeneralEmployeeReportQueries::buildSupplierBalances()
 {
-    return ledgerByKey(QStringLiteral("supplier_transactions"), QStringLiteral("-(a + d)"), QStringLiteral("a + d"));
+    return keptBalancesByKey(QStringLiteral("employee_supplier_balances"));
 }
 
 QString GeneralEmployeeReportQueries::buildEmployeeMonthlyTrend(const QString &dateFilter)
@@ -108,8 +99,8 @@ QCoro::Task<QList<GeneralEmployeeReportModel>> _GeneralEmployeeReportService::ge
     params << filter.values;
     const QVariantList pharmacy{*organizationId};
     syncdb::Database &db = PowerSyncManager::db();
-    // The employees with their orders and each ledger's balances are read side by side on the
-    // readers: each a pass over a large table.
+    // The employees with their orders (a pass over the period's orders) and each ledger's kept
+    // balances are read side by side on the readers.
     QCoro::Task<syncdb::Rows> employees = db.getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params);
     QCoro::Task<std::pair<syncdb::RowGrid, syncdb::RowGrid>> ledgers =
         ReportTasks::both(db.getGrid(GeneralEmployeeReportQueries::buildCustomerBalances(), pharmacy),
