@@ -464,6 +464,47 @@ const OrderTotals &productSaleTotals()
   return d;
 }
 
+// Each product record's last day of real sales per pharmacy: the latest day bucket of
+// product_sale_totals whose invoices count is above nought, kept by triggers on those totals (which
+// the writes of orders and lines keep in turn), so that the records least lately sold are read in
+// order from an index instead of from every order since the first. A row of the totals whose count
+// turns, comes or goes makes its record's day again from the record's own day buckets.
+struct LastSaleDays {
+  std::string table = "product_last_sale_days";
+  std::string source = "product_sale_totals";
+};
+
+// The statements that make row R's record's day again from its day buckets.
+std::string refreshedDay(const LastSaleDays &d, const std::string &row)
+{
+  const std::string id = "quote(" + row + ".organization_id) || '|' || quote(" + row + ".organization_product_id)";
+  return "DELETE FROM " + d.table + " WHERE id = " + id + "; INSERT INTO " + d.table +
+         "(id, organization_id, organization_product_id, day) SELECT " + id + ", " + row + ".organization_id, " + row +
+         ".organization_product_id, m.day FROM (SELECT MAX(s.bucket) AS day FROM " + d.source + " s WHERE s.organization_id = " +
+         row + ".organization_id AND s.level = 2 AND s.organization_product_id = " + row +
+         ".organization_product_id AND s.invoice_count > 0) m WHERE m.day IS NOT NULL;";
+}
+
+std::string triggers(const LastSaleDays &d)
+{
+  const std::string on = " ON " + d.source + " FOR EACH ROW WHEN ";
+  const std::string t = "CREATE TRIGGER " + d.table;
+  return t + "_insert AFTER INSERT" + on + "NEW.level = 2 AND NEW.invoice_count > 0 BEGIN " + refreshedDay(d, "NEW") + " END;\n" +
+         t + "_update AFTER UPDATE" + on +
+         "(OLD.level = 2 OR NEW.level = 2) AND ((OLD.invoice_count > 0) IS NOT (NEW.invoice_count > 0) OR "
+         "OLD.organization_id IS NOT NEW.organization_id OR OLD.organization_product_id IS NOT NEW.organization_product_id OR "
+         "OLD.bucket IS NOT NEW.bucket OR OLD.level IS NOT NEW.level) BEGIN " +
+         refreshedDay(d, "OLD") + " " + refreshedDay(d, "NEW") + " END;\n" + t + "_delete AFTER DELETE" + on +
+         "OLD.level = 2 AND OLD.invoice_count > 0 BEGIN " + refreshedDay(d, "OLD") + " END;\n";
+}
+
+std::string fill(const LastSaleDays &d)
+{
+  return "INSERT INTO " + d.table + "(id, organization_id, organization_product_id, day) SELECT quote(organization_id) || '|' || "
+         "quote(organization_product_id), organization_id, organization_product_id, MAX(bucket) FROM " + d.source +
+         " WHERE level = 2 AND invoice_count > 0 GROUP BY organization_id, organization_product_id";
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
@@ -474,6 +515,7 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable balances{triggers(customerBalances()), fill(customerBalances())};
   static const KeptTable movements{triggers(productMovementTotals()), fill(productMovementTotals())};
   static const KeptTable sales{triggers(productSaleTotals()), fill(productSaleTotals())};
+  static const KeptTable lastSales{triggers(LastSaleDays()), fill(LastSaleDays())};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
@@ -486,6 +528,8 @@ const KeptTable *keptTable(std::string_view name)
     return &movements;
   if (name == productSaleTotals().table)
     return &sales;
+  if (name == LastSaleDays().table)
+    return &lastSales;
   return nullptr;
 }
 

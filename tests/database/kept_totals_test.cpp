@@ -65,6 +65,11 @@ struct KeptCase {
     QStringList keys, figures;
     std::function<Totals(syncdb::Database &)> scanned;
     std::vector<Source> sources;
+    // The kept rows as figures, where they are not the columns themselves.
+    std::function<Totals(syncdb::Database &)> kept = {};
+    // How many kept rows the random writes leave at least: at their end, and at one of the checks
+    // on the way.
+    size_t atEnd = 11, onTheWay = 11;
 };
 
 QStringList idsOf(syncdb::Database &db, const QString &table)
@@ -94,7 +99,7 @@ Totals keptOf(syncdb::Database &db, const char *table, const QStringList &keys, 
 void expectKeptEqualsScan(syncdb::Database &db, const KeptCase &c, const char *when)
 {
     const Totals want = withoutZeros(c.scanned(db));
-    const Totals have = withoutZeros(keptOf(db, c.table, c.keys, c.figures));
+    const Totals have = withoutZeros(c.kept ? c.kept(db) : keptOf(db, c.table, c.keys, c.figures));
     ASSERT_EQ(have.size(), want.size()) << when;
     for (const auto &[key, w] : want) {
         const auto found = have.find(key);
@@ -283,6 +288,38 @@ const KeptCase &saleCase()
     return c;
 }
 
+// Each record's last day of real sales per pharmacy, from the day figures summed from the orders
+// above: the latest day whose invoices count is above nought (as its day number).
+Totals scannedLastSaleDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const auto &[key, figures] : scannedSales(db)) {
+        const QStringList parts = key.split(QLatin1Char('|'));
+        if (parts.at(1) != QLatin1String("2") || figures.at(6) < 0.5)
+            continue;
+        const double day = double(QDate::fromString(parts.at(2), QStringLiteral("yyyy-MM-dd")).toJulianDay());
+        std::vector<double> &latest = out[parts.at(0) + QLatin1Char('|') + parts.at(3)];
+        latest = {std::max(latest.empty() ? 0.0 : latest.front(), day)};
+    }
+    return out;
+}
+
+Totals keptLastSaleDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM product_last_sale_days")))
+        add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
+            {double(QDate::fromString(r.value("day").toString(), QStringLiteral("yyyy-MM-dd")).toJulianDay())});
+    return out;
+}
+
+const KeptCase &lastSaleCase()
+{
+    // A row per pharmacy and record: the writes leave a few.
+    static const KeptCase c{"product_last_sale_days", {}, {}, &scannedLastSaleDays, saleCase().sources, &keptLastSaleDays, 1, 2};
+    return c;
+}
+
 // The day a kept day row counts a time text in, as the kept rows and the day windows of the direct
 // sums read it: the text's own first ten characters when the rest is at or after "T00:00:00.000",
 // else the day before the day it begins with (a time written "2026-02-01 05:00" sorts before that
@@ -443,7 +480,7 @@ const KeptCase &balanceCase()
 
 const KeptCase &caseNamed(const QString &table)
 {
-    for (const KeptCase *c : {&saleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase()})
+    for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -531,14 +568,19 @@ void expectEqualAfterRandomWritesAndDownloads(const KeptCase &c, quint32 seed)
     QRandomGenerator rng(seed);
     Server server;
     int next = 0;
+    size_t most = 0;
     for (int round = 0; round < 60; ++round) {
         if (round % 5 == 4)
             server.sync(db, c, rng, next);
         else
             localWrites(db, c, rng, next);
+        if (round % 10 == 9) {
+            expectKeptEqualsScan(db, c, "after the writes and downloads");
+            most = std::max(most, withoutZeros(c.scanned(db)).size());
+        }
     }
-    expectKeptEqualsScan(db, c, "after the writes and downloads");
-    EXPECT_GT(withoutZeros(c.scanned(db)).size(), 10u);
+    EXPECT_GE(withoutZeros(c.scanned(db)).size(), c.atEnd);
+    EXPECT_GE(most, c.onTheWay);
     awaitTask(db.close());
 }
 
@@ -616,6 +658,26 @@ TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     expectMadeAgainAfterAnotherRule(saleCase(), QStringLiteral("product_sale_totals_line_insert"),
                                     QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
+}
+
+TEST(ProductLastSaleDays, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
+{
+    expectEqualAfterRandomWritesAndDownloads(lastSaleCase(), 139);
+    expectEqualAfterRandomWritesAndDownloads(lastSaleCase(), 2027);
+}
+
+TEST(ProductLastSaleDays, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+{
+    expectEqualAfterAKill(lastSaleCase());
+}
+
+// Made again both when its own rule changed and when the sales totals it is kept from were.
+TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+{
+    expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_last_sale_days_update"),
+                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
+    expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_sale_totals_line_insert"),
+                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
 }
 
 // The other kept totals: each customer's balance and the day figures of both ledgers.

@@ -93,7 +93,8 @@ const Expected kTables[] = {
     {"customer_balances", 2, 0, true},
     {"product_movement_totals", 6, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
-    {"product_sale_totals", 15, 1, true},};
+    {"product_sale_totals", 15, 2, true},
+    {"product_last_sale_days", 3, 1, true},};
 
 } // namespace
 
@@ -119,13 +120,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 66u);
-    EXPECT_EQ(columns, 753);
-    EXPECT_EQ(text, 602);
+    EXPECT_EQ(schema.size(), 67u);
+    EXPECT_EQ(columns, 756);
+    EXPECT_EQ(text, 605);
     EXPECT_EQ(real, 101);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 123);
-    EXPECT_EQ(localOnly, 12);
+    EXPECT_EQ(indexes, 125);
+    EXPECT_EQ(localOnly, 13);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -153,7 +154,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              123);
+              125);
     awaitTask(db.close());
 }
 
