@@ -314,8 +314,9 @@ const std::vector<Table> &kaveloSchema()
      {{"product_sale_totals_org_bucket", {{"organization_id", false}, {"level", false}, {"bucket", false}}},
       {"product_sale_totals_org_record", {{"organization_id", false}, {"level", false}, {"organization_product_id", false}, {"bucket", false}, {"invoice_count", false}}}},
      true},
-    // Kept by triggers on product_sale_totals: each product record's last day of real sales per
-    // pharmacy (read in order of that day by the slow-moving items report).
+    // Kept by triggers on product_sale_totals and product_movement_totals: each product record's last
+    // day of real sales per pharmacy, none when never sold (read in order of that day by the
+    // slow-moving items report).
     {"product_last_sale_days",
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"day", T::Text}},
      {{"product_last_sale_days_org_day", {{"organization_id", false}, {"day", false}}}},

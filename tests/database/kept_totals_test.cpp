@@ -289,7 +289,8 @@ const KeptCase &saleCase()
 }
 
 // Each record's last day of real sales per pharmacy, from the day figures summed from the orders
-// above: the latest day whose invoices count is above nought (as its day number).
+// above: the latest day whose invoices count is above nought (as its day number); -1 for a record
+// of the movement totals never sold.
 Totals scannedLastSaleDays(syncdb::Database &db)
 {
     Totals out;
@@ -301,22 +302,32 @@ Totals scannedLastSaleDays(syncdb::Database &db)
         std::vector<double> &latest = out[parts.at(0) + QLatin1Char('|') + parts.at(3)];
         latest = {std::max(latest.empty() ? 0.0 : latest.front(), day)};
     }
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT organization_id, organization_product_id FROM product_movement_totals")))
+        out.try_emplace(text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
+                        std::vector<double>{-1});
     return out;
 }
 
 Totals keptLastSaleDays(syncdb::Database &db)
 {
     Totals out;
-    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM product_last_sale_days")))
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM product_last_sale_days"))) {
+        const QVariant day = r.value("day");
         add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
-            {double(QDate::fromString(r.value("day").toString(), QStringLiteral("yyyy-MM-dd")).toJulianDay())});
+            {day.isNull() ? -1.0 : double(QDate::fromString(day.toString(), QStringLiteral("yyyy-MM-dd")).toJulianDay())});
+    }
     return out;
 }
 
 const KeptCase &lastSaleCase()
 {
+    static const std::vector<Source> sources = [] {
+        std::vector<Source> all = saleCase().sources;
+        all.push_back(movementCase().sources.front());
+        return all;
+    }();
     // A row per pharmacy and record: the writes leave a few.
-    static const KeptCase c{"product_last_sale_days", {}, {}, &scannedLastSaleDays, saleCase().sources, &keptLastSaleDays, 1, 2};
+    static const KeptCase c{"product_last_sale_days", {}, {}, &scannedLastSaleDays, sources, &keptLastSaleDays, 1, 2};
     return c;
 }
 
