@@ -43,7 +43,8 @@ QCoro::Task<void> StagnantItemsReportController::load()
         const Outcome<QList<StagnantItemRowModel>> shown = co_await std::move(first);
         if (!self || !_isCurrent(*generation))
             co_return;
-        if (shown.value) {
+        // No first rows (none in stock, or their read failed) shows nothing before the whole.
+        if (shown.value && !shown.value->isEmpty()) {
             summary.set({});
             _replace(rows, *shown.value);
             chartPage.set(0);

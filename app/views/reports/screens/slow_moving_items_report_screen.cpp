@@ -571,6 +571,11 @@ QCoro::Task<void> SlowMovingItemsReportScreen::_handleExport(QString kind)
 {
     if (!canExport_ || !controller_)
         co_return;
+    // Asked while the rest of a load is read, the export waits for it: it writes every row.
+    QPointer<SlowMovingItemsReportScreen> self(this);
+    co_await controller_->untilFilled();
+    if (!self || !controller_)
+        co_return;
     const QString title = SlowMovingItemsReport::exportTitle(controller_->customFrom.get(), controller_->customTo.get(),
                                                              controller_->presetDays.get());
     const QList<QStringList> rows = SlowMovingItemsReport::exportRows(controller_->rows.get());
