@@ -40,25 +40,54 @@ inline const QString kBenchRawSlowReceipts = QStringLiteral(
     "ORDER BY t.created_at DESC LIMIT 1) FROM product_movement_totals k "
     "WHERE k.organization_id = ?1 AND k.movements > 0 AND ROUND(k.balance, 9) > 0");
 
+// The slow-moving report's first rows written by hand: the records with stock never sold and those
+// sold last no later than the day of the 200th least lately sold (by their kept last sale day),
+// each with its product, stock, unit cost, last real sale and last receipt, the 100 most idle (the
+// oldest day of the last sale, else of the last receipt, else of the record's creation; then by
+// name). Parameter: the pharmacy.
+inline const QString kBenchRawSlowFirstRows = QStringLiteral(
+    "WITH c AS (SELECT d.organization_product_id AS id FROM product_last_sale_days d JOIN product_movement_totals k ON k.id = d.id "
+    "AND k.movements > 0 AND ROUND(k.balance, 9) > 0 WHERE d.organization_id = ?1 AND d.day IS NULL "
+    "UNION SELECT d.organization_product_id FROM product_last_sale_days d JOIN product_movement_totals k "
+    "ON k.id = d.id AND k.movements > 0 AND ROUND(k.balance, 9) > 0 WHERE d.organization_id = ?1 AND d.day <= "
+    "COALESCE((SELECT d.day FROM product_last_sale_days d JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 "
+    "AND ROUND(k.balance, 9) > 0 WHERE d.organization_id = ?1 AND d.day IS NOT NULL ORDER BY d.day LIMIT 1 OFFSET 199), '~')), "
+    "r AS (SELECT op.id AS id, p.name AS name, ROUND(k.balance, 9) AS quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) AS cost, "
+    "op.created_at AS created, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id "
+    "WHERE i.organization_product_id = op.id AND i.deleted_at IS NULL AND o.type = 'purchase' AND o.deleted_at IS NULL "
+    "AND COALESCE(o.status, '') != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)) AS sale, "
+    "(SELECT t.created_at FROM organization_product_transactions t INDEXED BY opt_op_created WHERE t.organization_product_id = op.id "
+    "AND t.deleted_at IS NULL AND t.type = 'in' AND COALESCE(t.transfer_id, '') = '' AND COALESCE(t.stocktaking_id, '') = '' "
+    "AND CAST(t.quantity AS REAL) > 0 AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = substr(COALESCE(t.description, ''), -36) "
+    "AND x.type = 'return' AND x.deleted_at IS NULL AND COALESCE(x.status, '') != 'cancelled') ORDER BY t.created_at DESC LIMIT 1) AS receipt "
+    "FROM c JOIN organization_products op ON op.id = c.id AND op.deleted_at IS NULL AND op.organization_id = ?1 "
+    "JOIN product_movement_totals k ON k.organization_id = ?1 AND k.organization_product_id = op.id "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL) "
+    "SELECT id, name, quantity, cost, sale, receipt FROM r "
+    "ORDER BY substr(COALESCE(sale, receipt, created), 1, 10), lower(COALESCE(name, '')), COALESCE(name, '') LIMIT 100");
+
 // The slow-moving report's all-time load through its controller, as its screen waits for it: its
-// rows come with one read (its first rows are all its rows), each record's stock from the kept
-// totals; in turn with the same rows read by hand, its two statements started at once on the
-// readers as the load starts its own (checked: the same records and their summed stock); with the
-// longest stall of the UI thread meanwhile.
+// first 100 rows (read from the records least lately sold, by their kept last sale day) beside the
+// same rows by hand (checked: as many rows, the same summed stock); its end every row with the
+// totals, beside the whole report's two statements by hand started at once on the readers, as the
+// load starts its own (checked: the same records and their summed stock); with the longest stall of
+// the UI thread meanwhile.
 inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
 {
     const std::vector<std::pair<QString, QVariantList>> statements{{kBenchRawSlowRecords, {org}}, {kBenchRawSlowReceipts, {org}}};
+    const std::vector<std::pair<QString, QVariantList>> first{{kBenchRawSlowFirstRows, {org}}};
     StagnantItemsReportController controller;
     controller.canViewReport = [] { return true; };
+    const auto stock = [&controller] {
+        double sum = 0;
+        for (const StagnantItemRowModel &row : controller.rows.get())
+            sum += row.quantity;
+        return std::pair<long long, double>(controller.rows.get().size(), sum);
+    };
     firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
                          [&] { return controller.load(); },
-                         [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); },
-                         [&] {
-                             double stock = 0;
-                             for (const StagnantItemRowModel &row : controller.rows.get())
-                                 stock += row.quantity;
-                             return std::pair<long long, double>(controller.rows.get().size(), stock);
-                         },
+                         [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); }, stock,
+                         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); }, stock,
                          [&] { return gridRowsAndSum(gridsSideBySide(statements).front(), QStringLiteral("quantity")); }});
     benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
 }

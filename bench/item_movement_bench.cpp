@@ -507,7 +507,8 @@ void slowMovingFigures(QWidget &window, const QString &size)
     auto *screen = new SlowMovingItemsReportScreen(controller);
     window.layout()->addWidget(screen);
     screen->show();
-    turnUntil([&] { return !controller->isLoading.get(); });
+    // Every row in: the first rows shown and the rest filled in behind them.
+    turnUntil([&] { return !controller->isLoading.get() && !controller->isFilling.get(); });
     settleAndPaint(window);
     std::vector<double> pages;
     for (int k = 0; k < benchRuns(20); ++k) {

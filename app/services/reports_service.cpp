@@ -289,6 +289,11 @@ QCoro::Task<StagnantItemsReportData> ReportsService::getStagnantItemsReport(When
     return _StagnantItemsReportService::getReport(from, maxDays, to);
 }
 
+QCoro::Task<QList<StagnantItemRowModel>> ReportsService::getStagnantItemsFirstRows(int count)
+{
+    return _StagnantItemsReportService::getFirstRows(count);
+}
+
 // Stock reports: stocktakings.
 QCoro::Task<QList<InventoryReportCardModel>> ReportsService::getInventoryReportCards()
 {

@@ -130,6 +130,7 @@ public:
 
     // Stock reports: slow-moving items.
     static QCoro::Task<StagnantItemsReportData> getStagnantItemsReport(When from, When to, std::optional<int> maxDays);
+    static QCoro::Task<QList<StagnantItemRowModel>> getStagnantItemsFirstRows(int count);
 
     // Stock reports: stocktakings.
     static QCoro::Task<QList<InventoryReportCardModel>> getInventoryReportCards();

@@ -500,6 +500,60 @@ const OrderTotals &productSaleTotals()
   return d;
 }
 
+// Each product record's last day of real sales per pharmacy: the latest day bucket of
+// product_sale_totals whose invoices count is above nought (none for a record never sold), for every
+// record of product_movement_totals or of those sales, kept by triggers on both (which the writes of
+// movements, orders and lines keep in turn), so that the records least lately sold, and those never
+// sold, are read in order from an index instead of from every order since the first. A row of the
+// sales totals whose count turns, comes or goes makes its record's day again from the record's own
+// day buckets; a record of the movement totals keeps its row.
+struct LastSaleDays {
+  std::string table = "product_last_sale_days";
+  std::string sales = "product_sale_totals";
+  std::string records = "product_movement_totals";
+};
+
+std::string lastSaleDayOf(const LastSaleDays &d, const std::string &org, const std::string &record)
+{
+  return "(SELECT MAX(s.bucket) FROM " + d.sales + " s WHERE s.organization_id = " + org + " AND s.level = 2 AND " +
+         "s.organization_product_id = " + record + " AND s.invoice_count > 0)";
+}
+
+// The statements that make row R's record's day again from its day buckets.
+std::string refreshedDay(const LastSaleDays &d, const std::string &row)
+{
+  const std::string org = row + ".organization_id", record = row + ".organization_product_id";
+  const std::string id = "quote(" + org + ") || '|' || quote(" + record + ")";
+  return "INSERT OR IGNORE INTO " + d.table + "(id, organization_id, organization_product_id, day) VALUES (" + id + ", " + org +
+         ", " + record + ", NULL); UPDATE " + d.table + " SET day = " + lastSaleDayOf(d, org, record) + " WHERE id = " + id +
+         "; DELETE FROM " + d.table + " WHERE id = " + id + " AND day IS NULL AND NOT EXISTS (SELECT 1 FROM " + d.records +
+         " m WHERE m.id = " + id + ");";
+}
+
+std::string triggers(const LastSaleDays &d)
+{
+  const std::string on = " ON " + d.sales + " FOR EACH ROW WHEN ";
+  const std::string t = "CREATE TRIGGER " + d.table;
+  return t + "_insert AFTER INSERT" + on + "NEW.level = 2 AND NEW.invoice_count > 0 BEGIN " + refreshedDay(d, "NEW") + " END;\n" +
+         t + "_update AFTER UPDATE" + on +
+         "(OLD.level = 2 OR NEW.level = 2) AND ((OLD.invoice_count > 0) IS NOT (NEW.invoice_count > 0) OR "
+         "OLD.organization_id IS NOT NEW.organization_id OR OLD.organization_product_id IS NOT NEW.organization_product_id OR "
+         "OLD.bucket IS NOT NEW.bucket OR OLD.level IS NOT NEW.level) BEGIN " +
+         refreshedDay(d, "OLD") + " " + refreshedDay(d, "NEW") + " END;\n" + t + "_delete AFTER DELETE" + on +
+         "OLD.level = 2 AND OLD.invoice_count > 0 BEGIN " + refreshedDay(d, "OLD") + " END;\n" + t + "_record AFTER INSERT ON " +
+         d.records + " FOR EACH ROW BEGIN INSERT OR IGNORE INTO " + d.table +
+         "(id, organization_id, organization_product_id, day) VALUES (NEW.id, NEW.organization_id, NEW.organization_product_id, " +
+         lastSaleDayOf(d, "NEW.organization_id", "NEW.organization_product_id") + "); END;\n";
+}
+
+std::string fill(const LastSaleDays &d)
+{
+  return "INSERT INTO " + d.table + "(id, organization_id, organization_product_id, day) SELECT id, organization_id, "
+         "organization_product_id, MAX(day) FROM (SELECT quote(organization_id) || '|' || quote(organization_product_id) AS id, "
+         "organization_id, organization_product_id, bucket AS day FROM " + d.sales + " WHERE level = 2 AND invoice_count > 0 "
+         "UNION ALL SELECT id, organization_id, organization_product_id, NULL FROM " + d.records + ") GROUP BY id";
+}
+
 } // namespace
 
 const KeptTable *keptTable(std::string_view name)
@@ -512,6 +566,7 @@ const KeptTable *keptTable(std::string_view name)
   static const KeptTable sales{triggers(productSaleTotals()), fill(productSaleTotals())};
   static const KeptTable employeeCustomers{triggers(employeeCustomerBalances()), fill(employeeCustomerBalances())};
   static const KeptTable employeeSuppliers{triggers(employeeSupplierBalances()), fill(employeeSupplierBalances())};
+  static const KeptTable lastSales{triggers(LastSaleDays()), fill(LastSaleDays()), true};
   if (name == ledgerDayTotals().table)
     return &ledger;
   if (name == customerDayTotals().table)
@@ -528,6 +583,8 @@ const KeptTable *keptTable(std::string_view name)
     return &employeeCustomers;
   if (name == employeeSupplierBalances().table)
     return &employeeSuppliers;
+  if (name == LastSaleDays().table)
+    return &lastSales;
   return nullptr;
 }
 

@@ -11,6 +11,8 @@ struct KeptTable {
     std::string triggers;
     // The statement that fills the (empty) table from the rows already there.
     std::string fill;
+    // Kept from other kept tables: filled again whenever one made before it was.
+    bool fromKept = false;
 };
 
 // How the table of that name is kept, or nullptr for a table that is not kept.

@@ -321,7 +321,15 @@ const std::vector<Table> &kaveloSchema()
      true},
     {"product_sale_totals",
      {{"organization_id", T::Text}, {"level", T::Integer}, {"bucket", T::Text}, {"organization_product_id", T::Text}, {"net_qty", T::Real}, {"sold_qty", T::Real}, {"returned_qty", T::Real}, {"net_revenue", T::Real}, {"returned_value", T::Real}, {"allocated_discount", T::Real}, {"invoice_count", T::Integer}, {"net_cost", T::Real}, {"gross_profit", T::Real}, {"lines_without_cost", T::Integer}, {"sold_groups", T::Integer}},
-     {{"product_sale_totals_org_bucket", {{"organization_id", false}, {"level", false}, {"bucket", false}}}},
+     {{"product_sale_totals_org_bucket", {{"organization_id", false}, {"level", false}, {"bucket", false}}},
+      {"product_sale_totals_org_record", {{"organization_id", false}, {"level", false}, {"organization_product_id", false}, {"bucket", false}, {"invoice_count", false}}}},
+     true},
+    // Kept by triggers on product_sale_totals and product_movement_totals: each product record's last
+    // day of real sales per pharmacy, none when never sold (read in order of that day by the
+    // slow-moving items report).
+    {"product_last_sale_days",
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"day", T::Text}},
+     {{"product_last_sale_days_org_day", {{"organization_id", false}, {"day", false}}}},
      true},
   };
   return schema;

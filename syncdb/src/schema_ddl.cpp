@@ -121,9 +121,10 @@ QString triggersSql(const Table &t)
 }
 
 // A table kept by triggers on other tables: its triggers are (re)made and the table filled again
-// from the rows already there when it is new or when any of its triggers was missing or
-// different, since rows written meanwhile were not counted.
-void keepTable(Connection &c, const Table &t, const KeptTable &kept, bool created)
+// from the rows already there when it is new, when any of its triggers was missing or different,
+// since rows written meanwhile were not counted, or when `again` (a kept table it is kept from was
+// filled again). Whether it was filled again.
+bool keepTable(Connection &c, const Table &t, const KeptTable &kept, bool created, bool again)
 {
     const QString name = QString::fromUtf8(t.name);
     QHash<QString, QString> present;
@@ -131,17 +132,18 @@ void keepTable(Connection &c, const Table &t, const KeptTable &kept, bool create
                                 {name.size() + 1, name + QLatin1Char('_')}))
         present.insert(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("sql")).toString() + QLatin1Char(';'));
     const QStringList statements = QString::fromStdString(kept.triggers).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    bool same = !created && present.size() == statements.size();
+    bool same = !created && !again && present.size() == statements.size();
     for (const QString &statement : statements)
         same = same && present.values().contains(statement);
     if (same)
-        return;
+        return false;
     for (auto it = present.cbegin(); it != present.cend(); ++it)
         c.execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + q(it.key()));
     for (const QString &statement : statements)
         c.execScript(statement);
     c.execScript(QStringLiteral("DELETE FROM ") + q(t.name));
     c.execScript(QString::fromStdString(kept.fill));
+    return true;
 }
 
 } // namespace
@@ -186,6 +188,7 @@ void migrateSchema(Connection &c, const Schema &schema)
         "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op(NEW.op, NEW.type, NEW.id, NEW.data)); END;"));
 
     bool changedSynced = false;
+    bool keptAgain = false; // a kept table was filled again
     for (const Table &t : schema) {
         const Rows info = c.query(QStringLiteral("PRAGMA table_info(") + q(t.name) + QLatin1Char(')'));
         if (info.isEmpty()) {
@@ -228,7 +231,7 @@ void migrateSchema(Connection &c, const Schema &schema)
         if (!t.localOnly)
             c.execScript(triggersSql(t));
         if (const KeptTable *kept = keptTable(t.name))
-            keepTable(c, t, *kept, info.isEmpty());
+            keptAgain = keepTable(c, t, *kept, info.isEmpty(), kept->fromKept && keptAgain) || keptAgain;
     }
     if (changedSynced)
         c.execScript(QStringLiteral("UPDATE ks_local SET full_download = 1 WHERE id = 1"));

@@ -66,6 +66,11 @@ struct KeptCase {
     QStringList keys, figures;
     std::function<Totals(syncdb::Database &)> scanned;
     std::vector<Source> sources;
+    // The kept rows as figures, where they are not the columns themselves.
+    std::function<Totals(syncdb::Database &)> kept = {};
+    // How many kept rows the random writes leave at least: at their end, and at one of the checks
+    // on the way.
+    size_t atEnd = 11, onTheWay = 11;
 };
 
 QStringList idsOf(syncdb::Database &db, const QString &table)
@@ -95,7 +100,7 @@ Totals keptOf(syncdb::Database &db, const char *table, const QStringList &keys, 
 void expectKeptEqualsScan(syncdb::Database &db, const KeptCase &c, const char *when)
 {
     const Totals want = withoutZeros(c.scanned(db));
-    const Totals have = withoutZeros(keptOf(db, c.table, c.keys, c.figures));
+    const Totals have = withoutZeros(c.kept ? c.kept(db) : keptOf(db, c.table, c.keys, c.figures));
     ASSERT_EQ(have.size(), want.size()) << when;
     for (const auto &[key, w] : want) {
         const auto found = have.find(key);
@@ -281,6 +286,49 @@ const KeptCase &saleCase()
            "UPDATE order_items SET order_id = (SELECT MAX(id) FROM orders) WHERE id = ?",
            "UPDATE order_items SET organization_product_id = 'rec9' WHERE id = ?",
            "UPDATE order_items SET bonus = 'seen' WHERE id = ?"}}}};
+    return c;
+}
+
+// Each record's last day of real sales per pharmacy, from the day figures summed from the orders
+// above: the latest day whose invoices count is above nought (as its day number); -1 for a record
+// of the movement totals never sold.
+Totals scannedLastSaleDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const auto &[key, figures] : scannedSales(db)) {
+        const QStringList parts = key.split(QLatin1Char('|'));
+        if (parts.at(1) != QLatin1String("2") || figures.at(6) < 0.5)
+            continue;
+        const double day = double(QDate::fromString(parts.at(2), QStringLiteral("yyyy-MM-dd")).toJulianDay());
+        std::vector<double> &latest = out[parts.at(0) + QLatin1Char('|') + parts.at(3)];
+        latest = {std::max(latest.empty() ? 0.0 : latest.front(), day)};
+    }
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT organization_id, organization_product_id FROM product_movement_totals")))
+        out.try_emplace(text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
+                        std::vector<double>{-1});
+    return out;
+}
+
+Totals keptLastSaleDays(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll("SELECT * FROM product_last_sale_days"))) {
+        const QVariant day = r.value("day");
+        add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
+            {day.isNull() ? -1.0 : double(QDate::fromString(day.toString(), QStringLiteral("yyyy-MM-dd")).toJulianDay())});
+    }
+    return out;
+}
+
+const KeptCase &lastSaleCase()
+{
+    static const std::vector<Source> sources = [] {
+        std::vector<Source> all = saleCase().sources;
+        all.push_back(movementCase().sources.front());
+        return all;
+    }();
+    // A row per pharmacy and record: the writes leave a few.
+    static const KeptCase c{"product_last_sale_days", {}, {}, &scannedLastSaleDays, sources, &keptLastSaleDays, 1, 2};
     return c;
 }
 
@@ -519,7 +567,8 @@ const KeptCase &employeeSupplierCase()
 
 const KeptCase &caseNamed(const QString &table)
 {
-    for (const KeptCase *c : {&saleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(), &employeeSupplierCase()})
+    for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
+                              &employeeSupplierCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -607,14 +656,19 @@ void expectEqualAfterRandomWritesAndDownloads(const KeptCase &c, quint32 seed)
     QRandomGenerator rng(seed);
     Server server;
     int next = 0;
+    size_t most = 0;
     for (int round = 0; round < 60; ++round) {
         if (round % 5 == 4)
             server.sync(db, c, rng, next);
         else
             localWrites(db, c, rng, next);
+        if (round % 10 == 9) {
+            expectKeptEqualsScan(db, c, "after the writes and downloads");
+            most = std::max(most, withoutZeros(c.scanned(db)).size());
+        }
     }
-    expectKeptEqualsScan(db, c, "after the writes and downloads");
-    EXPECT_GT(withoutZeros(c.scanned(db)).size(), 10u);
+    EXPECT_GE(withoutZeros(c.scanned(db)).size(), c.atEnd);
+    EXPECT_GE(most, c.onTheWay);
     awaitTask(db.close());
 }
 
@@ -692,6 +746,26 @@ TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     expectMadeAgainAfterAnotherRule(saleCase(), QStringLiteral("product_sale_totals_line_insert"),
                                     QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
+}
+
+TEST(ProductLastSaleDays, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
+{
+    expectEqualAfterRandomWritesAndDownloads(lastSaleCase(), 139);
+    expectEqualAfterRandomWritesAndDownloads(lastSaleCase(), 2027);
+}
+
+TEST(ProductLastSaleDays, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
+{
+    expectEqualAfterAKill(lastSaleCase());
+}
+
+// Made again both when its own rule changed and when the sales totals it is kept from were.
+TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
+{
+    expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_last_sale_days_update"),
+                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
+    expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_sale_totals_line_insert"),
+                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
 }
 
 // The other kept totals: each customer's balance, the day figures of both ledgers and each recording

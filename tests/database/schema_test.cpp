@@ -95,7 +95,8 @@ const Expected kTables[] = {
     {"employee_supplier_balances", 3, 1, true},
     {"product_movement_totals", 6, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
-    {"product_sale_totals", 15, 1, true},};
+    {"product_sale_totals", 15, 2, true},
+    {"product_last_sale_days", 3, 1, true},};
 
 } // namespace
 
@@ -121,13 +122,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 68u);
-    EXPECT_EQ(columns, 759);
-    EXPECT_EQ(text, 606);
+    EXPECT_EQ(schema.size(), 69u);
+    EXPECT_EQ(columns, 762);
+    EXPECT_EQ(text, 609);
     EXPECT_EQ(real, 103);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 126);
-    EXPECT_EQ(localOnly, 14);
+    EXPECT_EQ(indexes, 128);
+    EXPECT_EQ(localOnly, 15);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -155,7 +156,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              126);
+              128);
     awaitTask(db.close());
 }
 

@@ -608,6 +608,65 @@ TEST_F(ItemMovementScreensTest, TheSampleScreensKeepTheirSingleRowOnEveryPage)
     }
 }
 
+// Over all time the screen shows the first rows' chart with the totals (count and stock value) not
+// yet known and the filling bar, then the whole's totals; the chart page chosen meanwhile stays and an
+// export asked meanwhile writes every row.
+TEST_F(SlowMovingScreenTest, TheFirstRowsShowWithTheTotalsUnknownUntilTheWholeIsIn)
+{
+    controller.firstRowsLoader = [](int) -> QCoro::Task<QList<StagnantItemRowModel>> {
+        QList<StagnantItemRowModel> rows;
+        for (int i = 0; i < 7; ++i)
+            rows.append({QStringLiteral("item %1").arg(i), QString(), 1, 2, std::nullopt, std::nullopt, 40 - i, 40 - i});
+        co_return rows;
+    };
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    const auto whole = controller.loader;
+    controller.loader = [gate, whole](auto from, auto to, auto days) -> QCoro::Task<StagnantItemsReportData> {
+        QFuture<void> held = gate->future();
+        co_await held;
+        co_return co_await whole(from, to, days);
+    };
+    auto *screen = show(new SlowMovingItemsReportScreen(&controller));
+    QObject context;
+    bool ended = false;
+    QCoro::connect(controller.load(), &context, [&ended] { ended = true; });
+    const auto values = [screen] {
+        QStringList texts;
+        for (QLabel *l : screen->findChildren<QLabel *>(QStringLiteral("kpiValue")))
+            texts << l->text();
+        return texts;
+    };
+    const auto bars = [screen] { return screen->findChild<CustomBarChart *>(); };
+    const auto filling = [screen] {
+        auto *bar = screen->findChild<ReportFillingBar *>();
+        return bar && bar->isVisibleTo(screen);
+    };
+    ASSERT_EVENTUALLY(controller.isFilling.get() && bars() && filling() && values() == QStringList({"…", "…"}));
+    EXPECT_EQ(bars()->args().titles.size(), 5);
+    screen->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next"))->click();
+    ASSERT_EVENTUALLY(bars() && bars()->args().titles.size() == 2);
+    // An export asked meanwhile waits for the whole and writes every row.
+    int exported = -1;
+    ItemReportScreenKit::exporter() = [&exported](QString, QString, QStringList, QList<QStringList> rows,
+                                                  QString) -> QCoro::Task<ExportResult> {
+        exported = int(rows.size());
+        co_return ExportResult{true, false, std::nullopt};
+    };
+    setRole(QStringLiteral("employee"), {"reports", "reports_items", "item_reports_export"});
+    screen->readRoleGates();
+    QCoro::connect(screen->_handleExport("pdf"), &context, [] {});
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(exported, -1);
+    gate->finish();
+    ASSERT_EVENTUALLY(ended && !filling() && !values().isEmpty() && values().first() == "12");
+    EXPECT_FALSE(values().contains("…"));
+    ASSERT_EVENTUALLY(exported == 12);
+    EXPECT_EQ(bars()->objectName(), "stagnant-chart-1");
+    EXPECT_EQ(bars()->args().titles.size(), 5);
+}
+
 TEST_F(SlowMovingScreenTest, APresetChosenDuringALoadShowsOnlyTheNewerResult)
 {
     auto gate = std::make_shared<QPromise<StagnantItemsReportData>>();

@@ -2,11 +2,14 @@
 // the controller's filters and chart pages.
 
 #include "clock_change_times.h"
+#include "support/eventually.h"
 #include "stock_reports_fixture.h"
 
 #include "controllers/reports/stagnant_items_report_controller.h"
 #include "core/utils/local_day_offsets.h"
 #include "services/reports/stagnant_items_report_service.h"
+#include "models/reports/report_entity.h"
+#include "views/reports/screens/slow_moving_items_report_screen.h"
 
 namespace {
 QString daysAgo(int days)
@@ -92,6 +95,141 @@ TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
     ASSERT_EQ(range.rows.size(), 2);
     EXPECT_EQ(range.rows.at(0).productName, "Never");
     EXPECT_EQ(range.rows.at(1).productName, "Older");
+}
+
+// The first rows of all time, read from the records least lately sold, are the whole report's
+// first rows in its order, whatever the count: records never sold, without a receipt or with none at
+// all, sold in another form of time text or near the day's edges, with a cancelled or a parent's sale
+// or a return's restock, without stock, stocked in several storages, of another pharmacy.
+TEST_F(StagnantItemsTest, FirstRowsOfAllTimeAreTheWholeReportsFirstRows)
+{
+    const QString returnId = QStringLiteral("9f1d7c52-3a4b-4c6d-8e9f-0a1b2c3d4e5f");
+    order(returnId, "return", 5, daysAgo(4));
+    order("parent", "purchase", 5, daysAgo(2));
+    for (int i = 0; i < 24; ++i) {
+        const QString id = QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0'));
+        // Names out of the records' order, some of them the same but for their case.
+        record(id, i % 5 == 0 ? QVariant(QStringLiteral("name %1").arg(i % 3)) : QVariant(QStringLiteral("Item %1").arg(23 - i)),
+               {{"created_at", daysAgo(400 + i)}});
+        const QVariantMap storage{{"storage_id", i % 2 ? "s1" : "s2"}};
+        switch (i % 8) {
+        case 0: // never sold, received
+            move("in-" + id, id, "in", 3, daysAgo(30 + i * 7), storage);
+            break;
+        case 1: // never sold, no receipt: stock from a transfer
+            move("in-" + id, id, "in", 2, daysAgo(5), {{"transfer_id", "t1"}});
+            break;
+        case 2: // sold, in two storages
+            move("in-" + id, id, "in", 4, daysAgo(200), {{"storage_id", "s1"}});
+            move("in2-" + id, id, "in", 1, daysAgo(150), {{"storage_id", "s2"}});
+            soldAgo(id, 10 + i * 5);
+            break;
+        case 3: // sold with a text time of a blank, late in the day
+            move("in-" + id, id, "in", 4, daysAgo(90));
+            order("o-" + id, "purchase", 5, QDate(2025, 6, 30).addDays(-(i * 4)).toString("yyyy-MM-dd") + " 23:30:00");
+            insert("order_items", {{"id", "l-" + id}, {"order_id", "o-" + id}, {"organization_product_id", id}, {"total_quantity", 1}});
+            break;
+        case 4: // its latest sale cancelled, its later one a child of an order on file, restocked by a return
+            move("in-" + id, id, "in", 4, daysAgo(300));
+            soldAgo(id, 60 + i);
+            soldAgo(id, 3, "purchase", {{"status", "cancelled"}});
+            soldAgo(id, 1, "purchase", {{"parent_id", "parent"}});
+            move("back-" + id, id, "in", 1, daysAgo(4), {{"description", "Return - invoice " + returnId}});
+            break;
+        case 5: // sold out: no stock
+            move("in-" + id, id, "in", 1, daysAgo(100));
+            move("out-" + id, id, "out", 1, daysAgo(99));
+            soldAgo(id, 99);
+            break;
+        case 6: // sold long ago, received since
+            move("in-" + id, id, "in", 2, daysAgo(20 + i));
+            soldAgo(id, 250 + i);
+            break;
+        default: // sold the same day as others
+            move("in-" + id, id, "in", 2, daysAgo(40));
+            soldAgo(id, 45);
+        }
+    }
+    record("far", "Far", {}, kOtherOrg);
+    move("far-in", "far", "in", 1, daysAgo(900), {}, kOtherOrg);
+    // Ten sold on one day, and one sold at a time of its own zone whose text names the next day (its
+    // kept day), locally the same day as theirs: its name comes first among them.
+    ZoneScope zone("America/New_York");
+    for (int i = 0; i < 10; ++i) {
+        const QString id = QStringLiteral("c%1").arg(i);
+        record(id, QStringLiteral("Cluster %1").arg(i));
+        move("in-" + id, id, "in", 1, daysAgo(300));
+        soldAgo(id, 265);
+    }
+    record("zulu", "A Zulu");
+    move("in-zulu", "zulu", "in", 1, daysAgo(300));
+    order("o-zulu", "purchase", 5, QDate(2025, 6, 30).addDays(-264).toString("yyyy-MM-dd") + "T02:00:00Z");
+    insert("order_items", {{"id", "l-zulu"}, {"order_id", "o-zulu"}, {"organization_product_id", "zulu"}, {"total_quantity", 1}});
+
+    const QList<StagnantItemRowModel> whole = report().rows;
+    ASSERT_EQ(whole.size(), 32);
+    EXPECT_EQ(whole.at(4).productName, "A Zulu");
+    for (int count : {1, 2, 3, 5, 8, 13, 21, 32, 40}) {
+        const QList<StagnantItemRowModel> first = awaitTask(_StagnantItemsReportService::getFirstRows(count));
+        ASSERT_EQ(first.size(), std::min<qsizetype>(count, whole.size())) << count;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            const StagnantItemRowModel &a = first.at(i), &e = whole.at(i);
+            const std::string at = std::to_string(count) + " " + e.productName.toStdString();
+            EXPECT_EQ(a.productName, e.productName) << at;
+            EXPECT_EQ(a.barCode, e.barCode) << at;
+            EXPECT_EQ(a.quantity, e.quantity) << at;
+            EXPECT_EQ(a.unitCost, e.unitCost) << at;
+            EXPECT_EQ(a.lastSaleAt, e.lastSaleAt) << at;
+            EXPECT_EQ(a.lastStockInAt, e.lastStockInAt) << at;
+            EXPECT_EQ(a.idleDays, e.idleDays) << at;
+            EXPECT_EQ(a.storageDays, e.storageDays) << at;
+        }
+    }
+}
+
+// Over all time the controller shows the first rows with the totals not yet known, then the whole
+// with its totals, the chart page chosen meanwhile kept; a window reads the whole alone.
+TEST_F(StagnantItemsTest, FirstRowsShowBeforeTheWholeWithTheTotalsUnknown)
+{
+    StagnantItemsReportController controller;
+    controller.canViewReport = [] { return true; };
+    GatedLoader<StagnantItemsReportData> whole;
+    QList<int> firstCounts;
+    controller.firstRowsLoader = [&firstCounts](int count) -> QCoro::Task<QList<StagnantItemRowModel>> {
+        firstCounts.append(count);
+        QList<StagnantItemRowModel> rows;
+        for (int i = 0; i < 12; ++i)
+            rows.append({QStringLiteral("r%1").arg(i)});
+        co_return rows;
+    };
+    const auto wholeLoader = whole.fn();
+    controller.loader = [&wholeLoader](auto, auto, auto) { return wholeLoader(); };
+    bool done = false;
+    QCoro::connect(controller.load(), &controller, [&done] { done = true; });
+    ASSERT_EVENTUALLY(whole.calls == 1);
+    EXPECT_EQ(firstCounts, QList<int>{StagnantItemsReportController::kFirstRows});
+    EXPECT_TRUE(controller.isFilling.get());
+    EXPECT_FALSE(controller.isLoading.get());
+    EXPECT_EQ(controller.rows.get().size(), 12);
+    EXPECT_EQ(SlowMovingItemsReport::summaryCards(controller.summary.get(), true, !controller.isFilling.get()).at(0).value, "…");
+    controller.nextChartPage();
+    StagnantItemsReportData all;
+    for (int i = 0; i < 40; ++i)
+        all.rows.append({QStringLiteral("r%1").arg(i), {}, 1, 2});
+    all.summary = StagnantItemsSummaryModel::fromRows(all.rows);
+    whole.complete(0, all);
+    ASSERT_EVENTUALLY(done);
+    EXPECT_FALSE(controller.isFilling.get());
+    EXPECT_EQ(controller.rows.get().size(), 40);
+    EXPECT_EQ(controller.summary.get().itemCount, 40);
+    EXPECT_EQ(controller.chartPage.get(), 1);
+
+    QCoro::connect(controller.applyPreset(30), &controller, [] {});
+    ASSERT_EVENTUALLY(whole.calls == 2);
+    EXPECT_EQ(firstCounts.size(), 1);
+    EXPECT_FALSE(controller.isFilling.get());
+    whole.complete(1, all);
+    ASSERT_EVENTUALLY(!controller.isLoading.get());
 }
 
 TEST(StagnantItemsFold, TotalsAndChartPages)

@@ -5,7 +5,8 @@
 #include <QPointer>
 
 StagnantItemsReportController::StagnantItemsReportController(QObject *parent)
-    : ReportControllerBase(QStringLiteral("reports_items"), parent), loader(&ReportsService::getStagnantItemsReport)
+    : ReportControllerBase(QStringLiteral("reports_items"), parent), loader(&ReportsService::getStagnantItemsReport),
+      firstRowsLoader(&ReportsService::getStagnantItemsFirstRows)
 {
 }
 
@@ -35,13 +36,36 @@ QCoro::Task<void> StagnantItemsReportController::load()
         from = customFrom.get();
         to = customTo.get();
     }
-    QCoro::Task<StagnantItemsReportData> reading = loader(from, to, days);
-    const Outcome<StagnantItemsReportData> outcome = co_await attempt(std::move(reading));
+    // Over all time the first screen of rows is read apart and shown, then the whole is read behind
+    // it: the first rows' few short reads do not wait on a reader behind the whole's long ones.
+    if (!days && !isCustom() && firstRowsLoader) {
+        QCoro::Task<Outcome<QList<StagnantItemRowModel>>> first = attempt(firstRowsLoader(kFirstRows));
+        const Outcome<QList<StagnantItemRowModel>> shown = co_await std::move(first);
+        if (!self || !_isCurrent(*generation))
+            co_return;
+        // No first rows (none in stock, or their read failed) shows nothing before the whole.
+        if (shown.value && !shown.value->isEmpty()) {
+            summary.set({});
+            _replace(rows, *shown.value);
+            chartPage.set(0);
+            _showFirstRows(*generation);
+        }
+    }
+    QCoro::Task<Outcome<StagnantItemsReportData>> whole = attempt(loader(from, to, days));
+    const Outcome<StagnantItemsReportData> outcome = co_await std::move(whole);
     if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {
         summary.set(outcome.value->summary);
         _replace(rows, outcome.value->rows);
+    }
+    if (isFilling.get()) {
+        // The chart page chosen meanwhile stays: the rows shown first are the whole's first rows.
+        if (!outcome.error.isNull())
+            _finish(*generation, outcome.error, true);
+        else
+            _endFill(*generation, QString());
+        co_return;
     }
     chartPage.set(0);
     _finish(*generation, outcome.error, true);

@@ -19,10 +19,16 @@ public:
 
     // By default ReportsService::getStagnantItemsReport (from, to, maximum days).
     std::function<QCoro::Task<StagnantItemsReportData>(When, When, std::optional<int>)> loader;
+    // The first rows of the report of all time (how many), shown while the whole is read; by default
+    // ReportsService::getStagnantItemsFirstRows. Without one the whole comes alone.
+    std::function<QCoro::Task<QList<StagnantItemRowModel>>(int)> firstRowsLoader;
+    // How many rows the first screen of all time shows before the rest fills in.
+    static constexpr int kFirstRows = 100;
 
     Observable<std::optional<int>> presetDays;
     Observable<When> customFrom;
     Observable<When> customTo;
+    // The totals of the rows; not yet known while the rest of the rows fill in (isFilling).
     Observable<StagnantItemsSummaryModel> summary;
     Observable<QList<StagnantItemRowModel>> rows;
     Observable<int> chartPage{0};

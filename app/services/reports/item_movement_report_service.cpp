@@ -379,16 +379,19 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
     ReportTasks::Settled<syncdb::RowGrid> nameReading = co_await std::move(namesRead);
     ReportTasks::FirstError failure;
     syncdb::RowGrid rows = failure.take(movementRows);
-    const syncdb::RowGrid nameRows = failure.take(nameReading);
+    syncdb::RowGrid nameRows = failure.take(nameReading);
     failure.raise();
-    QHash<QString, QString> names;
-    names.reserve(nameRows.rowCount());
-    for (qsizetype r = 0; r < nameRows.rowCount(); ++r)
-        if (!RowValues::isNull(nameRows.at(r, 1)))
-            names.insert(RowValues::toText(nameRows.at(r, 0)), RowValues::toText(nameRows.at(r, 1)));
-    // The grid is freed on another worker once read, and then the reader that read its million cells
-    // merges the blocks they leave while it is idle, not within the next read someone waits for.
-    QFuture<QList<ItemMovementReportModel>> converting = QtConcurrent::run([rows = std::move(rows), names = std::move(names)]() mutable {
+    // The names are looked up by record and both grids freed on the worker too: a hundred thousand
+    // records' names would hold the UI thread for a good part of a frame. The movements' grid is
+    // freed on another worker once read, and then the reader that read its million cells merges the
+    // blocks they leave while it is idle, not within the next read someone waits for.
+    QFuture<QList<ItemMovementReportModel>> converting = QtConcurrent::run([rows = std::move(rows), nameRows = std::move(nameRows)]() mutable {
+        QHash<QString, QString> names;
+        names.reserve(nameRows.rowCount());
+        for (qsizetype r = 0; r < nameRows.rowCount(); ++r)
+            if (!RowValues::isNull(nameRows.at(r, 1)))
+                names.insert(RowValues::toText(nameRows.at(r, 0)), RowValues::toText(nameRows.at(r, 1)));
+        nameRows = syncdb::RowGrid();
         QList<ItemMovementReportModel> out = _withBalances(std::as_const(rows), &names);
         QFuture<void> freeing = QtConcurrent::run([grid = std::move(rows)]() mutable {
             grid = syncdb::RowGrid();

@@ -19,6 +19,47 @@ QString timeKey(const QString &column)
 }
 } // namespace
 
+namespace {
+
+// The latest receipt of the record named by the expression (a positive "in" movement that is no
+// transfer, no count and no return's restock), or null. It walks the record's own movements in the
+// creation index from the newest back to its first receipt instead of every movement of the file.
+// The largest time key has that receipt's date (the index orders the full text, whose first ten
+// characters are the date): among that day's receipts the largest time key is taken, of equal keys
+// the earliest text.
+// Over every record the return orders are listed once; for a few, each movement's order is looked up.
+QString lastReceiptOf(const QString &record, bool few)
+{
+    const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
+                                                "AND LOWER(COALESCE(o.type, '')) = 'return'") +
+                                 ReportRowGuards::realOrders(QStringLiteral("o"));
+    // A movement under the alias that is a receipt.
+    const auto receipt = [&returnOrders, few](const QString &t) {
+        const QString restock = QStringLiteral("substr(COALESCE(%1.description, ''), -36)").arg(t);
+        const QString notReturned = few ? QStringLiteral("NOT EXISTS (%1 AND o.id = %2)").arg(returnOrders, restock)
+                                        : QStringLiteral("%1 NOT IN (%2)").arg(restock, returnOrders);
+        return QStringLiteral("%1.deleted_at IS NULL AND %1.type = 'in' AND COALESCE(%1.transfer_id, '') = '' "
+                              "AND COALESCE(%1.stocktaking_id, '') = '' AND CAST(COALESCE(%1.quantity, '0') AS REAL) > 0 AND %2")
+            .arg(t, notReturned);
+    };
+    const QString records = QStringLiteral("organization_product_transactions %1 INDEXED BY opt_op_created");
+    const QString newestDay = QStringLiteral("(SELECT substr(d.created_at, 1, 10) FROM %1 WHERE d.organization_product_id = "
+                                             "%2 AND %3 ORDER BY d.created_at DESC LIMIT 1)")
+                                  .arg(records.arg(QStringLiteral("d")), record, receipt(QStringLiteral("d")));
+    return QStringLiteral("(SELECT t.created_at FROM %1 WHERE t.organization_product_id = %2 AND %3 AND t.created_at >= %4 "
+                          "ORDER BY %5 DESC, t.created_at LIMIT 1)")
+        .arg(records.arg(QStringLiteral("t")), record, receipt(QStringLiteral("t")), newestDay, timeKey(QStringLiteral("t.created_at")));
+}
+
+// A real sale order under "o" (live, a sale, not cancelled, its parent not on file).
+QString realSale()
+{
+    return QStringLiteral("o.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) = 'purchase'") +
+           ReportRowGuards::realOrders(QStringLiteral("o"));
+}
+
+} // namespace
+
 QString StagnantItemsReportQueries::build()
 {
     // SQLite takes the other columns of a MAX() aggregate from the row that holds the maximum. The
@@ -26,11 +67,9 @@ QString StagnantItemsReportQueries::build()
     // where walking the lines by record would fetch every line's row and its order's.
     const QString lastSale = QStringLiteral("(SELECT oi.organization_product_id AS organization_product_id, MAX(%1) AS sale_key, "
                                             "o.created_at AS last_sale_at FROM orders o "
-                                            "CROSS JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
-                                            "WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.type, '')) = 'purchase'")
+                                            "CROSS JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL WHERE ")
                                  .arg(timeKey(QStringLiteral("o.created_at"))) +
-                             ReportRowGuards::realOrders(QStringLiteral("o")) +
-                             QStringLiteral("GROUP BY oi.organization_product_id)");
+                             realSale() + QStringLiteral("GROUP BY oi.organization_product_id)");
     return QStringLiteral("SELECT op.id AS organization_product_id, COALESCE(p.name, '') AS product_name, "
                           "COALESCE(p.bar_code, '') AS bar_code, st.quantity AS quantity, "
                           "CAST(COALESCE(op.avg_cost_price, op.cost_price, 0) AS REAL) AS unit_cost, "
@@ -45,31 +84,37 @@ QString StagnantItemsReportQueries::build()
 
 QString StagnantItemsReportQueries::buildLastReceipts()
 {
-    const QString returnOrders = QStringLiteral("SELECT o.id FROM orders o WHERE o.deleted_at IS NULL "
-                                                "AND LOWER(COALESCE(o.type, '')) = 'return'") +
-                                 ReportRowGuards::realOrders(QStringLiteral("o"));
-    // A movement under the alias that is a receipt.
-    const auto receipt = [&returnOrders](const QString &t) {
-        return QStringLiteral("%1.deleted_at IS NULL AND %1.type = 'in' AND COALESCE(%1.transfer_id, '') = '' "
-                              "AND COALESCE(%1.stocktaking_id, '') = '' AND CAST(COALESCE(%1.quantity, '0') AS REAL) > 0 "
-                              "AND substr(COALESCE(%1.description, ''), -36) NOT IN (%2)")
-            .arg(t, returnOrders);
-    };
-    // Only the records with stock on hand are listed, so only theirs are looked for, each walking
-    // its own movements in the creation index from the newest back to its first receipt instead of
-    // every movement of the file. The largest time key has that receipt's date (the index orders
-    // the full text, whose first ten characters are the date): among that day's receipts the
-    // largest time key is taken, of equal keys the earliest text. A record without a receipt has
-    // none.
-    const QString records = QStringLiteral("organization_product_transactions %1 INDEXED BY opt_op_created");
-    const QString newestDay = QStringLiteral("(SELECT substr(d.created_at, 1, 10) FROM %1 WHERE d.organization_product_id = "
-                                             "k.organization_product_id AND %2 ORDER BY d.created_at DESC LIMIT 1)")
-                                  .arg(records.arg(QStringLiteral("d")), receipt(QStringLiteral("d")));
-    return QStringLiteral("SELECT k.organization_product_id AS organization_product_id, (SELECT t.created_at FROM %1 "
-                          "WHERE t.organization_product_id = k.organization_product_id AND %2 AND t.created_at >= %3 "
-                          "ORDER BY %4 DESC, t.created_at LIMIT 1) AS created_at "
+    // Only the records with stock on hand are listed, so only theirs are looked for. A record
+    // without a receipt has none.
+    return QStringLiteral("SELECT k.organization_product_id AS organization_product_id, %1 AS created_at "
                           "FROM product_movement_totals k WHERE k.movements > 0 AND ROUND(k.balance, 9) > 0")
-        .arg(records.arg(QStringLiteral("t")), receipt(QStringLiteral("t")), newestDay, timeKey(QStringLiteral("t.created_at")));
+        .arg(lastReceiptOf(QStringLiteral("k.organization_product_id"), false));
+}
+
+QString StagnantItemsReportQueries::buildUpToDay()
+{
+    // Each record's latest real sale walks its own lines: the records read here are the least
+    // lately sold, whose lines are few.
+    const QString lastSale = QStringLiteral("(SELECT o.created_at FROM order_items oi CROSS JOIN orders o ON o.id = oi.order_id "
+                                            "WHERE oi.organization_product_id = op.id AND oi.deleted_at IS NULL AND ") +
+                             realSale() + QStringLiteral("ORDER BY %1 DESC LIMIT 1)").arg(timeKey(QStringLiteral("o.created_at")));
+    return QStringLiteral("SELECT op.id AS organization_product_id, COALESCE(p.name, '') AS product_name, "
+                          "COALESCE(p.bar_code, '') AS bar_code, ROUND(k.balance, 9) AS quantity, "
+                          "CAST(COALESCE(op.avg_cost_price, op.cost_price, 0) AS REAL) AS unit_cost, %1 AS last_sale_at, "
+                          "%2 AS last_stock_in_at, op.created_at AS product_created_at FROM product_last_sale_days d "
+                          "INDEXED BY product_last_sale_days_org_day "
+                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND ROUND(k.balance, 9) > 0 "
+                          "JOIN organization_products op ON op.id = k.organization_product_id AND op.organization_id = d.organization_id "
+                          "AND op.deleted_at IS NULL LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+                          "WHERE d.organization_id = ? AND (d.day IS NULL OR d.day <= ?)")
+        .arg(lastSale, lastReceiptOf(QStringLiteral("op.id"), true));
+}
+
+QString StagnantItemsReportQueries::buildSoldDayAt()
+{
+    return QStringLiteral("SELECT d.day AS day FROM product_last_sale_days d INDEXED BY product_last_sale_days_org_day "
+                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND ROUND(k.balance, 9) > 0 "
+                          "WHERE d.organization_id = ? AND d.day IS NOT NULL ORDER BY d.day LIMIT 1 OFFSET ?");
 }
 
 QHash<QString, QVariant> _StagnantItemsReportService::lastReceiptsByRecord(const syncdb::RowGrid &receipts)
@@ -156,4 +201,54 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
         return data;
     };
     co_return co_await ReportTasks::offThread(std::move(folding));
+}
+
+namespace {
+
+// No bound on a kept day ("~" sorts after every date).
+const QString kAnyDay = QStringLiteral("~");
+
+// The rows of the records with stock never sold or last sold up to the day, in the report's order.
+QCoro::Task<QList<StagnantItemRowModel>> rowsUpTo(QString organizationId, QString day)
+{
+    const QVariantList params{organizationId, day};
+    syncdb::Rows rows = co_await ReportTasks::getAll(StagnantItemsReportQueries::buildUpToDay(), params);
+    const QDateTime now = Clock::now();
+    auto folding = [rows = std::move(rows), now]() mutable {
+        return _StagnantItemsReportService::fold(rows, now, std::nullopt, std::nullopt, std::nullopt).rows;
+    };
+    co_return co_await ReportTasks::offThread(std::move(folding));
+}
+
+} // namespace
+
+QCoro::Task<QList<StagnantItemRowModel>> _StagnantItemsReportService::getFirstRows(int count)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId || count <= 0)
+        co_return QList<StagnantItemRowModel>{};
+    const QString org = *organizationId;
+    // The most idle rows are read from the records never sold (every one of them) and from those
+    // least lately sold, by their kept last sale day. That day is the text day of the record's
+    // latest sale or the day before it (a time written "2026-03-06 05:00" counts in 5 March), and a
+    // time with its own zone may fall a day either side locally: a record's idle days are at most
+    // those since the day before its kept day. So once `count` rows are in hand, a record whose kept
+    // day lies later than the day after the last of them's comes after them, and the records up to
+    // that day are all read: the first rows are the whole report's. The first read takes the
+    // records up to the day of the one twice `count` deep in that order.
+    const QVariantList deep{org, count * 2 - 1};
+    const syncdb::Rows far = co_await ReportTasks::getAll(StagnantItemsReportQueries::buildSoldDayAt(), deep);
+    const QString firstDay = far.isEmpty() ? kAnyDay : far.first().value(QStringLiteral("day")).toString();
+    QList<StagnantItemRowModel> rows = co_await rowsUpTo(org, firstDay);
+    if (firstDay != kAnyDay) {
+        QString day = kAnyDay;
+        if (rows.size() >= count) {
+            const std::optional<int> idle = rows.at(count - 1).idleDays;
+            if (idle && *idle > 0)
+                day = Clock::now().toLocalTime().date().addDays(1 - *idle).toString(Qt::ISODate);
+        }
+        if (day > firstDay)
+            rows = co_await rowsUpTo(org, day);
+    }
+    co_return rows.mid(0, count);
 }

@@ -14,12 +14,16 @@
 // build: the product records of the pharmacy with stock, their stock, unit cost and last sale.
 // Parameters: the pharmacy id twice. buildLastReceipts: each product record with the time of its
 // latest stock receipt, null without one, for each record with stock on hand (record id and time;
-// no parameters).
+// no parameters). buildUpToDay: the rows of build() with their "last_stock_in_at", of the records
+// never sold or whose kept last sale day is at most a day (the pharmacy, the day as "yyyy-MM-dd"). buildSoldDayAt: the kept last sale day of the record with stock that many deep in
+// that day's order, none past the last (the pharmacy, the depth from 0).
 class StagnantItemsReportQueries {
 public:
     StagnantItemsReportQueries() = delete;
     static QString build();
     static QString buildLastReceipts();
+    static QString buildUpToDay();
+    static QString buildSoldDayAt();
 };
 
 // The slow-moving items of the selected pharmacy, narrowed by idle days or by the day of their last
@@ -31,6 +35,9 @@ public:
 
     // The empty data without a selected pharmacy.
     static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
+    // The first `count` rows of the report of all time, in its order, read from the records least
+    // lately sold rather than from every sale (none without a selected pharmacy).
+    static QCoro::Task<QList<StagnantItemRowModel>> getFirstRows(int count);
     // Each record's last receipt time among the rows of buildLastReceipts (null without one), by record.
     static QHash<QString, QVariant> lastReceiptsByRecord(const syncdb::RowGrid &receipts);
     // Builds the rows against now, keeps those of the window, orders them most idle first and totals

@@ -17,6 +17,7 @@
 #include "views/reports/widgets/charts/custom_bar_chart.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_card_list.h"
+#include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_no_permission_state.h"
 
@@ -203,17 +204,18 @@ QList<QStringList> SlowMovingItemsReport::exportRows(const QList<StagnantItemRow
     return out;
 }
 
-QList<Report> SlowMovingItemsReport::summaryCards(const StagnantItemsSummaryModel &summary, bool canViewCost)
+QList<Report> SlowMovingItemsReport::summaryCards(const StagnantItemsSummaryModel &summary, bool canViewCost, bool known)
 {
+    const QString unknown = QStringLiteral("…");
     QList<Report> cards;
     Report count;
     count.title = tx(u"إجمالي الأصناف الراكدة", u"Total Slow Items", u"Toplam Yavaş Ürünler");
-    count.value = QString::number(summary.itemCount);
+    count.value = known ? QString::number(summary.itemCount) : unknown;
     cards.append(count);
     if (canViewCost) {
         Report value;
         value.title = tx(u"قيمة المخزون الراكد", u"Slow Stock Value", u"Yavaş Stok Değeri");
-        value.value = CurrencyHelper::formatAmount(summary.stockValue);
+        value.value = known ? CurrencyHelper::formatAmount(summary.stockValue) : unknown;
         cards.append(value);
     }
     return cards;
@@ -243,7 +245,8 @@ SlowMovingItemsReportScreen::SlowMovingItemsReportScreen(StagnantItemsReportCont
     content_->addWidget(new CustomDesktopLabel(SlowMovingItemsReport::title(), true, page));
     outer->addWidget(new ReportScrollView(page), 1);
     if (controller_) {
-        for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
+        for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->isFilling,
+                                                                          &controller_->errorMessage,
                                                                           &controller_->rows, &controller_->summary,
                                                                           &controller_->presetDays})
             connect(o, &ObservableBase::changed, this, [this] { render(); }, Qt::QueuedConnection);
@@ -318,7 +321,9 @@ void SlowMovingItemsReportScreen::render()
         row->addWidget(retry);
         column->addWidget(error);
     }
-    column->addWidget(new CustomExplinationGrid(SlowMovingItemsReport::summaryCards(c.summary.get(), canViewCost_), false, body_));
+    column->addWidget(new ReportFillingBar(c.isFilling, body_));
+    column->addWidget(
+        new CustomExplinationGrid(SlowMovingItemsReport::summaryCards(c.summary.get(), canViewCost_, !c.isFilling.get()), false, body_));
     auto *window = new QLabel(SlowMovingItemsReport::windowLabel(c.presetDays.get(), c.customFrom.get(), c.customTo.get()), body_);
     window->setObjectName(QStringLiteral("stagnant_window_label"));
     window->setStyleSheet(QStringLiteral("font-size: 11px; color: gray;"));
@@ -565,6 +570,11 @@ QCoro::Task<void> SlowMovingItemsReportScreen::applyFilterResult(QVariantMap res
 QCoro::Task<void> SlowMovingItemsReportScreen::_handleExport(QString kind)
 {
     if (!canExport_ || !controller_)
+        co_return;
+    // Asked while the rest of a load is read, the export waits for it: it writes every row.
+    QPointer<SlowMovingItemsReportScreen> self(this);
+    co_await controller_->untilFilled();
+    if (!self || !controller_)
         co_return;
     const QString title = SlowMovingItemsReport::exportTitle(controller_->customFrom.get(), controller_->customTo.get(),
                                                              controller_->presetDays.get());

@@ -33,7 +33,8 @@ public:
     static QString windowLabel(std::optional<int> days, std::optional<QDateTime> from, std::optional<QDateTime> to);
     static QString exportTitle(std::optional<QDateTime> from, std::optional<QDateTime> to, std::optional<int> days);
     static QList<QStringList> exportRows(const QList<StagnantItemRowModel> &rows);
-    static QList<Report> summaryCards(const StagnantItemsSummaryModel &summary, bool canViewCost);
+    // The totals' cards; "…" for each figure while they are not yet known (the rows still filling in).
+    static QList<Report> summaryCards(const StagnantItemsSummaryModel &summary, bool canViewCost, bool known = true);
     // The top of the chart's value axis for its largest value.
     static double chartTop(double largest);
 };
