@@ -174,16 +174,19 @@ void OrganizationProductsController::_takeLiveResult(int generation, const QList
     releaseOnWorker(std::exchange(all_, products), std::exchange(folded_, std::move(pass.folded)));
     readOnlyAll_.reset();
     _setStatistics(pass.statistics);
-    _showLiveResult(generation, std::move(pass.filtered), criteria);
+    _showLiveResult(generation, std::move(pass.filtered), criteria, firstResultPending);
 }
 
-void OrganizationProductsController::_showLiveResult(int generation, QList<OrganizationProductModel> filtered, const Criteria &criteria)
+void OrganizationProductsController::_showLiveResult(int generation, QList<OrganizationProductModel> filtered, const Criteria &criteria,
+                                                     bool resetWindow)
 {
     if (generation != liveGeneration_)
         return;
     const Criteria current = _criteria();
     if (criteria != current) {
-        // A search, filter or sort given while the result was made: it is made again for them.
+        // A search, filter or sort given while the result was made: it is made again for them, from
+        // the first window as they re-filter.
+        resetWindow = true;
         if (all_.size() < workerFromRows()) {
             filtered = _filtered(all_, folded_, current, Clock::nowMs());
         } else {
@@ -193,13 +196,13 @@ void OrganizationProductsController::_showLiveResult(int generation, QList<Organ
                 [all = all_, folded = folded_, current, now = Clock::nowMs()] { return _filtered(all, folded, current, now); });
             made.then(workerResultContext(), [self, generation, current](QList<OrganizationProductModel> again) {
                 if (self)
-                    self->_showLiveResult(generation, std::move(again), current);
+                    self->_showLiveResult(generation, std::move(again), current, true);
             });
             return;
         }
     }
     applying_ = false;
-    _show(std::move(filtered), firstResultPending);
+    _show(std::move(filtered), resetWindow);
     firstResultPending = false;
     isLoading = false;
     logLine(QStringLiteral("✅ Products loaded: %1 total, %2 displayed").arg(all_.size()).arg(displayedProducts.size()));

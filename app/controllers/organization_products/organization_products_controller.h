@@ -132,9 +132,10 @@ private:
     // live list has not come yet.
     void _refilter();
     // The live result of that generation, folded, is all products; what it shows is `filtered`
-    // when the criteria are still those it was made with, else it is made again on a worker.
+    // (from the first window, or keeping the window's size) when the criteria are still those it
+    // was made with, else it is made again (on a worker for a large list).
     void _takeLiveResult(int generation, const QList<OrganizationProductModel> &products, Pass pass, const Criteria &criteria);
-    void _showLiveResult(int generation, QList<OrganizationProductModel> filtered, const Criteria &criteria);
+    void _showLiveResult(int generation, QList<OrganizationProductModel> filtered, const Criteria &criteria, bool resetWindow);
     // How the first rows are read for the current criteria; none when they cannot be (a search, the
     // expiry order or the expiring rows need every row).
     std::optional<CatalogueShownOrder> _firstShownOrder() const;

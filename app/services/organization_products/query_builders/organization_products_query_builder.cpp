@@ -8,6 +8,9 @@
 
 namespace {
 
+// The greatest non-empty expiry of movements.
+const QString kLatestExpiry = QStringLiteral("MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END)");
+
 // Per organization product: the stock on hand over its live movements of every storage, and the
 // greatest non-empty movement expiry.
 // Limited to some organization products by a condition on organization_product_id when one is given.
@@ -15,9 +18,8 @@ QString movementSum(const QString &only = {})
 {
     return QStringLiteral(
         "(SELECT organization_product_id AS opid, "
-        "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, "
-        "MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END) AS exp "
-        "FROM organization_product_transactions WHERE deleted_at IS NULL") +
+        "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, ") +
+           kLatestExpiry + QStringLiteral(" AS exp FROM organization_product_transactions WHERE deleted_at IS NULL") +
            (only.isEmpty() ? QString() : QStringLiteral(" AND organization_product_id ") + only) +
            QStringLiteral(" GROUP BY organization_product_id) txn");
 }
@@ -88,9 +90,9 @@ const QString kKeptStockJoin = QStringLiteral(
 const QString kKeptStock = QStringLiteral("COALESCE(kept.qty, 0)");
 
 // The expiry of row f of the first rows, from its movements as movementSum reads it.
-const QString kFirstRowExpiry = QStringLiteral(
-    "COALESCE((SELECT MAX(CASE WHEN expire_date IS NULL OR expire_date = '' THEN NULL ELSE expire_date END) "
-    "FROM organization_product_transactions WHERE organization_product_id = f.op_id AND deleted_at IS NULL), f.own_expire_date)");
+const QString kFirstRowExpiry = QStringLiteral("COALESCE((SELECT ") + kLatestExpiry +
+                                QStringLiteral(" FROM organization_product_transactions WHERE organization_product_id = f.op_id "
+                                               "AND deleted_at IS NULL), f.own_expire_date)");
 
 // A term of the first rows' order: over the inner select's tables, and over its rows (f).
 struct OrderTerm {
