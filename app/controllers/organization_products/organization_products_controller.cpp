@@ -143,7 +143,7 @@ void OrganizationProductsController::_onProducts(const QList<OrganizationProduct
         applying_ = false;
         Pass pass;
         pass.folded = _fold(products, all_, folded_);
-        pass.filtered = _filtered(products, pass.folded, criteria, now);
+        _filter(products, pass.folded, criteria, now, pass.filtered);
         pass.statistics = _statistics(products, now);
         _takeLiveResult(generation, products, std::move(pass), criteria);
         return;
@@ -155,7 +155,7 @@ void OrganizationProductsController::_onProducts(const QList<OrganizationProduct
     QFuture<Pass> made = QtConcurrent::run([products, previous = all_, previousFolded = folded_, criteria, now] {
         Pass pass;
         pass.folded = _fold(products, previous, previousFolded);
-        pass.filtered = _filtered(products, pass.folded, criteria, now);
+        _filter(products, pass.folded, criteria, now, pass.filtered);
         pass.statistics = _statistics(products, now);
         return pass;
     });
@@ -188,12 +188,16 @@ void OrganizationProductsController::_showLiveResult(int generation, QList<Organ
         // the first window as they re-filter.
         resetWindow = true;
         if (all_.size() < workerFromRows()) {
-            filtered = _filtered(all_, folded_, current, Clock::nowMs());
+            _filter(all_, folded_, current, Clock::nowMs(), filtered);
         } else {
             applying_ = true;
             QPointer<OrganizationProductsController> self(this);
             QFuture<QList<OrganizationProductModel>> made = QtConcurrent::run(
-                [all = all_, folded = folded_, current, now = Clock::nowMs()] { return _filtered(all, folded, current, now); });
+                [all = all_, folded = folded_, current, now = Clock::nowMs()] {
+                    QList<OrganizationProductModel> again;
+                    _filter(all, folded, current, now, again);
+                    return again;
+                });
             made.then(workerResultContext(), [self, generation, current](QList<OrganizationProductModel> again) {
                 if (self)
                     self->_showLiveResult(generation, std::move(again), current, true);
@@ -249,21 +253,28 @@ QList<OrganizationProductsController::Folded> OrganizationProductsController::_f
 
 void OrganizationProductsController::_applyFiltersAndSearch(bool resetWindow)
 {
-    _show(_filtered(all_, folded_, _criteria(), Clock::nowMs()), resetWindow);
+    // Into the filtered list's own storage, kept from the last time.
+    _filter(all_, folded_, _criteria(), Clock::nowMs(), filteredProducts);
+    _showWindow(resetWindow);
 }
 
 void OrganizationProductsController::_show(QList<OrganizationProductModel> filtered, bool resetWindow)
 {
-    // The last lists are let go of off the UI thread.
+    // The last list is let go of off the UI thread.
     releaseOnWorker(std::exchange(filteredProducts, std::move(filtered)));
+    _showWindow(resetWindow);
+}
+
+void OrganizationProductsController::_showWindow(bool resetWindow)
+{
     isFilling = false;
     const int size = int(filteredProducts.size());
     displayedCount = resetWindow ? std::min(kWindow, size) : std::clamp(displayedCount, 0, size);
     displayedProducts = filteredProducts.mid(0, displayedCount);
 }
 
-QList<OrganizationProductModel> OrganizationProductsController::_filtered(const QList<OrganizationProductModel> &all,
-                                                                          const QList<Folded> &folded, const Criteria &c, qint64 now)
+void OrganizationProductsController::_filter(const QList<OrganizationProductModel> &all, const QList<Folded> &folded, const Criteria &c,
+                                             qint64 now, QList<OrganizationProductModel> &into)
 {
     QList<int> rows;
     rows.reserve(all.size());
@@ -319,11 +330,10 @@ QList<OrganizationProductModel> OrganizationProductsController::_filtered(const 
             return up ? order < 0 : order > 0;
         });
     }
-    QList<OrganizationProductModel> filtered;
-    filtered.reserve(rows.size());
+    into.clear();
+    into.reserve(rows.size());
     for (int i : rows)
-        filtered.append(all[i]);
-    return filtered;
+        into.append(all[i]);
 }
 
 OrganizationProductsController::Statistics OrganizationProductsController::_statistics(const QList<OrganizationProductModel> &all,

@@ -120,14 +120,15 @@ private:
     // The folded texts of products, those of rows unchanged since `previous` kept.
     static QList<Folded> _fold(const QList<OrganizationProductModel> &products, const QList<OrganizationProductModel> &previous,
                                const QList<Folded> &previousFolded);
-    // The products (with their folded texts) that the criteria keep, in their order; at a moment
-    // (milliseconds since the epoch) read once.
-    static QList<OrganizationProductModel> _filtered(const QList<OrganizationProductModel> &all, const QList<Folded> &folded,
-                                                     const Criteria &criteria, qint64 nowMs);
+    // Puts into `into` the products (with their folded texts) that the criteria keep, in their
+    // order; at a moment (milliseconds since the epoch) read once.
+    static void _filter(const QList<OrganizationProductModel> &all, const QList<Folded> &folded, const Criteria &criteria,
+                        qint64 nowMs, QList<OrganizationProductModel> &into);
     static Statistics _statistics(const QList<OrganizationProductModel> &all, qint64 nowMs);
     void _setStatistics(const Statistics &s);
     // Shows the filtered list from the first window, or keeping the window's size.
     void _show(QList<OrganizationProductModel> filtered, bool resetWindow);
+    void _showWindow(bool resetWindow);
     // Re-filters after a change of search, filter or sort, reading the first rows again while the
     // live list has not come yet.
     void _refilter();
