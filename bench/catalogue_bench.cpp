@@ -174,15 +174,26 @@ void liveListFigures()
 }
 
 // The catalogue screen's list as it opens: a controller of its own each run (one that has folded no
-// names yet) starts watching and shows its first 50 of the 20,000 carried products (one live result
-// of them all, so its first rows are every row); in turn with the carried products with the columns
-// their cards and filters read and their stock, read by hand by name, the movements summed in one pass over the index that holds every column read
-// (checked: as many, the same summed stock).
-QCoro::Task<void> watchUntilShown(OrganizationProductsController *controller)
+// names yet) starts watching; its first 50 of the 20,000 carried products show from a read of the
+// first screen (the stock each record keeps), and the live list of them all replaces them once it is
+// read, made into records and folded, filtered and sorted on workers. In turn with the same 50 rows
+// read by hand (the kept stock of every record, the 50 of most stock by name, and the expiry of those
+// 50 from their movements) and with the whole list read by hand, by name, the movements summed in one
+// pass over the index that holds every column read. Checked: as many rows, the same summed stock, and
+// the first rows shown are the whole list's first 50.
+QCoro::Task<void> watchUntilWhole(OrganizationProductsController *controller)
 {
     controller->startWatchingProducts();
-    while (controller->displayedProducts.isEmpty() && controller->errorMessage.isEmpty())
+    while ((controller->firstResultPending || controller->isApplyingLiveResult()) && controller->errorMessage.isEmpty())
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+}
+
+QStringList shownIds(const OrganizationProductsController &controller)
+{
+    QStringList ids;
+    for (const OrganizationProductModel &p : controller.displayedProducts)
+        ids << p.id;
+    return ids;
 }
 
 void catalogueListFirstRows()
@@ -196,7 +207,7 @@ void catalogueListFirstRows()
     AuthController authController(auth);
     OrganizationProductsService service;
     std::unique_ptr<OrganizationProductsController> controller;
-    const QString byHand = QStringLiteral(
+    const QString wholeByHand = QStringLiteral(
         "SELECT op.id, op.product_id, p.name, p.description, p.image, p.bar_code, p.qr_code, p.alternative_barcodes, p.category_id, "
         "p.dosage_form_id, p.product_strips_count, p.product_pills_count, op.cost_price, op.last_purchase_cost, op.avg_cost_price, "
         "op.sell_price, op.reorder_limit, COALESCE(t.exp, op.expire_date), op.created_at, op.updated_at, COALESCE(t.qty, 0) AS quantity "
@@ -207,22 +218,46 @@ void catalogueListFirstRows()
         "FROM organization_product_transactions INDEXED BY opt_op_type WHERE organization_id = ?1 AND deleted_at IS NULL "
         "GROUP BY organization_product_id) t "
         "ON t.id = op.id WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY p.name");
-    firstRowsAgainstRaw({QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
-                         [&] {
-                             controller = std::make_unique<OrganizationProductsController>(authController, service);
-                             // The last run's watch and its rows are let go before this run is timed.
-                             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                         },
-                         [&] { return watchUntilShown(controller.get()); }, [&] { return !controller->displayedProducts.isEmpty(); },
-                         [&] {
-                             const std::shared_ptr<const QList<OrganizationProductModel>> all = controller->allProducts();
-                             double stock = 0;
-                             for (const OrganizationProductModel &p : *all)
-                                 stock += p.quantity.value_or(0);
-                             return std::pair<long long, double>(all->size(), stock);
-                         },
-                         [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(byHand, {kOrg})), QStringLiteral("quantity")); }});
+    const QString firstByHand = QStringLiteral(
+        "SELECT f.*, COALESCE((SELECT MAX(NULLIF(t.expire_date, '')) FROM organization_product_transactions t INDEXED BY opt_op_type "
+        "WHERE t.organization_product_id = f.id AND t.deleted_at IS NULL), f.own_expiry) AS expiry FROM ("
+        "SELECT op.id, op.product_id, p.name, p.description, p.image, p.bar_code, p.qr_code, p.alternative_barcodes, p.category_id, "
+        "p.dosage_form_id, p.product_strips_count, p.product_pills_count, op.cost_price, op.last_purchase_cost, op.avg_cost_price, "
+        "op.sell_price, op.reorder_limit, op.expire_date AS own_expiry, op.created_at, op.updated_at, COALESCE(k.qty, 0) AS quantity "
+        "FROM organization_products op "
+        "JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "LEFT JOIN (SELECT organization_product_id AS id, SUM(balance) AS qty FROM product_movement_totals WHERE movements > 0 "
+        "GROUP BY organization_product_id) k ON k.id = op.id "
+        "WHERE op.organization_id = ?1 AND op.deleted_at IS NULL ORDER BY quantity DESC, p.name, op.id LIMIT 50) f "
+        "ORDER BY f.quantity DESC, f.name, f.id");
+    const auto rowsAndStock = [](const QList<OrganizationProductModel> &rows) {
+        double stock = 0;
+        for (const OrganizationProductModel &p : rows)
+            stock += p.quantity.value_or(0);
+        return std::pair<long long, double>(rows.size(), stock);
+    };
+    QStringList firstIds;
+    bool sameFirstRows = true;
+    FirstRowsLoad load{QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
+                       [&] {
+                           controller = std::make_unique<OrganizationProductsController>(authController, service);
+                           // The last run's watch and its rows are let go before this run is timed.
+                           QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                       },
+                       [&] { return watchUntilWhole(controller.get()); }, [&] { return !controller->displayedProducts.isEmpty(); },
+                       [&] {
+                           sameFirstRows = sameFirstRows && shownIds(*controller) == firstIds;
+                           return rowsAndStock(*controller->allProducts());
+                       },
+                       [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(firstByHand, {kOrg})), QStringLiteral("quantity")); }};
+    load.firstLoaded = [&] {
+        firstIds = shownIds(*controller);
+        return rowsAndStock(controller->displayedProducts);
+    };
+    load.wholeByHand = [&] { return gridRowsAndSum(wait(PowerSyncManager::db().getGrid(wholeByHand, {kOrg})), QStringLiteral("quantity")); };
+    firstRowsAgainstRaw(load);
     benchCheck(controller->errorMessage.isEmpty(), QStringLiteral("the catalogue list failed: ") + controller->errorMessage);
+    benchCheck(sameFirstRows, QStringLiteral("the catalogue list's first rows shown are not the whole list's first 50"));
     controller.reset();
 }
 

@@ -1,10 +1,12 @@
 // The catalogue list controller and the item drop-down in memory, on 20,000 carried products: a
-// live result applied (every run a result of new names, which the controller folds anew; and apart, a
-// result whose rows are unchanged, whose folded texts it keeps), a search keystroke, a filter toggle and a sort change re-filtered, and the
-// drop-down's local narrowing over 20,000 items with aliases.
+// live result applied until it shows, with the longest stall of the UI thread meanwhile (every run a
+// result of new names, which the controller folds anew on a worker; and apart, a result whose rows
+// are unchanged, whose folded texts it keeps), a search keystroke, a filter toggle and a sort change
+// re-filtered, and the drop-down's local narrowing over 20,000 items with aliases.
 #include "bench_home.h"
 #include "bench_product_models.h"
 #include "bench_report.h"
+#include "ui_stall.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "core/api_helper/api_consumer.h"
@@ -75,18 +77,29 @@ int main(int argc, char **argv)
     OrganizationProductsController controller(authController, service);
     const QList<OrganizationProductModel> list = products(benchSize(20000, 500));
 
+    // A live result handed over until the controller shows it, with the UI thread's longest stall.
+    std::vector<double> stallsMs;
+    const auto apply = [&](const QList<OrganizationProductModel> &result) {
+        UiStallProbe probe;
+        probe.start();
+        controller._onProducts(result);
+        turnUntil([&] { return !controller.isApplyingLiveResult(); });
+        probe.stop();
+        stallsMs.push_back(double(probe.longestStallMs()));
+    };
     // Each run a result the controller has not folded yet (made before its run, untimed).
     std::vector<double> freshMs;
     for (int k = 0; k < benchRuns(20); ++k) {
         const QList<OrganizationProductModel> renamed = products(benchSize(20000, 500), k + 1);
         QElapsedTimer t;
         t.start();
-        controller._onProducts(renamed);
+        apply(renamed);
         freshMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     reportFigure(figureOf(QStringLiteral("live result applied, every name new (20,000 products)"), sizeText(), freshMs));
-    controller._onProducts(list);
-    percentiles("live result applied again, rows unchanged (folded texts kept)", 20, [&](int) { controller._onProducts(list); });
+    reportFigure(figureOf(QStringLiteral("  longest UI stall while it is applied"), sizeText(), stallsMs, 50));
+    apply(list);
+    percentiles("live result applied again, rows unchanged (folded texts kept)", 20, [&](int) { apply(list); });
     const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),
                                  QString::fromUtf8("بنا"), QStringLiteral("629000001"), QString()};
     percentiles("search keystroke re-filtered", 70, [&](int k) { controller.searchProducts(keystrokes[k % keystrokes.size()]); });

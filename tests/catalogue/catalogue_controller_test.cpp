@@ -51,6 +51,7 @@ protected:
         CatalogueDbTest::SetUp();
         OrganizationProductsController::loadMoreDelayMs() = 5;
         OrganizationProductsController::refreshSettleMs() = 5;
+        workerFrom = OrganizationProductsController::workerFromRows();
         auth = std::make_unique<AuthService>(api, cache, network);
         authController = std::make_unique<AuthController>(*auth);
         SessionState session;
@@ -60,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        OrganizationProductsController::workerFromRows() = workerFrom;
         controller.reset();
         authController.reset();
         auth.reset();
@@ -80,6 +82,15 @@ protected:
             names << p.name;
         return names;
     }
+    // Each row as the list shows it: id, stock and expiry.
+    static QStringList described(const QList<OrganizationProductModel> &rows)
+    {
+        QStringList out;
+        for (const OrganizationProductModel &p : rows)
+            out << QStringLiteral("%1 %2 %3").arg(p.id).arg(p.quantity.value_or(-999)).arg(p.expireDate ? p.expireDate->toString(Qt::ISODate) : "-");
+        return out;
+    }
+    int workerFrom = 0;
     NoApi api;
     NoNetwork network;
     CacheController cache;
@@ -259,4 +270,76 @@ TEST_F(CatalogueControllerTest, TheLiveListArrivesThroughTheWatch)
     ASSERT_TRUE(eventually([&] { return !controller->isLoading; }));
     EXPECT_EQ(shown(), QStringList{"Panadol"});
     controller->onClose();
+}
+
+TEST_F(CatalogueControllerTest, TheFirstRowsReadAheadAreTheWholeListsFirstRows)
+{
+    // 70 records with level stock, names and prices, so that every order breaks ties the same way:
+    // stock from -2 to 4 (one record without movements, one movement deleted), two names apiece,
+    // some reorder limits, and the latest movement expiry over the record's own.
+    const char *names[] = {"Brufen", "Amoxil", "بنادول", "Zyrtec", "Amoxil", "Nexium", "Brufen"};
+    for (int i = 0; i < 70; ++i) {
+        const QString n = QString::number(100 + i);
+        product("p-" + n, QString::fromUtf8(names[i % 7]) + (i % 3 ? QString() : QStringLiteral(" %1").arg(i % 5)));
+        orgProduct("op-" + n, "p-" + n, i % 4 == 0 ? QVariant(3) : QVariant(), "2026-06-01", i % 6 ? QVariant(5.0 + i % 3) : QVariant());
+        if (i == 69)
+            continue;
+        movement("op-" + n, "in", QString::number(i % 7), i % 2 ? QVariant("2027-0" + QString::number(1 + i % 9) + "-01") : QVariant());
+        if (i % 5 == 0)
+            movement("op-" + n, "out", "2");
+        if (i % 11 == 0)
+            movement("op-" + n, "in", "40", QVariant(), "2026-02-01T00:00:00");
+    }
+    struct Case {
+        const char *label;
+        CatalogueShownOrder order;
+    };
+    const Case cases[] = {
+        {"most stock first, then the name", {}},
+        {"the name order reversed", {"name", true, "name", false}},
+        {"by price, dearest first", {"name", true, "price", false}},
+        {"by stock, least first, of a list by price", {"price", false, "quantity", true}},
+        {"the list's own order (by creation)", {"created", true, "created", true}},
+        {"low stock", {"name", true, "name", true, true, false}},
+        {"out of stock, by price", {"name", true, "price", true, false, true}},
+    };
+    for (const Case &c : cases) {
+        QObject owner;
+        QList<OrganizationProductModel> whole;
+        OrganizationProductsWatch *watch = service.watchOrganizationProducts("org-1", c.order.listAscending, c.order.listKey, &owner);
+        QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&whole](const QList<OrganizationProductModel> &l) { whole = l; });
+        ASSERT_EVENTUALLY(whole.size() == 70);
+        controller->sortKey = c.order.key;
+        controller->ascending = c.order.ascending;
+        controller->lowStockFilter = c.order.lowStock;
+        controller->outOfStockFilter = c.order.outOfStock;
+        controller->firstResultPending = true;
+        controller->_onProducts(whole);
+        const Result<QList<OrganizationProductModel>> first = awaitTask(service.getFirstShownProducts("org-1", c.order, 50));
+        ASSERT_TRUE(first.isRight()) << c.label;
+        EXPECT_FALSE(first.value().isEmpty()) << c.label;
+        EXPECT_EQ(described(first.value()), described(controller->displayedProducts)) << c.label;
+    }
+}
+
+TEST_F(CatalogueControllerTest, ASearchAndASortGivenWhileALiveResultIsMadeApplyToEveryRow)
+{
+    OrganizationProductsController::workerFromRows() = 1;
+    feed(kRows);
+    ASSERT_EVENTUALLY(!controller->isApplyingLiveResult());
+    QList<Row> many;
+    for (int i = 0; i < 3000; ++i)
+        many << Row{(i % 500 ? QStringLiteral("Item %1") : QString::fromUtf8("بنادول %1")).arg(i), double(i % 9), std::nullopt, "", {}};
+    feed(many);
+    // Made on a worker: what was shown stays until the new list is ready.
+    ASSERT_TRUE(controller->isApplyingLiveResult());
+    EXPECT_EQ(controller->displayedProducts.size(), 6);
+    controller->searchProducts(QString::fromUtf8("بنادو"));
+    controller->changeSortOrder("quantity");
+    ASSERT_EVENTUALLY(!controller->isApplyingLiveResult());
+    EXPECT_EQ(controller->searchText, QString::fromUtf8("بنادو"));
+    EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("بنادول 0"), QString::fromUtf8("بنادول 1000"), QString::fromUtf8("بنادول 2000"),
+                                    QString::fromUtf8("بنادول 500"), QString::fromUtf8("بنادول 1500"), QString::fromUtf8("بنادول 2500")}));
+    EXPECT_EQ(controller->totalCount, 3000);
+    EXPECT_EQ(controller->allProducts()->size(), 3000);
 }

@@ -34,7 +34,7 @@ TEST(QueryBuilderTest, ConditionsArgumentsAndSortKeys)
     const QueryResult q = b.build();
     EXPECT_TRUE(q.sql.contains("WHERE op.organization_id = ? AND op.product_id IN (?,?,?) AND p.deleted_at IS NULL AND "
                                "op.deleted_at IS NULL AND p.id IN (SELECT id FROM product_search_index WHERE folded LIKE ? ESCAPE '\\')"));
-    EXPECT_TRUE(q.sql.endsWith("\nORDER BY op.sell_price DESC\nLIMIT ? OFFSET ?"));
+    EXPECT_TRUE(q.sql.endsWith("\nORDER BY op.sell_price DESC, op.id ASC\nLIMIT ? OFFSET ?"));
     EXPECT_EQ(q.arguments, QVariantList({"org", "a", "b", "c", "%pan\\_%", 50, 0}));
 
     OrganizationProductsQueryBuilder blank;
@@ -52,7 +52,7 @@ TEST(QueryBuilderTest, ConditionsArgumentsAndSortKeys)
                                                           {"other", "p.name"}};
     for (auto [key, column] : keys) {
         OrganizationProductsQueryBuilder k;
-        EXPECT_TRUE(k.sortBy(key, true).build().sql.endsWith(QString("ORDER BY ") + column + " ASC")) << key;
+        EXPECT_TRUE(k.sortBy(key, true).build().sql.endsWith(QString("ORDER BY ") + column + " ASC, op.id ASC")) << key;
     }
 }
 

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -383,6 +384,36 @@ TEST_F(CategoriesScreenTest, PagingGrowsTheListUntilNoMoreResults)
     ASSERT_EVENTUALLY(bar->maximum() > 0);
     bar->setValue(bar->maximum());
     ASSERT_EVENTUALLY(visible("product_card") == 60 && visible("catalog_no_more") == 1);
+}
+
+TEST_F(CategoriesScreenTest, WhileTheRestFillsTheCountsWaitAndAKeystrokeSearchesEveryRow)
+{
+    for (int i = 0; i < 60; ++i)
+        item(QString::number(i), QStringLiteral("%1 %2").arg(i % 20 ? "Item" : "Aspirin").arg(i, 2, 10, QLatin1Char('0')), "1");
+    open();
+    const QList<OrganizationProductModel> all = *controller->allProducts();
+    ASSERT_EQ(all.size(), 60);
+    // As when the screen opens: nothing yet, then the first rows ahead of the list.
+    controller->_onProducts({});
+    controller->firstResultPending = true;
+    controller->isLoading = true;
+    controller->displayedProducts = all.mid(0, 50);
+    controller->isFilling = true;
+    emit controller->refresh();
+    ASSERT_EVENTUALLY(visible("product_card") == 50 && visible("catalog_filling") == 1);
+    EXPECT_EQ(labelText("stat_total_value"), "…");
+    EXPECT_EQ(labelText("stat_low_value"), "…");
+    EXPECT_EQ(visible("catalog_no_more"), 0);
+
+    QTest::keyClicks(find<QLineEdit>("catalog_search_field"), "aspi");
+    ASSERT_EVENTUALLY(controller->searchText == "aspi");
+    ASSERT_EVENTUALLY(visible("catalog_loading") == 1);
+    controller->_onProducts(all);
+    ASSERT_EVENTUALLY(visible("product_card") == 3 && visible("catalog_no_more") == 1);
+    EXPECT_EQ(cardNames(), (QStringList{"Aspirin 00", "Aspirin 20", "Aspirin 40"}));
+    EXPECT_EQ(find<QLineEdit>("catalog_search_field")->text(), "aspi");
+    EXPECT_EQ(labelText("stat_total_value"), "60");
+    EXPECT_EQ(visible("catalog_filling"), 0);
 }
 
 TEST(CatalogPanelPlacement, OpensWhereThereIsRoom)

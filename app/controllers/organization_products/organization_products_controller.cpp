@@ -4,16 +4,20 @@
 #include "core/error/app_errors.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
+#include "core/utils/detach.h"
 #include "core/utils/local_day_offsets.h"
 #include "core/utils/owned_wait.h"
+#include "core/utils/worker_result.h"
 #include "services/organization_products/organization_products_service.h"
 
 #include <QDebug>
+#include <QFuture>
 #include <QTimer>
-
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -25,6 +29,13 @@ bool isLowStock(const OrganizationProductModel &p)
 }
 
 bool isOutOfStock(const OrganizationProductModel &p) { return p.quantity.value_or(0) <= 0; }
+
+// Lets go of large lists on a worker: freeing tens of thousands of records would hold the UI thread.
+template <typename... Lists>
+void releaseOnWorker(Lists &&...lists)
+{
+    (void)QtConcurrent::run([... held = std::move(lists)]() mutable { (held.clear(), ...); });
+}
 
 } // namespace
 
@@ -38,6 +49,12 @@ int &OrganizationProductsController::refreshSettleMs()
 {
     static int ms = 500;
     return ms;
+}
+
+int &OrganizationProductsController::workerFromRows()
+{
+    static int rows = 2000;
+    return rows;
 }
 
 OrganizationProductsController::OrganizationProductsController(AuthController &auth, OrganizationProductsService &service)
@@ -99,10 +116,16 @@ void OrganizationProductsController::startWatchingProducts()
         watch_->deleteLater();
         watch_ = nullptr;
     }
+    // A result of the previous subscription still on a worker is not taken.
+    ++liveGeneration_;
+    applying_ = false;
+    watchSortKey_ = sortKey;
+    watchAscending_ = ascending;
     try {
         watch_ = service_.watchOrganizationProducts(*organizationId, ascending, sortKey, this);
         connect(watch_, &OrganizationProductsWatch::results, this,
                 [this](const QList<OrganizationProductModel> &products) { _onProducts(products); });
+        startDetached(_readFirstRows(), this);
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("OrganizationProductsController.startWatchingProducts"));
         errorMessage.clear();
@@ -113,32 +136,78 @@ void OrganizationProductsController::startWatchingProducts()
 
 void OrganizationProductsController::_onProducts(const QList<OrganizationProductModel> &products)
 {
-    // Folded once per live result; a row whose name and codes are the texts of the previous result
-    // keeps its folded form.
-    QHash<QString, qsizetype> previous;
-    previous.reserve(all_.size());
-    for (qsizetype i = 0; i < all_.size(); ++i)
-        previous.insert(all_[i].id + QLatin1Char('|') + all_[i].productId, i);
-    QList<Folded> folded;
-    folded.reserve(products.size());
-    for (const OrganizationProductModel &p : products) {
-        const auto it = previous.constFind(p.id + QLatin1Char('|') + p.productId);
-        if (it != previous.constEnd()) {
-            const OrganizationProductModel &old = all_[*it];
-            if (old.name == p.name && old.barCode == p.barCode && old.qrCode == p.qrCode) {
-                folded.append(folded_[*it]);
-                continue;
-            }
-        }
-        folded.append({ArabicSearch::normalizeTerm(p.name), ArabicSearch::normalizeTerm(p.barCode.value_or(QString())),
-                       ArabicSearch::normalizeTerm(p.qrCode.value_or(QString()))});
+    const int generation = ++liveGeneration_;
+    const Criteria criteria = _criteria();
+    const qint64 now = Clock::nowMs();
+    if (products.size() < workerFromRows()) {
+        applying_ = false;
+        Pass pass;
+        pass.folded = _fold(products, all_, folded_);
+        _filter(products, pass.folded, criteria, now, pass.filtered);
+        pass.statistics = _statistics(products, now);
+        _takeLiveResult(generation, products, std::move(pass), criteria);
+        return;
     }
-    all_ = products;
-    folded_ = std::move(folded);
+    // Folding, filtering and sorting tens of thousands of rows would hold the UI thread: a worker
+    // makes them from this result and the folded texts of the last one.
+    applying_ = true;
+    QPointer<OrganizationProductsController> self(this);
+    QFuture<Pass> made = QtConcurrent::run([products, previous = all_, previousFolded = folded_, criteria, now] {
+        Pass pass;
+        pass.folded = _fold(products, previous, previousFolded);
+        _filter(products, pass.folded, criteria, now, pass.filtered);
+        pass.statistics = _statistics(products, now);
+        return pass;
+    });
+    made.then(workerResultContext(), [self, generation, products, criteria](Pass pass) {
+        if (self)
+            self->_takeLiveResult(generation, products, std::move(pass), criteria);
+    });
+}
+
+void OrganizationProductsController::_takeLiveResult(int generation, const QList<OrganizationProductModel> &products, Pass pass,
+                                                     const Criteria &criteria)
+{
+    if (generation != liveGeneration_)
+        return;
+    // The last result's lists are let go of off the UI thread.
+    releaseOnWorker(std::exchange(all_, products), std::exchange(folded_, std::move(pass.folded)));
     readOnlyAll_.reset();
-    _applyFiltersAndSearch(firstResultPending);
+    _setStatistics(pass.statistics);
+    _showLiveResult(generation, std::move(pass.filtered), criteria, firstResultPending);
+}
+
+void OrganizationProductsController::_showLiveResult(int generation, QList<OrganizationProductModel> filtered, const Criteria &criteria,
+                                                     bool resetWindow)
+{
+    if (generation != liveGeneration_)
+        return;
+    const Criteria current = _criteria();
+    if (criteria != current) {
+        // A search, filter or sort given while the result was made: it is made again for them, from
+        // the first window as they re-filter.
+        resetWindow = true;
+        if (all_.size() < workerFromRows()) {
+            _filter(all_, folded_, current, Clock::nowMs(), filtered);
+        } else {
+            applying_ = true;
+            QPointer<OrganizationProductsController> self(this);
+            QFuture<QList<OrganizationProductModel>> made = QtConcurrent::run(
+                [all = all_, folded = folded_, current, now = Clock::nowMs()] {
+                    QList<OrganizationProductModel> again;
+                    _filter(all, folded, current, now, again);
+                    return again;
+                });
+            made.then(workerResultContext(), [self, generation, current](QList<OrganizationProductModel> again) {
+                if (self)
+                    self->_showLiveResult(generation, std::move(again), current, true);
+            });
+            return;
+        }
+    }
+    applying_ = false;
+    _show(std::move(filtered), resetWindow);
     firstResultPending = false;
-    _calculateStatisticsInMemory();
     isLoading = false;
     logLine(QStringLiteral("✅ Products loaded: %1 total, %2 displayed").arg(all_.size()).arg(displayedProducts.size()));
     _update();
@@ -151,91 +220,174 @@ std::shared_ptr<const QList<OrganizationProductModel>> OrganizationProductsContr
     return readOnlyAll_;
 }
 
+OrganizationProductsController::Criteria OrganizationProductsController::_criteria() const
+{
+    return {searchText, sortKey, ascending, lowStockFilter, expiringSoonFilter, outOfStockFilter};
+}
+
+QList<OrganizationProductsController::Folded> OrganizationProductsController::_fold(const QList<OrganizationProductModel> &products,
+                                                                                     const QList<OrganizationProductModel> &previous,
+                                                                                     const QList<Folded> &previousFolded)
+{
+    // A row whose name and codes are the texts of the previous result keeps its folded form.
+    QHash<QString, qsizetype> at;
+    at.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        at.insert(previous[i].id + QLatin1Char('|') + previous[i].productId, i);
+    QList<Folded> folded;
+    folded.reserve(products.size());
+    for (const OrganizationProductModel &p : products) {
+        const auto it = at.constFind(p.id + QLatin1Char('|') + p.productId);
+        if (it != at.constEnd()) {
+            const OrganizationProductModel &old = previous[*it];
+            if (old.name == p.name && old.barCode == p.barCode && old.qrCode == p.qrCode) {
+                folded.append(previousFolded[*it]);
+                continue;
+            }
+        }
+        folded.append({ArabicSearch::normalizeTerm(p.name), ArabicSearch::normalizeTerm(p.barCode.value_or(QString())),
+                       ArabicSearch::normalizeTerm(p.qrCode.value_or(QString()))});
+    }
+    return folded;
+}
+
 void OrganizationProductsController::_applyFiltersAndSearch(bool resetWindow)
 {
-    QList<int> rows;
-    rows.reserve(all_.size());
-    const QString term = searchText.isEmpty() ? QString() : ArabicSearch::normalizeTerm(searchText);
-    const bool searching = !searchText.isEmpty();
-    // Read once for every record: a local date-time asks the C library at each conversion.
-    const qint64 now = Clock::nowMs();
-    LocalDayOffsets offsets;
-    if (!searching || !term.isEmpty()) {
-        for (int i = 0; i < all_.size(); ++i) {
-            const OrganizationProductModel &p = all_[i];
-            if (searching) {
-                const Folded &f = folded_[i];
-                if (!f.name.contains(term) && !f.barCode.contains(term) && !f.qrCode.contains(term))
-                    continue;
-            }
-            if (lowStockFilter && !isLowStock(p))
-                continue;
-            if (expiringSoonFilter && !p.isExpiringSoon(now, offsets))
-                continue;
-            if (outOfStockFilter && !isOutOfStock(p))
-                continue;
-            rows.append(i);
-        }
-    }
-    _sortFilteredProducts(rows);
-    filteredProducts.clear();
-    filteredProducts.reserve(rows.size());
-    for (int i : rows)
-        filteredProducts.append(all_[i]);
+    // Into the filtered list's own storage, kept from the last time.
+    _filter(all_, folded_, _criteria(), Clock::nowMs(), filteredProducts);
+    _showWindow(resetWindow);
+}
+
+void OrganizationProductsController::_show(QList<OrganizationProductModel> filtered, bool resetWindow)
+{
+    // The last list is let go of off the UI thread.
+    releaseOnWorker(std::exchange(filteredProducts, std::move(filtered)));
+    _showWindow(resetWindow);
+}
+
+void OrganizationProductsController::_showWindow(bool resetWindow)
+{
+    isFilling = false;
     const int size = int(filteredProducts.size());
     displayedCount = resetWindow ? std::min(kWindow, size) : std::clamp(displayedCount, 0, size);
     displayedProducts = filteredProducts.mid(0, displayedCount);
 }
 
-void OrganizationProductsController::_sortFilteredProducts(QList<int> &rows) const
+void OrganizationProductsController::_filter(const QList<OrganizationProductModel> &all, const QList<Folded> &folded, const Criteria &c,
+                                             qint64 now, QList<OrganizationProductModel> &into)
 {
-    enum class Key { name, price, quantity, expiry, other };
-    const Key key = sortKey == QLatin1String("name")       ? Key::name
-                    : sortKey == QLatin1String("price")    ? Key::price
-                    : sortKey == QLatin1String("quantity") ? Key::quantity
-                    : sortKey == QLatin1String("expiry")   ? Key::expiry
-                                                           : Key::other;
-    if (key == Key::other)
-        return;
-    const auto compare = [key](const OrganizationProductModel &a, const OrganizationProductModel &b) -> int {
-        const auto order = [](double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); };
-        if (key == Key::name) {
-            const int byQuantity = order(b.quantity.value_or(0), a.quantity.value_or(0));
-            if (byQuantity != 0)
-                return byQuantity;
-            return a.name < b.name ? -1 : (b.name < a.name ? 1 : 0);
+    QList<int> rows;
+    rows.reserve(all.size());
+    const QString term = c.searchText.isEmpty() ? QString() : ArabicSearch::normalizeTerm(c.searchText);
+    const bool searching = !c.searchText.isEmpty();
+    // Read once for every record: a local date-time asks the C library at each conversion.
+    std::optional<LocalDayOffsets> offsets;
+    if (c.expiringSoon)
+        offsets.emplace();
+    if (!searching || !term.isEmpty()) {
+        for (int i = 0; i < all.size(); ++i) {
+            const OrganizationProductModel &p = all[i];
+            if (searching) {
+                const Folded &f = folded[i];
+                if (!f.name.contains(term) && !f.barCode.contains(term) && !f.qrCode.contains(term))
+                    continue;
+            }
+            if (c.lowStock && !isLowStock(p))
+                continue;
+            if (c.expiringSoon && !p.isExpiringSoon(now, *offsets))
+                continue;
+            if (c.outOfStock && !isOutOfStock(p))
+                continue;
+            rows.append(i);
         }
-        if (key == Key::price)
-            return order(a.sellPrice.value_or(0), b.sellPrice.value_or(0));
-        if (key == Key::quantity)
-            return order(a.quantity.value_or(0), b.quantity.value_or(0));
-        if (key == Key::expiry) {
+    }
+    enum class Key { name, price, quantity, expiry, other };
+    const Key key = c.sortKey == QLatin1String("name")       ? Key::name
+                    : c.sortKey == QLatin1String("price")    ? Key::price
+                    : c.sortKey == QLatin1String("quantity") ? Key::quantity
+                    : c.sortKey == QLatin1String("expiry")   ? Key::expiry
+                                                             : Key::other;
+    if (key != Key::other) {
+        const auto compare = [key](const OrganizationProductModel &a, const OrganizationProductModel &b) -> int {
+            const auto order = [](double x, double y) { return x < y ? -1 : (x > y ? 1 : 0); };
+            if (key == Key::name) {
+                const int byQuantity = order(b.quantity.value_or(0), a.quantity.value_or(0));
+                if (byQuantity != 0)
+                    return byQuantity;
+                return a.name < b.name ? -1 : (b.name < a.name ? 1 : 0);
+            }
+            if (key == Key::price)
+                return order(a.sellPrice.value_or(0), b.sellPrice.value_or(0));
+            if (key == Key::quantity)
+                return order(a.quantity.value_or(0), b.quantity.value_or(0));
             if (!a.expireDate || !b.expireDate)
                 return a.expireDate ? -1 : (b.expireDate ? 1 : 0);
             return *a.expireDate < *b.expireDate ? -1 : (*b.expireDate < *a.expireDate ? 1 : 0);
-        }
-        return 0;
-    };
-    const bool up = ascending;
-    std::stable_sort(rows.begin(), rows.end(), [this, &compare, up](int x, int y) {
-        const int c = compare(all_[x], all_[y]);
-        return up ? c < 0 : c > 0;
-    });
+        };
+        const bool up = c.ascending;
+        std::stable_sort(rows.begin(), rows.end(), [&all, &compare, up](int x, int y) {
+            const int order = compare(all[x], all[y]);
+            return up ? order < 0 : order > 0;
+        });
+    }
+    into.clear();
+    into.reserve(rows.size());
+    for (int i : rows)
+        into.append(all[i]);
 }
 
-void OrganizationProductsController::_calculateStatisticsInMemory()
+OrganizationProductsController::Statistics OrganizationProductsController::_statistics(const QList<OrganizationProductModel> &all,
+                                                                                       qint64 now)
 {
-    totalCount = all_.size();
-    lowStockCount = expiringCount = outOfStockCount = 0;
-    totalValue = 0;
-    const qint64 now = Clock::nowMs();
+    Statistics s;
+    s.total = all.size();
     LocalDayOffsets offsets;
-    for (const OrganizationProductModel &p : all_) {
-        lowStockCount += isLowStock(p) ? 1 : 0;
-        expiringCount += p.isExpiringSoon(now, offsets) ? 1 : 0;
-        outOfStockCount += isOutOfStock(p) ? 1 : 0;
-        totalValue += p.quantity.value_or(0) * (p.avgCostPrice ? *p.avgCostPrice : p.costPrice.value_or(0));
+    for (const OrganizationProductModel &p : all) {
+        s.lowStock += isLowStock(p) ? 1 : 0;
+        s.expiring += p.isExpiringSoon(now, offsets) ? 1 : 0;
+        s.outOfStock += isOutOfStock(p) ? 1 : 0;
+        s.value += p.quantity.value_or(0) * (p.avgCostPrice ? *p.avgCostPrice : p.costPrice.value_or(0));
     }
+    return s;
+}
+
+void OrganizationProductsController::_setStatistics(const Statistics &s)
+{
+    totalCount = s.total;
+    lowStockCount = s.lowStock;
+    expiringCount = s.expiring;
+    outOfStockCount = s.outOfStock;
+    totalValue = s.value;
+}
+
+void OrganizationProductsController::_calculateStatisticsInMemory() { _setStatistics(_statistics(all_, Clock::nowMs())); }
+
+std::optional<CatalogueShownOrder> OrganizationProductsController::_firstShownOrder() const
+{
+    const QString expiry = QStringLiteral("expiry");
+    if (!searchText.isEmpty() || expiringSoonFilter || sortKey == expiry || watchSortKey_ == expiry)
+        return std::nullopt;
+    return CatalogueShownOrder{watchSortKey_, watchAscending_, sortKey, ascending, lowStockFilter, outOfStockFilter};
+}
+
+QCoro::Task<void> OrganizationProductsController::_readFirstRows()
+{
+    const int generation = ++firstRowsGeneration_;
+    const std::optional<CatalogueShownOrder> order = _firstShownOrder();
+    const std::optional<QString> organizationId = _organizationId();
+    // Only while nothing is shown: a list already there stands until the live list replaces it.
+    if (!order || !organizationId || !firstResultPending || !all_.isEmpty())
+        co_return;
+    QPointer<OrganizationProductsController> self(this);
+    const Result<QList<OrganizationProductModel>> rows = co_await service_.getFirstShownProducts(*organizationId, *order, kWindow);
+    // Too late once the live list is in, or once the search, filters or sort changed.
+    if (!self || generation != self->firstRowsGeneration_ || !self->firstResultPending || !self->all_.isEmpty() ||
+        self->_firstShownOrder() != order || rows.isLeft() || rows.value().isEmpty())
+        co_return;
+    self->displayedProducts = rows.value();
+    self->isFilling = true;
+    logLine(QStringLiteral("📦 First %1 products shown while the list loads").arg(rows.value().size()));
+    self->_update();
 }
 
 QCoro::Task<void> OrganizationProductsController::_calculateStatisticsFromDatabase()
@@ -275,11 +427,18 @@ QCoro::Task<void> OrganizationProductsController::_calculateStatisticsFromDataba
     }
 }
 
+void OrganizationProductsController::_refilter()
+{
+    _applyFiltersAndSearch();
+    if (firstResultPending && all_.isEmpty())
+        startDetached(_readFirstRows(), this);
+    _update();
+}
+
 void OrganizationProductsController::searchProducts(QString text)
 {
     searchText = std::move(text);
-    _applyFiltersAndSearch();
-    _update();
+    _refilter();
 }
 
 void OrganizationProductsController::toggleFilter(const QString &key)
@@ -290,16 +449,14 @@ void OrganizationProductsController::toggleFilter(const QString &key)
         expiringSoonFilter = !expiringSoonFilter;
     else if (key == QLatin1String("outOfStock"))
         outOfStockFilter = !outOfStockFilter;
-    _applyFiltersAndSearch();
-    _update();
+    _refilter();
 }
 
 void OrganizationProductsController::clearFilters()
 {
     lowStockFilter = expiringSoonFilter = outOfStockFilter = false;
     searchText.clear();
-    _applyFiltersAndSearch();
-    _update();
+    _refilter();
 }
 
 void OrganizationProductsController::changeSortOrder(const QString &key)
@@ -310,8 +467,7 @@ void OrganizationProductsController::changeSortOrder(const QString &key)
         sortKey = key;
         ascending = true;
     }
-    _applyFiltersAndSearch();
-    _update();
+    _refilter();
 }
 
 void OrganizationProductsController::loadMoreProducts()

@@ -314,6 +314,26 @@ OrganizationProductsWatch *OrganizationProductsService::watchOrganizationProduct
     }
 }
 
+QCoro::Task<Result<QList<OrganizationProductModel>>> OrganizationProductsService::getFirstShownProducts(QString organizationId,
+                                                                                                       CatalogueShownOrder order,
+                                                                                                       int limit)
+{
+    std::exception_ptr error;
+    try {
+        OrganizationProductsQueryBuilder builder;
+        builder.organizationId = organizationId;
+        builder.sortBy(order.listKey, order.listAscending);
+        const QueryResult q = builder.buildFirstShown(order.key, order.ascending, order.lowStock, order.outOfStock, limit);
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(q.sql, q.arguments);
+        co_return _rowsToProducts(rows);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    const QString message = errorText(error);
+    logFailure("getFirstShownProducts", message);
+    co_return DatabaseFailure(message);
+}
+
 QCoro::Task<Result<QList<OrganizationProductModel>>> OrganizationProductsService::searchOrganizationProducts(QString organizationId,
                                                                                                             QString query)
 {

@@ -66,6 +66,18 @@ private:
     FollowingLiveQuery *live_;
 };
 
+// How the catalogue list shows a pharmacy's live list: the list's own sort (that of
+// watchOrganizationProducts), the sort it is shown in and its stock filters.
+struct CatalogueShownOrder {
+    QString listKey = QStringLiteral("name");
+    bool listAscending = true;
+    QString key = QStringLiteral("name");
+    bool ascending = true;
+    bool lowStock = false;
+    bool outOfStock = false;
+    bool operator==(const CatalogueShownOrder &) const = default;
+};
+
 // A pharmacy's products on the local database: the catalogue select for single products, pages,
 // live lists, searches and statistics, and the few statements that create or probe
 // organization_products rows and record a receipt movement. Holds no state.
@@ -79,6 +91,10 @@ public:
     // "WATCH_SETUP_ERROR" when the live query cannot be set up. The watch belongs to the parent.
     OrganizationProductsWatch *watchOrganizationProducts(const QString &organizationId, bool ascending,
                                                          const QString &sortKey, QObject *parent = nullptr);
+    // The first `limit` rows of the pharmacy's live list as the catalogue list shows them (see
+    // OrganizationProductsQueryBuilder::buildFirstShown): read long before the whole list is.
+    QCoro::Task<Result<QList<OrganizationProductModel>>> getFirstShownProducts(QString organizationId, CatalogueShownOrder order,
+                                                                               int limit);
     QCoro::Task<Result<QList<OrganizationProductModel>>> searchOrganizationProducts(QString organizationId, QString query);
     QCoro::Task<Result<ProductStatistics>> getProductStatistics(QString organizationId);
     // Never fails.

@@ -164,6 +164,7 @@ void CategoriesScreen::renderList()
     s.lowStockActive = c.lowStockFilter;
     s.expiringActive = c.expiringSoonFilter;
     s.outOfStockActive = c.outOfStockFilter;
+    s.countsKnown = !c.isFilling;
     QPointer<OrganizationProductsController> ctl = controller_;
     s.onLowStock = [ctl] { if (ctl) ctl->toggleFilter(QStringLiteral("lowStock")); };
     s.onExpiringSoon = [ctl] { if (ctl) ctl->toggleFilter(QStringLiteral("expiringSoon")); };
@@ -205,8 +206,10 @@ void CategoriesScreen::renderList()
     shownIds_ = ids;
     buildMoreCards(buildGeneration_, grown);
 
-    // Footer: loading more, nothing while rows remain, or the end.
-    if (c.isLoadingMore) {
+    // Footer: the rest of the list on its way, loading more, nothing while rows remain, or the end.
+    if (c.isFilling) {
+        footer_ = spinner(inner, QStringLiteral("catalog_filling"), QColor::fromRgba(0xFF0277BF), 24);
+    } else if (c.isLoadingMore) {
         footer_ = spinner(inner, QStringLiteral("catalog_loading_more"), QColor::fromRgba(0xFF0277BF), 24);
     } else if (c.displayedProducts.size() >= c.filteredProducts.size() && !c.displayedProducts.isEmpty()) {
         QLabel *end = catalogLabel(tx(u"لا توجد نتائج إضافية", u"No more results", u"Başka sonuç yok"), 13, QFont::Normal,

@@ -258,26 +258,31 @@ ProductStatsWidget::ProductStatsWidget(Args args, QWidget *parent) : QFrame(pare
     title->setObjectName(QStringLiteral("product_stats_title"));
     column->addWidget(title);
 
+    // A count not known yet reads as a placeholder, never as a figure.
+    const auto count = [&args](qint64 n) { return args.countsKnown ? QString::number(n) : QStringLiteral("…"); };
+    const auto switching = [&args](qint64 n, const std::function<void()> &action) {
+        return args.countsKnown && n >= 1 ? action : std::function<void()>();
+    };
     auto *grid = new QGridLayout;
     grid->setSpacing(10);
     grid->addWidget(_buildStatCard(QStringLiteral("stat_total"), QColor::fromRgba(kPrimary), QStringLiteral("▦"),
-                                   catalogArEn(u"إجمالي المنتجات", u"Total Products"), QString::number(args.totalCount), {}),
+                                   catalogArEn(u"إجمالي المنتجات", u"Total Products"), count(args.totalCount), {}),
                     0, 0);
     grid->addWidget(_buildStatCard(QStringLiteral("stat_value"), QColor::fromRgba(0xFF07BD74), QStringLiteral("💳"),
                                    tx(u"القيمة الإجمالية", u"Total Value", u"Toplam Değer"),
-                                   CompactNumber::currency(args.totalValue, CurrencyHelper::symbol()), {}),
+                                   args.countsKnown ? CompactNumber::currency(args.totalValue, CurrencyHelper::symbol()) : QStringLiteral("…"), {}),
                     0, 1);
     grid->addWidget(_buildStatCard(QStringLiteral("stat_low"), QColor::fromRgba(kOrange), QStringLiteral("⚠"),
-                                   catalogArEn(u"مخزون منخفض", u"Low Stock"), QString::number(args.lowStockCount),
-                                   args.lowStockCount >= 1 ? args.onLowStock : std::function<void()>(), args.lowStockActive),
+                                   catalogArEn(u"مخزون منخفض", u"Low Stock"), count(args.lowStockCount),
+                                   switching(args.lowStockCount, args.onLowStock), args.lowStockActive),
                     1, 0);
     grid->addWidget(_buildStatCard(QStringLiteral("stat_expiring"), QColor::fromRgba(kOrange), QStringLiteral("⏱"),
-                                   catalogArEn(u"تنتهي قريباً", u"Expiring Soon"), QString::number(args.expiringCount),
-                                   args.expiringCount >= 1 ? args.onExpiringSoon : std::function<void()>(), args.expiringActive),
+                                   catalogArEn(u"تنتهي قريباً", u"Expiring Soon"), count(args.expiringCount),
+                                   switching(args.expiringCount, args.onExpiringSoon), args.expiringActive),
                     1, 1);
     column->addLayout(grid);
 
-    if (args.outOfStockCount > 0) {
+    if (args.countsKnown && args.outOfStockCount > 0) {
         const QColor red = QColor::fromRgba(kRed);
         auto *banner = new QFrame(this);
         banner->setObjectName(QStringLiteral("stat_out_of_stock_frame"));

@@ -63,6 +63,8 @@ public:
         double totalValue = 0;
         std::function<void()> onLowStock, onExpiringSoon, onOutOfStock;
         bool lowStockActive = false, expiringActive = false, outOfStockActive = false;
+        // Off while the list is still coming: the counts and the value read "…" and switch nothing.
+        bool countsKnown = true;
     };
     explicit ProductStatsWidget(Args args, QWidget *parent = nullptr);
 
