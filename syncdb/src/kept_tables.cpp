@@ -556,35 +556,22 @@ std::string fill(const LastSaleDays &d)
 
 } // namespace
 
+// A kept table of each rule, with the name of the table it keeps.
+template <typename Rule>
+std::pair<std::string, KeptTable> kept(const Rule &rule, bool fromKept = false)
+{
+  return {rule.table, KeptTable{triggers(rule), fill(rule), fromKept}};
+}
+
 const KeptTable *keptTable(std::string_view name)
 {
-  static const KeptTable ledger{triggers(ledgerDayTotals()), fill(ledgerDayTotals())};
-  static const KeptTable customer{triggers(customerDayTotals()), fill(customerDayTotals())};
-  static const KeptTable writes{triggers(catalogueWriteCounts()), fill(catalogueWriteCounts())};
-  static const KeptTable balances{triggers(customerBalances()), fill(customerBalances())};
-  static const KeptTable movements{triggers(productMovementTotals()), fill(productMovementTotals())};
-  static const KeptTable sales{triggers(productSaleTotals()), fill(productSaleTotals())};
-  static const KeptTable employeeCustomers{triggers(employeeCustomerBalances()), fill(employeeCustomerBalances())};
-  static const KeptTable employeeSuppliers{triggers(employeeSupplierBalances()), fill(employeeSupplierBalances())};
-  static const KeptTable lastSales{triggers(LastSaleDays()), fill(LastSaleDays()), true};
-  if (name == ledgerDayTotals().table)
-    return &ledger;
-  if (name == customerDayTotals().table)
-    return &customer;
-  if (name == catalogueWriteCounts().table)
-    return &writes;
-  if (name == customerBalances().table)
-    return &balances;
-  if (name == productMovementTotals().table)
-    return &movements;
-  if (name == productSaleTotals().table)
-    return &sales;
-  if (name == employeeCustomerBalances().table)
-    return &employeeCustomers;
-  if (name == employeeSupplierBalances().table)
-    return &employeeSuppliers;
-  if (name == LastSaleDays().table)
-    return &lastSales;
+  static const std::pair<std::string, KeptTable> tables[] = {
+      kept(ledgerDayTotals()),          kept(customerDayTotals()),        kept(catalogueWriteCounts()),
+      kept(customerBalances()),         kept(productMovementTotals()),    kept(productSaleTotals()),
+      kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true)};
+  for (const auto &[table, how] : tables)
+    if (name == table)
+      return &how;
   return nullptr;
 }
 
