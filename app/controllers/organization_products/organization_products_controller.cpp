@@ -141,11 +141,7 @@ void OrganizationProductsController::_onProducts(const QList<OrganizationProduct
     const qint64 now = Clock::nowMs();
     if (products.size() < workerFromRows()) {
         applying_ = false;
-        Pass pass;
-        pass.folded = _fold(products, all_, folded_);
-        _filter(products, pass.folded, criteria, now, pass.filtered);
-        pass.statistics = _statistics(products, now);
-        _takeLiveResult(generation, products, std::move(pass), criteria);
+        _takeLiveResult(generation, products, _pass(products, all_, folded_, criteria, now), criteria);
         return;
     }
     // Folding, filtering and sorting tens of thousands of rows would hold the UI thread: a worker
@@ -153,16 +149,24 @@ void OrganizationProductsController::_onProducts(const QList<OrganizationProduct
     applying_ = true;
     QPointer<OrganizationProductsController> self(this);
     QFuture<Pass> made = QtConcurrent::run([products, previous = all_, previousFolded = folded_, criteria, now] {
-        Pass pass;
-        pass.folded = _fold(products, previous, previousFolded);
-        _filter(products, pass.folded, criteria, now, pass.filtered);
-        pass.statistics = _statistics(products, now);
-        return pass;
+        return _pass(products, previous, previousFolded, criteria, now);
     });
     made.then(workerResultContext(), [self, generation, products, criteria](Pass pass) {
         if (self)
             self->_takeLiveResult(generation, products, std::move(pass), criteria);
     });
+}
+
+OrganizationProductsController::Pass OrganizationProductsController::_pass(const QList<OrganizationProductModel> &products,
+                                                                           const QList<OrganizationProductModel> &previous,
+                                                                           const QList<Folded> &previousFolded, const Criteria &criteria,
+                                                                           qint64 nowMs)
+{
+    Pass pass;
+    pass.folded = _fold(products, previous, previousFolded);
+    _filter(products, pass.folded, criteria, nowMs, pass.filtered);
+    pass.statistics = _statistics(products, nowMs);
+    return pass;
 }
 
 void OrganizationProductsController::_takeLiveResult(int generation, const QList<OrganizationProductModel> &products, Pass pass,

@@ -125,6 +125,9 @@ private:
     static void _filter(const QList<OrganizationProductModel> &all, const QList<Folded> &folded, const Criteria &criteria,
                         qint64 nowMs, QList<OrganizationProductModel> &into);
     static Statistics _statistics(const QList<OrganizationProductModel> &all, qint64 nowMs);
+    // A live result folded (from the previous result's texts), filtered and counted.
+    static Pass _pass(const QList<OrganizationProductModel> &products, const QList<OrganizationProductModel> &previous,
+                      const QList<Folded> &previousFolded, const Criteria &criteria, qint64 nowMs);
     void _setStatistics(const Statistics &s);
     // Shows the filtered list from the first window, or keeping the window's size.
     void _show(QList<OrganizationProductModel> filtered, bool resetWindow);
