@@ -78,6 +78,50 @@ inline QString rawStockFromKeptSql()
         .arg(kCost, movements.arg(QStringLiteral("> ?1")), movements.arg(QStringLiteral("IS NULL")));
 }
 
+// A capital movement, whenever it was made.
+inline const QString kCapitalMark = QStringLiteral(
+    "(opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
+    "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
+    "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
+
+// The stock's opening, closing and capital figures with each end read the cheaper way for a period
+// from the first movements to the last (?1 the start, ?2 the pharmacy, ?3 the end): the opening up
+// over the movements before the start, the closing as each product's kept balance
+// (product_movement_totals) less the movements after the end or of no time, the capital stock as the
+// kept totals of the movements that may stand as capital (product_capital_totals) less those before
+// the start, after the end or of no time; the movements read through the pharmacy's movements by
+// creation, the quantities valued at the product's cost.
+inline QString rawStockEndsSql()
+{
+    const QString movements = QStringLiteral("SELECT organization_product_id, %1, %2, CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 "
+                                             "THEN -%4 * CAST(opt.cost_price AS REAL) ELSE 0 END, CASE WHEN %3 AND "
+                                             "CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 THEN -%4 ELSE 0 END FROM "
+                                             "organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?2 "
+                                             "AND opt.deleted_at IS NULL AND opt.created_at %5");
+    const QString before = movements.arg(kQuantity, QStringLiteral("0"), kCapitalMark, kQuantity, QStringLiteral("<= ?1"));
+    const QString later = QStringLiteral("-") + kQuantity;
+    const QString after = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("> ?3"));
+    const QString untimed = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("IS NULL"));
+    const QString capital = QStringLiteral("(stocktaking_id IS NULL OR stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
+                                           "AND type = 'primary'))");
+    return QStringLiteral("SELECT SUM(g.o * %1) AS opening, SUM(g.c * %1) AS closing, SUM(g.own + g.q * %1) AS capital_stock FROM "
+                          "(SELECT product, SUM(o) AS o, SUM(c) AS c, SUM(own) AS own, SUM(q) AS q FROM ("
+                          "SELECT organization_product_id AS product, 0 AS o, balance AS c, 0 AS own, 0 AS q FROM product_movement_totals "
+                          "WHERE organization_id = ?2 UNION ALL SELECT organization_product_id, 0, 0, CASE WHEN %2 THEN own_cost_value ELSE 0 END, "
+                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END FROM product_capital_totals WHERE organization_id = ?2 "
+                          "UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY product) g "
+                          "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+        .arg(kCost, capital, before, after, untimed);
+}
+
+// The same read up from the first movement for both ends, each movement up to the end read through
+// the pharmacy's movements by creation (none of no time).
+inline QString rawStockUpSql()
+{
+    return rawStockSql().replace(QStringLiteral("FROM organization_product_transactions opt WHERE"),
+                                 QStringLiteral("FROM organization_product_transactions opt INDEXED BY opt_org_created WHERE"));
+}
+
 // The same with every movement joined to its product and stocktaking (the one-row-per-movement form).
 inline QString rawStockPerMovementSql()
 {
@@ -119,15 +163,22 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.otherIncome = std::fabs(number(ledger, "other"));
     m.cashOver = number(ledger, "over_amount");
     m.cashShort = number(ledger, "short_amount");
-    // Down from the kept balances when the period lies much nearer the last movement than the first
-    // (the service's rule), else one pass up to its end.
-    const syncdb::Rows ends = raw(QStringLiteral("SELECT MIN(created_at) AS at FROM organization_product_transactions WHERE organization_id = ?1 "
-                                                 "UNION ALL SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1"),
-                                  {kOrg});
-    const QDate first = QDate::fromString(ends.at(0).value(QStringLiteral("at")).toString().left(10), Qt::ISODate);
-    const QDate last = QDate::fromString(ends.at(1).value(QStringLiteral("at")).toString().left(10), Qt::ISODate);
-    const bool fromKept = 2 * from.date().daysTo(last) < first.daysTo(to.date());
-    const syncdb::Row stock = raw(fromKept ? rawStockFromKeptSql() : rawStockSql(), {f, kOrg, t}).first();
+    // The way that reads the fewest movements (one read by creation costing twice one of the pass),
+    // told by how many lie before, inside and after the period and at no time: one pass up to its
+    // end, down from the kept balances over the movements after its start, both ends apart over the
+    // movements outside the period, or up over those before its end.
+    const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT COUNT(*) FROM organization_product_transactions WHERE organization_id = ?2 "
+                                                 "AND created_at <= ?1) AS b, (SELECT COUNT(*) FROM organization_product_transactions WHERE "
+                                                 "organization_id = ?2 AND created_at > ?1 AND created_at <= ?3) AS d, (SELECT COUNT(*) FROM "
+                                                 "organization_product_transactions WHERE organization_id = ?2 AND created_at > ?3) AS a, "
+                                                 "(SELECT COUNT(*) FROM organization_product_transactions WHERE organization_id = ?2 AND "
+                                                 "created_at IS NULL) AS u"),
+                                  {f, kOrg, t}).first();
+    const double b = number(spans, "b"), d = number(spans, "d"), a = number(spans, "a"), u = number(spans, "u");
+    const std::pair<double, QString> ways[] = {{b + d + a + u, rawStockSql()}, {2 * (d + a + u), rawStockFromKeptSql()},
+                                               {2 * (b + a + u), rawStockEndsSql()}, {2 * (b + d), rawStockUpSql()}};
+    const auto cheapest = std::min_element(std::begin(ways), std::end(ways), [](const auto &x, const auto &y) { return x.first < y.first; });
+    const syncdb::Row stock = raw(cheapest->second, {f, kOrg, t}).first();
     m.openingInventory = number(stock, "opening");
     m.closingInventory = number(stock, "closing");
     m.openingCapitalStock = number(stock, "capital_stock");

@@ -199,6 +199,7 @@ struct PartyTotals {
   std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
   std::vector<std::string> read;                             // every column of R the above read
   std::string within;                                        // the column of R the parties are kept within, or ""
+  std::string apart = "";                                    // a column of R whose values are kept apart too, or ""
 };
 
 std::string counted(const PartyTotals &d)
@@ -211,8 +212,14 @@ RowKey rowKey(const PartyTotals &d)
 {
   if (d.within.empty())
     return {"R." + d.party, "id", "R." + d.party};
-  return {"quote(R." + d.within + ") || '|' || quote(R." + d.party + ")", "id, " + d.within + ", " + d.party,
-          "quote(R." + d.within + ") || '|' || quote(R." + d.party + "), R." + d.within + ", R." + d.party};
+  std::string id = "quote(R." + d.within + ") || '|' || quote(R." + d.party + ")";
+  std::string columns = "id, " + d.within + ", " + d.party, values = ", R." + d.within + ", R." + d.party;
+  if (!d.apart.empty()) {
+    id += " || '|' || quote(R." + d.apart + ")";
+    columns += ", " + d.apart;
+    values += ", R." + d.apart;
+  }
+  return {id, columns, id + values};
 }
 
 std::string applyRow(const PartyTotals &d, const std::string &row, const char *sign)
@@ -238,7 +245,8 @@ std::string fill(const PartyTotals &d)
     sums += ", TOTAL(COALESCE(" + value + ", 0))";
   }
   return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
-         " GROUP BY " + (d.within.empty() ? "R." + d.party : "R." + d.within + ", R." + d.party);
+         " GROUP BY " + (d.within.empty() ? "R." + d.party : "R." + d.within + ", R." + d.party) +
+         (d.apart.empty() ? "" : ", R." + d.apart);
 }
 
 std::string triggers(const PartyTotals &d)
@@ -279,6 +287,36 @@ const PartyTotals &productMovementTotals()
        {"movements", "1"}},
       {"organization_id", "organization_product_id", "deleted_at", "type", "quantity"},
       "organization_id"};
+  return d;
+}
+
+// Each product record's movements per pharmacy and stocktaking that may stand as stock brought in
+// as capital or as a count's difference: those of a stocktaking (which of the two its stocktaking's
+// type tells when read, so that a stocktaking retyped or deleted needs nothing kept again), and those
+// of no stocktaking that bring stock in as capital (goods of another branch of the chain, or a
+// bracketed note on a movement of no transfer). Each keeps the signed quantity, its value at the
+// movement's own cost where it has one, and the quantity of those without one (valued at the
+// product's cost when read), with the income statement's own expressions, so that a figure since
+// the pharmacy's creation reads a row per record instead of every movement since the first.
+const std::string kMovementQuantity = "(CASE R.type WHEN 'in' THEN CAST(R.quantity AS REAL) WHEN 'out' THEN -CAST(R.quantity AS REAL) "
+                                      "ELSE 0 END)";
+const std::string kMovementOwnCost = "CAST(COALESCE(R.cost_price, 0) AS REAL)";
+
+const PartyTotals &productCapitalTotals()
+{
+  static const PartyTotals d{
+      "product_capital_totals",
+      "organization_product_transactions",
+      "organization_product_id",
+      "R.deleted_at IS NULL AND (R.stocktaking_id IS NOT NULL OR R.chain_transfer_id IS NOT NULL OR (R.transfer_id IS NULL "
+      "AND R.description LIKE '[%' AND INSTR(R.description, ']') > 0))",
+      {{"own_cost_value", "CASE WHEN " + kMovementOwnCost + " <> 0 THEN " + kMovementQuantity + " * " + kMovementOwnCost + " ELSE 0 END"},
+       {"unpriced_quantity", "CASE WHEN " + kMovementOwnCost + " = 0 THEN " + kMovementQuantity + " ELSE 0 END"},
+       {"quantity", kMovementQuantity}},
+      {"organization_id", "organization_product_id", "stocktaking_id", "deleted_at", "type", "quantity", "cost_price", "transfer_id",
+       "chain_transfer_id", "description"},
+      "organization_id",
+      "stocktaking_id"};
   return d;
 }
 
@@ -568,7 +606,8 @@ const KeptTable *keptTable(std::string_view name)
   static const std::pair<std::string, KeptTable> tables[] = {
       kept(ledgerDayTotals()),          kept(customerDayTotals()),        kept(catalogueWriteCounts()),
       kept(customerBalances()),         kept(productMovementTotals()),    kept(productSaleTotals()),
-      kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true)};
+      kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true),
+      kept(productCapitalTotals())};
   for (const auto &[table, how] : tables)
     if (name == table)
       return &how;

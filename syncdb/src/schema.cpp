@@ -312,6 +312,13 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}},
      {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}}},
      true},
+    // Kept by triggers on organization_product_transactions: each product record's movements per
+    // pharmacy and stocktaking that may bring stock in as capital or come of a count, their signed
+    // quantity, its value at their own cost and the quantity of those without one.
+    {"product_capital_totals",
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"stocktaking_id", T::Text}, {"own_cost_value", T::Real}, {"unpriced_quantity", T::Real}, {"quantity", T::Real}},
+     {{"product_capital_totals_org", {{"organization_id", false}}}},
+     true},
     // Kept by triggers on orders and order_items: each product record's sales per pharmacy and per
     // year, month and day (level 0, 1, 2 of the bucket), through the scratch table each write's
     // triggers fill and empty.

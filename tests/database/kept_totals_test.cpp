@@ -1,7 +1,8 @@
 // The totals the database keeps by triggers against the full scan of the rows they sum: the
 // movement totals of each product record (product_movement_totals), its sales per year, month and
 // day (product_sale_totals, kept from orders and their lines), each customer's balance
-// (customer_balances), the day figures of the money ledger and of the customer ledger
+// (customer_balances), the movements that may stand as capital stock or a count's difference
+// (product_capital_totals), the day figures of the money ledger and of the customer ledger
 // (ledger_day_totals, customer_transaction_day_totals) and each recording employee key's balance in
 // the customer and supplier ledgers (employee_customer_balances, employee_supplier_balances); each after a random mix of local writes,
 // updates, deletes and downloads, after a writer killed in the middle of its transactions, and
@@ -224,6 +225,71 @@ const KeptCase &movementCase()
            "WHERE id = ?",
            "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
            "UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?"}}}};
+    return c;
+}
+
+// The movements that may stand as capital stock or as a count's difference, per pharmacy, record
+// and stocktaking, as the income statement reads them from the movements themselves: those of a
+// stocktaking, of a branch of the chain, or of no transfer with a bracketed note.
+Totals scannedCapitalMovements(syncdb::Database &db)
+{
+    Totals out;
+    const QString quantity = QStringLiteral("(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' THEN -CAST(quantity AS REAL) ELSE 0 END)");
+    const QString own = QStringLiteral("CAST(COALESCE(cost_price, 0) AS REAL)");
+    const syncdb::Rows rows = awaitTask(db.getAll(
+        QStringLiteral("SELECT organization_id, organization_product_id, stocktaking_id, TOTAL(CASE WHEN %2 <> 0 THEN %1 * %2 END) AS own_value, "
+                       "TOTAL(CASE WHEN %2 = 0 THEN %1 END) AS unpriced, TOTAL(%1) AS qty FROM organization_product_transactions "
+                       "WHERE deleted_at IS NULL AND organization_id IS NOT NULL AND (stocktaking_id IS NOT NULL OR "
+                       "(stocktaking_id IS NULL AND chain_transfer_id IS NOT NULL) OR (stocktaking_id IS NULL AND transfer_id IS NULL "
+                       "AND chain_transfer_id IS NULL AND SUBSTR(description, 1, 1) = '[' AND INSTR(description, ']') > 0)) "
+                       "GROUP BY organization_id, organization_product_id, stocktaking_id")
+            .arg(quantity, own)));
+    for (const syncdb::Row &r : rows)
+        add(out, QStringList{text(r.value("organization_id")), text(r.value("organization_product_id")), text(r.value("stocktaking_id"))}
+                     .join(QLatin1Char('|')),
+            {r.value("own_value").toDouble(), r.value("unpriced").toDouble(), r.value("qty").toDouble()});
+    return out;
+}
+
+// A movement of a stocktaking or none, of a branch of the chain or a transfer now and then, with a
+// bracketed note, another note or none, and a cost of its own, none, nought, blank or not a number.
+QVariantList randomCapitalMovement(syncdb::Database &db, QRandomGenerator &rng)
+{
+    static const QStringList notes{"[رأس مال] بضاعة", "[opening", "Sale", "[x]", ""};
+    static const QStringList costs{"2.5", "0", "", "x", "7"};
+    QVariantList row = randomMovement(db, rng);
+    row << sometimes(rng, 3, QStringLiteral("st%1").arg(rng.bounded(3))) << sometimes(rng, 6, QStringLiteral("tr1"))
+        << sometimes(rng, 6, QStringLiteral("ct1")) << sometimes(rng, 5, QVariant(), notes.at(rng.bounded(notes.size())))
+        << sometimes(rng, 4, QVariant(), costs.at(rng.bounded(costs.size())));
+    return row;
+}
+
+const KeptCase &capitalCase()
+{
+    static const KeptCase c{
+        "product_capital_totals",
+        {"organization_id", "organization_product_id", "stocktaking_id"},
+        {"own_cost_value", "unpriced_quantity", "quantity"},
+        &scannedCapitalMovements,
+        {{QStringLiteral("organization_product_transactions"),
+          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", "stocktaking_id", "transfer_id",
+           "chain_transfer_id", "description", "cost_price"},
+          &randomCapitalMovement,
+          {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
+           "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
+           "WHERE id = ?",
+           "UPDATE organization_product_transactions SET stocktaking_id = CASE WHEN stocktaking_id IS NULL THEN 'st1' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET description = CASE WHEN description LIKE '[%' THEN 'Sale' ELSE '[a] b' END "
+           "WHERE id = ?",
+           "UPDATE organization_product_transactions SET cost_price = CASE WHEN cost_price IS NULL THEN '3' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET chain_transfer_id = CASE WHEN chain_transfer_id IS NULL THEN 'ct2' END, "
+           "transfer_id = CASE WHEN transfer_id IS NULL THEN 'tr2' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
+           "UPDATE organization_product_transactions SET expire_date = '2027-01-01' WHERE id = ?"}}},
+        {},
+        6,
+        6};
     return c;
 }
 
@@ -568,7 +634,7 @@ const KeptCase &employeeSupplierCase()
 const KeptCase &caseNamed(const QString &table)
 {
     for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
-                              &employeeSupplierCase()})
+                              &employeeSupplierCase(), &capitalCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -799,7 +865,7 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
-                                         &employeeSupplierCase()),
+                                         &employeeSupplierCase(), &capitalCase()),
                          &keptCaseName);
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it

@@ -338,32 +338,92 @@ TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheRes
     }
 }
 
-TEST_F(FinancialStatementsTest, TheStockReadsTheKeptBalancesAndTheLaterMovementsOrOnePassOverTheEarlierOnes)
+// Every way the stock of a period can be read.
+static QList<StockReads> everyStockRead()
+{
+    QList<StockReads> ways;
+    for (int way = 0; way < 8; ++way) {
+        StockReads reads;
+        reads.openingDown = way & 1;
+        reads.closingDown = way & 2;
+        reads.periodFromKept = way & 4;
+        ways << reads;
+    }
+    StockReads pass;
+    pass.wholePass = true;
+    ways << pass;
+    return ways;
+}
+
+TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAtATimeOrInOnePass)
 {
     const QString from = "2025-01-01T00:00:00.000", to = "2026-12-31T23:59:59.000";
-    const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, true);
+    for (const StockReads &reads : everyStockRead()) {
+        const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
+        const QString plan = LocalDbQueries::queryPlan(sql, params);
+        const QString way = QStringLiteral("%1%2%3%4").arg(reads.openingDown).arg(reads.closingDown).arg(reads.periodFromKept).arg(reads.wholePass);
+        EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
+        if (reads.wholePass) {
+            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
+            EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
+            continue;
+        }
+        EXPECT_EQ(plan.contains("product_movement_totals"), reads.openingDown || reads.closingDown) << qPrintable(way + plan);
+        EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
+        EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))
+            << qPrintable(way + plan);
+    }
+    // The kept balances less the movements after the start: only those are read.
+    StockReads down;
+    down.openingDown = down.closingDown = true;
+    const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, down);
     const QString kept = LocalDbQueries::queryPlan(keptSql, keptParams);
-    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 2) << qPrintable(kept);
     EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
-    EXPECT_EQ(kept.count("organization_product_transactions"), 2) << qPrintable(kept);
-    EXPECT_TRUE(kept.contains("product_movement_totals")) << qPrintable(kept);
-    const auto [passSql, passParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, false);
-    const QString pass = LocalDbQueries::queryPlan(passSql, passParams);
-    EXPECT_EQ(pass.count("organization_product_transactions"), 1) << qPrintable(pass);
-    EXPECT_TRUE(pass.contains("COVERING INDEX opt_op_created")) << qPrintable(pass);
+    EXPECT_EQ(kept.count("organization_product_transactions"), 3) << qPrintable(kept);
 
-    // Down from the kept balances when the period lies nearer the last movement than the first.
+    // The way that reads the fewest movements, each read by creation counting twice one of the pass.
     struct Case {
-        const char *first, *last, *from, *to;
-        bool kept;
+        const char *what;
+        MovementSpans spans;
+        StockReads reads;
     };
-    const Case cases[] = {{"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2026-12-01T00:00:00.000", "2026-12-31T23:59:59.000", true},
-                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2025-01-01T00:00:00.000", "2025-01-31T23:59:59.000", false},
-                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000", false},
-                          {"2025-01-01T08:00:00.000", "2026-12-30T10:00:00.000", "2026-06-01T00:00:00.000", "2026-06-30T23:59:59.000", true},
-                          {"", "", "2026-06-01T00:00:00.000", "2026-06-30T23:59:59.000", true}};
+    const auto way = [](bool openingDown, bool closingDown, bool periodFromKept) {
+        StockReads r;
+        r.openingDown = openingDown;
+        r.closingDown = closingDown;
+        r.periodFromKept = periodFromKept;
+        return r;
+    };
+    StockReads pass;
+    pass.wholePass = true;
+    const Case cases[] = {
+        {"since the creation, up to now", {2, 1000000, 10, 0}, way(false, true, true)},
+        {"a recent month", {576000, 42000, 380000, 0}, way(true, true, false)},
+        {"an early month", {10000, 40000, 950000, 0}, way(false, false, false)},
+        {"every movement of no time", {0, 0, 0, 1000000}, way(false, false, false)},
+        {"a month amid movements of no time", {300000, 20000, 300000, 400000}, way(false, false, false)},
+        {"a year in the middle", {400000, 400000, 200000, 0}, pass},
+        {"no movements", {0, 0, 0, 0}, way(false, false, false)},
+    };
     for (const Case &c : cases)
-        EXPECT_EQ(IncomeStatementService::_stockFromKeptBalances(c.first, c.last, c.from, c.to), c.kept) << c.from << " " << c.to;
+        EXPECT_TRUE(IncomeStatementService::_cheapestStockReads(c.spans) == c.reads) << c.what;
+
+    // The spans as counted from the creation index alone.
+    move("P", "in", "1", "2026-01-05T00:00:00.000");
+    move("P", "in", "1", "2026-02-05T00:00:00.000");
+    move("P", "in", "1", "2026-02-06T00:00:00.000");
+    move("P", "in", "1", "2026-04-05T00:00:00.000");
+    exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity) "
+         "VALUES ('untimed', ?, 'P', 'in', '1')",
+         {kOrg});
+    const auto [countSql, countParams] = IncomeStatementService::_movementSpansStatement(kOrg, "2026-02-01T00:00:00.000", "2026-02-28T23:59:59.000");
+    const syncdb::Row counted = awaitTask(PowerSyncManager::db().get(countSql, countParams));
+    EXPECT_EQ(counted.value("before").toInt(), 1);
+    EXPECT_EQ(counted.value("during").toInt(), 2);
+    EXPECT_EQ(counted.value("after").toInt(), 1);
+    EXPECT_EQ(counted.value("untimed").toInt(), 1);
+    EXPECT_FALSE(LocalDbQueries::queryPlan(countSql, countParams).contains("SCAN"));
 }
 
 // The stock's four figures as one pass over every movement up to the end: what the kept balances
@@ -407,16 +467,19 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
     const QVariantList times{QVariant(), "2025-12-31T23:59:59.000", "2026-01-31T23:59:59.000", "2026-02-01T00:00:00.000",
                              "2026-02-14T12:00:00.000", "2026-02-28T23:59:59.000", "2026-03-01T00:00:00.000", "2026-06-01T08:00:00.000"};
     const QVariantList notes{QVariant(), "[Capital] goods", "sale", "[x"};
+    const QVariantList costs{QVariant(), "2.5", "0", "", "x"};
     QRandomGenerator rng(139);
     for (int i = 0; i < 400; ++i) {
-        const int kind = rng.bounded(6);
+        const int kind = rng.bounded(7);
         exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, cost_price, "
-             "stocktaking_id, chain_transfer_id, description, created_at, updated_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             "stocktaking_id, chain_transfer_id, transfer_id, description, created_at, updated_at, deleted_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {QStringLiteral("m%1").arg(i), rng.bounded(10) == 0 ? QVariant("org-other") : QVariant(kOrg), products.at(rng.bounded(products.size())),
-              types.at(rng.bounded(types.size())), quantities.at(rng.bounded(quantities.size())),
-              rng.bounded(3) == 0 ? QVariant(rng.bounded(1, 9) / 2.0) : QVariant(), kind == 0 ? QVariant("sp") : kind == 1 ? QVariant("sw") : QVariant(),
-              kind == 2 ? QVariant("ct-1") : QVariant(), notes.at(rng.bounded(notes.size())), times.at(rng.bounded(times.size())),
-              "2026-01-01T00:00:00.000", rng.bounded(12) == 0 ? QVariant("2026-04-01T00:00:00.000") : QVariant()});
+              types.at(rng.bounded(types.size())), quantities.at(rng.bounded(quantities.size())), costs.at(rng.bounded(costs.size())),
+              kind == 0 ? QVariant("sp") : kind == 1 ? QVariant("sw") : kind == 5 ? QVariant("s-gone") : QVariant(),
+              kind == 2 ? QVariant("ct-1") : QVariant(), kind == 3 ? QVariant("tr-1") : QVariant(), notes.at(rng.bounded(notes.size())),
+              times.at(rng.bounded(times.size())), "2026-01-01T00:00:00.000",
+              rng.bounded(12) == 0 ? QVariant("2026-04-01T00:00:00.000") : QVariant()});
     }
     // Some movements changed and removed after they were written.
     exec("UPDATE organization_product_transactions SET quantity = '7', type = 'out' WHERE id IN ('m3', 'm40', 'm77')");
@@ -425,18 +488,36 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
     const std::pair<const char *, const char *> periods[] = {{"2026-02-01T00:00:00.000", "2026-02-28T23:59:59.000"},
                                                             {"2025-01-01T00:00:00.000", "2026-12-31T23:59:59.000"},
                                                             {"2026-02-28T23:59:59.000", "2026-02-28T23:59:59.000"},
-                                                            {"2026-06-01T08:00:00.000", "2026-06-30T00:00:00.000"}};
-    for (const auto &[from, to] : periods) {
-        const auto [scanSql, scanParams] = stockByEveryMovement(kOrg, from, to);
-        const syncdb::Row scan = awaitTask(PowerSyncManager::db().get(scanSql, scanParams));
-        EXPECT_NE(scan.value("closing").toDouble(), 0) << from;
-        for (const bool fromKept : {true, false}) {
-            const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, fromKept);
-            const syncdb::Row read = awaitTask(PowerSyncManager::db().get(sql, params));
-            for (const char *figure : {"opening", "closing", "capital_stock", "count_difference"})
-                EXPECT_NEAR(read.value(figure).toDouble(), scan.value(figure).toDouble(), 1e-6) << from << " " << figure << " " << fromKept;
+                                                            {"2026-06-01T08:00:00.000", "2026-06-30T00:00:00.000"},
+                                                            {"2020-01-01T00:00:00.000", "2030-01-01T00:00:00.000"},
+                                                            {"2026-03-01T00:00:00.000", "2026-02-01T00:00:00.000"}};
+    const auto everyWayEqualsThePass = [&](const char *when) {
+        for (const auto &[from, to] : periods) {
+            // A start after the end is the end.
+            const auto [scanSql, scanParams] = stockByEveryMovement(kOrg, qMin(QString(from), QString(to)), to);
+            const syncdb::Row scan = awaitTask(PowerSyncManager::db().get(scanSql, scanParams));
+            EXPECT_NE(scan.value("closing").toDouble(), 0) << from;
+            for (const StockReads &reads : everyStockRead()) {
+                const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
+                const syncdb::Row read = awaitTask(PowerSyncManager::db().get(sql, params));
+                for (const char *figure : {"opening", "closing", "capital_stock", "count_difference"})
+                    EXPECT_NEAR(read.value(figure).toDouble(), scan.value(figure).toDouble(), 1e-6)
+                        << when << " " << from << " " << figure << " " << reads.openingDown << reads.closingDown << reads.periodFromKept
+                        << reads.wholePass;
+            }
+            const InventoryBounds bounds = awaitTask(IncomeStatementService::_inventoryBounds(kOrg, from, to));
+            EXPECT_NEAR(bounds.capitalStock, scan.value("capital_stock").toDouble(), 1e-6) << when << " " << from;
+            EXPECT_NEAR(bounds.closing, scan.value("closing").toDouble(), 1e-6) << when << " " << from;
         }
-    }
+    };
+    everyWayEqualsThePass("as written");
+    // A count retyped as the primary one, the primary one deleted, a count of a stocktaking written
+    // later: each movement counts as its stocktaking stands when read.
+    exec("UPDATE stocktakings SET type = 'primary' WHERE id = 'sw'");
+    exec("UPDATE stocktakings SET deleted_at = '2026-05-01T00:00:00.000' WHERE id = 'sp'");
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('s-gone', ?, 'weekly', '2026-03-05T00:00:00.000')", {kOrg});
+    exec("UPDATE organization_product_transactions SET cost_price = '3', description = '[Capital] later' WHERE id IN ('m9', 'm90', 'm190')");
+    everyWayEqualsThePass("after the stocktakings changed");
 }
 
 TEST_F(FinancialStatementsTest, OnlyANoteThatOpensWithABracketedWordIsCapitalStock)

@@ -167,68 +167,110 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
     m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
 }
 
-std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
-                                                                                 const QString &toIso, bool fromKeptBalances)
+namespace {
+// Of the pharmacy's movements, those created up to the start (?1), inside the period, after its end
+// (?2) and at no time, each a range of the creation index.
+enum MovementSpan { spanBefore, spanDuring, spanAfter, spanUntimed };
+const QString kSpanCondition[] = {QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opt.created_at > ?1 AND opt.created_at <= ?2"),
+                                  QStringLiteral("opt.created_at > ?2"), QStringLiteral("opt.created_at IS NULL")};
+
+// A figure's expression counted with the sign: added (1), taken away (-1) or not at all (0).
+QString signedBy(int sign, const QString &expression)
 {
-    // Each product's quantities are summed first and then valued once, at its current cost. From the
-    // kept balances: a product's stock at the end is the balance the database keeps of its live
-    // movements (product_movement_totals) less the movements after the end or of no time, and at the
-    // start that less the movements of the period, so only the movements after the start are read,
-    // through the pharmacy's movements by creation. Else one pass over every movement up to the end,
-    // walked in product order in their creation index, which holds every column read here. Capital
+    return sign == 0 ? QStringLiteral("0") : sign > 0 ? expression : QStringLiteral("-") + expression;
+}
+
+// How each span's movements count in the opening and closing quantities and in the period's
+// figures, read the given way: an end read up adds the movements before it, one read down takes the
+// later ones from the kept balance; the period's figures are its own movements', or the kept totals'
+// less those of the movements outside it.
+struct SpanSigns {
+    int opening = 0, closing = 0, period = 0;
+    bool read() const { return opening != 0 || closing != 0 || period != 0; }
+};
+
+SpanSigns signsOf(MovementSpan span, const StockReads &reads)
+{
+    SpanSigns s;
+    const bool upToStart = span == spanBefore, upToEnd = span == spanBefore || span == spanDuring;
+    s.opening = reads.openingDown ? (upToStart ? 0 : -1) : (upToStart ? 1 : 0);
+    s.closing = reads.closingDown ? (upToEnd ? 0 : -1) : (upToEnd ? 1 : 0);
+    s.period = reads.periodFromKept ? (span == spanDuring ? 0 : -1) : (span == spanDuring ? 1 : 0);
+    return s;
+}
+} // namespace
+
+std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
+                                                                                 const QString &toIso, StockReads reads)
+{
+    // Each product's quantities are summed first and then valued once, at its current cost. Capital
     // stock: a primary stocktaking's movements, a movement of no stocktaking and no transfer whose
     // description is a bracketed note, or goods received from or sent to another branch of the chain
     // (no purchase nor sale of this pharmacy); valued at its own cost when it has one, else at the
     // product's. A count's difference: the movements of a stocktaking of another type, at the
     // product's cost. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
-    // types, ?6 the primary stocktaking's type.
+    // types, ?6 the primary stocktaking's type. A start after the end is the end: no period.
     const QString quantity =
         QStringLiteral("(CASE WHEN opt.type = ?4 THEN CAST(opt.quantity AS REAL) WHEN opt.type = ?5 THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
+    const QString primary = QStringLiteral("(SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?6)");
+    const QString counts = QStringLiteral("(SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND COALESCE(st.type, '') <> ?6)");
     const QString capital = QStringLiteral(
-        "(opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?6) "
-        "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
-        "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
-    const QString counted = QStringLiteral(
-        "opt.stocktaking_id IN (SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND COALESCE(st.type, '') <> ?6)");
+        "(opt.stocktaking_id IN %1 OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL "
+        "AND opt.description LIKE '[%' AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))")
+                                .arg(primary);
+    const QString counted = QStringLiteral("opt.stocktaking_id IN ") + counts;
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    // Of the movements read, those of the period (start, end].
-    const QString period = fromKeptBalances ? QStringLiteral("opt.created_at <= ?2") : QStringLiteral("opt.created_at > ?1");
-    // A movement's part of the period's capital stock (at its own cost, or as a quantity at the
-    // product's) and of its counts' differences.
-    const QString periodFigures =
-        QStringLiteral("(CASE WHEN %1 AND %2 AND %3 <> 0 THEN %4 * %3 ELSE 0 END) AS capital_at_own_cost, "
-                       "(CASE WHEN %1 AND %2 AND %3 = 0 THEN %4 ELSE 0 END) AS capital_quantity, "
-                       "(CASE WHEN %1 AND %5 THEN %4 ELSE 0 END) AS counted_quantity")
-            .arg(period, capital, ownCost, quantity, counted);
+    // A movement's part of the capital stock (at its own cost, or as a quantity at the product's) and
+    // of the counts' differences; `period` is the condition of the movements of the period.
+    const auto periodFigures = [&](const QString &period, int sign) {
+        return QStringLiteral("%1 AS capital_at_own_cost, %2 AS capital_quantity, %3 AS counted_quantity")
+            .arg(signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 <> 0 THEN %4 * %3 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
+                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 = 0 THEN %4 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
+                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 THEN %3 ELSE 0 END)").arg(period, counted, quantity)));
+    };
+    const QString start = fromIso > toIso ? toIso : fromIso;
     QString perProduct;
-    if (fromKeptBalances) {
-        perProduct =
-            QStringLiteral("SELECT k.organization_product_id AS product, "
-                           "k.balance - COALESCE(t.after_end, 0) - COALESCE(t.in_period, 0) AS opening_quantity, "
-                           "k.balance - COALESCE(t.after_end, 0) AS closing_quantity, COALESCE(t.capital_at_own_cost, 0) AS capital_at_own_cost, "
-                           "COALESCE(t.capital_quantity, 0) AS capital_quantity, COALESCE(t.counted_quantity, 0) AS counted_quantity "
-                           "FROM product_movement_totals k LEFT JOIN ("
-                           "SELECT m.product AS product, SUM(m.after_end) AS after_end, SUM(m.in_period) AS in_period, "
-                           "SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) AS capital_quantity, "
-                           "SUM(m.counted_quantity) AS counted_quantity FROM ("
-                           "SELECT opt.organization_product_id AS product, CASE WHEN %1 THEN 0 ELSE %2 END AS after_end, "
-                           "CASE WHEN %1 THEN %2 ELSE 0 END AS in_period, %3 "
-                           "FROM organization_product_transactions opt INDEXED BY opt_org_created "
-                           "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at > ?1 "
-                           "UNION ALL SELECT opt.organization_product_id, %2, 0, 0, 0, 0 "
-                           "FROM organization_product_transactions opt INDEXED BY opt_org_created "
-                           "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at IS NULL) m "
-                           "GROUP BY m.product) t ON t.product = k.organization_product_id WHERE k.organization_id = ?3")
-                .arg(period, quantity, periodFigures);
-    } else {
+    if (reads.wholePass) {
+        // Every movement up to the end, in product order in their creation index, which holds every
+        // column read here.
         perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
                                     "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
                                     "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM ("
-                                    "SELECT opt.organization_product_id AS product, CASE WHEN %1 THEN 0 ELSE %2 END AS opening_quantity, "
-                                    "%2 AS closing_quantity, %3 FROM organization_product_transactions opt INDEXED BY opt_op_created "
+                                    "SELECT opt.organization_product_id AS product, CASE WHEN opt.created_at > ?1 THEN 0 ELSE %1 END AS opening_quantity, "
+                                    "%1 AS closing_quantity, %2 FROM organization_product_transactions opt INDEXED BY opt_op_created "
                                     "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2) m "
                                     "GROUP BY m.product")
-                         .arg(period, quantity, periodFigures);
+                         .arg(quantity, periodFigures(QStringLiteral("opt.created_at > ?1"), 1));
+    } else {
+        QStringList parts;
+        const int keptOpening = reads.openingDown ? 1 : 0, keptClosing = reads.closingDown ? 1 : 0;
+        if (keptOpening || keptClosing)
+            parts << QStringLiteral("SELECT k.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, "
+                                    "0 AS capital_at_own_cost, 0 AS capital_quantity, 0 AS counted_quantity "
+                                    "FROM product_movement_totals k WHERE k.organization_id = ?3")
+                         .arg(signedBy(keptOpening, QStringLiteral("k.balance")), signedBy(keptClosing, QStringLiteral("k.balance")));
+        if (reads.periodFromKept)
+            parts << QStringLiteral("SELECT c.organization_product_id AS product, 0 AS opening_quantity, 0 AS closing_quantity, "
+                                    "CASE WHEN %1 THEN c.own_cost_value ELSE 0 END AS capital_at_own_cost, "
+                                    "CASE WHEN %1 THEN c.unpriced_quantity ELSE 0 END AS capital_quantity, "
+                                    "CASE WHEN %2 THEN c.quantity ELSE 0 END AS counted_quantity "
+                                    "FROM product_capital_totals c WHERE c.organization_id = ?3")
+                         .arg(QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary),
+                              QStringLiteral("c.stocktaking_id IN ") + counts);
+        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed}) {
+            const SpanSigns signs = signsOf(span, reads);
+            if (!signs.read() || (span == spanDuring && start == toIso))
+                continue;
+            parts << QStringLiteral("SELECT opt.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, %3 "
+                                    "FROM organization_product_transactions opt "
+                                    "INDEXED BY opt_org_created WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND %4")
+                         .arg(signedBy(signs.opening, quantity), signedBy(signs.closing, quantity), periodFigures(QStringLiteral("1"), signs.period),
+                              kSpanCondition[span]);
+        }
+        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
+                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
+                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM (%1) m GROUP BY m.product")
+                         .arg(parts.join(QStringLiteral(" UNION ALL ")));
     }
     const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * %1), 0) AS opening, "
                                        "COALESCE(SUM(g.closing_quantity * %1), 0) AS closing, "
@@ -237,39 +279,62 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                        "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
                             .arg(kProductCost, perProduct);
     QVariantList params;
-    params << fromIso << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
+    params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
     return {sql, params};
 }
 
-bool IncomeStatementService::_stockFromKeptBalances(const QString &firstMovementIso, const QString &lastMovementIso, const QString &fromIso,
-                                                    const QString &toIso)
+std::pair<QString, QVariantList> IncomeStatementService::_movementSpansStatement(const QString &organizationId, const QString &fromIso,
+                                                                               const QString &toIso)
 {
-    const auto dayOf = [](const QString &iso) { return QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd")); };
-    const QDate first = dayOf(firstMovementIso), last = dayOf(lastMovementIso), from = dayOf(fromIso), to = dayOf(toIso);
-    if (!first.isValid() || !last.isValid() || !from.isValid() || !to.isValid())
-        return true;
-    // A movement read through the pharmacy's movements by creation costs about twice one of the pass,
-    // which reads its creation index alone.
-    return 2 * from.daysTo(last) < first.daysTo(to);
+    QStringList counts;
+    const char *names[] = {"before", "during", "after", "untimed"};
+    for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
+        counts << QStringLiteral("(SELECT COUNT(*) FROM organization_product_transactions opt INDEXED BY opt_org_created "
+                                 "WHERE opt.organization_id = ?3 AND %1) AS %2")
+                      .arg(kSpanCondition[span], QLatin1String(names[span]));
+    QVariantList params;
+    params << (fromIso > toIso ? toIso : fromIso) << toIso << organizationId;
+    return {QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), params};
+}
+
+StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &spans)
+{
+    const qint64 counts[] = {spans.before, spans.during, spans.after, spans.untimed};
+    // The whole pass reads every movement's index entry, at about half the cost of one read by creation.
+    StockReads best;
+    best.wholePass = true;
+    qint64 least = spans.before + spans.during + spans.after + spans.untimed;
+    for (int way = 0; way < 8; ++way) {
+        StockReads reads;
+        reads.openingDown = way & 1;
+        reads.closingDown = way & 2;
+        reads.periodFromKept = way & 4;
+        qint64 cost = 0;
+        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
+            cost += signsOf(span, reads).read() ? 2 * counts[span] : 0;
+        if (cost < least) {
+            least = cost;
+            best = reads;
+        }
+    }
+    return best;
 }
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
 {
-    // The shorter way to the period's stock: down from the kept balances over the movements after its
-    // start, or up over those before its end; told apart by the span of the pharmacy's movements.
-    QVariantList pharmacy;
-    pharmacy << organizationId;
-    const syncdb::Rows span = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT (SELECT created_at FROM organization_product_transactions INDEXED BY opt_org_created WHERE organization_id = ?1 "
-                       "AND created_at IS NOT NULL ORDER BY created_at LIMIT 1) AS first, (SELECT created_at FROM "
-                       "organization_product_transactions INDEXED BY opt_org_created WHERE organization_id = ?1 AND created_at IS NOT NULL "
-                       "ORDER BY created_at DESC LIMIT 1) AS last"),
-        pharmacy);
-    const bool fromKept = span.isEmpty() || _stockFromKeptBalances(RowValues::toText(span.first().value(QStringLiteral("first"))),
-                                                                   RowValues::toText(span.first().value(QStringLiteral("last"))),
-                                                                   fromIso, toIso);
-    const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso, fromKept);
+    // The cheapest way to the period's stock, told by how many movements lie before, inside and
+    // after the period.
+    const auto [countSql, countParams] = _movementSpansStatement(organizationId, fromIso, toIso);
+    const syncdb::Rows counted = co_await MoneyDb::getAll(nullptr, countSql, countParams);
+    MovementSpans spans;
+    if (!counted.isEmpty()) {
+        const QVariantMap &row = counted.first();
+        spans.before = RowValues::toInt(row.value(QStringLiteral("before")));
+        spans.during = RowValues::toInt(row.value(QStringLiteral("during")));
+        spans.after = RowValues::toInt(row.value(QStringLiteral("after")));
+        spans.untimed = RowValues::toInt(row.value(QStringLiteral("untimed")));
+    }
+    const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso, _cheapestStockReads(spans));
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
     InventoryBounds bounds;
     if (!rows.isEmpty()) {

@@ -46,6 +46,28 @@ struct InventoryBounds {
     double countDifference = 0;
 };
 
+// How many of the pharmacy's movements (live or not) were created up to a period's start, inside
+// the period, after its end and at no time.
+struct MovementSpans {
+    qint64 before = 0;
+    qint64 during = 0;
+    qint64 after = 0;
+    qint64 untimed = 0;
+};
+
+// How the stock of a period is read: each end up over the movements before it, or down from the
+// kept balances (product_movement_totals) less the movements after it; the capital stock and the
+// counts' differences from the period's own movements, or from the kept totals of the movements that
+// may stand as either (product_capital_totals) less those outside the period; or everything in one
+// pass over every movement up to the end, walked in the movements' creation index alone.
+struct StockReads {
+    bool openingDown = false;
+    bool closingDown = false;
+    bool periodFromKept = false;
+    bool wholePass = false;
+    bool operator==(const StockReads &) const = default;
+};
+
 // Reads the local database afresh on every call; no state. Both bounds are inclusive local times.
 class IncomeStatementService {
 public:
@@ -56,16 +78,17 @@ public:
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
     // the counts' differences of (fromIso, toIso]; each movement valued at the product's current cost.
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
-    // The statement of _inventoryBounds and its values: each product's kept balance less the
-    // movements after the start (read through the pharmacy's movements by creation), or one pass over
-    // every movement up to the end (read from the movements' creation index alone).
+    // The statement of _inventoryBounds and its values, read the given way. The movements read one
+    // by one are read through the pharmacy's movements by creation (opt_org_created), a range of
+    // creation times at a time.
     static std::pair<QString, QVariantList> _inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
-                                                                      const QString &toIso, bool fromKeptBalances);
-    // Whether the period's stock is read sooner down from the kept balances than up from the first
-    // movement: less than half as many days from its start to the last movement as from the first
-    // movement to its end.
-    static bool _stockFromKeptBalances(const QString &firstMovementIso, const QString &lastMovementIso, const QString &fromIso,
-                                       const QString &toIso);
+                                                                      const QString &toIso, StockReads reads);
+    // The statement counting the movements of MovementSpans, from the creation index alone.
+    static std::pair<QString, QVariantList> _movementSpansStatement(const QString &organizationId, const QString &fromIso,
+                                                                    const QString &toIso);
+    // The way that reads the fewest movements: a movement read through the pharmacy's movements by
+    // creation costs about twice one of the whole pass, which reads every movement's index entry.
+    static StockReads _cheapestStockReads(const MovementSpans &spans);
     // What the expenses paid up to the instant cost for the days after it: their totals less what the
     // result recognises up to it.
     static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);
