@@ -362,12 +362,12 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
         const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
         const QString plan = LocalDbQueries::queryPlan(sql, params);
         const QString way = QStringLiteral("%1%2%3%4").arg(reads.openingDown).arg(reads.closingDown).arg(reads.periodFromKept).arg(reads.wholePass);
-        EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
         if (reads.wholePass) {
             EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
             EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
             continue;
         }
+        EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
         EXPECT_EQ(plan.contains("product_movement_totals"), reads.openingDown || reads.closingDown) << qPrintable(way + plan);
         EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
         EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))

@@ -280,6 +280,9 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                             .arg(kProductCost, perProduct);
     QVariantList params;
     params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
+    // A way that reads no capital nor count binds no stocktaking's type.
+    while (!params.isEmpty() && !sql.contains(QLatin1Char('?') + QString::number(params.size())))
+        params.removeLast();
     return {sql, params};
 }
 
