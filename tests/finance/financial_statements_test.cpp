@@ -409,19 +409,42 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     for (const Case &c : cases)
         EXPECT_TRUE(IncomeStatementService::_cheapestStockReads(c.spans) == c.reads) << c.what;
 
-    // The spans as counted from the creation index alone.
+    // The movements with a creation time spread over their days, told apart by the period.
+    struct SpanCase {
+        const char *what, *first, *last, *from, *to;
+        double timed, untimed;
+        MovementSpans spans;
+    };
+    // Ten days of ten movements each.
+    const char *first = "2026-01-01T08:00:00.000", *last = "2026-01-10T18:00:00.000";
+    const SpanCase spanCases[] = {
+        {"the 3rd and 4th", first, last, "2026-01-03T00:00:00.000", "2026-01-04T23:59:59.000", 100, 5, {20, 20, 60, 5}},
+        {"since before the first", first, last, "2025-12-01T00:00:00.000", "2026-02-01T00:00:00.000", 100, 0, {0, 100, 0, 0}},
+        {"after the last", first, last, "2026-02-01T00:00:00.000", "2026-02-28T23:59:59.000", 100, 0, {100, 0, 0, 0}},
+        {"before the first", first, last, "2025-11-01T00:00:00.000", "2025-11-30T23:59:59.000", 100, 0, {0, 0, 100, 0}},
+        {"a start after the end is the end", first, last, "2026-01-08T00:00:00.000", "2026-01-04T23:59:59.000", 100, 0, {30, 10, 60, 0}},
+        {"no movement with a time", "", "", "2026-03-01T00:00:00.000", "2026-03-31T23:59:59.000", 0, 900, {0, 0, 0, 900}},
+    };
+    for (const SpanCase &c : spanCases) {
+        const MovementSpans spans = IncomeStatementService::_movementSpans(c.first, c.last, c.timed, c.untimed, c.from, c.to);
+        EXPECT_NEAR(spans.before, c.spans.before, 1e-9) << c.what;
+        EXPECT_NEAR(spans.during, c.spans.during, 1e-9) << c.what;
+        EXPECT_NEAR(spans.after, c.spans.after, 1e-9) << c.what;
+        EXPECT_NEAR(spans.untimed, c.spans.untimed, 1e-9) << c.what;
+    }
+
+    // What the spans are told from, read from the creation index alone.
     move("P", "in", "1", "2026-01-05T00:00:00.000");
     move("P", "in", "1", "2026-02-05T00:00:00.000");
-    move("P", "in", "1", "2026-02-06T00:00:00.000");
     move("P", "in", "1", "2026-04-05T00:00:00.000");
     exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity) "
          "VALUES ('untimed', ?, 'P', 'in', '1')",
          {kOrg});
-    const auto [countSql, countParams] = IncomeStatementService::_movementSpansStatement(kOrg, "2026-02-01T00:00:00.000", "2026-02-28T23:59:59.000");
+    const auto [countSql, countParams] = IncomeStatementService::_movementSpansStatement(kOrg);
     const syncdb::Row counted = awaitTask(PowerSyncManager::db().get(countSql, countParams));
-    EXPECT_EQ(counted.value("before").toInt(), 1);
-    EXPECT_EQ(counted.value("during").toInt(), 2);
-    EXPECT_EQ(counted.value("after").toInt(), 1);
+    EXPECT_EQ(counted.value("first").toString(), "2026-01-05T00:00:00.000");
+    EXPECT_EQ(counted.value("last").toString(), "2026-04-05T00:00:00.000");
+    EXPECT_EQ(counted.value("timed").toInt(), 3);
     EXPECT_EQ(counted.value("untimed").toInt(), 1);
     EXPECT_FALSE(LocalDbQueries::queryPlan(countSql, countParams).contains("SCAN"));
 }

@@ -286,36 +286,56 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
     return {sql, params};
 }
 
-std::pair<QString, QVariantList> IncomeStatementService::_movementSpansStatement(const QString &organizationId, const QString &fromIso,
-                                                                               const QString &toIso)
+std::pair<QString, QVariantList> IncomeStatementService::_movementSpansStatement(const QString &organizationId)
 {
-    QStringList counts;
-    const char *names[] = {"before", "during", "after", "untimed"};
-    for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
-        counts << QStringLiteral("(SELECT COUNT(*) FROM organization_product_transactions opt INDEXED BY opt_org_created "
-                                 "WHERE opt.organization_id = ?3 AND %1) AS %2")
-                      .arg(kSpanCondition[span], QLatin1String(names[span]));
+    const QString first = QStringLiteral("(SELECT created_at FROM organization_product_transactions INDEXED BY opt_org_created WHERE "
+                                         "organization_id = ?1 AND created_at IS NOT NULL ORDER BY created_at %1 LIMIT 1)");
+    const QString counted = QStringLiteral("(SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions INDEXED BY "
+                                           "opt_org_created WHERE organization_id = ?1 AND created_at %1 LIMIT ?2))");
     QVariantList params;
-    params << (fromIso > toIso ? toIso : fromIso) << toIso << organizationId;
-    return {QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), params};
+    params << organizationId << kSpanCountLimit;
+    return {QStringLiteral("SELECT %1 AS first, %2 AS last, %3 AS timed, %4 AS untimed")
+                .arg(first.arg(QStringLiteral("ASC")), first.arg(QStringLiteral("DESC")), counted.arg(QStringLiteral("IS NOT NULL")),
+                     counted.arg(QStringLiteral("IS NULL"))),
+            params};
+}
+
+MovementSpans IncomeStatementService::_movementSpans(const QString &firstIso, const QString &lastIso, double timed, double untimed,
+                                                     const QString &fromIso, const QString &toIso)
+{
+    MovementSpans spans;
+    spans.untimed = untimed;
+    const auto dayOf = [](const QString &iso) { return QDate::fromString(iso.left(10), QStringLiteral("yyyy-MM-dd")); };
+    const QDate first = dayOf(firstIso), last = dayOf(lastIso), from = dayOf(std::min(fromIso, toIso)), to = dayOf(toIso);
+    if (!first.isValid() || !last.isValid() || !from.isValid() || !to.isValid() || timed <= 0) {
+        spans.during = timed;
+        return spans;
+    }
+    const double days = double(std::max<qint64>(1, first.daysTo(last) + 1));
+    const double before = std::clamp(double(first.daysTo(from)), 0.0, days);
+    const double after = std::clamp(double(to.daysTo(last)), 0.0, days - before);
+    spans.before = timed * before / days;
+    spans.after = timed * after / days;
+    spans.during = timed - spans.before - spans.after;
+    return spans;
 }
 
 StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &spans)
 {
-    const qint64 counts[] = {spans.before, spans.during, spans.after, spans.untimed};
+    const double counts[] = {spans.before, spans.during, spans.after, spans.untimed};
     // The whole pass reads every movement's index entry, at about half the cost of one read by creation.
     StockReads best;
     best.wholePass = true;
-    qint64 least = spans.before + spans.during + spans.after + spans.untimed;
+    double least = spans.before + spans.during + spans.after + spans.untimed;
     for (int way = 0; way < 8; ++way) {
         StockReads reads;
         reads.openingDown = way & 1;
         reads.closingDown = way & 2;
         reads.periodFromKept = way & 4;
-        qint64 cost = 0;
+        double cost = 0;
         for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
             cost += signsOf(span, reads).read() ? 2 * counts[span] : 0;
-        if (cost < least) {
+        if (cost < least || (cost == least && best.wholePass)) {
             least = cost;
             best = reads;
         }
@@ -325,17 +345,16 @@ StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &span
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
 {
-    // The cheapest way to the period's stock, told by how many movements lie before, inside and
-    // after the period.
-    const auto [countSql, countParams] = _movementSpansStatement(organizationId, fromIso, toIso);
+    // The cheapest way to the period's stock, told by about how many movements lie before, inside and
+    // after the period and at no time.
+    const auto [countSql, countParams] = _movementSpansStatement(organizationId);
     const syncdb::Rows counted = co_await MoneyDb::getAll(nullptr, countSql, countParams);
     MovementSpans spans;
     if (!counted.isEmpty()) {
         const QVariantMap &row = counted.first();
-        spans.before = RowValues::toInt(row.value(QStringLiteral("before")));
-        spans.during = RowValues::toInt(row.value(QStringLiteral("during")));
-        spans.after = RowValues::toInt(row.value(QStringLiteral("after")));
-        spans.untimed = RowValues::toInt(row.value(QStringLiteral("untimed")));
+        spans = _movementSpans(RowValues::toText(row.value(QStringLiteral("first"))), RowValues::toText(row.value(QStringLiteral("last"))),
+                               double(RowValues::toInt(row.value(QStringLiteral("timed")))),
+                               double(RowValues::toInt(row.value(QStringLiteral("untimed")))), fromIso, toIso);
     }
     const auto [sql, params] = _inventoryBoundsStatement(organizationId, fromIso, toIso, _cheapestStockReads(spans));
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);

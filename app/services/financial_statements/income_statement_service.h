@@ -46,13 +46,13 @@ struct InventoryBounds {
     double countDifference = 0;
 };
 
-// How many of the pharmacy's movements (live or not) were created up to a period's start, inside
-// the period, after its end and at no time.
+// About how many of the pharmacy's movements were created up to a period's start, inside the period,
+// after its end and at no time.
 struct MovementSpans {
-    qint64 before = 0;
-    qint64 during = 0;
-    qint64 after = 0;
-    qint64 untimed = 0;
+    double before = 0;
+    double during = 0;
+    double after = 0;
+    double untimed = 0;
 };
 
 // How the stock of a period is read: each end up over the movements before it, or down from the
@@ -83,9 +83,14 @@ public:
     // creation times at a time.
     static std::pair<QString, QVariantList> _inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
                                                                       const QString &toIso, StockReads reads);
-    // The statement counting the movements of MovementSpans, from the creation index alone.
-    static std::pair<QString, QVariantList> _movementSpansStatement(const QString &organizationId, const QString &fromIso,
-                                                                    const QString &toIso);
+    // The statement of what MovementSpans are told from, from the creation index alone: the pharmacy's
+    // first and last creation time, and how many of its movements have one and how many none, each
+    // counted up to kSpanCountLimit.
+    static std::pair<QString, QVariantList> _movementSpansStatement(const QString &organizationId);
+    static constexpr int kSpanCountLimit = 50000;
+    // The movements with a creation time spread evenly over the days from the first to the last.
+    static MovementSpans _movementSpans(const QString &firstIso, const QString &lastIso, double timed, double untimed,
+                                        const QString &fromIso, const QString &toIso);
     // The way that reads the fewest movements: a movement read through the pharmacy's movements by
     // creation costs about twice one of the whole pass, which reads every movement's index entry.
     static StockReads _cheapestStockReads(const MovementSpans &spans);
