@@ -164,17 +164,25 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.cashOver = number(ledger, "over_amount");
     m.cashShort = number(ledger, "short_amount");
     // The way that reads the fewest movements (one read by creation costing twice one of the pass),
-    // told by how many lie before, inside and after the period and at no time: one pass up to its
-    // end, down from the kept balances over the movements after its start, both ends apart over the
-    // movements outside the period, or up over those before its end.
-    const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT COUNT(*) FROM organization_product_transactions WHERE organization_id = ?2 "
-                                                 "AND created_at <= ?1) AS b, (SELECT COUNT(*) FROM organization_product_transactions WHERE "
-                                                 "organization_id = ?2 AND created_at > ?1 AND created_at <= ?3) AS d, (SELECT COUNT(*) FROM "
-                                                 "organization_product_transactions WHERE organization_id = ?2 AND created_at > ?3) AS a, "
-                                                 "(SELECT COUNT(*) FROM organization_product_transactions WHERE organization_id = ?2 AND "
-                                                 "created_at IS NULL) AS u"),
-                                  {f, kOrg, t}).first();
-    const double b = number(spans, "b"), d = number(spans, "d"), a = number(spans, "a"), u = number(spans, "u");
+    // told by about how many lie before, inside and after the period and at no time: the movements
+    // with a creation time (counted up to 50,000) spread over the days from the first to the last,
+    // those of none counted alike. One pass up to its end, down from the kept balances over the
+    // movements after its start, both ends apart over the movements outside the period, or up over
+    // those before its end.
+    const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
+                                                 "AS first, (SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
+                                                 "AS last, (SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions WHERE "
+                                                 "organization_id = ?1 AND created_at IS NOT NULL LIMIT 50000)) AS timed, (SELECT COUNT(*) FROM "
+                                                 "(SELECT 1 FROM organization_product_transactions WHERE organization_id = ?1 AND created_at IS NULL "
+                                                 "LIMIT 50000)) AS u"),
+                                  {kOrg}).first();
+    const QDate first = QDate::fromString(spans.value(QStringLiteral("first")).toString().left(10), Qt::ISODate);
+    const QDate last = QDate::fromString(spans.value(QStringLiteral("last")).toString().left(10), Qt::ISODate);
+    const double timed = first.isValid() ? number(spans, "timed") : 0, u = number(spans, "u");
+    const double days = std::max<qint64>(1, first.daysTo(last) + 1);
+    const double b = first.isValid() ? timed * std::clamp<double>(first.daysTo(std::min(from, to).date()), 0, days) / days : 0;
+    const double a = first.isValid() ? timed * std::clamp<double>(to.date().daysTo(last), 0, days) / days : 0;
+    const double d = timed - b - a;
     const std::pair<double, QString> ways[] = {{b + d + a + u, rawStockSql()}, {2 * (d + a + u), rawStockFromKeptSql()},
                                                {2 * (b + a + u), rawStockEndsSql()}, {2 * (b + d), rawStockUpSql()}};
     const auto cheapest = std::min_element(std::begin(ways), std::end(ways), [](const auto &x, const auto &y) { return x.first < y.first; });
