@@ -165,14 +165,14 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.cashShort = number(ledger, "short_amount");
     // The way that reads the fewest movements (one read by creation costing twice one of the pass),
     // told by about how many lie before, inside and after the period and at no time: the movements
-    // with a creation time (counted up to 50,000) spread over the days from the first to the last,
+    // with a creation time (a text, at least ''; counted up to 50,000) spread over the days from the first to the last,
     // those of none counted alike. One pass up to its end, down from the kept balances over the
     // movements after its start, both ends apart over the movements outside the period, or up over
     // those before its end.
     const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
                                                  "AS first, (SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
                                                  "AS last, (SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions WHERE "
-                                                 "organization_id = ?1 AND created_at IS NOT NULL LIMIT 50000)) AS timed, (SELECT COUNT(*) FROM "
+                                                 "organization_id = ?1 AND created_at >= '' LIMIT 50000)) AS timed, (SELECT COUNT(*) FROM "
                                                  "(SELECT 1 FROM organization_product_transactions WHERE organization_id = ?1 AND created_at IS NULL "
                                                  "LIMIT 50000)) AS u"),
                                   {kOrg}).first();

@@ -378,7 +378,8 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     down.openingDown = down.closingDown = true;
     const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, down);
     const QString kept = LocalDbQueries::queryPlan(keptSql, keptParams);
-    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 2) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>? AND created_at<?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
     EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
     EXPECT_EQ(kept.count("organization_product_transactions"), 3) << qPrintable(kept);
 
@@ -446,7 +447,11 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     EXPECT_EQ(counted.value("last").toString(), "2026-04-05T00:00:00.000");
     EXPECT_EQ(counted.value("timed").toInt(), 3);
     EXPECT_EQ(counted.value("untimed").toInt(), 1);
-    EXPECT_FALSE(LocalDbQueries::queryPlan(countSql, countParams).contains("SCAN"));
+    // Each a range of the creation index, none stepping over the movements of no time to the others.
+    const QString spansPlan = LocalDbQueries::queryPlan(countSql, countParams);
+    EXPECT_FALSE(spansPlan.contains("SCAN TABLE")) << qPrintable(spansPlan);
+    EXPECT_EQ(spansPlan.count("COVERING INDEX opt_org_created (organization_id=? AND created_at>?)"), 3) << qPrintable(spansPlan);
+    EXPECT_EQ(spansPlan.count("COVERING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(spansPlan);
 }
 
 // The stock's four figures as one pass over every movement up to the end: what the kept balances

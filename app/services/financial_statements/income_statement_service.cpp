@@ -288,14 +288,16 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
 
 std::pair<QString, QVariantList> IncomeStatementService::_movementSpansStatement(const QString &organizationId)
 {
+    // A creation time is a text (the column's affinity makes it one), every one of them at least '':
+    // a range of the index that steps over the movements of no time, which come first.
     const QString first = QStringLiteral("(SELECT created_at FROM organization_product_transactions INDEXED BY opt_org_created WHERE "
-                                         "organization_id = ?1 AND created_at IS NOT NULL ORDER BY created_at %1 LIMIT 1)");
+                                         "organization_id = ?1 AND created_at >= '' ORDER BY created_at %1 LIMIT 1)");
     const QString counted = QStringLiteral("(SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions INDEXED BY "
                                            "opt_org_created WHERE organization_id = ?1 AND created_at %1 LIMIT ?2))");
     QVariantList params;
     params << organizationId << kSpanCountLimit;
     return {QStringLiteral("SELECT %1 AS first, %2 AS last, %3 AS timed, %4 AS untimed")
-                .arg(first.arg(QStringLiteral("ASC")), first.arg(QStringLiteral("DESC")), counted.arg(QStringLiteral("IS NOT NULL")),
+                .arg(first.arg(QStringLiteral("ASC")), first.arg(QStringLiteral("DESC")), counted.arg(QStringLiteral(">= ''")),
                      counted.arg(QStringLiteral("IS NULL"))),
             params};
 }
