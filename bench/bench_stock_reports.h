@@ -87,10 +87,18 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
             sum += row.quantity;
         return std::pair<long long, double>(controller.rows.get().size(), sum);
     };
+    // The rows as the first rows show them, taken as they are shown (the whole, read beside them,
+    // may follow within the same turn of the event loop on a small file).
+    std::pair<long long, double> atFirstRows{-1, 0};
+    QObject::connect(&controller.isFilling, &ObservableBase::changed, &controller, [&] {
+        if (controller.isFilling.get())
+            atFirstRows = stock();
+    });
     firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
                          [&] { return controller.load(); },
                          [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); }, stock,
-                         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); }, stock,
+                         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); },
+                         [&] { return atFirstRows; },
                          [&] { return gridRowsAndSum(gridsSideBySide(statements).front(), QStringLiteral("quantity")); }});
     benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
 }
@@ -179,6 +187,13 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
             balance += row.balance;
         return std::pair<long long, double>(controller.summaries.get().size(), balance);
     };
+    // The cards as the first rows show them, taken as they are shown (every product's may follow
+    // within the same turn of the event loop on a small file).
+    std::pair<long long, double> atFirstRows{-1, 0};
+    QObject::connect(&controller.isFilling, &ObservableBase::changed, &controller, [&] {
+        if (controller.isFilling.get())
+            atFirstRows = cards();
+    });
     firstRowsAgainstRaw(
         {QStringLiteral("Item movements (all time)"), size, benchRuns(5),
          [&] {
@@ -194,7 +209,7 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
                  signedQuantity += row.incomingQuantity - row.outgoingQuantity;
              return std::pair<long long, double>(controller.movements.get().size(), signedQuantity);
          },
-         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, cards,
+         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, [&] { return atFirstRows; },
          [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
     const std::pair<long long, double> every = gridRowsAndSum(gridsSideBySide({{kBenchKeptProductTotals, params}}).front(), QStringLiteral("balance"));
     const std::pair<long long, double> shown = cards();
