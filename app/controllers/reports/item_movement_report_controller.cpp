@@ -96,8 +96,9 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     // (a short walk by name), and with the headline figures and the document counts it is shown
     // first; every product's totals, then the million movements the chart reads, fill in behind.
     // Within a range the totals per product are the first rows. The short reads are started first,
-    // so that none waits on its reader behind a long one, the document counts on a reader of their
-    // own beside the first screen's reads.
+    // so that none waits on its reader behind a long one: over all time the headline's one row of
+    // kept totals and the first screen's walk share the reader long reads leave free, and the
+    // document counts and the row without a product have a reader each.
     auto headlineLoad = ReportTasks::settle(ReportsService::getItemMovementHeadline(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
     std::optional<QCoro::Task<ReportTasks::Settled<QList<ItemMovementSummaryModel>>>> firstLoad;

@@ -481,7 +481,8 @@ QCoro::Task<ItemMovementHeadline> _ItemMovementReportService::getItemMovementHea
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
     const QString sql = !from && !to ? ItemMovementReportQueries::buildKeptTotals() : ItemMovementReportQueries::buildTotals(condition);
-    const syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
+    const syncdb::ReadLane lane = !from && !to ? syncdb::ReadLane::lookup : syncdb::ReadLane::general;
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, lane);
     if (rows.isEmpty())
         co_return ItemMovementHeadline{};
     const syncdb::Row &r = rows.first();

@@ -70,7 +70,8 @@ public:
     // summing every product (the first screen of cards; none without a selected pharmacy).
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementFirstSummaries(int count);
     // The movements' incoming and outgoing sums and their number, of all products together; over
-    // all time a row per product record is read, not every movement.
+    // all time a row per product record is read, not every movement, on the reader long reads leave
+    // free.
     static QCoro::Task<ItemMovementHeadline> getItemMovementHeadline(When from, When to);
     static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
     // One page of the ledger; an empty kind is every kind. Read by the point of sale for any cashier.
