@@ -12,6 +12,9 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QString>
 #include <QVariantList>
 
@@ -84,10 +87,18 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
             sum += row.quantity;
         return std::pair<long long, double>(controller.rows.get().size(), sum);
     };
+    // The rows as the first rows show them, taken as they are shown (the whole, read beside them,
+    // may follow within the same turn of the event loop on a small file).
+    std::pair<long long, double> atFirstRows{-1, 0};
+    QObject::connect(&controller.isFilling, &ObservableBase::changed, &controller, [&] {
+        if (controller.isFilling.get())
+            atFirstRows = stock();
+    });
     firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
                          [&] { return controller.load(); },
                          [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); }, stock,
-                         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); }, stock,
+                         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); },
+                         [&] { return atFirstRows; },
                          [&] { return gridRowsAndSum(gridsSideBySide(statements).front(), QStringLiteral("quantity")); }});
     benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
 }
@@ -131,6 +142,26 @@ inline const QString kBenchKeptProductTotals = QStringLiteral(
 inline const QString kBenchKeptTotals =
     QStringLiteral("SELECT TOTAL(incoming), TOTAL(outgoing), TOTAL(movements) FROM product_movement_totals WHERE organization_id = ?1");
 
+// The movements report's first screen of cards by hand: the first 100 products by name (then id)
+// with the kept incoming, outgoing and balance of their live records, walking the products' name
+// index; and the kept rows whose record or product is not on file (the card without a product, which
+// comes first). Parameter: the pharmacy.
+inline const QString kBenchKeptFirstProducts = QStringLiteral(
+    "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) AS balance FROM products p INDEXED BY products_live_name "
+    "JOIN organization_products op ON op.product_id = p.id AND op.deleted_at IS NULL "
+    "JOIN product_movement_totals m ON m.organization_id = ?1 AND m.organization_product_id = op.id AND m.movements > 0 "
+    "WHERE p.deleted_at IS NULL GROUP BY p.name, p.id ORDER BY p.name, p.id LIMIT 100");
+inline const QString kBenchKeptUnnamed = QStringLiteral(
+    "SELECT TOTAL(m.balance), COUNT(*) FROM product_movement_totals m LEFT JOIN organization_products op ON op.id = m.organization_product_id "
+    "LEFT JOIN products p ON p.id = op.product_id WHERE m.organization_id = ?1 AND m.movements > 0 AND op.deleted_at IS NULL AND p.id IS NULL");
+
+// The movements report's first rows by hand, to be started at once: the first screen of cards (the
+// first products first), the pharmacy's kept totals and the document counts.
+inline std::vector<std::pair<QString, QVariantList>> benchMovementsFirstScreenByHand(const QVariantList &org)
+{
+    return {{kBenchKeptFirstProducts, org}, {kBenchKeptUnnamed, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
+}
+
 // The statements of the whole movements report by hand, to be started at once.
 inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org)
 {
@@ -138,16 +169,16 @@ inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const 
 }
 
 // The movements report's all-time load through its controller, as its screen waits for it: its
-// first rows are the per-product cards, the four totals and the document counts, read from the totals
-// each product record keeps (the filling flag on), beside the same three read by hand, started at
-// once (checked: the same products and summed balance); its end is every movement the chart reads
-// filled in behind them, beside the whole report's statements by hand, started at once (checked: as
-// many movements, the same summed signed quantity); with the longest UI stall meanwhile.
+// first rows are the first screen of cards, the four totals and the document counts, read from the
+// totals each product record keeps (the filling flag on), beside the same read by hand, started at
+// once (checked: the same products and summed balance); its end is every card and every movement the
+// chart reads filled in behind them, beside the whole report's statements by hand, started at once
+// (checked: as many movements, the same summed signed quantity; every product's card against the
+// kept totals by hand); with the longest UI stall meanwhile.
 inline void benchMovementsReportFirstRows(const QString &org, const QString &size)
 {
     const QVariantList params{org};
-    const std::vector<std::pair<QString, QVariantList>> first{
-        {kBenchKeptProductTotals, params}, {kBenchKeptTotals, params}, {kBenchRawDocumentCounts, params}};
+    const std::vector<std::pair<QString, QVariantList>> first = benchMovementsFirstScreenByHand(params);
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
     const auto cards = [&controller] {
@@ -156,6 +187,13 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
             balance += row.balance;
         return std::pair<long long, double>(controller.summaries.get().size(), balance);
     };
+    // The cards as the first rows show them, taken as they are shown (every product's may follow
+    // within the same turn of the event loop on a small file).
+    std::pair<long long, double> atFirstRows{-1, 0};
+    QObject::connect(&controller.isFilling, &ObservableBase::changed, &controller, [&] {
+        if (controller.isFilling.get())
+            atFirstRows = cards();
+    });
     firstRowsAgainstRaw(
         {QStringLiteral("Item movements (all time)"), size, benchRuns(5),
          [&] {
@@ -171,7 +209,12 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
                  signedQuantity += row.incomingQuantity - row.outgoingQuantity;
              return std::pair<long long, double>(controller.movements.get().size(), signedQuantity);
          },
-         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, cards,
+         [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, [&] { return atFirstRows; },
          [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
+    const std::pair<long long, double> every = gridRowsAndSum(gridsSideBySide({{kBenchKeptProductTotals, params}}).front(), QStringLiteral("balance"));
+    const std::pair<long long, double> shown = cards();
+    benchCheckCount(QStringLiteral("Item movements (all time): cards at the end against the kept totals by hand"), shown.first, every.first);
+    benchCheck(std::abs(shown.second - every.second) <= 1e-6 * std::max(1.0, std::abs(every.second)),
+               QStringLiteral("Item movements (all time): the cards' balance %1 differs from the kept totals' %2").arg(shown.second).arg(every.second));
     QThreadPool::globalInstance()->waitForDone();
 }

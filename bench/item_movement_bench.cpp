@@ -252,7 +252,7 @@ void runLoad(QObject *context, const std::function<QCoro::Task<void>()> &start, 
 void firstRowsFigures(const QString &size)
 {
     const QVariantList org{kOrg};
-    const std::vector<std::pair<QString, QVariantList>> firstStatements{{kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
+    const std::vector<std::pair<QString, QVariantList>> firstStatements = benchMovementsFirstScreenByHand(org);
     const int runs = benchRuns(5);
     std::vector<double> raw, first, complete, stalls;
     int handProducts = -1;
@@ -287,9 +287,12 @@ void firstRowsFigures(const QString &size)
             },
             unused, ours, unused);
     }
-    benchCheckCount(QStringLiteral("movements report: products of the first rows against the kept totals read by hand"),
-                    controller.summaries.get().size(), handProducts);
-    const QString firstRaw = QStringLiteral("movements report first rows: the kept totals by hand (raw SQLCipher)");
+    benchCheckCount(QStringLiteral("movements report: first screen of cards read by hand"), handProducts,
+                    std::min<qsizetype>(ItemMovementReportController::kFirstSummaries,
+                                        rowCountsSideBySide({{kBenchKeptProductTotals, org}}).front()));
+    benchCheckCount(QStringLiteral("movements report: products at the end against the kept totals read by hand"),
+                    controller.summaries.get().size(), rowCountsSideBySide({{kBenchKeptProductTotals, org}}).front());
+    const QString firstRaw = QStringLiteral("movements report first rows: the first screen of kept totals by hand (raw SQLCipher)");
     reportFigure(figureOf(firstRaw, size, raw));
     reportFigure(figureOf(QStringLiteral("movements report (all time): time to first rows"), size, first, 500, firstRaw));
     reportFigure(figureOf(QStringLiteral("movements report (all time): time to complete"), size, complete, 4000,

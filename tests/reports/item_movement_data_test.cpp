@@ -389,3 +389,82 @@ TEST_F(ItemMovementDataTest, TheDistributionCountsRealDocumentsOnly)
     SessionContext::clear();
     EXPECT_EQ(awaitTask(_TransactionDistributionReportService::getTransactionTypeDistribution()).value("sales", -1), 0);
 }
+
+// Over all time the first screen of products' totals, read by walking the products by name, is the
+// first rows of every product's totals, in their order: two storages' records of one product, names
+// equal but for case and equal names (by id), a product without a name, records of another
+// pharmacy, movements of another pharmacy, returns and transfers, deleted movements, records and
+// products, movements without a time, blank and non-numeric quantities, and the row without a
+// product (records or products not on file), which comes first while there is one.
+TEST_F(ItemMovementDataTest, FirstTotalsOfAllTimeAreTheWholeTotalsFirstRows)
+{
+    const QString at = QStringLiteral("2024-03-01T09:00:00.000");
+    record("a1", "Beta");
+    record("a2", "Beta", {{"product_id", "p-a1"}}); // a second storage's record of the same product
+    move("a1-in", "a1", "in", 10.25, at);
+    move("a2-in", "a2", "in", 3, at);
+    move("a2-out", "a2", "out", 1.5, at);
+    record("b", "alpha");
+    move("b-in", "b", "in", 7, at);
+    move("b-back", "b", "in", 2, at, {{"description", "Return - invoice o-1"}});
+    move("b-moved", "b", "out", 4, at, {{"transfer_id", "t-1"}});
+    record("c", "Alpha");
+    move("c-in", "c", "in", 1, at);
+    record("d2", "Gamma");
+    record("d1", "Gamma");
+    move("d2-in", "d2", "in", 2, at);
+    move("d1-in", "d1", "in", 5, at);
+    insert("products", {{"id", "p-nameless"}, {"name", QVariant()}});
+    record("e", QVariant(), {{"product_id", "p-nameless"}});
+    move("e-in", "e", "in", 6, at);
+    record("f", "Delta", {}, kOtherOrg); // another pharmacy's record moved in this one
+    move("f-in", "f", "in", 8, at);
+    record("g", "Epsilon");
+    move("g-in", "g", "in", 9, at, {}, kOtherOrg); // another pharmacy's movement only
+    record("h", "Eta");
+    move("h-in", "h", "in", 4, at);
+    move("h-gone", "h", "in", 40, at, {{"deleted_at", at}});
+    record("i", "Iota", {{"deleted_at", at}});
+    move("i-in", "i", "in", 3, at);
+    record("j", "Kappa");
+    exec("UPDATE products SET deleted_at = ? WHERE id = 'p-j'", {at});
+    move("j-in", "j", "in", 3, at);
+    record("k", "Lambda");
+    move("k-timeless", "k", "in", 2, QString(), {{"created_at", QVariant()}});
+    insert("organization_product_transactions", {{"id", "k-blank"}, {"organization_id", kOrg}, {"organization_product_id", "k"},
+                                                 {"type", "in"}, {"quantity", ""}, {"created_at", at}});
+    insert("organization_product_transactions", {{"id", "k-word"}, {"organization_id", kOrg}, {"organization_product_id", "k"},
+                                                 {"type", "out"}, {"quantity", "abc"}, {"created_at", at}});
+    for (int n = 0; n < 12; ++n) {
+        const QString id = QStringLiteral("n%1").arg(n, 2, 10, QLatin1Char('0'));
+        record(id, QStringLiteral("Item %1").arg(n % 5));
+        move(id + "-in", id, "in", 1 + n, at);
+    }
+    move("ghost-in", "ghost", "in", 5, at);   // a record not on file
+    record("orphan", QVariant());              // a record whose product is not on file
+    move("orphan-in", "orphan", "in", 2.5, at);
+    move("orphan-out", "orphan", "out", 1, at);
+
+    for (const bool unnamed : {true, false}) {
+        if (!unnamed)
+            exec("UPDATE organization_product_transactions SET deleted_at = ? WHERE id IN ('ghost-in', 'orphan-in', 'orphan-out')", {at});
+        const QList<ItemMovementSummaryModel> whole =
+            awaitTask(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt));
+        ASSERT_EQ(whole.size(), unnamed ? 22 : 21);
+        EXPECT_EQ(whole.first().productId.isEmpty(), unnamed);
+        for (int count : {1, 2, 3, 5, 8, 13, 21, 22, 40}) {
+            const QList<ItemMovementSummaryModel> first = awaitTask(_ItemMovementReportService::getItemMovementFirstSummaries(count));
+            ASSERT_EQ(first.size(), std::min<qsizetype>(count, whole.size())) << count;
+            for (qsizetype i = 0; i < first.size(); ++i) {
+                const ItemMovementSummaryModel &a = first.at(i), &e = whole.at(i);
+                const std::string row = std::to_string(count) + " #" + std::to_string(i) + " " + e.productId.toStdString();
+                EXPECT_EQ(a.productId, e.productId) << row;
+                EXPECT_EQ(a.productName, e.productName) << row;
+                EXPECT_DOUBLE_EQ(a.totalIncoming, e.totalIncoming) << row;
+                EXPECT_DOUBLE_EQ(a.totalOutgoing, e.totalOutgoing) << row;
+                EXPECT_DOUBLE_EQ(a.balance, e.balance) << row;
+            }
+        }
+    }
+    EXPECT_TRUE(awaitTask(_ItemMovementReportService::getItemMovementFirstSummaries(0)).isEmpty());
+}

@@ -15,6 +15,7 @@
 #include "core/widgets/pos_compact_table.h"
 #include "services/auth/auth_service.h"
 #include "services/report_export_service.h"
+#include "services/reports/item_movement_report_service.h"
 #include "services/reports_service.h"
 #include "support/page_stack_window.h"
 #include "views/reports/screens/item_movement_report_screen.h"
@@ -73,6 +74,17 @@ bool warned(const QString &text)
 
 class ItemMovementScreensTest : public StockReportsTest {
 protected:
+    // The report's movements read once the gate opens.
+    static std::function<QCoro::Task<QList<ItemMovementReportModel>>(ItemMovementReportController::When, ItemMovementReportController::When)>
+    movementsHeldBy(std::shared_ptr<QPromise<void>> gate)
+    {
+        return [gate](ItemMovementReportController::When from,
+                      ItemMovementReportController::When to) -> QCoro::Task<QList<ItemMovementReportModel>> {
+            QFuture<void> held = gate->future();
+            co_await held;
+            co_return co_await ReportsService::getItemMovements(from, to);
+        };
+    }
     NoServer api;
     Offline network;
     QWidget window;
@@ -491,12 +503,7 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovement
     auto gate = std::make_shared<QPromise<void>>();
     gate->start();
     ItemMovementReportController controller;
-    controller.movementsLoader = [gate](ItemMovementReportController::When from,
-                                        ItemMovementReportController::When to) -> QCoro::Task<QList<ItemMovementReportModel>> {
-        QFuture<void> held = gate->future();
-        co_await held;
-        co_return co_await ReportsService::getItemMovements(from, to);
-    };
+    controller.movementsLoader = movementsHeldBy(gate);
     auto *screen = show(new ReportsItemMovementScreen(&controller));
     QObject context;
     bool ended = false;
@@ -555,6 +562,46 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovement
     ASSERT_NE(shownChart(), nullptr);
     EXPECT_GT(shownChart()->args().maxY, 10);
     EXPECT_EQ(tileTexts(), (QStringList{"109.50", "4", "40.00", "69.50"}));
+}
+
+// Over all time the first screen of cards comes first; every product's cards then take its place in
+// the same list, a search typed over the first ones kept and run over all of them.
+TEST_F(ItemMovementScreensTest, EveryProductsCardsReplaceTheFirstScreenOfThemInTheSameList)
+{
+    record("a", "Zinc");
+    record("b", "Aspirin");
+    record("c", "Amoxil");
+    move("m1", "a", "in", 100, "2024-03-01T09:00:00.000");
+    move("m2", "b", "in", 2.5, "2024-03-01T09:00:00.000");
+    move("m3", "c", "in", 7, "2024-03-01T09:00:00.000");
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    ItemMovementReportController controller;
+    QList<int> asked;
+    // The first screen is one card, and comes at once; the whole is read behind it.
+    controller.firstSummariesLoader = [&asked](int count) -> QCoro::Task<QList<ItemMovementSummaryModel>> {
+        asked.append(count);
+        co_return co_await _ItemMovementReportService::getItemMovementFirstSummaries(1);
+    };
+    controller.movementsLoader = movementsHeldBy(gate);
+    auto *screen = show(new ReportsItemMovementScreen(&controller));
+    QObject context;
+    bool ended = false;
+    QCoro::connect(controller.loadAll(), &context, [&ended] { ended = true; });
+    const auto cardList = [screen] { return screen->findChild<ReportCardList *>(QStringLiteral("item_movements_cards")); };
+    ASSERT_EVENTUALLY(controller.isFilling.get() && cardList() && cardList()->args().source);
+    ReportCardList *cards = cardList();
+    QLineEdit *search = cards->searchBox();
+    QTest::keyClicks(search, "a");
+    ASSERT_EVENTUALLY(controller.hasAllSummaries() && cards->args().source->count == 3 && cards->matches().size() == 2);
+    EXPECT_EQ(asked, QList<int>{ItemMovementReportController::kFirstSummaries});
+    EXPECT_EQ(cardList(), cards);
+    EXPECT_EQ(search->text(), "a");
+    EXPECT_TRUE(controller.isFilling.get());
+    gate->finish();
+    ASSERT_EVENTUALLY(ended);
+    EXPECT_EQ(cardList(), cards);
+    EXPECT_EQ(controller.summaries.get().size(), 3);
 }
 
 TEST_F(ItemMovementScreensTest, ThePeriodTextsMapBackByTheCurrentLanguage)

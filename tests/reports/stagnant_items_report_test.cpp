@@ -12,6 +12,19 @@
 #include "views/reports/screens/slow_moving_items_report_screen.h"
 
 namespace {
+// Every field of a report row as expected.
+void expectSameRow(const StagnantItemRowModel &a, const StagnantItemRowModel &e, const std::string &at)
+{
+    EXPECT_EQ(a.productName, e.productName) << at;
+    EXPECT_EQ(a.barCode, e.barCode) << at;
+    EXPECT_EQ(a.quantity, e.quantity) << at;
+    EXPECT_EQ(a.unitCost, e.unitCost) << at;
+    EXPECT_EQ(a.lastSaleAt, e.lastSaleAt) << at;
+    EXPECT_EQ(a.lastStockInAt, e.lastStockInAt) << at;
+    EXPECT_EQ(a.idleDays, e.idleDays) << at;
+    EXPECT_EQ(a.storageDays, e.storageDays) << at;
+}
+
 QString daysAgo(int days)
 {
     return QDateTime(QDate(2025, 6, 30).addDays(-days), QTime(10, 0)).toString("yyyy-MM-ddTHH:mm:ss.zzz");
@@ -173,16 +186,7 @@ TEST_F(StagnantItemsTest, FirstRowsOfAllTimeAreTheWholeReportsFirstRows)
         const QList<StagnantItemRowModel> first = awaitTask(_StagnantItemsReportService::getFirstRows(count));
         ASSERT_EQ(first.size(), std::min<qsizetype>(count, whole.size())) << count;
         for (qsizetype i = 0; i < first.size(); ++i) {
-            const StagnantItemRowModel &a = first.at(i), &e = whole.at(i);
-            const std::string at = std::to_string(count) + " " + e.productName.toStdString();
-            EXPECT_EQ(a.productName, e.productName) << at;
-            EXPECT_EQ(a.barCode, e.barCode) << at;
-            EXPECT_EQ(a.quantity, e.quantity) << at;
-            EXPECT_EQ(a.unitCost, e.unitCost) << at;
-            EXPECT_EQ(a.lastSaleAt, e.lastSaleAt) << at;
-            EXPECT_EQ(a.lastStockInAt, e.lastStockInAt) << at;
-            EXPECT_EQ(a.idleDays, e.idleDays) << at;
-            EXPECT_EQ(a.storageDays, e.storageDays) << at;
+            expectSameRow(first.at(i), whole.at(i), std::to_string(count) + " " + whole.at(i).productName.toStdString());
         }
     }
 }
@@ -306,6 +310,67 @@ TEST(StagnantItemsFold, RowsReadAsTheOneRowReaderReadsThemAcrossClockChanges)
             }
         }
     }
+}
+
+// The records' grid and the receipts' grid, each read on its own as it comes and then put together,
+// give the rows and totals of the one-pass fold of the same rows with each one's receipt beside it:
+// names equal but for case, equal names, no name, records without a receipt, receipts of records
+// not listed, unreadable times, equal idle days, every window.
+TEST(StagnantItemsFold, RecordsAndReceiptsReadApartFoldAsTheRowsWithTheirReceipts)
+{
+    const QDateTime now(QDate(2025, 6, 30), QTime(12, 0));
+    struct Case {
+        const char *id, *name, *sale, *created, *receipt;
+        double quantity, cost;
+    };
+    const QList<Case> cases{
+        {"r1", "beta", "2025-06-01T10:00:00.000", "2024-01-01T00:00:00.000", "2025-05-01T10:00:00.000", 2, 1.5},
+        {"r2", "Beta", "2025-06-01T10:00:00.000", "2024-01-01T00:00:00.000", nullptr, 1, 2},
+        {"r3", "alpha", nullptr, "2024-01-01T00:00:00.000", "2025-03-01T08:00:00.000", 4, 0},
+        {"r4", "alpha", nullptr, "2024-01-01T00:00:00.000", "2025-03-01T08:00:00.000", 3, 1},
+        {"r5", "", nullptr, "2023-05-05T00:00:00.000", nullptr, 1, 10},
+        {"r6", "Gamma", "junk", "", "2025-06-29 23:30:00", 7, 0.25},
+        {"r7", "delta", nullptr, "", "", 1, 1},
+        {"r8", "Épice", "2024-12-31T23:59:59.999", "2024-01-01T00:00:00.000", "2025-01-01T00:00:00+03:00", 5, 3},
+        {"r9", "épice", "2024-12-31T23:59:59.999", "2024-01-01T00:00:00.000", nullptr, 5, 3},
+    };
+    const auto text = [](const char *v) { return v ? QVariant(QString::fromUtf8(v)) : QVariant(); };
+    syncdb::RowGrid records, receipts;
+    records.columns = QStringList{"organization_product_id", "product_name", "bar_code", "quantity", "unit_cost", "last_sale_at",
+                                  "product_created_at"};
+    receipts.columns = QStringList{"organization_product_id", "created_at"};
+    syncdb::Rows withReceipts;
+    for (const Case &c : cases) {
+        records.cells << QString::fromUtf8(c.id) << QString::fromUtf8(c.name) << QStringLiteral("bc-") + c.id << c.quantity << c.cost
+                      << text(c.sale) << text(c.created);
+        if (c.receipt)
+            receipts.cells << QString::fromUtf8(c.id) << text(c.receipt);
+        withReceipts.append({{"product_name", QString::fromUtf8(c.name)}, {"bar_code", QStringLiteral("bc-") + c.id},
+                             {"quantity", c.quantity}, {"unit_cost", c.cost}, {"last_sale_at", text(c.sale)},
+                             {"product_created_at", text(c.created)}, {"last_stock_in_at", text(c.receipt)}});
+    }
+    receipts.cells << QStringLiteral("not-listed") << QStringLiteral("2025-06-30T00:00:00.000");
+    const QDateTime from(QDate(2025, 3, 1), QTime(0, 0)), to(QDate(2025, 6, 1), QTime(0, 0));
+    for (const auto &[days, windowFrom, windowTo] :
+         {std::tuple<std::optional<int>, std::optional<QDateTime>, std::optional<QDateTime>>{std::nullopt, std::nullopt, std::nullopt},
+          {30, std::nullopt, std::nullopt},
+          {std::nullopt, from, to},
+          {std::nullopt, std::nullopt, to}}) {
+        const StagnantItemsReportData expected = _StagnantItemsReportService::fold(withReceipts, now, windowFrom, days, windowTo);
+        const StagnantItemsReportData got = _StagnantItemsReportService::fold(records, receipts, now, windowFrom, days, windowTo);
+        const std::string window = std::to_string(days.value_or(-1)) + (windowFrom ? " from" : "") + (windowTo ? " to" : "");
+        EXPECT_EQ(got.summary, expected.summary) << window;
+        ASSERT_EQ(got.rows.size(), expected.rows.size()) << window;
+        for (qsizetype i = 0; i < expected.rows.size(); ++i) {
+            expectSameRow(got.rows.at(i), expected.rows.at(i), window + " #" + std::to_string(i) + " " + expected.rows.at(i).barCode.toStdString());
+        }
+    }
+    // The order itself: most idle first, then by name case-blind, then exactly, then as read.
+    const StagnantItemsReportData all = _StagnantItemsReportService::fold(records, receipts, now, std::nullopt, std::nullopt, std::nullopt);
+    QStringList order;
+    for (const StagnantItemRowModel &row : all.rows)
+        order << row.barCode;
+    EXPECT_EQ(order, (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r2", "bc-r1", "bc-r6", "bc-r7"}));
 }
 
 TEST_F(StagnantItemsTest, EachRecordGetsItsLatestReceiptWhateverTheSeparator)

@@ -4,6 +4,7 @@
 #include "core/styles/theme_manager.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_day_offsets.h"
+#include "services/reports/item_movement_report_service.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 
@@ -91,26 +92,37 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     if (!generation)
         co_return;
     QPointer<ItemMovementReportController> self(this);
-    // Every read starts at once. The per-product totals, the headline figures and the document
-    // counts are small reads (over all time, a row per product record): they are shown first, and
-    // the million movements the chart reads fill in behind them. The small reads are started first,
-    // so that none waits on its reader behind the long one.
-    auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
+    // Every read starts at once. Over all time the first screen of products' totals is read apart
+    // (a short walk by name), and with the headline figures and the document counts it is shown
+    // first; every product's totals, then the million movements the chart reads, fill in behind.
+    // Within a range the totals per product are the first rows. The short reads are started first,
+    // so that none waits on its reader behind a long one: over all time the headline's one row of
+    // kept totals and the first screen's walk share the reader long reads leave free, and the
+    // document counts and the row without a product have a reader each.
     auto headlineLoad = ReportTasks::settle(ReportsService::getItemMovementHeadline(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
+    std::optional<QCoro::Task<ReportTasks::Settled<QList<ItemMovementSummaryModel>>>> firstLoad;
+    if (!from && !to)
+        firstLoad.emplace(ReportTasks::settle(firstSummaries(kFirstSummaries)));
+    auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
     auto movementsLoad =
         ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
-    ReportTasks::Settled<QList<ItemMovementSummaryModel>> totals = co_await std::move(summaryLoad);
+    std::optional<ReportTasks::Settled<QList<ItemMovementSummaryModel>>> totals;
+    if (firstLoad)
+        totals = co_await std::move(*firstLoad);
+    else
+        totals = co_await std::move(summaryLoad);
     ReportTasks::Settled<ItemMovementHeadline> headline = co_await std::move(headlineLoad);
     ReportTasks::Settled<QMap<QString, double>> distribution = co_await std::move(distributionLoad);
     bool firstShown = false;
     if (self && _isCurrent(*generation)) {
         ReportTasks::FirstError failure;
-        QList<ItemMovementSummaryModel> totalList = failure.take(totals);
+        QList<ItemMovementSummaryModel> totalList = failure.take(*totals);
         const ItemMovementHeadline figures = failure.take(headline);
         QMap<QString, double> counts = failure.take(distribution);
         if (!failure.error) {
             ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), {}));
+            allSummaries_ = !firstLoad;
             _replace(summaries, std::move(totalList));
             transactionTypeTotals.set(std::move(counts));
             totalIncoming.set(figures.incoming);
@@ -121,13 +133,24 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
             firstShown = true;
         }
     }
+    // Over all time every product's totals come next: they replace the first screen of them.
+    if (firstLoad) {
+        ReportTasks::Settled<QList<ItemMovementSummaryModel>> whole = co_await std::move(summaryLoad);
+        if (firstShown && self && _isCurrent(*generation) && whole.value) {
+            ReportTasks::freeOffThread(std::exchange(summaries.mutableValue(), {}));
+            allSummaries_ = true;
+            _replace(summaries, std::move(*whole.value));
+        }
+        if (!whole.value)
+            totals = std::move(whole);
+    }
     // The movements are awaited whatever came first: a running read is not left behind.
     ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
     if (!self || !_isCurrent(*generation))
         co_return;
     ReportTasks::FirstError failure;
-    if (!firstShown) {
-        failure.take(totals);
+    if (!firstShown || !allSummaries_) {
+        failure.take(*totals);
         failure.take(headline);
         failure.take(distribution);
     }
@@ -153,6 +176,13 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), {}));
     _replace(movements, std::move(rowList));
     _endFill(*generation, QString());
+}
+
+QCoro::Task<QList<ItemMovementSummaryModel>> ItemMovementReportController::firstSummaries(int count)
+{
+    if (firstSummariesLoader)
+        return firstSummariesLoader(count);
+    return _ItemMovementReportService::getItemMovementFirstSummaries(count);
 }
 
 void ItemMovementReportController::setSelectedChartPeriod(const QString &period)

@@ -40,6 +40,14 @@ public:
     Observable<QString> selectedChartPeriod{QStringLiteral("weekly")}; // "weekly", "monthly", "yearly"
     // The movements read of a load; unset, the report's own read (tests give a slower one).
     std::function<QCoro::Task<QList<ItemMovementReportModel>>(When, When)> movementsLoader;
+    // The first rows of the all-time totals (how many), shown while the rest are read; unset, the
+    // report's own read (tests give their own).
+    std::function<QCoro::Task<QList<ItemMovementSummaryModel>>(int)> firstSummariesLoader;
+    // How many products' totals the first screen of all time shows before the rest fill in.
+    static constexpr int kFirstSummaries = 100;
+    // Whether `summaries` holds every product of the load, not only the first screen of them (a
+    // sort, a search or an export over every row waits for the rest).
+    bool hasAllSummaries() const { return allSummaries_; }
 
     void onInit() override;
     QCoro::Task<void> loadAll(When from = std::nullopt, When to = std::nullopt);
@@ -69,10 +77,12 @@ public:
     static DayQuantities _dayQuantities(const QList<ItemMovementReportModel> &rows);
 
 private:
+    QCoro::Task<QList<ItemMovementSummaryModel>> firstSummaries(int count);
     // The chart's reading of the movements loaded (made on a worker with the load), kept with the
     // list it was made from: a period switch is then one pass over plain numbers.
     std::shared_ptr<const DayQuantities> days_;
     QList<ItemMovementReportModel> daysOf_;
+    bool allSummaries_ = true;
 };
 
 // The product cards of the movement lookup, narrowed by a search on name or product id.

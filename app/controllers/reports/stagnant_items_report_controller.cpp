@@ -36,28 +36,30 @@ QCoro::Task<void> StagnantItemsReportController::load()
         from = customFrom.get();
         to = customTo.get();
     }
-    // Over all time the first screen of rows is read apart and shown, then the whole is read behind
-    // it: the first rows' few short reads do not wait on a reader behind the whole's long ones.
-    if (!days && !isCustom() && firstRowsLoader) {
-        QCoro::Task<Outcome<QList<StagnantItemRowModel>>> first = attempt(firstRowsLoader(kFirstRows));
-        const Outcome<QList<StagnantItemRowModel>> shown = co_await std::move(first);
-        if (!self || !_isCurrent(*generation))
-            co_return;
+    // Over all time the first screen of rows is read apart and shown while the whole is read beside
+    // it: the first rows' few short reads take the reader the whole's two long ones leave free, so
+    // neither waits for the other.
+    std::optional<QCoro::Task<Outcome<QList<StagnantItemRowModel>>>> first;
+    if (!days && !isCustom() && firstRowsLoader)
+        first.emplace(attempt(firstRowsLoader(kFirstRows)));
+    QCoro::Task<Outcome<StagnantItemsReportData>> whole = attempt(loader(from, to, days));
+    if (first) {
+        const Outcome<QList<StagnantItemRowModel>> shown = co_await std::move(*first);
         // No first rows (none in stock, or their read failed) shows nothing before the whole.
-        if (shown.value && !shown.value->isEmpty()) {
+        if (self && _isCurrent(*generation) && shown.value && !shown.value->isEmpty()) {
             summary.set({});
             _replace(rows, *shown.value);
             chartPage.set(0);
             _showFirstRows(*generation);
         }
     }
-    QCoro::Task<Outcome<StagnantItemsReportData>> whole = attempt(loader(from, to, days));
-    const Outcome<StagnantItemsReportData> outcome = co_await std::move(whole);
+    // The whole is awaited whatever came of the first rows: a running read is not left behind.
+    Outcome<StagnantItemsReportData> outcome = co_await std::move(whole);
     if (!self || !_isCurrent(*generation))
         co_return;
     if (outcome.value) {
         summary.set(outcome.value->summary);
-        _replace(rows, outcome.value->rows);
+        _replace(rows, std::move(outcome.value->rows));
     }
     if (isFilling.get()) {
         // The chart page chosen meanwhile stays: the rows shown first are the whole's first rows.

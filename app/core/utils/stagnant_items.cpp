@@ -45,23 +45,29 @@ QVariant StagnantRecordRow::value(const QString &name) const
 
 namespace {
 
-// A records row, a row map or a grid row with its receipt, read by column name.
+// A records row, a row map or a grid row with its receipt, read by column name, but for the
+// fallback of its stock-in to its creation and its days.
 template <typename Row>
-StagnantItemRowModel readRow(const Row &row, QDate asOfDay, LocalDateTimes &times)
+StagnantItemRowModel readUndated(const Row &row, LocalDateTimes &times)
 {
     const auto parse = [&times](const QVariant &value) { return times.parse(QStringView(RowValues::toText(value))); };
     StagnantItemRowModel m;
     m.lastSaleAt = parse(row.value(QStringLiteral("last_sale_at")));
     m.lastStockInAt = parse(row.value(QStringLiteral("last_stock_in_at")));
-    if (!m.lastStockInAt)
-        m.lastStockInAt = parse(row.value(QStringLiteral("product_created_at")));
-    // Each time's date() is its local date.
-    m.storageDays = daysTo(m.lastStockInAt, asOfDay);
-    m.idleDays = daysTo(m.lastSaleAt ? m.lastSaleAt : m.lastStockInAt, asOfDay);
     m.productName = RowValues::toText(row.value(QStringLiteral("product_name")));
     m.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
     m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
     m.unitCost = RowValues::toDouble(row.value(QStringLiteral("unit_cost")));
+    return m;
+}
+
+template <typename Row>
+StagnantItemRowModel readRow(const Row &row, QDate asOfDay, LocalDateTimes &times)
+{
+    StagnantItemRowModel m = readUndated(row, times);
+    if (!m.lastStockInAt)
+        m.lastStockInAt = times.parse(QStringView(RowValues::toText(row.value(QStringLiteral("product_created_at")))));
+    StagnantItems::datedAt(m, asOfDay);
     return m;
 }
 
@@ -75,6 +81,18 @@ StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asO
 StagnantItemRowModel StagnantItems::fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times)
 {
     return readRow(row, asOfDay, times);
+}
+
+StagnantItemRowModel StagnantItems::undatedRow(const GridRow &row, LocalDateTimes &times)
+{
+    return readUndated(row, times);
+}
+
+void StagnantItems::datedAt(StagnantItemRowModel &row, QDate asOfDay)
+{
+    // Each time's date() is its local date.
+    row.storageDays = daysTo(row.lastStockInAt, asOfDay);
+    row.idleDays = daysTo(row.lastSaleAt ? row.lastSaleAt : row.lastStockInAt, asOfDay);
 }
 
 std::optional<QDate> StagnantItems::localDay(const std::optional<QDateTime> &at)
@@ -142,24 +160,33 @@ QString StagnantItems::formatDate(const std::optional<QDateTime> &date)
 
 QList<StagnantItemRowModel> StagnantItems::sortMostStagnant(const QList<StagnantItemRowModel> &rows)
 {
+    std::vector<qsizetype> order = nameOrder(rows);
+    mostIdleFirst(rows, order);
+    return reportRowsInOrder(rows, order);
+}
+
+std::vector<qsizetype> StagnantItems::nameOrder(const QList<StagnantItemRowModel> &rows)
+{
     // compareReportNames of each pair, with every name lower-cased once rather than at each
     // comparison (a hundred thousand rows take some two million of them).
     std::vector<QString> lowered;
     lowered.reserve(size_t(rows.size()));
     for (const StagnantItemRowModel &row : rows)
         lowered.push_back(row.productName.toLower());
-    const auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
-    return reportRowsInOrder(rows, reportOrderAt(rows.size(), [&](qsizetype x, qsizetype y) {
-                                 const StagnantItemRowModel &a = rows[x];
-                                 const StagnantItemRowModel &b = rows[y];
-                                 if (a.idleDays && b.idleDays) {
-                                     const int c = compareReportNumbers(*a.idleDays, *b.idleDays, true);
-                                     if (c != 0)
-                                         return c;
-                                 } else if (a.idleDays || b.idleDays) {
-                                     return a.idleDays ? -1 : 1;
-                                 }
-                                 const int blind = sign(QString::compare(lowered[size_t(x)], lowered[size_t(y)], Qt::CaseSensitive));
-                                 return blind != 0 ? blind : sign(QString::compare(a.productName, b.productName, Qt::CaseSensitive));
-                             }));
+    return reportOrderAt(rows.size(), [&](qsizetype x, qsizetype y) {
+        const int blind = QString::compare(lowered[size_t(x)], lowered[size_t(y)], Qt::CaseSensitive);
+        return blind != 0 ? blind : QString::compare(rows[x].productName, rows[y].productName, Qt::CaseSensitive);
+    });
+}
+
+void StagnantItems::mostIdleFirst(const QList<StagnantItemRowModel> &rows, std::vector<qsizetype> &positions)
+{
+    // The most idle days first (compareReportNumbers descending), rows without any after them.
+    std::stable_sort(positions.begin(), positions.end(), [&rows](qsizetype x, qsizetype y) {
+        const std::optional<int> &a = rows[x].idleDays;
+        const std::optional<int> &b = rows[y].idleDays;
+        if (a && b)
+            return *a > *b;
+        return a.has_value() && !b.has_value();
+    });
 }

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <vector>
 
 class LocalDateTimes;
 
@@ -42,6 +43,12 @@ public:
     // their local date.
     static StagnantItemRowModel fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times);
     static StagnantItemRowModel fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times);
+    // A row of the records statement as fromSqlRow reads it, but for its stock-in and its days: its
+    // last receipt comes later (fall back to the record's creation, then datedAt).
+    static StagnantItemRowModel undatedRow(const GridRow &row, LocalDateTimes &times);
+    // Sets the row's storage and idle days from its times (their date() their local date) against the
+    // as-of local day.
+    static void datedAt(StagnantItemRowModel &row, QDate asOfDay);
     // Local date-time of an ISO-8601 value; nullopt when absent, blank or unparsable.
     static std::optional<QDateTime> parseAt(const QVariant &value);
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
@@ -61,6 +68,11 @@ public:
     // "dd-MM-yyyy", or "-" without a date.
     static QString formatDate(const std::optional<QDateTime> &date);
     static QList<StagnantItemRowModel> sortMostStagnant(const QList<StagnantItemRowModel> &rows);
+    // sortMostStagnant in two steps: the positions of the rows by name (case-blind, then exact, then
+    // position), which needs no days; then those positions (all or some, in that order) put most idle
+    // first, keeping the name order among equal days.
+    static std::vector<qsizetype> nameOrder(const QList<StagnantItemRowModel> &rows);
+    static void mostIdleFirst(const QList<StagnantItemRowModel> &rows, std::vector<qsizetype> &positions);
 
     static constexpr int kChartPageSize = 5;
 };

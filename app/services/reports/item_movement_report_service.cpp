@@ -103,7 +103,35 @@ QString ItemMovementReportQueries::buildKeptSummary()
                           "LEFT JOIN organization_products op ON op.id = m.organization_product_id "
                           "LEFT JOIN products p ON p.id = op.product_id "
                           "WHERE m.organization_id = ? AND m.movements > 0 AND op.deleted_at IS NULL AND p.deleted_at IS NULL "
-                          "GROUP BY p.id ORDER BY p.name ASC");
+                          "GROUP BY p.id ORDER BY p.name ASC, p.id ASC");
+}
+
+QString ItemMovementReportQueries::buildKeptFirstSummary()
+{
+    // The live products in the name index's order (name, then id: buildKeptSummary's), each with the
+    // kept rows of its live records in the pharmacy; grouping by name and id follows the index, so
+    // the walk stops at the limit instead of summing every product first. Records of any pharmacy
+    // count, as in buildKeptSummary: the kept row is the pharmacy's.
+    return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.incoming) AS total_incoming, "
+                          "SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "FROM products p INDEXED BY products_live_name "
+                          "CROSS JOIN organization_products op INDEXED BY org_products_product ON op.product_id = p.id "
+                          "AND op.deleted_at IS NULL "
+                          "CROSS JOIN product_movement_totals m ON m.organization_id = ?1 AND m.organization_product_id = op.id "
+                          "AND m.movements > 0 "
+                          "WHERE p.deleted_at IS NULL GROUP BY p.name, p.id ORDER BY p.name ASC, p.id ASC LIMIT ?2");
+}
+
+QString ItemMovementReportQueries::buildKeptUnnamedSummary()
+{
+    // A kept row whose record is not on file, or whose live record names no product on file. The
+    // record's id, deletion and product come from an index that holds them, the product's presence
+    // from its key: no row of either table is fetched.
+    return QStringLiteral("SELECT SUM(m.incoming) AS total_incoming, SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance, "
+                          "COUNT(*) AS records FROM product_movement_totals m "
+                          "LEFT JOIN organization_products op INDEXED BY org_products_id_cost ON op.id = m.organization_product_id "
+                          "WHERE m.organization_id = ? AND m.movements > 0 AND op.deleted_at IS NULL "
+                          "AND (op.id IS NULL OR NOT EXISTS (SELECT 1 FROM products p WHERE p.id = op.product_id))");
 }
 
 QString ItemMovementReportQueries::buildTotals(const QString &condition)
@@ -417,6 +445,34 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
     co_return co_await ReportTasks::recordsInWorker<ItemMovementSummaryModel>(std::move(grid));
 }
 
+QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItemMovementFirstSummaries(int count)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId || count <= 0)
+        co_return QList<ItemMovementSummaryModel>{};
+    // The walk by name is short and takes the reader long reads leave free; the row without a
+    // product looks at every kept row of the pharmacy, through indexes alone, beside it.
+    const QVariantList organization{*organizationId};
+    const QVariantList named{*organizationId, count};
+    auto unnamedRead = ReportTasks::settle(ReportTasks::getGrid(ItemMovementReportQueries::buildKeptUnnamedSummary(), organization));
+    auto namedRead =
+        ReportTasks::settle(PowerSyncManager::db().getGrid(ItemMovementReportQueries::buildKeptFirstSummary(), named, syncdb::ReadLane::lookup));
+    ReportTasks::Settled<syncdb::RowGrid> namedRows = co_await std::move(namedRead);
+    ReportTasks::Settled<syncdb::RowGrid> unnamedRows = co_await std::move(unnamedRead);
+    ReportTasks::FirstError failure;
+    const syncdb::RowGrid namedGrid = failure.take(namedRows);
+    const syncdb::RowGrid unnamedGrid = failure.take(unnamedRows);
+    failure.raise();
+    QList<ItemMovementSummaryModel> out;
+    // The row without a product has no name and no id: it sorts first.
+    if (unnamedGrid.rowCount() == 1 && RowValues::toDouble(unnamedGrid.at(0, unnamedGrid.column(QStringLiteral("records")))) > 0) {
+        const GridColumns columns(unnamedGrid);
+        out.append(ItemMovementSummaryModel::fromGridRow(GridRow{&columns, 0}));
+    }
+    out.append(mappedGrid<ItemMovementSummaryModel>(namedGrid));
+    co_return out.mid(0, count);
+}
+
 QCoro::Task<ItemMovementHeadline> _ItemMovementReportService::getItemMovementHeadline(When from, When to)
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
@@ -425,7 +481,8 @@ QCoro::Task<ItemMovementHeadline> _ItemMovementReportService::getItemMovementHea
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
     const QString sql = !from && !to ? ItemMovementReportQueries::buildKeptTotals() : ItemMovementReportQueries::buildTotals(condition);
-    const syncdb::Rows rows = co_await ReportTasks::getAll(sql, params);
+    const syncdb::ReadLane lane = !from && !to ? syncdb::ReadLane::lookup : syncdb::ReadLane::general;
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, lane);
     if (rows.isEmpty())
         co_return ItemMovementHeadline{};
     const syncdb::Row &r = rows.first();

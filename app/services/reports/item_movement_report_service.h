@@ -31,8 +31,15 @@ public:
     static QString buildMovementNames();
     // Incoming, outgoing and balance per catalogue product, by product name.
     static QString buildSummary(const QString &condition);
-    // The same over all time from the totals each product record keeps (pharmacy id).
+    // The same over all time from the totals each product record keeps (pharmacy id); products of one
+    // name by id.
     static QString buildKeptSummary();
+    // The first rows of buildKeptSummary that have a catalogue product, in its order, walking the
+    // products by name and stopping at the limit (pharmacy id, limit).
+    static QString buildKeptFirstSummary();
+    // The one row of buildKeptSummary without a catalogue product (its records' product rows missing),
+    // which comes first, with the number of kept rows summed into it (none: no such row; pharmacy id).
+    static QString buildKeptUnnamedSummary();
     // Incoming, outgoing and the number of movements of the condition's movements.
     static QString buildTotals(const QString &condition);
     // The same over all time from the kept totals (pharmacy id).
@@ -59,8 +66,12 @@ public:
     // Newest first. A start bound is the time itself; an end bound includes the whole end day.
     static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
+    // The first `count` rows of getItemMovementSummary over all time, in its order, read without
+    // summing every product (the first screen of cards; none without a selected pharmacy).
+    static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementFirstSummaries(int count);
     // The movements' incoming and outgoing sums and their number, of all products together; over
-    // all time a row per product record is read, not every movement.
+    // all time a row per product record is read, not every movement, on the reader long reads leave
+    // free.
     static QCoro::Task<ItemMovementHeadline> getItemMovementHeadline(When from, When to);
     static QCoro::Task<QList<ItemMovementCardModel>> getItemMovementCards();
     // One page of the ledger; an empty kind is every kind. Read by the point of sale for any cashier.

@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_day_offsets.h"
+#include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
@@ -164,15 +165,94 @@ StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::Rows &ro
 StagnantItemsReportData _StagnantItemsReportService::fold(const syncdb::RowGrid &records, const syncdb::RowGrid &receipts,
                                                           const QDateTime &now, When from, std::optional<int> maxDays, When to)
 {
-    const QHash<QString, QVariant> received = lastReceiptsByRecord(receipts);
+    return joined(readRecords(records), readReceipts(receipts), now, from, maxDays, to);
+}
+
+_StagnantItemsReportService::Records _StagnantItemsReportService::readRecords(const syncdb::RowGrid &records)
+{
     const GridColumns columns(records);
     const int recordColumn = columns.of(QStringLiteral("organization_product_id"));
-    QList<StagnantRecordRow> rows;
-    rows.reserve(records.rowCount());
-    for (qsizetype r = 0; r < records.rowCount(); ++r)
-        rows.append({GridRow{&columns, r}, received.value(records.at(r, recordColumn).toString())});
-    return foldRows(rows, now, from, maxDays, to);
+    const int createdColumn = columns.of(QStringLiteral("product_created_at"));
+    LocalDateTimes times;
+    Records out;
+    out.rows.reserve(records.rowCount());
+    out.ids.reserve(records.rowCount());
+    out.created.reserve(size_t(records.rowCount()));
+    for (qsizetype r = 0; r < records.rowCount(); ++r) {
+        out.rows.append(StagnantItems::undatedRow(GridRow{&columns, r}, times));
+        out.ids.append(records.at(r, recordColumn).toString());
+        out.created.push_back(times.parse(QStringView(RowValues::toText(records.at(r, createdColumn)))));
+    }
+    out.byName = StagnantItems::nameOrder(out.rows);
+    return out;
 }
+
+_StagnantItemsReportService::Receipts _StagnantItemsReportService::readReceipts(const syncdb::RowGrid &receipts)
+{
+    const int recordColumn = receipts.column(QStringLiteral("organization_product_id"));
+    const int timeColumn = receipts.column(QStringLiteral("created_at"));
+    LocalDateTimes times;
+    Receipts byRecord;
+    byRecord.reserve(receipts.rowCount());
+    for (qsizetype r = 0; r < receipts.rowCount(); ++r)
+        byRecord.insert(receipts.at(r, recordColumn).toString(), times.parse(QStringView(RowValues::toText(receipts.at(r, timeColumn)))));
+    return byRecord;
+}
+
+StagnantItemsReportData _StagnantItemsReportService::joined(Records records, const Receipts &receipts, const QDateTime &now, When from,
+                                                            std::optional<int> maxDays, When to)
+{
+    // As foldRows: each row's stock-in is its last receipt, else its record's creation; the rows of
+    // the window are kept in the name order, then put most idle first.
+    const QDate today = now.toLocalTime().date();
+    const std::optional<QDate> fromDay = StagnantItems::localDay(from), toDay = StagnantItems::localDay(to);
+    std::vector<qsizetype> kept;
+    kept.reserve(records.byName.size());
+    for (const qsizetype i : records.byName) {
+        StagnantItemRowModel &item = records.rows[i];
+        item.lastStockInAt = receipts.value(records.ids.at(i));
+        if (!item.lastStockInAt)
+            item.lastStockInAt = records.created[size_t(i)];
+        StagnantItems::datedAt(item, today);
+        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), fromDay, maxDays, toDay))
+            kept.push_back(i);
+    }
+    StagnantItems::mostIdleFirst(records.rows, kept);
+    StagnantItemsReportData data;
+    data.rows.reserve(qsizetype(kept.size()));
+    for (const qsizetype i : kept)
+        data.rows.append(std::move(records.rows[i]));
+    data.summary = StagnantItemsSummaryModel::fromRows(data.rows);
+    return data;
+}
+
+namespace {
+
+// A statement's grid read and then made into what the fold needs of it on a worker, as soon as it
+// comes: the report's two statements run side by side and seldom end together.
+QCoro::Task<_StagnantItemsReportService::Records> recordsRead(QVariantList params)
+{
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(StagnantItemsReportQueries::build(), params);
+    auto reading = [grid = std::move(grid)]() mutable {
+        _StagnantItemsReportService::Records records = _StagnantItemsReportService::readRecords(grid);
+        grid = syncdb::RowGrid();
+        return records;
+    };
+    co_return co_await ReportTasks::offThread(std::move(reading));
+}
+
+QCoro::Task<_StagnantItemsReportService::Receipts> receiptsRead()
+{
+    syncdb::RowGrid grid = co_await ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts());
+    auto reading = [grid = std::move(grid)]() mutable {
+        _StagnantItemsReportService::Receipts receipts = _StagnantItemsReportService::readReceipts(grid);
+        grid = syncdb::RowGrid();
+        return receipts;
+    };
+    co_return co_await ReportTasks::offThread(std::move(reading));
+}
+
+} // namespace
 
 QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When from, std::optional<int> maxDays, When to)
 {
@@ -181,26 +261,23 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
         co_return StagnantItemsReportData{};
     const QVariantList params{*organizationId, *organizationId};
     // The receipts walk the movements' creation index beside the records' statement, on another
-    // reader.
-    QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> receiving =
-        ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::buildLastReceipts()));
-    // The records come as one grid: tens of thousands of rows are read without a map made for each.
-    QCoro::Task<ReportTasks::Settled<syncdb::RowGrid>> reading =
-        ReportTasks::settle(ReportTasks::getGrid(StagnantItemsReportQueries::build(), params));
-    ReportTasks::Settled<syncdb::RowGrid> receivedRows = co_await std::move(receiving);
-    ReportTasks::Settled<syncdb::RowGrid> recordRows = co_await std::move(reading);
+    // reader; the records come as one grid: tens of thousands of rows are read without a map made
+    // for each.
+    QCoro::Task<ReportTasks::Settled<Receipts>> receiving = ReportTasks::settle(receiptsRead());
+    QCoro::Task<ReportTasks::Settled<Records>> reading = ReportTasks::settle(recordsRead(params));
+    ReportTasks::Settled<Receipts> receivedRows = co_await std::move(receiving);
+    ReportTasks::Settled<Records> recordRows = co_await std::move(reading);
     ReportTasks::FirstError failure;
-    syncdb::RowGrid receipts = failure.take(receivedRows);
-    syncdb::RowGrid records = failure.take(recordRows);
+    Receipts receipts = failure.take(receivedRows);
+    Records records = failure.take(recordRows);
     failure.raise();
     const QDateTime now = Clock::now();
-    auto folding = [records = std::move(records), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
-        StagnantItemsReportData data = fold(records, receipts, now, from, maxDays, to);
-        records = syncdb::RowGrid();
-        receipts = syncdb::RowGrid();
+    auto joining = [records = std::move(records), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
+        StagnantItemsReportData data = joined(std::move(records), receipts, now, from, maxDays, to);
+        receipts = Receipts();
         return data;
     };
-    co_return co_await ReportTasks::offThread(std::move(folding));
+    co_return co_await ReportTasks::offThread(std::move(joining));
 }
 
 namespace {
@@ -208,11 +285,15 @@ namespace {
 // No bound on a kept day ("~" sorts after every date).
 const QString kAnyDay = QStringLiteral("~");
 
+// The first rows' few short reads go to the reader that long reads leave free: the whole report's
+// two statements, started beside them, hold the others.
+constexpr syncdb::ReadLane kFirstRowsLane = syncdb::ReadLane::lookup;
+
 // The rows of the records with stock never sold or last sold up to the day, in the report's order.
 QCoro::Task<QList<StagnantItemRowModel>> rowsUpTo(QString organizationId, QString day)
 {
     const QVariantList params{organizationId, day};
-    syncdb::Rows rows = co_await ReportTasks::getAll(StagnantItemsReportQueries::buildUpToDay(), params);
+    syncdb::Rows rows = co_await PowerSyncManager::db().getAll(StagnantItemsReportQueries::buildUpToDay(), params, kFirstRowsLane);
     const QDateTime now = Clock::now();
     auto folding = [rows = std::move(rows), now]() mutable {
         return _StagnantItemsReportService::fold(rows, now, std::nullopt, std::nullopt, std::nullopt).rows;
@@ -237,7 +318,7 @@ QCoro::Task<QList<StagnantItemRowModel>> _StagnantItemsReportService::getFirstRo
     // that day are all read: the first rows are the whole report's. The first read takes the
     // records up to the day of the one twice `count` deep in that order.
     const QVariantList deep{org, count * 2 - 1};
-    const syncdb::Rows far = co_await ReportTasks::getAll(StagnantItemsReportQueries::buildSoldDayAt(), deep);
+    const syncdb::Rows far = co_await PowerSyncManager::db().getAll(StagnantItemsReportQueries::buildSoldDayAt(), deep, kFirstRowsLane);
     const QString firstDay = far.isEmpty() ? kAnyDay : far.first().value(QStringLiteral("day")).toString();
     QList<StagnantItemRowModel> rows = co_await rowsUpTo(org, firstDay);
     if (firstDay != kAnyDay) {

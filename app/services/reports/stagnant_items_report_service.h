@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // build: the product records of the pharmacy with stock, their stock, unit cost and last sale.
 // Parameters: the pharmacy id twice. buildLastReceipts: each product record with the time of its
@@ -36,7 +37,8 @@ public:
     // The empty data without a selected pharmacy.
     static QCoro::Task<StagnantItemsReportData> getReport(When from, std::optional<int> maxDays, When to);
     // The first `count` rows of the report of all time, in its order, read from the records least
-    // lately sold rather than from every sale (none without a selected pharmacy).
+    // lately sold rather than from every sale (none without a selected pharmacy), on the lookup
+    // reader: the whole report may be read beside them.
     static QCoro::Task<QList<StagnantItemRowModel>> getFirstRows(int count);
     // Each record's last receipt time among the rows of buildLastReceipts (null without one), by record.
     static QHash<QString, QVariant> lastReceiptsByRecord(const syncdb::RowGrid &receipts);
@@ -47,4 +49,20 @@ public:
                                         std::optional<int> maxDays, When to);
     static StagnantItemsReportData fold(const syncdb::RowGrid &records, const syncdb::RowGrid &receipts, const QDateTime &now,
                                         When from, std::optional<int> maxDays, When to);
+
+    // The same fold in three steps, so that each statement's rows are read as soon as they come
+    // (the report's two statements run side by side) and little is left once both are in: the
+    // records' rows read but for their receipts, with their order by name; the receipts' times by
+    // record; then the two put together.
+    struct Records {
+        QList<StagnantItemRowModel> rows;                 // undated (StagnantItems::undatedRow)
+        QStringList ids;                                  // each row's record
+        std::vector<std::optional<QDateTime>> created;    // each record's creation
+        std::vector<qsizetype> byName;                    // StagnantItems::nameOrder of the rows
+    };
+    using Receipts = QHash<QString, std::optional<QDateTime>>;
+    static Records readRecords(const syncdb::RowGrid &records);
+    static Receipts readReceipts(const syncdb::RowGrid &receipts);
+    static StagnantItemsReportData joined(Records records, const Receipts &receipts, const QDateTime &now, When from,
+                                          std::optional<int> maxDays, When to);
 };

@@ -21,6 +21,7 @@
 #include "views/reports/widgets/report_menus.h"
 #include "views/reports/widgets/report_no_permission_state.h"
 
+#include <QCoroSignal>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -140,12 +141,22 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
         // The movements read behind the first figures: the chart and the totals are drawn again in
         // place, the cards and their search stay as they are.
         connect(controller_, &ReportDataController::filled, this, [this] { renderFilled(); });
-        for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage,
-                                                                          &controller_->summaries})
+        for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->errorMessage})
             connect(o, &ObservableBase::changed, this, [this] { scheduleRender(); });
+        // Rows that come while the cards are shown (every product behind the first screen of them)
+        // take the list's place in it once their names are ranked: its search text and the cards
+        // shown stay. Other rows are drawn with the rest of the screen.
         connect(&controller_->summaries, &ObservableBase::changed, this, [this] {
-            if (controller_)
-                rankNamesInWorker(this, &nameRanks_, controller_->summaries.get(), sortKeys(), [this] { scheduleRender(); });
+            if (!controller_)
+                return;
+            if (!showsCards())
+                scheduleRender();
+            rankNamesInWorker(this, &nameRanks_, controller_->summaries.get(), sortKeys(), [this] {
+                if (showsCards())
+                    refreshCards();
+                else
+                    scheduleRender();
+            });
         });
         // A period switch redraws the quantities chart alone, over the movements loaded.
         connect(&controller_->selectedChartPeriod, &ObservableBase::changed, this,
@@ -181,14 +192,28 @@ void ReportsItemMovementScreen::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+bool ReportsItemMovementScreen::showsCards() const
+{
+    return cardList_ && controller_ && !controller_->isLoading.get() && controller_->errorMessage.get().isEmpty();
+}
+
+void ReportsItemMovementScreen::refreshCards()
+{
+    ReportCardList::Args l = cardList_->args();
+    l.source = cards(controller_->summaries.get(), sort_, &nameRanks_);
+    cardList_->setArgs(std::move(l));
+}
+
 void ReportsItemMovementScreen::setSort(const ItemMovementSort &sort)
 {
     sort_ = sort;
+    // Only the first screen of products is in: the order is one of every product, which they take
+    // when they come.
+    if (controller_ && !controller_->hasAllSummaries())
+        return;
     // The cards alone take the new order; the list keeps its search and the cards shown.
-    if (cardList_ && controller_ && !controller_->isLoading.get()) {
-        ReportCardList::Args l = cardList_->args();
-        l.source = cards(controller_->summaries.get(), sort_, &nameRanks_);
-        cardList_->setArgs(std::move(l));
+    if (showsCards()) {
+        refreshCards();
         return;
     }
     scheduleRender();
@@ -403,6 +428,13 @@ QCoro::Task<void> ReportsItemMovementScreen::resetFilter()
 QCoro::Task<void> ReportsItemMovementScreen::_handleExport(QString kind)
 {
     if (!controller_ || !canExport_)
+        co_return;
+    // Every product is exported: while only the first screen of them is in, the rest are waited for
+    // (a failed or replaced load exports nothing).
+    QPointer<ReportsItemMovementScreen> self(this);
+    while (self && self->controller_ && !self->controller_->hasAllSummaries() && self->controller_->isFilling.get())
+        co_await qCoro(&self->controller_->summaries, &ObservableBase::changed, std::chrono::milliseconds(100));
+    if (!self || !self->controller_ || !self->controller_->hasAllSummaries())
         co_return;
     const QList<QStringList> rows = itemMovementExportRows(controller_->summaries.get(), sort_);
     const QString base = QStringLiteral("item_movement_report");

@@ -61,6 +61,9 @@ private:
     QWidget *tilesGrid();
     // What the rest of a load changed (the totals and the chart), drawn again in place.
     void renderFilled();
+    // The card list is on screen over the loaded rows; they are given to it anew in the sort's order.
+    bool showsCards() const;
+    void refreshCards();
 
     QPointer<ItemMovementReportController> controller_;
     bool canExport_ = false;
