@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <vector>
+
 std::optional<double> SalesJournalEntry::returnedValue() const
 {
     if (row.isReturn)
@@ -12,19 +14,32 @@ std::optional<double> SalesJournalEntry::returnedValue() const
 QList<SalesJournalEntry> SalesJournalEntry::build(const QList<SalesMovementRowModel> &rows,
                                                   const QList<SalesMovementLineModel> &lines)
 {
-    QHash<QString, QList<const SalesMovementLineModel *>> byOrder;
-    for (const SalesMovementLineModel &l : lines)
-        byOrder[l.orderId].append(&l);
+    // Each order's first line, and after each line the next of its order: the lines of an order in
+    // line order without a list made per order (a report holds a hundred thousand of them).
+    QHash<QString, qsizetype> first;
+    first.reserve(lines.size());
+    std::vector<qsizetype> next(size_t(lines.size()), -1);
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const auto found = first.find(lines.at(i).orderId);
+        if (found == first.end()) {
+            first.insert(lines.at(i).orderId, i);
+        } else {
+            next[size_t(i)] = *found;
+            *found = i;
+        }
+    }
     QList<SalesJournalEntry> journal;
     journal.reserve(rows.size() + lines.size());
     for (const SalesMovementRowModel &r : rows) {
-        const QList<const SalesMovementLineModel *> group = byOrder.value(r.invoiceNumber);
         double returned = 0.0;
-        for (const SalesMovementLineModel *l : group) {
-            journal.append(SalesJournalEntry{r, *l, 0, 0});
-            returned += l->returnedValue;
+        int count = 0;
+        for (qsizetype i = first.value(r.invoiceNumber, -1); i >= 0; i = next[size_t(i)]) {
+            const SalesMovementLineModel &l = lines.at(i);
+            journal.append(SalesJournalEntry{r, l, 0, 0});
+            returned += l.returnedValue;
+            ++count;
         }
-        journal.append(SalesJournalEntry{r, std::nullopt, int(group.size()), returned});
+        journal.append(SalesJournalEntry{r, std::nullopt, count, returned});
     }
     return journal;
 }
