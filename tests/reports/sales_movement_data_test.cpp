@@ -11,6 +11,7 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 const QDate kMarch1(2024, 3, 1);
@@ -561,4 +562,40 @@ TEST(SalesMovementLines, PartsMergeByOrderKeepingEachOrdersLines)
         shape << l.orderId + QString::number(l.salePrice);
     EXPECT_EQ(shape, (QStringList{"A4", "B1", "B2", "C5", "C6", "D3", "E7"}));
     EXPECT_TRUE(_SalesReportsService::_mergedLines({}).isEmpty());
+}
+
+// A journal of many invoices (written in parts side by side) holds, for each invoice in order, its
+// lines in the order given and then its summary, as one walk over the lines per invoice gives them.
+TEST(SalesJournal, ManyInvoicesEachWithItsLinesInOrder)
+{
+    QList<SalesMovementRowModel> rows;
+    QList<SalesMovementLineModel> lines;
+    for (int i = 0; i < 20000; ++i) {
+        SalesMovementRowModel row;
+        row.invoiceNumber = QStringLiteral("I%1").arg((i * 7919) % 20000);
+        row.isReturn = i % 9 == 0;
+        rows.append(row);
+        for (int k = 0; k < i % 4; ++k) {
+            SalesMovementLineModel line;
+            line.orderId = row.invoiceNumber;
+            line.salePrice = k;
+            line.returnedValue = i % 3;
+            lines.append(line);
+        }
+    }
+    std::mt19937 shuffle(3);
+    std::shuffle(lines.begin(), lines.end(), shuffle);
+    QHash<QString, QList<SalesMovementLineModel>> byInvoice;
+    for (const SalesMovementLineModel &l : lines)
+        byInvoice[l.orderId].append(l);
+    QList<SalesJournalEntry> expected;
+    for (const SalesMovementRowModel &row : rows) {
+        double returned = 0;
+        for (const SalesMovementLineModel &l : byInvoice.value(row.invoiceNumber)) {
+            expected.append(SalesJournalEntry{row, l, 0, 0});
+            returned += l.returnedValue;
+        }
+        expected.append(SalesJournalEntry{row, std::nullopt, int(byInvoice.value(row.invoiceNumber).size()), returned});
+    }
+    EXPECT_EQ(SalesJournalEntry::build(rows, lines), expected);
 }

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <iterator>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -487,22 +486,23 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesWithItems(const syncdb
 
 QList<SalesMovementLineModel> _SalesReportsService::_mergedLines(std::vector<QList<SalesMovementLineModel>> parts)
 {
-    // Each part is in line order and no order has lines in two parts: merged by order id alone.
-    const auto byOrder = [](const SalesMovementLineModel &a, const SalesMovementLineModel &b) { return a.orderId < b.orderId; };
+    // Each part is in line order and no order has lines in two parts: merged by order id alone, each
+    // line moved once, from the part whose next line has the least order id (the earlier part on a tie).
+    qsizetype count = 0;
+    for (const QList<SalesMovementLineModel> &part : parts)
+        count += part.size();
     QList<SalesMovementLineModel> merged;
-    for (QList<SalesMovementLineModel> &part : parts) {
-        if (part.isEmpty())
-            continue;
-        if (merged.isEmpty()) {
-            merged = std::move(part);
-            continue;
+    merged.reserve(count);
+    std::vector<qsizetype> next(parts.size(), 0);
+    for (qsizetype n = 0; n < count; ++n) {
+        size_t least = parts.size();
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (next[k] >= parts[k].size())
+                continue;
+            if (least == parts.size() || parts[k].at(next[k]).orderId < parts[least].at(next[least]).orderId)
+                least = k;
         }
-        QList<SalesMovementLineModel> both;
-        both.reserve(merged.size() + part.size());
-        std::merge(std::make_move_iterator(merged.begin()), std::make_move_iterator(merged.end()),
-                   std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()), std::back_inserter(both), byOrder);
-        merged = std::move(both);
-        part = {};
+        merged.append(std::move(parts[least][next[least]++]));
     }
     return merged;
 }
