@@ -11,6 +11,7 @@
 #include "services/sync/power_sync_manager.h"
 
 #include <algorithm>
+#include <random>
 
 namespace {
 const QDate kMarch1(2024, 3, 1);
@@ -493,4 +494,108 @@ TEST_F(ReportsTest, GroupedLegsGiveThePerOrderBucketsAndTotals)
         EXPECT_DOUBLE_EQ(totals.first().value("check_total").toDouble(), check);
         EXPECT_DOUBLE_EQ(totals.first().value("debit_total").toDouble(), debt);
     }
+}
+
+// Every invoice's lines of all time, read a span of days at a time and made records span by span,
+// are those of one grid of every line made records in one pass, and the invoices take the same item
+// names and cost: months of orders, lines at the same moment, without a time, with a zone, a product
+// twice in an order and returns of some sales.
+TEST_F(ReportsTest, LinesMadeSpanBySpanAreThoseOfOnePassOverEveryLine)
+{
+    product("P", "Panadol", 2);
+    product("Q", "Brufen", 0.5);
+    product("N", "", 4);
+    const QStringList products{"P", "Q", "N"};
+    for (int i = 0; i < 60; ++i) {
+        const QString id = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString day = QDate(2024, 1, 1).addDays(i * 3).toString("yyyy-MM-dd");
+        order(id, "purchase", 30 + i, day + "T10:00:00.000");
+        const QStringList times{day + "T10:00:01.000", day + "T10:00:01.000", "", day + "T07:00:00.000Z"};
+        for (int k = 0; k < 1 + i % 4; ++k)
+            line(QStringLiteral("%1-%2").arg(id).arg((k * 7) % 4), id, products.at((i + k) % 3), 10 + k, 1 + k, times.at(k));
+        if (i % 5 == 0)
+            line(id + "-again", id, products.at(i % 3), 5, 1, day + "T10:00:09.000");
+        if (i % 6 == 1) {
+            order(id + "-r", "return", 10, day + "T12:00:00.000", {{"source_order_id", id}});
+            line(id + "-r1", id + "-r", products.at(i % 3), 10, 1, day + "T12:00:00.000");
+        }
+    }
+    const SalesMovementReportDataModel whole = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    ASSERT_EQ(whole.rows.size(), 70);
+    QStringList ids;
+    for (const SalesMovementRowModel &row : whole.rows)
+        ids << row.invoiceNumber;
+    syncdb::RowGrid grid;
+    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(ids)) {
+        syncdb::RowGrid part = awaitTask(PowerSyncManager::db().getGrid(sql, params));
+        if (grid.columns.isEmpty())
+            grid = part;
+        else
+            grid.cells += part.cells;
+    }
+    QList<SalesMovementRowModel> invoices = awaitTask(_SalesReportsService::_getSalesMovementRows({}, {}, {}, false));
+    const QList<SalesMovementLineModel> onePass = _SalesReportsService::_linesWithItems(grid, invoices);
+    ASSERT_GT(onePass.size(), 150);
+    EXPECT_EQ(whole.lines, onePass);
+    EXPECT_EQ(whole.rows, invoices);
+    double returned = 0;
+    for (const SalesMovementLineModel &l : whole.lines)
+        returned += l.returnedValue;
+    EXPECT_GT(returned, 0);
+}
+
+// Lines in the order of _linesOf, no order's lines in two parts, merge into that order.
+TEST(SalesMovementLines, PartsMergeByOrderKeepingEachOrdersLines)
+{
+    const auto lineOf = [](const char *order, double price) {
+        SalesMovementLineModel l;
+        l.orderId = order;
+        l.salePrice = price;
+        return l;
+    };
+    std::vector<QList<SalesMovementLineModel>> parts{{lineOf("B", 1), lineOf("B", 2), lineOf("D", 3)},
+                                                     {},
+                                                     {lineOf("A", 4), lineOf("C", 5), lineOf("C", 6)},
+                                                     {lineOf("E", 7)}};
+    QStringList shape;
+    for (const SalesMovementLineModel &l : _SalesReportsService::_mergedLines(parts))
+        shape << l.orderId + QString::number(l.salePrice);
+    EXPECT_EQ(shape, (QStringList{"A4", "B1", "B2", "C5", "C6", "D3", "E7"}));
+    EXPECT_TRUE(_SalesReportsService::_mergedLines({}).isEmpty());
+}
+
+// A journal of many invoices (written in parts side by side) holds, for each invoice in order, its
+// lines in the order given and then its summary, as one walk over the lines per invoice gives them.
+TEST(SalesJournal, ManyInvoicesEachWithItsLinesInOrder)
+{
+    QList<SalesMovementRowModel> rows;
+    QList<SalesMovementLineModel> lines;
+    for (int i = 0; i < 20000; ++i) {
+        SalesMovementRowModel row;
+        row.invoiceNumber = QStringLiteral("I%1").arg((i * 7919) % 20000);
+        row.isReturn = i % 9 == 0;
+        rows.append(row);
+        for (int k = 0; k < i % 4; ++k) {
+            SalesMovementLineModel line;
+            line.orderId = row.invoiceNumber;
+            line.salePrice = k;
+            line.returnedValue = i % 3;
+            lines.append(line);
+        }
+    }
+    std::mt19937 shuffle(3);
+    std::shuffle(lines.begin(), lines.end(), shuffle);
+    QHash<QString, QList<SalesMovementLineModel>> byInvoice;
+    for (const SalesMovementLineModel &l : lines)
+        byInvoice[l.orderId].append(l);
+    QList<SalesJournalEntry> expected;
+    for (const SalesMovementRowModel &row : rows) {
+        double returned = 0;
+        for (const SalesMovementLineModel &l : byInvoice.value(row.invoiceNumber)) {
+            expected.append(SalesJournalEntry{row, l, 0, 0});
+            returned += l.returnedValue;
+        }
+        expected.append(SalesJournalEntry{row, std::nullopt, int(byInvoice.value(row.invoiceNumber).size()), returned});
+    }
+    EXPECT_EQ(SalesJournalEntry::build(rows, lines), expected);
 }

@@ -2,6 +2,9 @@
 
 #include "reports_fixture.h"
 
+#include "core/utils/payment_method_match.h"
+#include "services/reports/sales_report_queries.h"
+#include "services/reports/sales_reports_service.h"
 #include "services/reports_service.h"
 
 TEST_F(ReportsTest, ReturnReportCountsCustomersOnceAndReturnsWithoutLines)
@@ -87,4 +90,121 @@ TEST_F(ReportsTest, SellersAreNamedByTheirEmployeeOrUserRowAlsoAfterLeaving)
     for (const auto &row : report.rows)
         names << row.employeeName;
     EXPECT_EQ(names, (QStringList{"", "Huda", "Omar", "Salma"}));
+}
+
+namespace {
+// The discounted sales' rows as one statement with each order's payment legs read again per method
+// (PaymentMethodMatch's correlated forms): the reference the report's rows are held to.
+QString discountRowsReadPerOrder(const QString &clause)
+{
+    const QString discount = "CAST(COALESCE(o.discount, 0) AS REAL)";
+    const QString total = "CAST(COALESCE(o.total, 0) AS REAL)";
+    return "SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE((SELECT GROUP_CONCAT(COALESCE(ip.name, ''), ', ') "
+           "FROM order_items ii LEFT JOIN organization_products iop ON iop.id = ii.organization_product_id AND iop.deleted_at IS NULL "
+           "LEFT JOIN products ip ON ip.id = iop.product_id AND ip.deleted_at IS NULL "
+           "WHERE ii.order_id = o.id AND ii.deleted_at IS NULL), '-') AS item_name, " +
+           SalesReportQueries::employeeNameSql() +
+           " AS employee_name, COALESCE(cu.name, '') AS customer_name, COALESCE(o.created_at, '') AS invoice_date, "
+           "SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS invoice_date_key, " + total + " AS invoice_value, " +
+           PaymentMethodMatch::bucketsTokenSql() + " AS payment_method, CASE WHEN " + total + " <= 0 THEN 0 ELSE " + discount +
+           " / " + total + " * 100 END AS discount_percentage, " + discount +
+           " AS discount_value, COALESCE(o.notes, '') AS notes FROM orders o" + SalesReportQueries::employeeJoins() +
+           " LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
+           "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL " + clause + " AND " + discount +
+           " > 0 ORDER BY o.created_at DESC, invoice_number DESC";
+}
+} // namespace
+
+// The discounted sales read with their legs summed in one grouped pass are the rows read per order,
+// over the cases a pharmacy's file holds, for all time, a range and a payment filter.
+TEST_F(ReportsTest, DiscountRowsAreThoseReadPerOrderOverEveryKindOfSale)
+{
+    employee("e1", "Salma");
+    insert("users", {{"id", "u-c1"}, {"name", "Mona"}});
+    insert("customers", {{"id", "c1"}, {"organization_id", kOrg}, {"user_id", "u-c1"}});
+    product("P", "Panadol", 2);
+    product("Q", "", 1);
+    struct Leg {
+        const char *type;
+        double amount;
+        const char *direction;
+        bool deleted;
+    };
+    struct Case {
+        const char *id;
+        const char *type;
+        QVariant total;
+        QVariant discount;
+        QVariant createdAt;
+        QVariantMap extra;
+        QList<Leg> legs;
+    };
+    const QList<Case> cases{
+        {"cash", "purchase", 90, 10, "2024-03-01T09:00:00.000", {{"notes", "regular"}, {"employee_id", "e1"}}, {{"cash", 90, "in", false}}},
+        {"split", "purchase", 100, 5, "2024-03-02T09:00:00.000", {{"customer_id", "c1"}},
+         {{"cash", 30, "in", false}, {"bank", 40, "in", false}, {"check", 10, "in", false}, {"cash", 5, "return", false}}},
+        {"legacy-bank", "purchase", 40, 4, "2024-03-03T09:00:00.000", {{"payment_status", "completed"}, {"payment_method", "bank"}}, {}},
+        {"legacy-deleted-leg", "purchase", 40, 4, "2024-03-03T10:00:00.000",
+         {{"payment_status", "completed"}, {"payment_method", "cash"}}, {{"cash", 40, "in", true}}},
+        {"on-account", "purchase", 50, 2.5, "2024-03-04T09:00:00.000", {{"payment_status", "pending"}}, {}},
+        {"no-discount", "purchase", 70, 0, "2024-03-05T09:00:00.000", {}, {{"cash", 70, "in", false}}},
+        {"blank-discount", "purchase", 70, "", "2024-03-05T10:00:00.000", {}, {}},
+        {"text-discount", "purchase", 70, "abc", "2024-03-05T11:00:00.000", {}, {}},
+        {"numeric-text", "purchase", "12.5", "2.5", "2024-03-05T12:00:00.000", {}, {{"bank", 12.5, "in", false}}},
+        {"negative", "purchase", 70, -3, "2024-03-06T09:00:00.000", {}, {}},
+        {"zero-total", "purchase", 0, 5, "2024-03-06T10:00:00.000", {}, {}},
+        {"blank-total", "purchase", "", 5, "2024-03-06T11:00:00.000", {}, {}},
+        {"return", "return", 20, 2, "2024-03-07T09:00:00.000", {}, {{"cash", 20, "return", false}}},
+        {"cancelled", "purchase", 80, 8, "2024-03-08T09:00:00.000", {{"status", "Cancelled"}}, {}},
+        {"child", "purchase", 40, 4, "2024-03-09T09:00:00.000", {{"parent_id", "cash"}}, {}},
+        {"other-pharmacy", "purchase", 60, 6, "2024-03-10T09:00:00.000", {{"organization_id", "other-org"}}, {}},
+        {"deleted", "purchase", 60, 6, "2024-03-10T10:00:00.000", {{"deleted_at", "2024-03-11T00:00:00.000"}}, {}},
+        {"zoned", "purchase", 33, 3, "2024-03-11T22:30:00.000+03:00", {}, {{"cash", 33, "in", false}}},
+        {"utc", "purchase", 33, 3, "2024-03-12T01:00:00Z", {}, {}},
+        {"no-time", "purchase", 25, 1, QVariant(), {}, {}},
+        {"blank-time", "purchase", 25, 1, "", {}, {{"bank", 25, "in", false}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        QVariantMap columns = c.extra;
+        columns.insert("id", c.id);
+        columns.insert("organization_id", c.extra.value("organization_id", kOrg));
+        columns.insert("type", c.type);
+        columns.insert("total", c.total);
+        columns.insert("discount", c.discount);
+        columns.insert("created_at", c.createdAt);
+        if (!columns.contains("status"))
+            columns.insert("status", "completed");
+        insert("orders", columns);
+        for (const Leg &leg : c.legs) {
+            const QString id = QStringLiteral("leg-%1").arg(++n);
+            payment(id, c.id, leg.type, leg.amount, leg.direction);
+            if (leg.deleted)
+                exec("UPDATE payments SET deleted_at = '2024-03-12T00:00:00.000' WHERE id = ?", {id});
+        }
+        line(QStringLiteral("%1-l1").arg(c.id), c.id, "P", 10, 2, "2024-03-01T09:00:00.000");
+        if (n % 2 == 0)
+            line(QStringLiteral("%1-l2").arg(c.id), c.id, "Q", 5, 1, "2024-03-01T09:00:01.000");
+    }
+
+    struct Read {
+        const char *name;
+        std::optional<QDate> from, to;
+        std::optional<QStringList> methods;
+    };
+    const QList<Read> reads{{"all time", {}, {}, {}},
+                            {"a range", QDate(2024, 3, 2), QDate(2024, 3, 6), {}},
+                            {"bank and debt", {}, {}, QStringList{"bank", "debt"}},
+                            {"cash", QDate(2024, 3, 1), QDate(2024, 3, 31), QStringList{"cash"}}};
+    for (const Read &read : reads) {
+        SCOPED_TRACE(read.name);
+        QVariantList params;
+        const QString clause =
+            *_SalesReportsService::_buildOrdersTypeDateWhereClause(params, read.from, read.to, "purchase", "o", read.methods);
+        QList<SalesDiscountRowModel> expected;
+        for (const syncdb::Row &row : rows(discountRowsReadPerOrder(clause), params))
+            expected.append(SalesDiscountRowModel::fromMap(row));
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(awaitTask(ReportsService::getSalesDiscountReport(read.from, read.to, read.methods)).rows, expected);
+    }
 }

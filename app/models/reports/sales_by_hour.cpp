@@ -1,5 +1,6 @@
 #include "models/reports/sales_by_hour.h"
 
+#include "core/utils/grid_row.h"
 #include "core/utils/row_values.h"
 
 #include <QHash>
@@ -47,7 +48,10 @@ private:
 
 } // namespace
 
-SalesByHourReportData SalesByHour::fold(const QList<QVariantMap> &rows)
+namespace {
+// The fold of the rows `row(i)` gives for i below `count` (row maps or a grid's rows).
+template <typename RowAt>
+SalesByHourReportData foldRows(qsizetype count, RowAt row)
 {
     QList<SalesByHourBucket> buckets = SalesByHourReportData::empty().buckets();
     LocalHourOf localHour;
@@ -55,24 +59,37 @@ SalesByHourReportData SalesByHour::fold(const QList<QVariantMap> &rows)
     const QString kCount = QStringLiteral("orders_count");
     const QString kAmount = QStringLiteral("amount");
     const QString kKind = QStringLiteral("kind");
-    for (const QVariantMap &row : rows) {
-        const QString key = RowValues::toText(row.value(kHour));
+    for (qsizetype i = 0; i < count; ++i) {
+        decltype(auto) r = row(i);
+        const QString key = RowValues::toText(r.value(kHour));
         const auto parts = RowValues::parseIsoParts(key);
         if (!parts)
             continue;
         const int hour = parts->hasZone ? localHour(RowValues::epochSecondsOf(*parts)) : parts->hour;
-        const qint64 count = RowValues::toInt(row.value(kCount));
-        const double amount = RowValues::toDouble(row.value(kAmount));
+        const qint64 ordersCount = RowValues::toInt(r.value(kCount));
+        const double amount = RowValues::toDouble(r.value(kAmount));
         SalesByHourBucket &b = buckets[hour];
-        if (RowValues::toText(row.value(kKind)) == QLatin1String("return")) {
-            b.returnCount += static_cast<int>(count);
+        if (RowValues::toText(r.value(kKind)) == QLatin1String("return")) {
+            b.returnCount += static_cast<int>(ordersCount);
             b.returnValue += amount;
         } else {
-            b.invoiceCount += static_cast<int>(count);
+            b.invoiceCount += static_cast<int>(ordersCount);
             b.salesValue += amount;
         }
     }
     return SalesByHourReportData(std::move(buckets));
+}
+} // namespace
+
+SalesByHourReportData SalesByHour::fold(const QList<QVariantMap> &rows)
+{
+    return foldRows(rows.size(), [&rows](qsizetype i) -> const QVariantMap & { return rows.at(i); });
+}
+
+SalesByHourReportData SalesByHour::foldGrid(const syncdb::RowGrid &rows)
+{
+    const GridColumns columns(rows);
+    return foldRows(rows.rowCount(), [&columns](qsizetype i) { return GridRow{&columns, i}; });
 }
 
 QString SalesByHour::rangeLabel(int hour, const QString &morningMarker, const QString &afternoonMarker)

@@ -24,6 +24,8 @@ struct SalesDiscountRowModel {
     QString notes;
 
     static SalesDiscountRowModel fromMap(const QVariantMap &row);
+    // Its local time read through the days' offsets of `times` (the same moment as fromMap's).
+    static SalesDiscountRowModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const SalesDiscountRowModel &) const = default;
 };
 

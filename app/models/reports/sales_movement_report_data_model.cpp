@@ -1,6 +1,7 @@
 #include "models/reports/sales_movement_report_data_model.h"
 
 #include "core/utils/grid_row.h"
+#include "core/utils/local_day_offsets.h"
 #include "core/utils/model_utils.h"
 #include "core/utils/row_values.h"
 
@@ -25,8 +26,9 @@ double real(const Row &row, const char16_t (&key)[N])
     return ModelUtils::parseDouble(valueOf(row, key));
 }
 
-template <typename Row>
-SalesMovementRowModel invoiceRowOf(const Row &row)
+// The order's time is read by `date` (ModelUtils::parseDate, with or without the days' offsets).
+template <typename Row, typename Date>
+SalesMovementRowModel invoiceRowOf(const Row &row, Date date)
 {
     SalesMovementRowModel m;
     m.invoiceNumber = text(row, u"invoice_number");
@@ -38,7 +40,7 @@ SalesMovementRowModel invoiceRowOf(const Row &row)
     m.totalInvoice = real(row, u"total_invoice");
     m.paidAmount = real(row, u"paid_amount");
     m.discount = real(row, u"discount");
-    m.orderDate = ModelUtils::parseDate(valueOf(row, u"order_date"));
+    m.orderDate = date(valueOf(row, u"order_date"));
     m.orderDateKey = text(row, u"order_date_key");
     m.isReturn = ModelUtils::parseInt(valueOf(row, u"is_return")) == 1;
     return m;
@@ -62,14 +64,26 @@ SalesMovementLineModel lineOf(const Row &row)
 }
 } // namespace
 
+namespace {
+std::optional<QDateTime> plainDate(const QVariant &value)
+{
+    return ModelUtils::parseDate(value);
+}
+} // namespace
+
 SalesMovementRowModel SalesMovementRowModel::fromMap(const QVariantMap &row)
 {
-    return invoiceRowOf(row);
+    return invoiceRowOf(row, &plainDate);
 }
 
 SalesMovementRowModel SalesMovementRowModel::fromGridRow(const GridRow &row)
 {
-    return invoiceRowOf(row);
+    return invoiceRowOf(row, &plainDate);
+}
+
+SalesMovementRowModel SalesMovementRowModel::fromGridRow(const GridRow &row, LocalDateTimes &times)
+{
+    return invoiceRowOf(row, [&times](const QVariant &value) { return ModelUtils::parseDate(value, times); });
 }
 
 SalesMovementLineModel SalesMovementLineModel::fromMap(const QVariantMap &row)

@@ -10,6 +10,7 @@
 #include <utility>
 
 struct GridRow;
+class LocalDateTimes;
 
 // One sale or return invoice of the sales movement report.
 struct SalesMovementRowModel {
@@ -28,6 +29,8 @@ struct SalesMovementRowModel {
 
     static SalesMovementRowModel fromMap(const QVariantMap &row);
     static SalesMovementRowModel fromGridRow(const GridRow &row);
+    // The same, its local time read through the days' offsets of `times` (the same moment).
+    static SalesMovementRowModel fromGridRow(const GridRow &row, LocalDateTimes &times);
     bool operator==(const SalesMovementRowModel &) const = default;
 };
 

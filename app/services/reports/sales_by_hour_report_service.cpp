@@ -24,9 +24,9 @@ QString hourSelect(const QString &kind, const QString &clause)
         .arg(kind, clause, kLocalHourOfZoned);
 }
 
-SalesByHourReportData foldRows(const syncdb::Rows &rows)
+SalesByHourReportData foldRows(const syncdb::RowGrid &rows)
 {
-    return SalesByHour::fold(rows);
+    return SalesByHour::foldGrid(rows);
 }
 
 } // namespace
@@ -57,6 +57,6 @@ QCoro::Task<SalesByHourReportData> _SalesByHourReportService::getReport(Dates fr
     const std::optional<Query> statement = query(from, to);
     if (!statement)
         co_return SalesByHourReportData::empty();
-    syncdb::Rows rows = co_await ReportTasks::getAll(statement->first, statement->second);
+    syncdb::RowGrid rows = co_await ReportTasks::getGrid(statement->first, statement->second);
     co_return co_await ReportTasks::inWorker(std::move(rows), &foldRows);
 }

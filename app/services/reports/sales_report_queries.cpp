@@ -58,8 +58,9 @@ QString paymentSign(const QString &order)
 
 // The orders of the clause (alias "o") with each order's live payment legs summed in one grouped
 // pass along the payments' order index: the count of legs and the signed paid amount in all and per
-// method, beside the order's columns that the statements read. The outer statement reads it under the alias "o" again.
-QString ordersWithLegs(const QString &clause)
+// method, beside the order's columns that the statements read (and the `extra` columns of the
+// order, each ", o.<column> AS <column>"). The outer statement reads it under the alias "o" again.
+QString ordersWithLegs(const QString &clause, const QString &extra = QString())
 {
     const QString sign = QStringLiteral("(CASE WHEN (LOWER(COALESCE(o.type, '')) = 'return') = "
                                         "(LOWER(COALESCE(__pm.direction, '')) = 'return') THEN 1 ELSE -1 END)");
@@ -71,7 +72,7 @@ QString ordersWithLegs(const QString &clause)
     };
     return QStringLiteral("(SELECT o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
                           "o.payment_status AS payment_status, o.payment_method AS payment_method, o.created_at AS created_at, "
-                          "o.employee_id AS employee_id, o.customer_id AS customer_id, COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
+                          "o.employee_id AS employee_id, o.customer_id AS customer_id") + extra + QStringLiteral(", COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
            of("'cash'", "__paid_cash") + of("'bank', 'bank_transfer'", "__paid_bank") +
            of("'check', 'bank_check'", "__paid_check") +
            QStringLiteral(" FROM orders o LEFT JOIN payments __pm ON __pm.order_id = o.id AND __pm.deleted_at IS NULL ") + clause +
@@ -173,6 +174,7 @@ QString SalesReportQueries::buildReturnsTotal(const QString &clause)
 
 QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool isReturn, bool withItems)
 {
+    // The seller is named by employeeNameSql alone: no join of the employees.
     const QString items = withItems ? QStringLiteral("COALESCE(") + kItemNames + QStringLiteral(", '-') AS item_name, COALESCE(") +
                                           kItemCost + QStringLiteral(", 0) AS cost_price")
                                     : QStringLiteral("'-' AS item_name, 0 AS cost_price");
@@ -184,7 +186,7 @@ QString SalesReportQueries::_salesMovementRowSelect(const QString &clause, bool 
            QStringLiteral(" AS discount, COALESCE(o.created_at, '') AS order_date, SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS "
                           "order_date_key, ") +
            (isReturn ? QStringLiteral("1") : QStringLiteral("0")) + QStringLiteral(" AS is_return FROM ") + ordersWithLegs(clause) +
-           employeeJoins() + kCustomerJoins;
+           kCustomerJoins;
 }
 
 QString SalesReportQueries::buildSalesMovementRows(const QString &salesClause, const QString &returnsClause, bool withItems)
@@ -359,15 +361,18 @@ QString SalesReportQueries::buildSalesDiscountRows(const QString &clause)
 {
     const QString discount = real(QStringLiteral("o.discount"));
     const QString total = real(QStringLiteral("o.total"));
+    // The discounted sales are chosen before their payment legs are summed, in one grouped pass (the
+    // method buckets as PaymentMethodMatch gives them per order). The seller is named by
+    // employeeNameSql alone: no join of the employees.
     return QStringLiteral("SELECT CAST(o.id AS TEXT) AS invoice_number, COALESCE(") + kItemNames +
            QStringLiteral(", '-') AS item_name, ") + employeeNameSql() + QStringLiteral(" AS employee_name, COALESCE(cu.name, '') AS customer_name, "
                           "COALESCE(o.created_at, '') AS invoice_date, SUBSTR(COALESCE(o.created_at, ''), 1, 10) AS invoice_date_key, ") +
-           total + QStringLiteral(" AS invoice_value, ") + PaymentMethodMatch::bucketsTokenSql() +
+           total + QStringLiteral(" AS invoice_value, ") + legsBuckets() +
            QStringLiteral(" AS payment_method, CASE WHEN %1 <= 0 THEN 0 ELSE %2 / %1 * 100 END AS discount_percentage, ")
                .arg(total, discount) +
-           discount + QStringLiteral(" AS discount_value, COALESCE(o.notes, '') AS notes FROM orders o") + employeeJoins() +
-           kCustomerJoins + clause + QStringLiteral(" AND ") + discount +
-           QStringLiteral(" > 0 ORDER BY o.created_at DESC, invoice_number DESC");
+           discount + QStringLiteral(" AS discount_value, COALESCE(o.notes, '') AS notes FROM ") +
+           ordersWithLegs(clause + QStringLiteral(" AND ") + discount + QStringLiteral(" > 0"), QStringLiteral(", o.notes AS notes")) +
+           kCustomerJoins + QStringLiteral(" ORDER BY o.created_at DESC, invoice_number DESC");
 }
 
 QString SalesReportQueries::buildSalesDiscountByEmployeeChart(const QString &clause)

@@ -15,11 +15,13 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QVarLengthArray>
 #include <QtConcurrent>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -81,6 +83,14 @@ QCoro::Task<QList<M>> recordsOf(QString sql, QVariantList params)
     co_return co_await inWorker<QList<M>, syncdb::Rows>(std::move(rows), &mapped<M>);
 }
 
+// The same from a grid read (no row map made per row), local times read through the days' offsets.
+template <typename M>
+QCoro::Task<QList<M>> datedGridRecordsOf(QString sql, QVariantList params)
+{
+    syncdb::RowGrid grid = co_await gridOf(std::move(sql), std::move(params));
+    co_return co_await ReportTasks::datedRecordsInWorker<M>(std::move(grid));
+}
+
 // The grids of one statement's parts joined in order into one.
 syncdb::RowGrid joined(std::vector<syncdb::RowGrid> parts)
 {
@@ -122,11 +132,13 @@ QList<Span> spansOf(std::optional<QDate> from, std::optional<QDate> to)
     return spans;
 }
 
-// The invoice rows of one span of days and, when asked, the rows of their lines, asked as soon as
-// the span's invoices are in.
+// The invoice rows of one span of days and, when asked, their lines, asked as soon as the span's
+// invoices are in. The span's lines become records on a worker while the other spans still read, and
+// give the span's invoices their item names and cost there: an invoice's lines are all read with its
+// span, so that each span's lines are those the whole range's would be, in their order.
 struct SpanRows {
     QList<SalesMovementRowModel> rows;
-    std::vector<syncdb::RowGrid> lines;
+    QList<SalesMovementLineModel> lines;
 };
 
 QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
@@ -139,7 +151,19 @@ QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMeth
         ids.reserve(out.rows.size());
         for (const SalesMovementRowModel &row : out.rows)
             ids.append(row.invoiceNumber);
-        out.lines = co_await lineRowsOf(ids);
+        std::vector<syncdb::RowGrid> parts = co_await lineRowsOf(ids);
+        auto records = [parts = std::move(parts), rows = std::move(out.rows)]() mutable {
+            SpanRows built;
+            built.rows = std::move(rows);
+            syncdb::RowGrid grid = joined(std::move(parts));
+            if (grid.rowCount() > 0)
+                built.lines = _SalesReportsService::_linesWithItems(grid, built.rows);
+            ReportTasks::freeOffThread(std::move(grid));
+            return std::make_shared<SpanRows>(std::move(built));
+        };
+        // Handed over through a pointer, so that the future keeps no copy of the lists.
+        const std::shared_ptr<SpanRows> built = co_await ReportTasks::offThread(std::move(records));
+        out = std::move(*built);
     }
     co_return out;
 }
@@ -190,34 +214,30 @@ rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<Q
         loads.push_back(settle(spanRows(span, paymentMethods, withLines)));
     FirstError failure;
     std::vector<QList<SalesMovementRowModel>> rowParts;
-    std::vector<syncdb::RowGrid> lineParts;
+    std::vector<QList<SalesMovementLineModel>> lineParts;
     for (QCoro::Task<Settled<SpanRows>> &load : loads) {
         Settled<SpanRows> settled = co_await std::move(load);
         SpanRows part = failure.take(settled);
         rowParts.push_back(std::move(part.rows));
-        for (syncdb::RowGrid &grid : part.lines)
-            lineParts.push_back(std::move(grid));
+        lineParts.push_back(std::move(part.lines));
     }
     failure.raise();
-    // The spans' invoices and line grids are joined on a worker (hundreds of thousands of invoices,
-    // millions of cells), where the lines become records and give the invoices their item names and
-    // cost; the grid is freed off the UI thread.
+    // The spans' invoices are joined, and their lines merged into the one order of the range's, on a
+    // worker (hundreds of thousands of records).
     using Built = std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>;
-    QFuture<Built> building = QtConcurrent::run([rowParts = std::move(rowParts), lineParts = std::move(lineParts), withLines]() mutable {
-        Built built;
+    auto joining = [rowParts = std::move(rowParts), lineParts = std::move(lineParts)]() mutable {
+        auto built = std::make_shared<Built>();
         qsizetype count = 0;
         for (const QList<SalesMovementRowModel> &part : rowParts)
             count += part.size();
-        built.first.reserve(count);
+        built->first.reserve(count);
         for (QList<SalesMovementRowModel> &part : rowParts)
-            built.first += std::move(part);
-        syncdb::RowGrid grid = joined(std::move(lineParts));
-        if (withLines && grid.rowCount() > 0)
-            built.second = _SalesReportsService::_linesWithItems(grid, built.first);
-        ReportTasks::freeOffThread(std::move(grid));
+            built->first += std::move(part);
+        built->second = _SalesReportsService::_mergedLines(std::move(lineParts));
         return built;
-    });
-    co_return co_await building;
+    };
+    const std::shared_ptr<Built> built = co_await ReportTasks::offThread(std::move(joining));
+    co_return std::move(*built);
 }
 
 // The method totals, then the bank breakdown of their bank total.
@@ -340,7 +360,7 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
     syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns, withItems), params);
-    co_return co_await inWorker(std::move(rows), &mappedGrid<SalesMovementRowModel>);
+    co_return co_await ReportTasks::datedRecordsInWorker<SalesMovementRowModel>(std::move(rows));
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -464,6 +484,29 @@ QList<SalesMovementLineModel> _SalesReportsService::_linesWithItems(const syncdb
     return linesOf(rows, &invoices);
 }
 
+QList<SalesMovementLineModel> _SalesReportsService::_mergedLines(std::vector<QList<SalesMovementLineModel>> parts)
+{
+    // Each part is in line order and no order has lines in two parts: merged by order id alone, each
+    // line moved once, from the part whose next line has the least order id (the earlier part on a tie).
+    qsizetype count = 0;
+    for (const QList<SalesMovementLineModel> &part : parts)
+        count += part.size();
+    QList<SalesMovementLineModel> merged;
+    merged.reserve(count);
+    std::vector<qsizetype> next(parts.size(), 0);
+    for (qsizetype n = 0; n < count; ++n) {
+        size_t least = parts.size();
+        for (size_t k = 0; k < parts.size(); ++k) {
+            if (next[k] >= parts[k].size())
+                continue;
+            if (least == parts.size() || parts[k].at(next[k]).orderId < parts[least].at(next[least]).orderId)
+                least = k;
+        }
+        merged.append(std::move(parts[least][next[least]++]));
+    }
+    return merged;
+}
+
 QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> *invoices)
 {
     const GridColumns columns(rows);
@@ -502,7 +545,12 @@ QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGri
     });
     QList<SalesMovementLineModel> lines;
     lines.reserve(keyed.size());
-    QSet<QString> seen; // order id and product of the lines already numbered
+    // The products of the order's lines already numbered (an order's lines are next to each other):
+    // looked through in turn, or kept in a set once the order has many.
+    constexpr qsizetype kFewProducts = 32;
+    QVarLengthArray<const QString *, kFewProducts> seen;
+    QSet<QString> seenMany;
+    const QString *seenOrder = nullptr;
     // The item names and cost of each order, its lines being next to each other.
     struct Items {
         QStringList names;
@@ -512,9 +560,24 @@ QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGri
     Items *current = nullptr;
     const QString *currentOrder = nullptr;
     for (Keyed &k : keyed) {
-        const QString key = k.orderId + QChar(0x1F) + k.product;
-        k.line.returnedValue = seen.contains(key) ? 0 : k.productReturned;
-        seen.insert(key);
+        if (!seenOrder || *seenOrder != k.orderId) {
+            seen.clear();
+            seenMany.clear();
+        }
+        seenOrder = &k.orderId;
+        bool numbered = false;
+        if (seen.size() < kFewProducts) {
+            numbered = std::any_of(seen.cbegin(), seen.cend(), [&k](const QString *product) { return *product == k.product; });
+            if (!numbered)
+                seen.append(&k.product);
+            if (seen.size() == kFewProducts)
+                for (const QString *product : seen)
+                    seenMany.insert(*product);
+        } else {
+            numbered = seenMany.contains(k.product);
+            seenMany.insert(k.product);
+        }
+        k.line.returnedValue = numbered ? 0 : k.productReturned;
         if (invoices) {
             if (!currentOrder || *currentOrder != k.orderId)
                 current = &items[k.orderId];
@@ -619,7 +682,7 @@ _SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens p
     const syncdb::RowGrid rowGrid = failure.take(rows);
     const syncdb::RowGrid lineGrid = lines ? joined(failure.take(*lines)) : syncdb::RowGrid{};
     failure.raise();
-    out.first = mappedGrid<SalesMovementRowModel>(rowGrid);
+    out.first = mappedDatedGrid<SalesMovementRowModel>(rowGrid);
     if (withLines && lineGrid.rowCount() > 0)
         out.second = _linesWithItems(lineGrid, out.first);
     co_return out;
@@ -666,7 +729,7 @@ QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscount
     if (!clause)
         co_return SalesDiscountReportDataModel{};
     auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesDiscountSummary(*clause), params));
-    auto rowsLoad = settle(recordsOf<SalesDiscountRowModel>(SalesReportQueries::buildSalesDiscountRows(*clause), params));
+    auto rowsLoad = settle(datedGridRecordsOf<SalesDiscountRowModel>(SalesReportQueries::buildSalesDiscountRows(*clause), params));
     auto employeesLoad = settle(_chart(SalesReportQueries::buildSalesDiscountByEmployeeChart(*clause), params));
     Settled<syncdb::Rows> summary = co_await std::move(summaryLoad);
     Settled<QList<SalesDiscountRowModel>> rows = co_await std::move(rowsLoad);

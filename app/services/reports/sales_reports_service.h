@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 // The three sales reports of the selected pharmacy (movement, returns, discounts) over the local
 // database: each load's statements run at once and the rows become one record. No state.
@@ -87,6 +88,10 @@ public:
     // names, an unnamed one as the empty text, joined with ", " in line order) and its cost (the
     // lines' costs summed) from them: what the rows' statement would read again of the same lines.
     static QList<SalesMovementLineModel> _linesWithItems(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> &invoices);
+
+    // The lines of parts each in the order of _linesOf, no order's lines in two parts, as one list in
+    // that order.
+    static QList<SalesMovementLineModel> _mergedLines(std::vector<QList<SalesMovementLineModel>> parts);
 
 private:
     static QCoro::Task<QList<SalesChartPointModel>> _chart(QString sql, QVariantList params);
