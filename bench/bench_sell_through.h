@@ -54,16 +54,18 @@ inline void writeSellThroughBench(syncdb::Connection &c, const QString &org, con
 }
 
 // Every movement of products op0… (`products` of them) with its order, in replay order, written by
-// hand in the parts the goods-movement report reads: its first rows' products first, then the rest in
-// a part per reader but one. Parameters bound: the pharmacy and the part's products.
-inline std::vector<std::pair<QString, QVariantList>> sellThroughMovementsByHand(const QString &org, int products)
+// hand in the parts the goods-movement report reads: with `firstRowsApart`, its first rows' products
+// first, then the rest; the rest in parts shared evenly by the readers but one. Parameters bound: the
+// pharmacy and the part's products.
+inline std::vector<std::pair<QString, QVariantList>> sellThroughMovementsByHand(const QString &org, int products, bool firstRowsApart = true)
 {
     QStringList ids;
     for (int i = 0; i < products; ++i)
         ids << QStringLiteral("op%1").arg(i);
-    const int first = _SupplierSellThroughReportService::kFirstRowsProducts;
+    const int first = firstRowsApart ? _SupplierSellThroughReportService::kFirstRowsProducts : 0;
     QList<QStringList> parts = _SupplierSellThroughReportService::_batches(ids.mid(first), std::max(1, PowerSyncManager::db().readerCount() - 1));
-    parts.prepend(ids.mid(0, first));
+    if (first > 0)
+        parts.prepend(ids.mid(0, first));
     std::vector<std::pair<QString, QVariantList>> statements;
     for (const QStringList &part : parts) {
         if (part.isEmpty())

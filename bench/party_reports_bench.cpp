@@ -28,6 +28,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include <syncdb/connection.h>
 
 namespace {
@@ -284,9 +286,24 @@ void BM_PartyReports(benchmark::State &state)
             const QString sellSize =
                 QStringLiteral("a supplier of %1 products, %2 movements").arg(sellThroughProducts()).arg(sellThroughMovements());
             const int sellRuns = benchRuns(5);
-            timeFigure("sell-through report", sellSize, sellRuns,
-                       [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt)).rows.size()); },
-                       2000);
+            // The whole report (no first rows apart) beside the same movements by hand, in the parts it
+            // reads, started at once on the readers; the same products and quantity delivered on both sides.
+            const std::vector<std::pair<QString, QVariantList>> wholeByHand = sellThroughMovementsByHand(kOrg, sellThroughProducts(), false);
+            std::pair<long long, double> reportGot{-1, 0}, reportHand{-2, 0};
+            timeAgainstRaw(
+                "sell-through report", sellSize, sellRuns,
+                [&](int) { reportHand = sellThroughDeliveredByHand(gridsSideBySide(wholeByHand)); },
+                [&](int) {
+                    const SupplierSellThroughData data = wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt));
+                    double delivered = 0;
+                    for (const SupplierSellThroughRowModel &row : data.rows)
+                        delivered += row.bought;
+                    reportGot = {data.rows.size(), delivered};
+                },
+                2000);
+            benchCheck(reportGot.first == reportHand.first && std::abs(reportGot.second - reportHand.second) < 0.005,
+                       QStringLiteral("sell-through report: %1 rows, %2 delivered; by hand %3, %4")
+                           .arg(reportGot.first).arg(reportGot.second).arg(reportHand.first).arg(reportHand.second));
             // Its parts: the event statements, then the replay of their rows.
             QStringList ids;
             for (int i = 0; i < sellThroughProducts(); ++i)
@@ -305,7 +322,7 @@ void BM_PartyReports(benchmark::State &state)
                 eventRows += grid.rowCount();
             timeFigure("sell-through replay", QStringLiteral("%1 event rows").arg(eventRows), sellRuns, [&](int) {
                 for (const syncdb::RowGrid &grid : grids)
-                    benchmark::DoNotOptimize(FifoSellThrough::replayGrid(grid, std::nullopt, "s0", std::nullopt).size());
+                    benchmark::DoNotOptimize(_SupplierSellThroughReportService::_replayPart(grid, std::nullopt, "s0", std::nullopt).size());
             });
             timeFigure("sell-through events (raw SQL: movements with their orders)", sellSize, sellRuns, [&](int) {
                 const QVariantList params{kOrg};
@@ -343,7 +360,7 @@ void BM_PartyReports(benchmark::State &state)
             for (int k = 0; k < sellRuns; ++k)
                 stall = std::max(stall, longestStallMs([] { return ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt); }));
             reportFigure(BenchFigure{"sell-through longest UI stall", sellSize, stall, std::nullopt, 50.0, {}});
-            // The stall apart: the first batch's event statement, and the background replay of every row.
+            // The stall apart: the first batch's event statement, and the background replay of a part.
             const QVariantList firstBatch = SupplierSellThroughQueries::eventParams(kOrg, _SupplierSellThroughReportService::_batches(ids).first());
             const QString firstSql = SupplierSellThroughQueries::buildEvents(int(firstBatch.size() - 1));
             reportFigure(BenchFigure{"sell-through UI stall: one event statement", sellSize,
@@ -353,10 +370,15 @@ void BM_PartyReports(benchmark::State &state)
                                          ReportTasks::freeOffThread(std::move(events));
                                      }),
                                      std::nullopt, 50.0, {}});
+            const syncdb::RowGrid firstPart = grids.front();
             reportFigure(BenchFigure{"sell-through UI stall: the replay", sellSize,
                                      longestStallMs([&]() -> QCoro::Task<void> {
-                                         co_await FifoSellThrough::replayGridInBackground(grids.front(), std::nullopt, QStringLiteral("s0"),
-                                                                                          std::nullopt);
+                                         std::function<std::size_t()> replay = [firstPart] {
+                                             return std::size_t(_SupplierSellThroughReportService::_replayPart(firstPart, std::nullopt,
+                                                                                                        QStringLiteral("s0"), std::nullopt)
+                                                                    .size());
+                                         };
+                                         co_await ReportTasks::offThread(std::move(replay));
                                      }),
                                      std::nullopt, 50.0, {}});
         }

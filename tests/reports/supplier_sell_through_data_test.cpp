@@ -5,6 +5,9 @@
 
 #include "services/reports/supplier_sell_through_report_service.h"
 #include "services/reports_service.h"
+#include "repositories/_shared/sql_fragments.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
@@ -57,18 +60,34 @@ protected:
         movement("m-count-in", "P", "in", "1", "2", "2024-03-04T09:00:00.000", "Stocktaking", {{"stocktaking_id", "stk-1"}});
         movement("m-count-out", "P", "out", "3", "2", "2024-03-04T09:10:00.000", "Stocktaking", {{"stocktaking_id", "stk-1"}});
     }
-    static syncdb::Rows events(const QStringList &ids)
+    // The rows of a part of the products, as the report reads them.
+    static syncdb::RowGrid partRows(const QStringList &ids)
     {
-        const QVariantList params = SupplierSellThroughQueries::eventParams(kOrg, ids);
-        return awaitTask(PowerSyncManager::db().getAll(SupplierSellThroughQueries::buildEvents(int(ids.size())), params));
+        return awaitTask(PowerSyncManager::db().getGrid(SupplierSellThroughQueries::buildEvents(int(ids.size())),
+                                                        SupplierSellThroughQueries::eventParams(kOrg, ids)));
     }
-    static QStringList eventTexts(const syncdb::Rows &rows)
+    // The events of the products, one after the other in the order given.
+    static QList<SellThroughEvent> events(const QStringList &ids)
+    {
+        const QHash<QString, QList<SellThroughEvent>> byProduct = Service::_events(partRows(ids));
+        QList<SellThroughEvent> out;
+        for (const QString &id : ids)
+            out += byProduct.value(id);
+        return out;
+    }
+    static QStringList eventTexts(const QList<SellThroughEvent> &events)
     {
         QStringList out;
-        for (const syncdb::Row &r : rows)
-            out << QStringLiteral("%1 %2 %3 %4").arg(r.value("kind").toString(), r.value("qty").toString(),
-                                                   r.value("source").toString(), r.value("unit_cost").toString());
+        for (const SellThroughEvent &e : events)
+            out << QStringLiteral("%1 %2 %3 %4").arg(kindText(e.kind), QString::number(e.quantity), e.source,
+                                                   e.unitCost ? QString::number(*e.unitCost) : QString());
         return out;
+    }
+    static QString kindText(SellThroughKind kind)
+    {
+        // In the order of the kinds.
+        static const char *const texts[] = {"acquisition", "sale", "sale_return", "supplier_return", "other_issue"};
+        return QString::fromLatin1(texts[int(kind)]);
     }
 };
 
@@ -81,6 +100,109 @@ Row row(const QString &name, double bought, double sold, double remaining, const
     r.sold = sold;
     r.remaining = remaining;
     return r;
+}
+
+// The events as a single statement reads them: every movement classified, paired with its request
+// lines and ordered in SQL. The report's part reads must give the same events in the same order.
+QString secondOf(const QString &column)
+{
+    return QStringLiteral("REPLACE(substr(COALESCE(%1, ''), 1, 19), 'T', ' ')").arg(column);
+}
+
+QString wholeEventStatement(int count)
+{
+    // The pharmacy is parameter 1 and the ids parameters 2 onwards, each bound once and read by the
+    // movements and the request lines alike.
+    QStringList numbered;
+    numbered.reserve(count);
+    for (int i = 0; i < count; ++i)
+        numbered << QStringLiteral("?%1").arg(i + 2);
+    const QString ids = numbered.join(QLatin1Char(','));
+    // The movements and request lines are read through their product index: the pharmacy's index
+    // ("+" keeps it out) would walk every movement of the pharmacy for each batch. A movement's real
+    // order is joined once per row. Deliveries, refunds and departures are classified in one pass
+    // over the movements (one pairing with the request lines), stocktakings netted per count apart;
+    // the rows carry only what the replay reads: the time of acquisitions alone (the order keys stay
+    // inside), no blank source or batch.
+    return QStringLiteral(
+               "WITH mv AS (SELECT opt.id AS id, opt.organization_product_id AS op_id, opt.type AS type, "
+               "COALESCE(opt.transfer_id, '') AS transfer_id, COALESCE(opt.stocktaking_id, '') AS stocktaking_id, "
+               "COALESCE(opt.description, '') AS description, COALESCE(opt.batch_id, '') AS batch_id, "
+               "CAST(COALESCE(opt.quantity, 0) AS REAL) AS qty, CAST(COALESCE(opt.cost_price, 0) AS REAL) AS cost, "
+               "opt.created_at AS created_at, %1 AS at, "
+               "CASE WHEN o.id IS NULL THEN NULL ELSE LOWER(COALESCE(o.type, '')) END AS order_type "
+               "FROM organization_product_transactions opt LEFT JOIN orders o ON o.id = substr(opt.description, -36) "
+               "AND o.deleted_at IS NULL AND o.organization_id = ?1%2 "
+               "WHERE opt.deleted_at IS NULL AND +opt.organization_id = ?1 "
+               "AND opt.organization_product_id IN (%3)), "
+               "pair AS (SELECT op_id, sec, dir, MIN(tag) AS source, COUNT(DISTINCT tag) AS n FROM ("
+               "SELECT i.organization_product_id AS op_id, %4 AS sec, "
+               "CASE WHEN LOWER(COALESCE(r.type, '')) = 'return' THEN 'out' ELSE 'in' END AS dir, "
+               "CASE WHEN LOWER(COALESCE(r.status, '')) IN ('cancelled', 'rejected') THEN 'void:' || r.id "
+               "ELSE COALESCE(r.supplier_id, '') END AS tag "
+               "FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
+               "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND +r.organization_id = ?1 "
+               "AND i.organization_product_id IN (%3) "
+               "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
+               "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
+               "GROUP BY op_id, sec, dir), "
+               // The counts read the movements apart, without their orders, in the creation index: it
+               // holds the count's id, so that only a count's movements are read from the table.
+               "counted AS (SELECT s.organization_product_id AS op_id, s.stocktaking_id AS stocktaking_id, MAX(s.created_at) AS last_at, "
+               "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) "
+               "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) ELSE 0 END) AS net_qty, "
+               "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) "
+               "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) ELSE 0 END) AS net_value "
+               "FROM organization_product_transactions s INDEXED BY opt_op_created WHERE s.organization_product_id IN (%3) "
+               "AND COALESCE(s.stocktaking_id, '') != '' AND s.deleted_at IS NULL AND +s.organization_id = ?1 "
+               "GROUP BY s.organization_product_id, s.stocktaking_id), "
+               "ev AS ("
+               // Intake: deliveries, and sale refunds whose description ends with a real return order.
+               // Departures: cancelled purchases, sales, returns to a supplier, anything else.
+               "SELECT m.op_id AS op_id, m.at AS at, "
+               "CASE WHEN m.type = 'in' AND m.order_type = 'return' THEN 1 WHEN m.type = 'in' THEN 0 ELSE 1 END AS sort_kind, "
+               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN 'sale_return' ELSE 'acquisition' END) "
+               "WHEN m.description LIKE 'Cancel of order request %' THEN 'supplier_return' "
+               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN 'sale' "
+               "WHEN p.n = 1 THEN 'supplier_return' ELSE 'other_issue' END AS kind, m.qty AS qty, "
+               "CASE WHEN m.type != 'in' OR m.order_type = 'return' THEN NULL WHEN m.cost > 0 THEN m.cost ELSE NULL END AS unit_cost, "
+               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN '' WHEN p.n = 1 THEN p.source ELSE '' END) "
+               "WHEN m.description LIKE 'Cancel of order request %' THEN 'void:' || substr(m.description, 25, 36) "
+               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN '' "
+               "WHEN p.n = 1 THEN p.source ELSE '' END AS source, m.id AS opt_id, m.batch_id AS batch_id "
+               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = m.type "
+               "WHERE m.type IN ('in', 'out') AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
+               "UNION ALL "
+               // Stocktakings, netted per count: a surplus comes in, a loss goes out.
+               "SELECT c.op_id, %5, CASE WHEN c.net_qty > 0 THEN 0 ELSE 1 END, "
+               "CASE WHEN c.net_qty > 0 THEN 'acquisition' ELSE 'other_issue' END, ABS(c.net_qty), "
+               "CASE WHEN c.net_qty > 0 AND c.net_value > 0 THEN c.net_value / c.net_qty ELSE NULL END, '', "
+               "c.stocktaking_id, '' FROM counted c WHERE ABS(c.net_qty) > 0.000001) "
+               "SELECT op_id, CASE WHEN kind = 'acquisition' THEN at END AS at, kind, qty, unit_cost, "
+               "NULLIF(source, '') AS source, NULLIF(batch_id, '') AS batch_id FROM ev "
+               "ORDER BY op_id, ev.at, sort_kind, opt_id")
+        .arg(secondOf(QStringLiteral("opt.created_at")), ReportRowGuards::realOrders(QStringLiteral("o")),
+             ids, secondOf(QStringLiteral("i.created_at")), secondOf(QStringLiteral("c.last_at")));
+}
+
+// An event as text, every field of it.
+QString eventText(const SellThroughEvent &e)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(e.at, QString::number(int(e.kind)), QString::number(e.quantity, 'g', 17), e.unitCost ? QString::number(*e.unitCost, 'g', 17) : QStringLiteral("-"),
+             e.source, e.batchId);
+}
+
+QString lineText(const SellThroughLine &l)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(l.receivedQty, 0, 'g', 17)
+        .arg(l.costedReceivedQty, 0, 'g', 17)
+        .arg(l.receivedCost, 0, 'g', 17)
+        .arg(l.soldQty, 0, 'g', 17)
+        .arg(l.soldCost, 0, 'g', 17)
+        .arg(l.returnedToSupplierQty, 0, 'g', 17)
+        .arg(l.otherOutQty, 0, 'g', 17);
 }
 
 QStringList names(const QList<Row> &rows)
@@ -329,4 +451,108 @@ TEST_F(SellThroughTest, ADeliveryBehindOlderStockCountsAsSoldOnlyOnceThatStockIs
     order(uid(2), "purchase", 90, "2024-03-05T10:00:00.000");
     movement("m-sale-2", "P", "out", "9", "2", "2024-03-05T10:00:00.000", "Sale of order " + uid(2));
     EXPECT_DOUBLE_EQ(sold(), 2); // 13 sold: the opening 11, then 2 of the delivery
+}
+
+// Random movements of a few products in few seconds (ties within a second, "T" or blank times, text
+// beyond the first plane), of every kind the reads tell apart: deliveries paired with one, two or no
+// suppliers' lines, cancelled and rejected requests, returns of a cancelled purchase, sales of live,
+// cancelled, deleted, child and other pharmacies' orders, refunds, cancellations, counts, transfers,
+// deleted rows, zero and tiny quantities, batches. Each product's events and its line for each
+// supplier are those of the single statement.
+TEST_F(SellThroughTest, PartReadsGiveTheSingleStatementsEventsOverRandomMovements)
+{
+    const QStringList suppliers{kS, kS2, QString()};
+    const QStringList seconds{"2024-03-01T09:00:00", "2024-03-01 09:00:00", "2024-03-01T09:00:01", "2024-03-02T10:00:00",
+                              "2024-03-0\U0001F600T10:00:00", "2024-03-0\uFF21T10:00:00"};
+    for (int seed = 1; seed <= 12; ++seed) {
+        QRandomGenerator dice(static_cast<quint32>(seed));
+        const auto pick = [&dice](const QStringList &from) { return from.at(int(dice.bounded(quint32(from.size())))); };
+        const auto at = [&] {
+            return pick(seconds) + QStringLiteral(".%1").arg(dice.bounded(1000), 3, 10, QLatin1Char('0'));
+        };
+        QStringList ids;
+        for (int p = 0; p < 4; ++p)
+            ids << QStringLiteral("r%1-p%2").arg(seed).arg(p);
+        // Orders: sales and refunds, some cancelled, deleted, of another pharmacy or the child of another.
+        QStringList orders;
+        for (int k = 0; k < 6; ++k) {
+            const QString id = uid(seed * 100 + k);
+            orders << id;
+            QVariantMap extra;
+            const int shape = int(dice.bounded(6));
+            if (shape == 1)
+                extra.insert("status", "cancelled");
+            else if (shape == 2)
+                extra.insert("deleted_at", "2024-04-01T00:00:00.000");
+            else if (shape == 3)
+                extra.insert("organization_id", "org-other");
+            else if (shape == 4 && k > 0)
+                extra.insert("parent_id", orders.first());
+            order(id, dice.bounded(3) == 0 ? (dice.bounded(2) ? "return" : "RETURN") : "purchase", 10, at(), extra);
+        }
+        // Requests of the suppliers: purchases and returns, some cancelled or rejected, a return whose
+        // parent purchase was cancelled.
+        QStringList requests;
+        for (int k = 0; k < 5; ++k) {
+            const QString id = uid(seed * 100 + 50 + k);
+            requests << id;
+            const QString status = pick({"completed", "completed", "cancelled", "Rejected"});
+            QVariantMap extra;
+            if (k > 0 && dice.bounded(4) == 0)
+                extra.insert("parent_id", requests.first());
+            request(id, pick(suppliers), dice.bounded(3) == 0 ? "return" : "purchase", status, at(), extra);
+        }
+        int n = 0;
+        for (const QString &product : ids) {
+            for (int k = 0; k < 8; ++k)
+                requestLine(QStringLiteral("%1-l%2").arg(product).arg(k), pick(requests), product, at());
+            for (int k = 0; k < 24; ++k) {
+                const QString type = pick({"in", "in", "out", "out", "out", "IN", "adjust"});
+                const QString quantity = pick({"1", "2", "3.5", "0", "-1", "0.0000001", "12"});
+                QString description = pick({"Purchase invoice", "Sale of order ", "Refund of order ", "Cancel of order request ",
+                                            "cancel OF ORDER request ", "x"});
+                // Now and then a bare cancellation, no request id after it.
+                if (description.endsWith(' ') && dice.bounded(6) != 0)
+                    description += description.startsWith("Sale") || description.startsWith("Refund") ? pick(orders) : pick(requests);
+                QVariantMap extra;
+                const int shape = int(dice.bounded(12));
+                if (shape == 0)
+                    extra.insert("transfer_id", "tr-1");
+                else if (shape <= 2)
+                    extra.insert("stocktaking_id", pick({"stk-a", "stk-b"}));
+                else if (shape == 3)
+                    extra.insert("deleted_at", "2024-04-01T00:00:00.000");
+                else if (shape == 4)
+                    extra.insert("organization_id", "org-other");
+                if (dice.bounded(3) == 0)
+                    extra.insert("batch_id", pick({"b-1", "b-2"}));
+                if (dice.bounded(8) == 0)
+                    description = QString();
+                movement(QStringLiteral("%1-m%2").arg(product).arg(n++, 3, 10, QLatin1Char('0')), product, type, quantity,
+                         pick({"0", "2", "2.5", ""}), at(), description, extra);
+            }
+        }
+
+        const syncdb::Rows whole = awaitTask(PowerSyncManager::db().getAll(wholeEventStatement(int(ids.size())),
+                                                                            SupplierSellThroughQueries::eventParams(kOrg, ids)));
+        QHash<QString, QStringList> expected;
+        for (const syncdb::Row &row : whole)
+            if (const std::optional<SellThroughEvent> e = SellThroughEvent::fromRow(row))
+                expected[row.value("op_id").toString()] << eventText(*e);
+        const syncdb::RowGrid rows = partRows(ids);
+        const QHash<QString, QList<SellThroughEvent>> byProduct = Service::_events(rows);
+        for (const QString &product : ids) {
+            QStringList got;
+            for (const SellThroughEvent &e : byProduct.value(product))
+                got << eventText(e);
+            EXPECT_EQ(got, expected.value(product)) << qPrintable(product);
+        }
+        for (const QString &supplier : suppliers) {
+            const QHash<QString, SellThroughLine> before = FifoSellThrough::replayRows(whole, std::nullopt, supplier, std::nullopt);
+            const QHash<QString, SellThroughLine> after = Service::_replayPart(rows, std::nullopt, supplier, std::nullopt);
+            EXPECT_EQ(after.keys().size(), before.keys().size());
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                EXPECT_EQ(lineText(after.value(it.key())), lineText(it.value())) << qPrintable(it.key());
+        }
+    }
 }

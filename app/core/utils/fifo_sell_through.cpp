@@ -345,19 +345,3 @@ QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayRowsInBackgr
                            toDay = std::move(toDay)] { return replayRows(rows, fromDay, supplierId, toDay); });
     co_return co_await future;
 }
-
-QCoro::Task<QHash<QString, SellThroughLine>> FifoSellThrough::replayGridInBackground(syncdb::RowGrid grid,
-                                                                                    std::optional<QString> fromDay,
-                                                                                    QString supplierId,
-                                                                                    std::optional<QString> toDay)
-{
-    QFuture<QHash<QString, SellThroughLine>> future =
-        QtConcurrent::run([grid = std::move(grid), fromDay = std::move(fromDay), supplierId = std::move(supplierId),
-                           toDay = std::move(toDay)]() mutable {
-            QHash<QString, SellThroughLine> lines = replayGrid(grid, fromDay, supplierId, toDay);
-            // The cells are let go here, off the caller's thread.
-            grid = {};
-            return lines;
-        });
-    co_return co_await future;
-}

@@ -63,11 +63,6 @@ public:
                                                       const std::optional<QString> &fromDay,
                                                       const QString &supplierId,
                                                       const std::optional<QString> &toDay);
-    // replayGrid in a background worker, which also lets go of the grid.
-    static QCoro::Task<QHash<QString, SellThroughLine>> replayGridInBackground(syncdb::RowGrid grid,
-                                                                              std::optional<QString> fromDay,
-                                                                              QString supplierId,
-                                                                              std::optional<QString> toDay);
     static SellThroughLine replay(const QList<SellThroughEvent> &events, const std::optional<QString> &fromDay,
                                   const QString &supplierId, const std::optional<QString> &toDay);
 

@@ -8,7 +8,6 @@
 
 #include <syncdb/database.h>
 
-#include <QSet>
 
 #include <algorithm>
 #include <vector>
@@ -24,15 +23,6 @@ QString sec(const QString &column)
 const QString kLiveRequest = QStringLiteral(
     "r.deleted_at IS NULL AND LOWER(COALESCE(r.status, '')) NOT IN ('cancelled', 'rejected') "
     "AND NOT EXISTS (SELECT 1 FROM order_requests pr WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled')");
-
-QString marks(int count)
-{
-    QStringList list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list << QStringLiteral("?");
-    return list.join(QLatin1Char(','));
-}
 
 } // namespace
 
@@ -66,86 +56,75 @@ const QString SupplierSellThroughQueries::purchaseGapRequests =
         .arg(sec(QStringLiteral("r.created_at")), kLiveRequest);
 
 const QString SupplierSellThroughQueries::productsForSupplier =
-    QStringLiteral("SELECT DISTINCT i.organization_product_id AS op_id FROM order_request_items i "
+    QStringLiteral("SELECT DISTINCT i.organization_product_id AS op_id, COALESCE(p.name, '') AS product_name, "
+                   "COALESCE(p.bar_code, '') AS bar_code FROM order_request_items i "
                    "JOIN order_requests r ON r.id = i.order_request_id AND r.deleted_at IS NULL "
+                   "LEFT JOIN organization_products op ON op.id = i.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
                    "WHERE i.deleted_at IS NULL AND COALESCE(i.organization_product_id, '') != '' "
                    "AND r.supplier_id = ? AND r.organization_id = ? AND LOWER(COALESCE(r.type, '')) = 'purchase' AND ") +
     kLiveRequest;
 
-QString SupplierSellThroughQueries::buildEvents(int count)
+namespace {
+
+// The pharmacy is parameter 1 and the ids parameters 2 onwards, each bound once.
+QString numberedIds(int count)
 {
-    // The pharmacy is parameter 1 and the ids parameters 2 onwards, each bound once and read by the
-    // movements and the request lines alike.
     QStringList numbered;
     numbered.reserve(count);
     for (int i = 0; i < count; ++i)
         numbered << QStringLiteral("?%1").arg(i + 2);
-    const QString ids = numbered.join(QLatin1Char(','));
-    // The movements and request lines are read through their product index: the pharmacy's index
-    // ("+" keeps it out) would walk every movement of the pharmacy for each batch. A movement's real
-    // order is joined once per row. Deliveries, refunds and departures are classified in one pass
-    // over the movements (one pairing with the request lines), stocktakings netted per count apart;
-    // the rows carry only what the replay reads: the time of acquisitions alone (the order keys stay
-    // inside), no blank source or batch.
+    return numbered.join(QLatin1Char(','));
+}
+
+} // namespace
+
+QString SupplierSellThroughQueries::buildEvents(int count)
+{
+    // One statement a part, so that the parts started at once spread over the readers. The movements
+    // are read in the product and creation index with no sort: the replay orders and classifies each
+    // product's events on its worker, so that a reader only walks the movements and finds each one's
+    // real order (only its return test is read). A cancellation's source is cut from its description
+    // here, where LIKE decides what is one. The request lines come grouped by second and
+    // direction; the counts, netted, read apart from the orders in the creation index, which holds the
+    // count's id, so that only a count's movements are read from the table.
+    const QString ids = numberedIds(count);
     return QStringLiteral(
-               "WITH mv AS (SELECT opt.id AS id, opt.organization_product_id AS op_id, opt.type AS type, "
-               "COALESCE(opt.transfer_id, '') AS transfer_id, COALESCE(opt.stocktaking_id, '') AS stocktaking_id, "
-               "COALESCE(opt.description, '') AS description, COALESCE(opt.batch_id, '') AS batch_id, "
-               "CAST(COALESCE(opt.quantity, 0) AS REAL) AS qty, CAST(COALESCE(opt.cost_price, 0) AS REAL) AS cost, "
-               "opt.created_at AS created_at, %1 AS at, "
-               "CASE WHEN o.id IS NULL THEN NULL ELSE LOWER(COALESCE(o.type, '')) END AS order_type "
-               "FROM organization_product_transactions opt LEFT JOIN orders o ON o.id = substr(opt.description, -36) "
-               "AND o.deleted_at IS NULL AND o.organization_id = ?1%2 "
-               "WHERE opt.deleted_at IS NULL AND +opt.organization_id = ?1 "
-               "AND opt.organization_product_id IN (%3)), "
-               "pair AS (SELECT op_id, sec, dir, MIN(tag) AS source, COUNT(DISTINCT tag) AS n FROM ("
-               "SELECT i.organization_product_id AS op_id, %4 AS sec, "
+               "SELECT 0 AS part, opt.organization_product_id AS op_id, opt.type AS type, CAST(COALESCE(opt.quantity, 0) AS REAL) AS qty, "
+               "CAST(COALESCE(opt.cost_price, 0) AS REAL) AS cost, opt.created_at AS created_at, "
+               "CASE WHEN o.id IS NULL THEN NULL WHEN LOWER(COALESCE(o.type, '')) = 'return' THEN 1 ELSE 0 END AS order_kind, "
+               "opt.id AS id, opt.batch_id AS batch_id, "
+               "CASE WHEN opt.description LIKE 'Cancel of order request %' THEN 'void:' || substr(opt.description, 25, 36) END AS void_source "
+               "FROM organization_product_transactions opt INDEXED BY opt_op_created LEFT JOIN orders o "
+               "ON o.id = substr(opt.description, -36) AND o.deleted_at IS NULL AND o.organization_id = ?1%1"
+               "WHERE opt.organization_product_id IN (%2) AND opt.deleted_at IS NULL AND +opt.organization_id = ?1 "
+               "AND opt.type IN ('in', 'out') AND COALESCE(opt.transfer_id, '') = '' AND COALESCE(opt.stocktaking_id, '') = '' "
+               "AND CAST(COALESCE(opt.quantity, 0) AS REAL) > 0 "
+               "UNION ALL "
+               // The returns of a cancelled purchase pair with nothing.
+               "SELECT 1, op_id, dir, NULL, NULL, sec, COUNT(DISTINCT tag), NULL, MIN(tag), NULL FROM ("
+               "SELECT i.organization_product_id AS op_id, %3 AS sec, "
                "CASE WHEN LOWER(COALESCE(r.type, '')) = 'return' THEN 'out' ELSE 'in' END AS dir, "
                "CASE WHEN LOWER(COALESCE(r.status, '')) IN ('cancelled', 'rejected') THEN 'void:' || r.id "
                "ELSE COALESCE(r.supplier_id, '') END AS tag "
                "FROM order_request_items i JOIN order_requests r ON r.id = i.order_request_id "
                "WHERE i.deleted_at IS NULL AND r.deleted_at IS NULL AND +r.organization_id = ?1 "
-               "AND i.organization_product_id IN (%3) "
+               "AND i.organization_product_id IN (%2) "
                "AND NOT (LOWER(COALESCE(r.type, '')) = 'return' AND EXISTS (SELECT 1 FROM order_requests pr "
                "WHERE pr.id = r.parent_id AND LOWER(COALESCE(pr.status, '')) = 'cancelled'))) "
-               "GROUP BY op_id, sec, dir), "
-               // The counts read the movements apart, without their orders, in the creation index: it
-               // holds the count's id, so that only a count's movements are read from the table.
-               "counted AS (SELECT s.organization_product_id AS op_id, s.stocktaking_id AS stocktaking_id, MAX(s.created_at) AS last_at, "
+               "GROUP BY op_id, sec, dir "
+               "UNION ALL "
+               "SELECT 2, op_id, CASE WHEN net_qty > 0 THEN 'acquisition' ELSE 'other_issue' END, ABS(net_qty), "
+               "CASE WHEN net_qty > 0 AND net_value > 0 THEN net_value / net_qty ELSE NULL END, %4, "
+               "CASE WHEN net_qty > 0 THEN 0 ELSE 1 END, stocktaking_id, NULL, NULL FROM ("
+               "SELECT s.organization_product_id AS op_id, s.stocktaking_id AS stocktaking_id, MAX(s.created_at) AS last_at, "
                "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) "
                "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) ELSE 0 END) AS net_qty, "
                "SUM(CASE WHEN s.type = 'in' THEN CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) "
                "WHEN s.type = 'out' THEN -CAST(COALESCE(s.quantity, 0) AS REAL) * CAST(COALESCE(s.cost_price, 0) AS REAL) ELSE 0 END) AS net_value "
-               "FROM organization_product_transactions s INDEXED BY opt_op_created WHERE s.organization_product_id IN (%3) "
+               "FROM organization_product_transactions s INDEXED BY opt_op_created WHERE s.organization_product_id IN (%2) "
                "AND COALESCE(s.stocktaking_id, '') != '' AND s.deleted_at IS NULL AND +s.organization_id = ?1 "
-               "GROUP BY s.organization_product_id, s.stocktaking_id), "
-               "ev AS ("
-               // Intake: deliveries, and sale refunds whose description ends with a real return order.
-               // Departures: cancelled purchases, sales, returns to a supplier, anything else.
-               "SELECT m.op_id AS op_id, m.at AS at, "
-               "CASE WHEN m.type = 'in' AND m.order_type = 'return' THEN 1 WHEN m.type = 'in' THEN 0 ELSE 1 END AS sort_kind, "
-               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN 'sale_return' ELSE 'acquisition' END) "
-               "WHEN m.description LIKE 'Cancel of order request %' THEN 'supplier_return' "
-               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN 'sale' "
-               "WHEN p.n = 1 THEN 'supplier_return' ELSE 'other_issue' END AS kind, m.qty AS qty, "
-               "CASE WHEN m.type != 'in' OR m.order_type = 'return' THEN NULL WHEN m.cost > 0 THEN m.cost ELSE NULL END AS unit_cost, "
-               "CASE WHEN m.type = 'in' THEN (CASE WHEN m.order_type = 'return' THEN '' WHEN p.n = 1 THEN p.source ELSE '' END) "
-               "WHEN m.description LIKE 'Cancel of order request %' THEN 'void:' || substr(m.description, 25, 36) "
-               "WHEN m.order_type IS NOT NULL AND m.order_type != 'return' THEN '' "
-               "WHEN p.n = 1 THEN p.source ELSE '' END AS source, m.id AS opt_id, m.batch_id AS batch_id "
-               "FROM mv m LEFT JOIN pair p ON p.op_id = m.op_id AND p.sec = m.at AND p.dir = m.type "
-               "WHERE m.type IN ('in', 'out') AND m.transfer_id = '' AND m.stocktaking_id = '' AND m.qty > 0 "
-               "UNION ALL "
-               // Stocktakings, netted per count: a surplus comes in, a loss goes out.
-               "SELECT c.op_id, %5, CASE WHEN c.net_qty > 0 THEN 0 ELSE 1 END, "
-               "CASE WHEN c.net_qty > 0 THEN 'acquisition' ELSE 'other_issue' END, ABS(c.net_qty), "
-               "CASE WHEN c.net_qty > 0 AND c.net_value > 0 THEN c.net_value / c.net_qty ELSE NULL END, '', "
-               "c.stocktaking_id, '' FROM counted c WHERE ABS(c.net_qty) > 0.000001) "
-               "SELECT op_id, CASE WHEN kind = 'acquisition' THEN at END AS at, kind, qty, unit_cost, "
-               "NULLIF(source, '') AS source, NULLIF(batch_id, '') AS batch_id FROM ev "
-               "ORDER BY op_id, ev.at, sort_kind, opt_id")
-        .arg(sec(QStringLiteral("opt.created_at")), ReportRowGuards::realOrders(QStringLiteral("o")),
-             ids, sec(QStringLiteral("i.created_at")), sec(QStringLiteral("c.last_at")));
+               "GROUP BY s.organization_product_id, s.stocktaking_id) WHERE ABS(net_qty) > 0.000001")
+        .arg(ReportRowGuards::realOrders(QStringLiteral("o")), ids, sec(QStringLiteral("i.created_at")), sec(QStringLiteral("last_at")));
 }
 
 QVariantList SupplierSellThroughQueries::eventParams(const QString &organizationId, const QStringList &ids)
@@ -156,13 +135,6 @@ QVariantList SupplierSellThroughQueries::eventParams(const QString &organization
     for (const QString &id : ids)
         params << id;
     return params;
-}
-
-QString SupplierSellThroughQueries::buildNames(int count)
-{
-    return QStringLiteral("SELECT op.id AS op_id, COALESCE(p.name, '') AS product_name, COALESCE(p.bar_code, '') AS bar_code "
-                          "FROM organization_products op LEFT JOIN products p ON p.id = op.product_id WHERE op.id IN (%1)")
-        .arg(marks(count));
 }
 
 QString _SupplierSellThroughReportService::_day(const QDate &day)
@@ -191,6 +163,210 @@ QList<QStringList> _SupplierSellThroughReportService::_batches(const QStringList
         start += size;
     }
     return batches;
+}
+
+namespace {
+
+// The UTF-16 units of a time's first 19 characters: the part of it its second is cut from.
+qsizetype secondUnits(const QString &time)
+{
+    qsizetype units = 0;
+    for (int characters = 0; characters < 19 && units < time.size(); ++characters)
+        units += (time.at(units).isHighSurrogate() && units + 1 < time.size() && time.at(units + 1).isLowSurrogate()) ? 2 : 1;
+    return units;
+}
+
+// The second of a time as the statements cut it: its first 19 characters, each "T" a blank.
+QString secondOf(const QString &time)
+{
+    QString second = time.left(secondUnits(time));
+    second.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return second;
+}
+
+// A UTF-16 unit's place in the database's order of texts (the bytes of their UTF-8, that is their
+// code points), which UTF-16 keeps but for the characters beyond the first plane.
+int storedRank(char16_t u)
+{
+    return u >= 0xE000 ? u - 0x800 : (u >= 0xD800 ? u + 0x2000 : u);
+}
+
+// The first `na` and `nb` units of two texts compared in the database's order, each "T" read as a
+// blank when `seconds` is set.
+int compareStored(const QString &a, qsizetype na, const QString &b, qsizetype nb, bool seconds)
+{
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (seconds) {
+            x = x == u'T' ? u' ' : x;
+            y = y == u'T' ? u' ' : y;
+        }
+        if (x != y)
+            return storedRank(x) < storedRank(y) ? -1 : 1;
+    }
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+// An event with what orders it among its product's: the time its second is cut from (the second
+// itself for a count), the intake before departures, the movement's id.
+struct PlacedEvent {
+    QString time;
+    qsizetype secondLength = 0;
+    int sortKind = 0;
+    QString movementId;
+    SellThroughEvent event;
+};
+
+bool placedBefore(const PlacedEvent &a, const PlacedEvent &b)
+{
+    const int bySecond = compareStored(a.time, a.secondLength, b.time, b.secondLength, true);
+    if (bySecond != 0)
+        return bySecond < 0;
+    if (a.sortKind != b.sortKind)
+        return a.sortKind < b.sortKind;
+    return compareStored(a.movementId, a.movementId.size(), b.movementId, b.movementId.size(), false) < 0;
+}
+
+// The request lines of a product in one second and direction.
+struct PairKey {
+    QString product;
+    QString second;
+    QString direction;
+    bool operator==(const PairKey &o) const { return product == o.product && second == o.second && direction == o.direction; }
+};
+
+size_t qHash(const PairKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.product, key.second, key.direction);
+}
+
+struct Pairing {
+    QString source;
+    qint64 tags = 0;
+};
+
+// A movement's event: the kind, source and cost its type, its real order, its cancellation and its
+// request lines (asked for only where they count) give it.
+template <typename PairingOf>
+SellThroughEvent movementEvent(bool intake, const QVariant &orderKind, const QVariant &voidSource, double qty, double cost,
+                               const PairingOf &pairing)
+{
+    const bool hasOrder = !RowValues::isNull(orderKind);
+    const bool refund = hasOrder && RowValues::toInt(orderKind) == 1;
+    SellThroughEvent e;
+    e.quantity = qty;
+    if (intake && refund) {
+        e.kind = SellThroughKind::saleReturn;
+    } else if (intake) {
+        e.kind = SellThroughKind::acquisition;
+        if (cost > 0)
+            e.unitCost = cost;
+        const Pairing *lines = pairing();
+        if (lines && lines->tags == 1)
+            e.source = lines->source;
+    } else if (voidSource.isValid()) {
+        e.kind = SellThroughKind::supplierReturn;
+        e.source = RowValues::toText(voidSource);
+    } else if (hasOrder && !refund) {
+        e.kind = SellThroughKind::sale;
+    } else if (const Pairing *lines = pairing(); lines && lines->tags == 1) {
+        e.kind = SellThroughKind::supplierReturn;
+        e.source = lines->source;
+    } else {
+        e.kind = SellThroughKind::otherIssue;
+    }
+    return e;
+}
+
+} // namespace
+
+QHash<QString, QList<SellThroughEvent>> _SupplierSellThroughReportService::_events(const syncdb::RowGrid &rows)
+{
+    const int part = rows.column(QStringLiteral("part")), product = rows.column(QStringLiteral("op_id")),
+              type = rows.column(QStringLiteral("type")), qty = rows.column(QStringLiteral("qty")), cost = rows.column(QStringLiteral("cost")),
+              created = rows.column(QStringLiteral("created_at")), orderKind = rows.column(QStringLiteral("order_kind")),
+              id = rows.column(QStringLiteral("id")), batch = rows.column(QStringLiteral("batch_id")), voidSource = rows.column(QStringLiteral("void_source"));
+    enum Part { movementRow = 0, pairRow = 1, countRow = 2 };
+    // The request lines first: the movements look them up.
+    QHash<PairKey, Pairing> pairings;
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        if (RowValues::toInt(rows.at(r, part)) == pairRow)
+            pairings.insert({RowValues::toText(rows.at(r, product)), RowValues::toText(rows.at(r, created)), RowValues::toText(rows.at(r, type))},
+                            {RowValues::toText(rows.at(r, batch)), RowValues::toInt(rows.at(r, orderKind))});
+    QHash<QString, std::vector<PlacedEvent>> byProduct;
+    std::vector<PlacedEvent> *events = nullptr;
+    QString last;
+    const QString in = QStringLiteral("in");
+    for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+        const qint64 kindOfRow = RowValues::toInt(rows.at(r, part));
+        const double quantity = RowValues::toDouble(rows.at(r, qty));
+        const QString opId = RowValues::toText(rows.at(r, product));
+        if (kindOfRow == pairRow || !(quantity > FifoSellThrough::kEpsilon) || opId.isEmpty())
+            continue;
+        PlacedEvent placed;
+        placed.event.quantity = quantity;
+        if (kindOfRow == countRow) {
+            // A count stands by its id where a movement stands by its own.
+            placed.time = RowValues::toText(rows.at(r, created));
+            placed.secondLength = placed.time.size();
+            placed.sortKind = int(RowValues::toInt(rows.at(r, orderKind)));
+            placed.movementId = RowValues::toText(rows.at(r, id));
+            placed.event.kind = RowValues::toText(rows.at(r, type)) == QLatin1String("acquisition") ? SellThroughKind::acquisition
+                                                                                                   : SellThroughKind::otherIssue;
+            const std::optional<double> unitCost = RowValues::toOptionalDouble(rows.at(r, cost));
+            if (unitCost && *unitCost > 0)
+                placed.event.unitCost = unitCost;
+        } else {
+            const QString direction = RowValues::toText(rows.at(r, type));
+            const bool intake = direction == in;
+            const bool refund = !RowValues::isNull(rows.at(r, orderKind)) && RowValues::toInt(rows.at(r, orderKind)) == 1;
+            placed.time = RowValues::toText(rows.at(r, created));
+            placed.secondLength = secondUnits(placed.time);
+            placed.sortKind = intake && !refund ? 0 : 1;
+            placed.movementId = RowValues::toText(rows.at(r, id));
+            const auto pairing = [&pairings, &opId, &placed, &direction]() -> const Pairing * {
+                const auto found = pairings.constFind({opId, secondOf(placed.time), direction});
+                return found == pairings.constEnd() ? nullptr : &*found;
+            };
+            placed.event = movementEvent(intake, rows.at(r, orderKind), rows.at(r, voidSource), quantity, RowValues::toDouble(rows.at(r, cost)),
+                                         pairing);
+            placed.event.batchId = RowValues::toText(rows.at(r, batch));
+        }
+        if (placed.event.kind == SellThroughKind::acquisition)
+            placed.event.at = kindOfRow == countRow ? placed.time : secondOf(placed.time);
+        // Rows come in runs of one product: the run's list is found once.
+        if (!events || opId != last) {
+            events = &byProduct[opId];
+            last = opId;
+        }
+        events->push_back(std::move(placed));
+    }
+    QHash<QString, QList<SellThroughEvent>> ordered;
+    ordered.reserve(byProduct.size());
+    for (auto it = byProduct.begin(); it != byProduct.end(); ++it) {
+        std::vector<PlacedEvent> &list = it.value();
+        std::sort(list.begin(), list.end(), placedBefore);
+        QList<SellThroughEvent> &out = ordered[it.key()];
+        out.reserve(qsizetype(list.size()));
+        for (PlacedEvent &placed : list)
+            out.append(std::move(placed.event));
+    }
+    return ordered;
+}
+
+QHash<QString, SellThroughLine> _SupplierSellThroughReportService::_replayPart(const syncdb::RowGrid &rows,
+                                                                               const std::optional<QString> &fromDay,
+                                                                               const QString &supplierId, const std::optional<QString> &toDay)
+{
+    const QHash<QString, QList<SellThroughEvent>> events = _events(rows);
+    QHash<QString, SellThroughLine> lines;
+    for (auto it = events.cbegin(); it != events.cend(); ++it) {
+        const SellThroughLine line = FifoSellThrough::replay(it.value(), fromDay, supplierId, toDay);
+        if (line.receivedQty > FifoSellThrough::kEpsilon)
+            lines.insert(it.key(), line);
+    }
+    return lines;
 }
 
 QHash<QString, SellThroughLine> _SupplierSellThroughReportService::_walk(const SupplierSellThroughContext &context)
@@ -230,25 +406,17 @@ SupplierSellThroughData _SupplierSellThroughReportService::fold(const QHash<QStr
 
 namespace {
 
-// One part of a load's products: their lines, once replayed, and their names.
-struct SellThroughPart {
-    QCoro::Task<syncdb::RowGrid> events;
-    QCoro::Task<syncdb::Rows> names;
-};
-
-SellThroughPart startPart(syncdb::Database &db, const QString &organizationId, const QStringList &batch)
+// The replay of a part's rows on a worker, which also lets go of them.
+QCoro::Task<QHash<QString, SellThroughLine>> replayInBackground(syncdb::RowGrid rows, std::optional<QString> fromDay, QString supplierId,
+                                                                std::optional<QString> toDay)
 {
-    const QVariantList nameParams(batch.begin(), batch.end());
-    // A grid of cells: no map per event row.
-    return {db.getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), SupplierSellThroughQueries::eventParams(organizationId, batch)),
-            db.getAll(SupplierSellThroughQueries::buildNames(int(batch.size())), nameParams)};
-}
-
-void takeNames(const syncdb::Rows &rows, QHash<QString, SellThroughProductName> &names)
-{
-    for (const syncdb::Row &row : rows)
-        names.insert(RowValues::toText(row.value(QStringLiteral("op_id"))),
-                     {RowValues::toText(row.value(QStringLiteral("bar_code"))), RowValues::toText(row.value(QStringLiteral("product_name")))});
+    std::function<QHash<QString, SellThroughLine>()> replay = [rows = std::move(rows), fromDay = std::move(fromDay),
+                                                               supplierId = std::move(supplierId), toDay = std::move(toDay)]() mutable {
+        QHash<QString, SellThroughLine> lines = _SupplierSellThroughReportService::_replayPart(rows, fromDay, supplierId, toDay);
+        rows = {};
+        return lines;
+    };
+    co_return co_await ReportTasks::offThread(std::move(replay));
 }
 
 // The rows of the lines, sorted and settled on a worker (a thousand products take the UI thread
@@ -282,14 +450,18 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     auto ledgerLoad = db.getAll(SupplierSellThroughQueries::settlementLedger, ledgerParams);
     const QVariantList requestParams{supplier, *organizationId, supplier, *organizationId};
     auto requestLoad = db.getAll(SupplierSellThroughQueries::purchaseGapRequests, requestParams);
+    // All three are in before the parts start: a reader is chosen by the reads it has in hand, so
+    // that the parts, started on idle readers, alternate between them.
     const syncdb::Rows productRows = co_await std::move(productLoad);
+    const syncdb::Rows ledgerRows = co_await std::move(ledgerLoad);
+    const syncdb::Rows requestRows = co_await std::move(requestLoad);
 
     QStringList ids;
-    QSet<QString> seen;
+    QHash<QString, SellThroughProductName> names;
     for (const syncdb::Row &row : productRows) {
         const QString id = RowValues::toText(row.value(QStringLiteral("op_id")));
-        if (!id.isEmpty() && !seen.contains(id)) {
-            seen.insert(id);
+        if (!id.isEmpty() && !names.contains(id)) {
+            names.insert(id, {RowValues::toText(row.value(QStringLiteral("bar_code"))), RowValues::toText(row.value(QStringLiteral("product_name")))});
             ids << id;
         }
     }
@@ -297,40 +469,30 @@ QCoro::Task<SupplierSellThroughData> _SupplierSellThroughReportService::getRepor
     const std::optional<QString> toDay = to ? std::optional<QString>(_day(*to)) : std::nullopt;
     const std::optional<QDateTime> fromTime = from ? std::optional<QDateTime>(from->startOfDay()) : std::nullopt;
     const std::optional<QDateTime> toTime = to ? std::optional<QDateTime>(to->startOfDay()) : std::nullopt;
-    // Every part's statements start at once, the first rows' few products first, so that the readers
-    // take them before the long ones; a part's replay starts in the background as soon as its events
-    // are in (the parts hold different products), while the later parts are still read.
+    // Every part's statement starts at once, the first rows' few products first, so that the readers
+    // take them before the long ones: one statement a part, so that the parts alternate between the
+    // readers. A part's replay starts in the background as soon as its rows are in (the parts hold
+    // different products), while the later parts are still read.
     const bool early = firstRows && ids.size() > kFirstRowsProducts;
     QList<QStringList> batches = _batches(early ? ids.mid(kFirstRowsProducts) : ids, std::max(1, db.readerCount() - 1));
     if (early)
         batches.prepend(ids.mid(0, kFirstRowsProducts));
-    std::vector<SellThroughPart> parts;
+    std::vector<QCoro::Task<syncdb::RowGrid>> parts;
     parts.reserve(batches.size());
     for (const QStringList &batch : batches)
-        parts.push_back(startPart(db, *organizationId, batch));
+        parts.push_back(db.getGrid(SupplierSellThroughQueries::buildEvents(int(batch.size())), SupplierSellThroughQueries::eventParams(*organizationId, batch)));
     std::vector<QCoro::Task<QHash<QString, SellThroughLine>>> replays;
     replays.reserve(parts.size());
     QHash<QString, SellThroughLine> lines;
-    QHash<QString, SellThroughProductName> names;
-    std::optional<syncdb::Rows> ledgerRows, requestRows;
     for (size_t i = 0; i < parts.size(); ++i) {
-        replays.push_back(FifoSellThrough::replayGridInBackground(co_await std::move(parts[i].events), fromDay, supplier, toDay));
+        replays.push_back(replayInBackground(co_await std::move(parts[i]), fromDay, supplier, toDay));
         if (!early || i != 0)
             continue;
         // The first rows with the whole settlement, while the other parts are read.
-        ledgerRows = co_await std::move(ledgerLoad);
-        requestRows = co_await std::move(requestLoad);
-        takeNames(co_await std::move(parts[0].names), names);
         lines.insert(co_await std::move(replays[0]));
-        firstRows(co_await settledOffThread(false, lines, names, *ledgerRows, *requestRows, fromTime, toTime));
+        firstRows(co_await settledOffThread(false, lines, names, ledgerRows, requestRows, fromTime, toTime));
     }
-    if (!ledgerRows) {
-        ledgerRows = co_await std::move(ledgerLoad);
-        requestRows = co_await std::move(requestLoad);
-    }
-    for (size_t i = early ? 1 : 0; i < parts.size(); ++i) {
-        takeNames(co_await std::move(parts[i].names), names);
+    for (size_t i = early ? 1 : 0; i < parts.size(); ++i)
         lines.insert(co_await std::move(replays[i]));
-    }
-    co_return co_await settledOffThread(ids.isEmpty(), std::move(lines), std::move(names), *ledgerRows, *requestRows, fromTime, toTime);
+    co_return co_await settledOffThread(ids.isEmpty(), std::move(lines), std::move(names), ledgerRows, requestRows, fromTime, toTime);
 }

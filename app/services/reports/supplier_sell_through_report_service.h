@@ -12,6 +12,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <syncdb/connection.h>
+
 #include <optional>
 
 // The statements of the supplier sell-through. "sec" is a created key: the first 19 characters of a
@@ -20,7 +22,7 @@ class SupplierSellThroughQueries {
 public:
     SupplierSellThroughQueries() = delete;
 
-    // At most this many product ids per events or names statement.
+    // At most this many product ids per events statement.
     static constexpr int kIdsPerStatement = 400;
 
     // The supplier's live ledger rows, oldest first, with their kind. Parameters: the supplier three
@@ -29,16 +31,25 @@ public:
     // The supplier's purchase and return requests, and its voided purchases. Parameters: supplier and
     // pharmacy, twice.
     static const QString purchaseGapRequests;
-    // The products of the supplier's live purchases. Parameters: supplier, pharmacy.
+    // The products of the supplier's live purchases, with their names: `op_id`, `product_name`,
+    // `bar_code`. Parameters: supplier, pharmacy.
     static const QString productsForSupplier;
-    // The stock events of `count` products, ordered by product, time, kind and movement: `op_id`,
-    // `kind`, `qty`, `unit_cost`, `source`, `batch_id`, and `at` for acquisitions (the only events
-    // whose time the replay reads). Parameters: the pharmacy, then the ids (see eventParams).
+    // What the events of `count` products are made of, in no set order, three kinds of rows told by
+    // `part`:
+    //   0, a stock movement that makes an event (kind "in" or "out", no transfer, no count, a quantity
+    //      above 0): `op_id`, `type`, `qty`, `cost`, `created_at`, `order_kind` (null without a real
+    //      order; 1 when it is a return, else 0), `id`, `batch_id`, and `void_source`, "void:" and the
+    //      request id of a cancellation of an order request (null for any other movement);
+    //   1, the request lines of a product in one second and direction: `op_id`, `type` ("in", or
+    //      "out" for returns), `created_at` (the second), `order_kind` (the number of their different
+    //      tags) and `batch_id` (the least tag: the supplier, or "void:" and the request's id);
+    //   2, a stocktaking netted per count (a surplus an acquisition, a loss an other issue): `op_id`,
+    //      `type` (the kind), `qty`, `cost` (the unit cost), `created_at` (the second of its last
+    //      movement), `order_kind` (0 for a surplus, 1 for a loss) and `id` (the count's id).
+    // Parameters: the pharmacy, then the ids (see eventParams).
     static QString buildEvents(int count);
     // The parameters of buildEvents for the pharmacy and a batch of ids.
     static QVariantList eventParams(const QString &organizationId, const QStringList &ids);
-    // `op_id`, `product_name`, `bar_code` of `count` products. Parameters: the ids.
-    static QString buildNames(int count);
 };
 
 // A product's barcode and name.
@@ -71,6 +82,13 @@ public:
     // The rows (by lowest sold share) and summary of the replay's lines; settlement and gap zero.
     static SupplierSellThroughData fold(const QHash<QString, SellThroughLine> &lines,
                                         const QHash<QString, SellThroughProductName> &names);
+    // The events of a part's rows (see buildEvents) by product, each product's in replay order: by
+    // second, intake before departures within a second (a sale return among the departures), then
+    // by movement id.
+    static QHash<QString, QList<SellThroughEvent>> _events(const syncdb::RowGrid &rows);
+    // The replay of a part's rows, on the calling thread.
+    static QHash<QString, SellThroughLine> _replayPart(const syncdb::RowGrid &rows, const std::optional<QString> &fromDay,
+                                                       const QString &supplierId, const std::optional<QString> &toDay);
     // The replay of the context's rows.
     static QHash<QString, SellThroughLine> _walk(const SupplierSellThroughContext &context);
     // "yyyy-MM-dd".
