@@ -79,17 +79,20 @@ void seed(const Sizes &s)
 void reportFigures(const Sizes &s)
 {
     const int runs = benchRuns(7);
-    const BenchFigure hours = timeFigure("Sales by hour, all time", s.label(), runs, [](int) {
-        benchmark::DoNotOptimize(wait(ReportsService::getSalesByHourReport(std::nullopt, std::nullopt)).invoicesCount());
-    }, 150, "Sales by hour, all time (raw)");
     const auto query = *_SalesByHourReportService::query(std::nullopt, std::nullopt);
-    // The same counts and sums per stored hour of the live orders, by hand.
+    // The same counts and sums per local hour of the live orders, by hand: a stamp without a zone is
+    // its own local hour, and the file's stamps with one (all of them UTC, "…Z") are turned to the
+    // local hour they name, so that both sides give the same hours.
     const QString rawHours = QStringLiteral(
-        "SELECT type, substr(created_at, 1, 13) AS h, COUNT(*) AS n, SUM(total) AS v FROM orders WHERE deleted_at IS NULL AND "
+        "SELECT type, CASE WHEN created_at LIKE '%Z' THEN strftime('%Y-%m-%dT%H', created_at, 'localtime') "
+        "ELSE substr(created_at, 1, 13) END AS h, COUNT(*) AS n, SUM(total) AS v FROM orders WHERE deleted_at IS NULL AND "
         "organization_id = ? AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' AND "
         "NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = orders.parent_id) GROUP BY type, h");
-    const BenchFigure rawHour = timeFigure("Sales by hour, all time (raw)", s.label(), runs,
-                                           [&](int) { benchmark::DoNotOptimize(rows(rawHours, {kOrg}).size()); });
+    const BenchFigure hours = timeAgainstRaw(
+        QStringLiteral("Sales by hour, all time"), s.label(), runs,
+        [&](int) { benchmark::DoNotOptimize(rows(rawHours, {kOrg}).size()); },
+        [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSalesByHourReport(std::nullopt, std::nullopt)).invoicesCount()); },
+        150);
     timeFigure("Sales by hour statement alone, all time", s.label(), runs,
                [&](int) { benchmark::DoNotOptimize(rows(query.first, query.second).size()); });
 
@@ -109,8 +112,7 @@ void reportFigures(const Sizes &s)
             "o.organization_id = ? AND o.deleted_at IS NULL AND o.type IN ('purchase', 'return') AND o.status != 'cancelled' "
             "GROUP BY oi.organization_product_id"), {kOrg}).size());
     });
-    std::fprintf(stderr, "ratios: hours %.2f, top selling %.2f (asked: within 1.5)\n", hours.medianMs / std::max(0.001, rawHour.medianMs),
-                 top.medianMs / std::max(0.001, rawTop.medianMs));
+    std::fprintf(stderr, "ratio: top selling %.2f (asked: within 1.5)\n", top.medianMs / std::max(0.001, rawTop.medianMs));
 
     SalesByHourReportController hourController;
     hourController.canView = [] { return true; };
@@ -141,7 +143,7 @@ void reportFigures(const Sizes &s)
                          [&] { return rowsAndSum([&] { return rows(topByHand, {kOrg}); }, QStringLiteral("sold")); }});
 
     // The hour report's load to its 24 hours shown (one statement, folded on a worker: its first rows
-    // are the whole) beside the counts and sums per stored hour read by hand: the invoices and returns
+    // are the whole) beside the counts and sums per local hour read by hand: the invoices and returns
     // counted, and the net sales summed, on both sides.
     firstRowsAgainstRaw({QStringLiteral("Sales by hour (all time)"), s.label(), benchRuns(5),
                          [&] { hourController.report.set(SalesByHourReportData::empty()); }, [&] { return hourController.load(); },
