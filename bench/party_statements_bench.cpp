@@ -181,18 +181,39 @@ const QString kSupplierNotesByHand = QStringLiteral(
     "SELECT '', REPLACE(SUBSTR(created_at, 1, 19), 'T', ' '), notes FROM payments WHERE supplier_id = ? AND organization_id = ? "
     "AND deleted_at IS NULL AND TRIM(notes) <> ''");
 
-// The note of a payment's time to the second: its own, else one a second before or after it.
-QString noteAtKey(const QHash<QString, QString> &byKey, const QString &key)
-{
-    if (const auto it = byKey.constFind(key); it != byKey.constEnd())
-        return *it;
-    if (byKey.isEmpty())
+// The notes of payments by time to the second, each found from a row's key: at its own second,
+// else written one second before the row, else one second after it. Each note's neighbours are
+// worked out once, rather than each row's.
+struct NotesByKey {
+    QHash<QString, QString> at, before, after;
+    void insert(const QString &key, const QString &note)
+    {
+        at.insert(key, note);
+        const QDateTime wall = QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!wall.isValid())
+            return;
+        const QDateTime utc(wall.date(), wall.time(), Qt::UTC);
+        before.insert(utc.addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), note);
+        after.insert(utc.addSecs(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), note);
+    }
+    QString of(const QString &key) const
+    {
+        for (const QHash<QString, QString> *notes : {&at, &before, &after})
+            if (const auto it = notes->constFind(key); it != notes->constEnd())
+                return *it;
         return QString();
-    const QDateTime wall = QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUTC();
-    for (const int shift : {-1, 1})
-        if (const auto it = byKey.constFind(wall.addSecs(shift).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); it != byKey.constEnd())
-            return *it;
-    return QString();
+    }
+};
+
+// A stored local time "yyyy-MM-ddTHH:mm:ss.zzz" read field by field.
+QDateTime storedTimeByHand(const QString &text)
+{
+    const QStringView t(text);
+    if (t.size() < 19)
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    const int ms = t.size() >= 23 ? t.mid(20, 3).toInt() : 0;
+    return QDateTime(QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()),
+                     QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt(), ms));
 }
 
 // The statement of all time by hand: the ledger, the notes and (detailed) the invoice lines read one
@@ -207,7 +228,8 @@ StatementByHand statementByHand(bool customer, const QString &party, bool detail
                                      QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)"))
                  : kListedLedger.arg(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), plus);
     const syncdb::RowGrid ledger = read(PowerSyncManager::db().getGrid(ledgerSql, {party, kOrg}));
-    QHash<QString, QString> notesByOrder, notesByKey;
+    QHash<QString, QString> notesByOrder;
+    NotesByKey notesByKey;
     for (const syncdb::Row &row :
          read(PowerSyncManager::db().getAll(customer ? kCustomerNotesByHand : kSupplierNotesByHand, {party, kOrg, party, kOrg}))) {
         const QString orderId = row.value(QStringLiteral("order_id")).toString();
@@ -244,7 +266,7 @@ StatementByHand statementByHand(bool customer, const QString &party, bool detail
         const QString description = ledger.at(r, 2).toString();
         line.description = TransactionDescriptionHelper::clean(description);
         line.visa = ledger.at(r, 3).toInt() == 1;
-        line.date = QDateTime::fromString(ledger.at(r, 4).toString(), Qt::ISODateWithMs);
+        line.date = storedTimeByHand(ledger.at(r, 4).toString());
         const QString key = ledger.at(r, 5).toString();
         QString document;
         if (customer) {
@@ -256,7 +278,7 @@ StatementByHand statementByHand(bool customer, const QString &party, bool detail
             if (document.isEmpty())
                 document = invoiceByNumber.value(description.trimmed());
         }
-        line.note = customer && !document.isEmpty() ? notesByOrder.value(document) : noteAtKey(notesByKey, key);
+        line.note = customer && !document.isEmpty() ? notesByOrder.value(document) : notesByKey.of(key);
         if (detailed && !document.isEmpty())
             line.items = items.value(document);
         out.lines.push_back(std::move(line));
