@@ -122,16 +122,18 @@ QCoro::Task<T> ready(T value)
 const QDate kFirstFrom(2025, 1, 1), kFirstTo(2025, 12, 31), kSecondFrom(2024, 1, 1), kSecondTo(2024, 12, 31);
 
 // The report's figures per employee of a period, written plainly: the orders of the period per
-// employee (parameters: pharmacy, first day, day after), and each ledger's balance per recording key
-// over every date as the database keeps it beside the ledger (parameter: pharmacy), three statements
-// started at once on the readers as the report reads them; each employee's balance summed from its
-// id's and its user id's.
+// employee in two halves (every other order by row number; parameters: pharmacy, first day, day
+// after, half), and each ledger's balance per recording key over every date as the database keeps it
+// beside the ledger (parameter: pharmacy), four statements started at once on the readers as the
+// report reads them; each employee's net sales summed from both halves, its balance from its id's
+// and its user id's.
 const QString kRawEmployeeOrders = QStringLiteral(
     "WITH keys AS (SELECT id AS eid, id AS k FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL UNION "
     "SELECT id, user_id FROM employees WHERE organization_id = ?1 AND deleted_at IS NULL AND user_id IS NOT NULL), "
     "o AS (SELECT keys.eid, COUNT(*) AS n, SUM(CASE WHEN x.type = 'purchase' THEN x.total ELSE 0 END) AS p, "
     "SUM(CASE WHEN x.type = 'return' THEN x.total ELSE 0 END) AS r FROM orders x JOIN keys ON keys.k = x.employee_id "
     "WHERE x.organization_id = ?1 AND x.deleted_at IS NULL AND x.status <> 'cancelled' AND x.created_at >= ?2 AND x.created_at < ?3 "
+    "AND x.rowid % 2 = ?4 "
     "GROUP BY keys.eid) "
     "SELECT e.id, e.user_id, u.name, u.id_number, u.email, e.phone_num_1, e.phone_num_2, e.is_active, e.salary_amount, o.n, "
     "COALESCE(o.p, 0) - COALESCE(o.r, 0) AS net FROM employees e LEFT JOIN users u ON u.id = e.user_id LEFT JOIN o ON o.eid = e.id "
@@ -146,19 +148,23 @@ const QString kRawSupplierBalances =
 std::pair<long long, double> employeeReportByHand(const QString &from, const QString &dayAfter)
 {
     const QVariantList pharmacy{kOrg};
-    const std::vector<syncdb::RowGrid> read = gridsSideBySide(
-        {{kRawEmployeeOrders, {kOrg, from, dayAfter}}, {kRawCustomerBalances, pharmacy}, {kRawSupplierBalances, pharmacy}});
+    const std::vector<syncdb::RowGrid> read =
+        gridsSideBySide({{kRawEmployeeOrders, {kOrg, from, dayAfter, 0}}, {kRawEmployeeOrders, {kOrg, from, dayAfter, 1}},
+                         {kRawCustomerBalances, pharmacy}, {kRawSupplierBalances, pharmacy}});
     QHash<QString, double> byKey;
-    for (size_t ledger = 1; ledger < read.size(); ++ledger)
+    for (size_t ledger = 2; ledger < read.size(); ++ledger)
         for (qsizetype row = 0; row < read[ledger].rowCount(); ++row)
             byKey[read[ledger].at(row, 0).toString()] += read[ledger].at(row, 1).toDouble();
     const syncdb::RowGrid &employees = read.front();
+    const syncdb::RowGrid &second = read[1];
     double net = 0, balances = 0;
     for (qsizetype row = 0; row < employees.rowCount(); ++row) {
         const QString id = employees.at(row, 0).toString(), user = employees.at(row, 1).toString();
         balances += byKey.value(id) + (user.isEmpty() || user == id ? 0 : byKey.value(user));
         net += employees.at(row, employees.column(QStringLiteral("net"))).toDouble();
     }
+    // The second half lists the same employees: its net sales are added.
+    net += columnSum(second, QStringLiteral("net"));
     benchmark::DoNotOptimize(balances);
     return {employees.rowCount(), net};
 }

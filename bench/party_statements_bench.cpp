@@ -7,6 +7,7 @@
 #include "controllers/reports/account_statement_controller.h"
 #include "controllers/reports/general_customer_report_controller.h"
 #include "controllers/reports/general_supplier_report_controller.h"
+#include "core/helper/transaction_description_helper.h"
 #include "core/localization/app_localizations.h"
 #include "core/session/session_context.h"
 #include "models/reports/party_statement.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <syncdb/connection.h>
 
@@ -139,6 +142,168 @@ const QString kRawSupplierItems = QStringLiteral(
     "LEFT JOIN organization_products op ON op.id = i.organization_product_id "
     "LEFT JOIN products p ON p.id = op.product_id WHERE r.supplier_id = ? AND r.organization_id = ?");
 
+// A statement by hand, as the statement gives it: each listed ledger row's date, its text without
+// record ids, its debit and credit columns, the running balance, its card flag, its note and its
+// invoice lines; and the closing balance.
+struct LineByHand {
+    QDateTime date;
+    QString description;
+    double debit = 0, credit = 0, running = 0;
+    bool visa = false;
+    QString note;
+    syncdb::Rows items;
+};
+
+struct StatementByHand {
+    std::vector<LineByHand> lines;
+    double closing = 0;
+};
+
+// A party's ledger as the statement lists it: each row's debit (a customer's less its discount, a
+// supplier's plus it: %3) and credit (plus it), its text, card flag, stored time and that time to
+// the second, by which a payment's note is found. Parameters: the party, the pharmacy.
+const QString kListedLedger = QStringLiteral(
+    "SELECT CASE WHEN transaction_type = 'debit' THEN %3 ELSE 0 END AS debit, CASE WHEN transaction_type = 'debit' THEN 0 "
+    "ELSE CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0) END AS credit, description, is_visa, created_at, "
+    "REPLACE(SUBSTR(created_at, 1, 19), 'T', ' ') AS created_key FROM %1 WHERE %2 = ? AND organization_id = ? "
+    "AND deleted_at IS NULL ORDER BY created_at");
+
+// The notes of a party's documents: a customer's orders' by order id and its payments' (those of no
+// order) by their time to the second; a supplier's invoices' and payments' by their time to the
+// second. Parameters: the party and the pharmacy, twice.
+const QString kCustomerNotesByHand = QStringLiteral(
+    "SELECT id AS order_id, '' AS created_key, notes FROM orders WHERE customer_id = ? AND organization_id = ? AND deleted_at IS NULL "
+    "AND TRIM(notes) <> '' UNION ALL SELECT '', REPLACE(SUBSTR(created_at, 1, 19), 'T', ' '), notes FROM payments "
+    "WHERE customer_id = ? AND organization_id = ? AND deleted_at IS NULL AND COALESCE(order_id, '') = '' AND TRIM(notes) <> ''");
+const QString kSupplierNotesByHand = QStringLiteral(
+    "SELECT '' AS order_id, REPLACE(SUBSTR(created_at, 1, 19), 'T', ' ') AS created_key, notes FROM order_requests "
+    "WHERE supplier_id = ? AND organization_id = ? AND deleted_at IS NULL AND TRIM(notes) <> '' UNION ALL "
+    "SELECT '', REPLACE(SUBSTR(created_at, 1, 19), 'T', ' '), notes FROM payments WHERE supplier_id = ? AND organization_id = ? "
+    "AND deleted_at IS NULL AND TRIM(notes) <> ''");
+
+// The notes of payments by time to the second, each found from a row's key: at its own second,
+// else written one second before the row, else one second after it. Each note's neighbours are
+// worked out once, rather than each row's.
+struct NotesByKey {
+    QHash<QString, QString> at, before, after;
+    void insert(const QString &key, const QString &note)
+    {
+        at.insert(key, note);
+        const QDateTime wall = QDateTime::fromString(key, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!wall.isValid())
+            return;
+        const QDateTime utc(wall.date(), wall.time(), Qt::UTC);
+        before.insert(utc.addSecs(1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), note);
+        after.insert(utc.addSecs(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), note);
+    }
+    QString of(const QString &key) const
+    {
+        for (const QHash<QString, QString> *notes : {&at, &before, &after})
+            if (const auto it = notes->constFind(key); it != notes->constEnd())
+                return *it;
+        return QString();
+    }
+};
+
+// A stored local time "yyyy-MM-ddTHH:mm:ss.zzz" read field by field.
+QDateTime storedTimeByHand(const QString &text)
+{
+    const QStringView t(text);
+    if (t.size() < 19)
+        return QDateTime::fromString(text, Qt::ISODateWithMs);
+    const int ms = t.size() >= 23 ? t.mid(20, 3).toInt() : 0;
+    return QDateTime(QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt()),
+                     QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt(), ms));
+}
+
+// The statement of all time by hand: the ledger, the notes and (detailed) the invoice lines read one
+// after the other, then the rows walked oldest first. A customer's balance rises with a debit, a
+// supplier's with a credit; a customer's line finds its order by the first record id in its text, a
+// supplier's its invoice by the same second, else by the invoice number its text is.
+StatementByHand statementByHand(bool customer, const QString &party, bool detailed)
+{
+    const QString plus = QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
+    const QString ledgerSql =
+        customer ? kListedLedger.arg(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"),
+                                     QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)"))
+                 : kListedLedger.arg(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), plus);
+    const syncdb::RowGrid ledger = read(PowerSyncManager::db().getGrid(ledgerSql, {party, kOrg}));
+    QHash<QString, QString> notesByOrder;
+    NotesByKey notesByKey;
+    for (const syncdb::Row &row :
+         read(PowerSyncManager::db().getAll(customer ? kCustomerNotesByHand : kSupplierNotesByHand, {party, kOrg, party, kOrg}))) {
+        const QString orderId = row.value(QStringLiteral("order_id")).toString();
+        const QString note = row.value(QStringLiteral("notes")).toString().trimmed();
+        if (!orderId.isEmpty())
+            notesByOrder.insert(orderId, note);
+        else
+            notesByKey.insert(row.value(QStringLiteral("created_key")).toString(), note);
+    }
+    QHash<QString, syncdb::Rows> items;
+    QHash<QString, QString> invoiceByKey, invoiceByNumber;
+    if (detailed && !customer)
+        for (const syncdb::Row &row : read(PowerSyncManager::db().getAll(
+                 QStringLiteral("SELECT id, invoice_number, REPLACE(SUBSTR(created_at, 1, 19), 'T', ' ') AS created_key FROM order_requests "
+                                "WHERE supplier_id = ? AND organization_id = ? AND deleted_at IS NULL"),
+                 {party, kOrg}))) {
+            invoiceByKey.insert(row.value(QStringLiteral("created_key")).toString(), row.value(QStringLiteral("id")).toString());
+            invoiceByNumber.insert(row.value(QStringLiteral("invoice_number")).toString(), row.value(QStringLiteral("id")).toString());
+        }
+    if (detailed) {
+        const QString idColumn = customer ? QStringLiteral("order_id") : QStringLiteral("order_request_id");
+        for (syncdb::Row &row : read(PowerSyncManager::db().getAll(customer ? kRawCustomerItems : kRawSupplierItems, {party, kOrg})))
+            items[row.value(idColumn).toString()].append(std::move(row));
+    }
+    StatementByHand out;
+    out.lines.reserve(size_t(ledger.rowCount()));
+    double running = 0;
+    for (qsizetype r = 0; r < ledger.rowCount(); ++r) {
+        LineByHand line;
+        line.debit = ledger.at(r, 0).toDouble();
+        line.credit = ledger.at(r, 1).toDouble();
+        running += customer ? line.debit - line.credit : line.credit - line.debit;
+        line.running = running;
+        const QString description = ledger.at(r, 2).toString();
+        line.description = TransactionDescriptionHelper::clean(description);
+        line.visa = ledger.at(r, 3).toInt() == 1;
+        line.date = storedTimeByHand(ledger.at(r, 4).toString());
+        const QString key = ledger.at(r, 5).toString();
+        QString document;
+        if (customer) {
+            const qsizetype at = TransactionDescriptionHelper::findRecordId(description);
+            if (at >= 0)
+                document = description.mid(at, 36);
+        } else if (detailed) {
+            document = invoiceByKey.value(key);
+            if (document.isEmpty())
+                document = invoiceByNumber.value(description.trimmed());
+        }
+        line.note = customer && !document.isEmpty() ? notesByOrder.value(document) : notesByKey.of(key);
+        if (detailed && !document.isEmpty())
+            line.items = items.value(document);
+        out.lines.push_back(std::move(line));
+    }
+    out.closing = running;
+    return out;
+}
+
+// A statement through the service beside the same statement by hand, run in turn (pair); checked:
+// as many rows, the same closing balance.
+template <typename Data>
+void statementPair(const QString &measure, const QString &size, double targetMs, const std::function<Data()> &ours, bool customer,
+                   const QString &party, bool detailed)
+{
+    const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
+    if (!only.isEmpty() && !measure.contains(only))
+        return;
+    Data got;
+    StatementByHand hand;
+    pair(measure, size, 10, targetMs, [&] { got = ours(); }, [&] { hand = statementByHand(customer, party, detailed); });
+    benchCheckCount(measure + QStringLiteral(": rows against the hand read"), got.rows.size(), qsizetype(hand.lines.size()));
+    benchCheck(std::abs(got.closingBalance - hand.closing) <= 0.005,
+               measure + QStringLiteral(": the closing balance %1 differs from the hand read's %2").arg(got.closingBalance).arg(hand.closing));
+}
+
 // The live order requests of the range written by hand (not cancelled or rejected, no cancelled
 // parent request); parameters: pharmacy, start, end.
 const QString kRawLiveRequests = QStringLiteral(
@@ -205,9 +370,6 @@ void figures()
                   "AND o.created_at BETWEEN ? AND ? GROUP BY o.customer_id ORDER BY net DESC",
                   {kOrg, start, end}));
 
-    const QString rawLedger = QStringLiteral(
-        "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM %1 "
-        "WHERE %2 = ? AND organization_id = ? AND deleted_at IS NULL ORDER BY created_at");
     // The notes of a party's documents, as plainly as they can be read.
     const auto rawNotes = [](const char *documents, const char *column, const QString &party) {
         return raw(QStringLiteral("SELECT d.id, d.notes FROM %1 d WHERE d.%2 = ? AND d.organization_id = ? AND d.deleted_at IS NULL "
@@ -217,27 +379,18 @@ void figures()
                    {party, kOrg, party, kOrg});
     };
     const QString customerSize = QStringLiteral("%L1 ledger rows, %L2 orders").arg(s.partyCustomerRows).arg(s.partyCustomerRows / 2);
-    pair("customer statement, plain", customerSize, 10, 100,
-         [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, false)).rows.size()); },
-         [&] {
-             raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
-             rawNotes("orders", "customer_id", "c0")();
-         });
-    pair("customer statement, detailed", customerSize, 10, 300,
-         [&] { benchmark::DoNotOptimize(read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true)).rows.size()); },
-         [&] {
-             raw(rawLedger.arg("customer_transactions", "customer_id"), {"c0", kOrg})();
-             rawNotes("orders", "customer_id", "c0")();
-             raw(kRawCustomerItems, {"c0", kOrg})();
-         });
+    // Each statement beside the same statement by hand: the same rows with their running balance,
+    // dates, texts, notes and (detailed) invoice lines.
+    statementPair<CustomerStatementData>(
+        "customer statement, plain", customerSize, 100,
+        [] { return read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, false)); }, true, "c0", false);
+    statementPair<CustomerStatementData>(
+        "customer statement, detailed", customerSize, 300,
+        [] { return read(ReportsService::getCustomerStatement("c0", "c0", std::nullopt, std::nullopt, true)); }, true, "c0", true);
     const QString supplierSize = QStringLiteral("%L1 ledger rows, %L2 invoices").arg(s.partySupplierRows).arg(s.partySupplierRows / 2);
-    pair("supplier statement, detailed", supplierSize, 10, 300,
-         [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierStatement("s0", "s0", std::nullopt, std::nullopt, true)).rows.size()); },
-         [&] {
-             raw(rawLedger.arg("supplier_transactions", "supplier_id"), {"s0", kOrg})();
-             rawNotes("order_requests", "supplier_id", "s0")();
-             raw(kRawSupplierItems, {"s0", kOrg})();
-         });
+    statementPair<SupplierStatementData>(
+        "supplier statement, detailed", supplierSize, 300,
+        [] { return read(ReportsService::getSupplierStatement("s0", "s0", std::nullopt, std::nullopt, true)); }, false, "s0", true);
     const QString employeeSize = QStringLiteral("%L1 rows recorded").arg(s.customerRows / 6 + s.supplierRows / 6);
     const QString rawEmployee = QStringLiteral(
         "SELECT amount, discount, transaction_type, description, is_visa, created_at FROM customer_transactions "

@@ -30,6 +30,8 @@
 #include <syncdb/database.h>
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -106,15 +108,52 @@ QString summarySql(const QString &marks)
            QStringLiteral(") AND +p.deleted_at IS NULL");
 }
 
-int rawTwoSteps(int offset)
+// The label of a stored name by hand: its English text (the bench's names are JSON of their
+// languages), trimmed.
+QString labelByHand(const QString &stored)
+{
+    return QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("en")).toString().trimmed();
+}
+
+// The page as the browse list shows it, by hand: its rows in the page's order, each with the labels
+// of its category and dosage form (each stored name read once).
+QList<QVariantMap> rawPage(int offset)
 {
     QVariantList ids;
     for (const syncdb::Row &r : rows(kRawIds, {offset}))
         ids << r.value(QStringLiteral("id"));
     if (ids.isEmpty())
-        return 0;
+        return {};
     const QString marks = QStringLiteral("?,").repeated(ids.size() - 1) + QStringLiteral("?");
-    return int(rows(summarySql(marks), ids).size());
+    QHash<QString, QVariantMap> byId;
+    QHash<QString, QString> labels;
+    const auto label = [&labels](const QVariant &stored) {
+        const QString text = stored.toString();
+        auto at = labels.find(text);
+        if (at == labels.end())
+            at = labels.insert(text, labelByHand(text));
+        return *at;
+    };
+    for (syncdb::Row &r : rows(summarySql(marks), ids)) {
+        r.insert(QStringLiteral("category_label"), label(r.value(QStringLiteral("category_name"))));
+        r.insert(QStringLiteral("dosage_form_label"), label(r.value(QStringLiteral("dosage_form_name"))));
+        byId.insert(r.value(QStringLiteral("id")).toString(), std::move(r));
+    }
+    QList<QVariantMap> page;
+    page.reserve(ids.size());
+    for (const QVariant &id : ids)
+        page.append(byId.value(id.toString()));
+    return page;
+}
+
+// The ids and labels of a page, in its order, to set ours beside the hand read's.
+QStringList pageText(const QList<QVariantMap> &page)
+{
+    QStringList text;
+    for (const QVariantMap &row : page)
+        text << row.value(QStringLiteral("id")).toString() + QLatin1Char('|') + row.value(QStringLiteral("category_label")).toString() +
+                    QLatin1Char('|') + row.value(QStringLiteral("dosage_form_label")).toString();
+    return text;
 }
 
 void printPlan(const char *what, const QString &sql, const QVariantList &params)
@@ -140,14 +179,16 @@ void browseFigures(StudentCatalogController &c)
     for (const int offset : {0, productCount() / 2, last}) {
         const QString at = QStringLiteral("browse page at offset %L1").arg(offset);
         const QString raw = at + QStringLiteral(" (raw two steps)");
-        timeFigure(raw, catalogueSize(), runs, [&](int) { benchmark::DoNotOptimize(rawTwoSteps(offset)); });
         timeFigure(at + QStringLiteral(" (the single statement, raw)"), catalogueSize(), runs,
                    [&](int) { benchmark::DoNotOptimize(rows(single, {offset}).size()); });
-        qsizetype got = 0;
-        const BenchFigure f = timeFigure(at, catalogueSize(), runs, [&](int) { got = wait(c._fetch(offset)).size(); }, 80, raw);
+        QList<QVariantMap> got, byHand;
+        auto [rawMs, oursMs] = alternatedRunsMs(runs, [&](int) { byHand = rawPage(offset); }, [&](int) { got = wait(c._fetch(offset)); });
+        reportFigure(figureOf(raw, catalogueSize(), std::move(rawMs)));
+        const BenchFigure f = figureOf(at, catalogueSize(), std::move(oursMs), 80, raw);
+        reportFigure(f);
         reportRatio(f, 2);
-        if (got != StudentCatalogController::kPageSize)
-            std::fprintf(stderr, "  rows: %lld\n", static_cast<long long>(got));
+        benchCheckCount(at + QStringLiteral(": rows"), got.size(), StudentCatalogController::kPageSize);
+        benchCheck(pageText(got) == pageText(byHand), at + QStringLiteral(": the page's rows or labels differ from the hand read's"));
     }
 }
 

@@ -5,6 +5,11 @@
 
 #include "services/reports/general_employee_report_service.h"
 #include "services/reports_service.h"
+#include "services/sync/power_sync_manager.h"
+
+#include <syncdb/database.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,4 +169,80 @@ TEST_F(GeneralEmployeeTest, WithoutAPharmacyNoRowsAndNoQuery)
     SessionContext::clear();
     EXPECT_TRUE(awaitTask(ReportsService::getGeneralEmployeeReports()).isEmpty());
     EXPECT_TRUE(awaitTask(ReportsService::getEmployeeMonthlyTrend("e1", std::nullopt, std::nullopt, "")).isEmpty());
+}
+
+TEST_F(GeneralEmployeeTest, OrdersReadInTwoHalvesGiveTheFiguresOfOnePassOverEveryPeriod)
+{
+    // Employees under their id and user id, one whose id is its user id, one without a user, one
+    // who sold nothing; orders of every kind spread over both halves (amounts in quarters, so that
+    // any order of addition gives the same sums).
+    employee("e1", "Salma");
+    employee("e2", "Adel");
+    employee("e3", "Nobody sold");
+    insert("users", {{"id", "same"}, {"name", "Same"}});
+    insert("employees", {{"id", "same"}, {"organization_id", kOrg}, {"user_id", "same"}});
+    insert("employees", {{"id", "e-solo"}, {"organization_id", kOrg}});
+    const QStringList keys{"e1", "u-e1", "e2", "u-e2", "same", "e-solo", "stranger"};
+    const QStringList types{"purchase", "return", "Purchase", "RETURN", "other"};
+    quint32 seed = 7;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    for (int i = 0; i < 160; ++i) {
+        QVariantMap extra{{"employee_id", keys.at(int(next(quint32(keys.size()))))}};
+        const quint32 kind = next(20);
+        if (kind == 0)
+            extra.insert("status", "Cancelled");
+        else if (kind == 1)
+            extra.insert("parent_id", QStringLiteral("o%1").arg(next(quint32(std::max(i, 1)))));
+        else if (kind == 2)
+            extra.insert("parent_id", "no-such-order");
+        else if (kind == 3)
+            extra.insert("deleted_at", "2024-06-01T00:00:00.000");
+        else if (kind == 4)
+            extra.insert("organization_id", "org-2");
+        const QString at = QDate(2024, 1, 1).addDays(int(next(200))).toString("yyyy-MM-dd") + QStringLiteral("T%1:30:00.000").arg(next(24), 2, 10, QChar('0'));
+        order(QStringLiteral("o%1").arg(i), types.at(int(next(quint32(types.size())))), 0.25 * double(1 + next(4000)), at, extra);
+    }
+    exec("UPDATE orders SET type = NULL WHERE id IN ('o3', 'o40', 'o77')");
+    exec("UPDATE orders SET created_at = NULL WHERE id IN ('o5', 'o90')");
+
+    using Day = Service::Day;
+    // Whether a period surely holds orders (a single day may hold none).
+    const struct {
+        Day from, to;
+        bool sold;
+    } periods[] = {{std::nullopt, std::nullopt, true},
+                   {QDate(2024, 3, 1), std::nullopt, true},
+                   {std::nullopt, QDate(2024, 3, 31), true},
+                   {QDate(2024, 3, 1), QDate(2024, 3, 31), true},
+                   {QDate(2024, 2, 10), QDate(2024, 2, 10), false},
+                   {QDate(2030, 1, 1), QDate(2030, 12, 31), false}};
+    for (const auto &period : periods) {
+        const std::string label = (period.from ? period.from->toString(Qt::ISODate) : QStringLiteral("…")).toStdString() + " to " +
+                                  (period.to ? period.to->toString(Qt::ISODate) : QStringLiteral("…")).toStdString();
+        // The old read: every order of the period in one statement.
+        const EmployeeOrdersDateFilter filter = Service::_buildOrdersDateFilter(period.from, period.to);
+        QVariantList params{kOrg, kOrg};
+        params << filter.values;
+        QList<GeneralEmployeeReportModel> whole;
+        for (const syncdb::Row &row : awaitTask(PowerSyncManager::db().getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params)))
+            whole.append(GeneralEmployeeReportModel::fromMap(row));
+        const QList<GeneralEmployeeReportModel> halves = awaitTask(ReportsService::getGeneralEmployeeReports(period.from, period.to));
+        ASSERT_EQ(halves.size(), whole.size()) << label;
+        qint64 invoices = 0;
+        for (qsizetype k = 0; k < whole.size(); ++k) {
+            const GeneralEmployeeReportModel &a = halves.at(k), &b = whole.at(k);
+            EXPECT_EQ(a.employeeId, b.employeeId) << label;
+            EXPECT_EQ(a.employeeName, b.employeeName) << label;
+            EXPECT_EQ(a.totalInvoices, b.totalInvoices) << label << " " << a.employeeId.toStdString();
+            EXPECT_EQ(a.totalPurchases, b.totalPurchases) << label << " " << a.employeeId.toStdString();
+            EXPECT_EQ(a.totalReturns, b.totalReturns) << label << " " << a.employeeId.toStdString();
+            EXPECT_EQ(a.totalSales, b.totalSales) << label << " " << a.employeeId.toStdString();
+            invoices += b.totalInvoices;
+        }
+        if (period.sold)
+            EXPECT_GT(invoices, 0) << label << ": the case reads no orders";
+    }
 }

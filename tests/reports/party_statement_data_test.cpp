@@ -5,6 +5,7 @@
 
 #include "services/reports/general_customer_report_service.h"
 #include "services/reports/general_supplier_report_service.h"
+#include "services/reports/statement_notes.h"
 #include "services/reports_service.h"
 
 #include <QUuid>
@@ -290,4 +291,33 @@ TEST_F(PartyStatementDataTest, WithoutAPharmacyOrADatabaseNothingIsRead)
     } catch (const std::exception &e) {
         EXPECT_STREQ(e.what(), "PowerSync not initialized. Call PowerSyncManager.initialize() first.");
     }
+}
+
+TEST(StatementNotesTest, ANoteIsFoundAtItsSecondOrOneBesideItAcrossEveryBoundary)
+{
+    // The note written at `written` is the note of a row whose key is `asked`, or no note ("").
+    const struct {
+        const char *written, *asked, *found;
+    } cases[] = {
+        {"2024-03-01 10:00:05", "2024-03-01 10:00:05", "n"}, {"2024-03-01 10:00:04", "2024-03-01 10:00:05", "n"},
+        {"2024-03-01 10:00:06", "2024-03-01 10:00:05", "n"}, {"2024-03-01 10:00:03", "2024-03-01 10:00:05", ""},
+        {"2024-03-01 10:00:58", "2024-03-01 10:00:59", "n"}, {"2024-03-01 10:01:00", "2024-03-01 10:00:59", "n"},
+        {"2024-03-01 09:59:59", "2024-03-01 10:00:00", "n"}, {"2024-03-01 10:00:01", "2024-03-01 10:00:00", "n"},
+        {"2024-02-29 23:59:59", "2024-03-01 00:00:00", "n"}, {"2025-01-01 00:00:00", "2024-12-31 23:59:59", "n"},
+        {"2024-03-01 10:00:09", "2024-03-01 10:00:10", "n"}, {"2024-03-01 10:00:20", "2024-03-01 10:00:19", "n"},
+        {"2024-03-01 10:00:05", "2024-03-01 10:00:06 ", "n"}, {"2024-02-29 23:59:59", "2024-03-01", "n"},
+        {"2024-03-01 10:00:06", "2024-02-30 10:00:05", ""},   {"2024-03-01 10:00:06", "2024-03-01T10:00:05", "n"},
+        {"2024-03-01 10:00:06", "not a time", ""},            {"2024-03-01 10:00:06", "", ""},
+    };
+    for (const auto &c : cases) {
+        StatementNotes notes;
+        notes.byKey.insert(QString::fromLatin1(c.written), QStringLiteral("n"));
+        notes.byKey.insert(QStringLiteral("1999-01-01 00:00:00"), QStringLiteral("far"));
+        EXPECT_EQ(notes.noteFor(QString::fromLatin1(c.asked)), QString::fromLatin1(c.found)) << c.written << " / " << c.asked;
+    }
+    // A row of an order takes that order's note only; without notes by time, none.
+    StatementNotes byOrder;
+    byOrder.byOrder.insert(QStringLiteral("o1"), QStringLiteral("sale"));
+    EXPECT_EQ(byOrder.noteFor(QStringLiteral("2024-03-01 10:00:05"), QStringLiteral("o1")), QStringLiteral("sale"));
+    EXPECT_EQ(byOrder.noteFor(QStringLiteral("2024-03-01 10:00:05")), QString());
 }

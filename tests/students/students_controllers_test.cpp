@@ -289,3 +289,28 @@ TEST_F(StudentControllersTest, StatusPrefersTheWatchedRowOverTheRole)
     EXPECT_EQ(c.successMessage, QStringLiteral("Card received."));
     EXPECT_EQ(api.calls.last().data["student_id"], "row-s");
 }
+
+TEST_F(StudentControllersTest, PageLabelsReadOnceGiveEachRowItsOwnLabels)
+{
+    // The rows of one page share their stored names: a label read once for a text is the label of
+    // that text in every later row, in either column, and a value that is no text is read as it is.
+    const QString map = QStringLiteral(R"({"ar":"مسكنات","en":"Pain relief"})");
+    const QString other = QStringLiteral(R"({"en":"Tablet","ar":"أقراص"})");
+    const QList<QPair<QVariant, QVariant>> names{{map, other},     {other, map},        {map, QVariant()},
+                                                 {QStringLiteral("_"), QStringLiteral("  Syrup ")},
+                                                 {QString(), map},  {QStringLiteral("  "), other},
+                                                 {QVariant(7), QVariant(7)}, {other, other}, {map, map}};
+    StudentCatalogController::Labels labels;
+    for (const auto &[category, form] : names) {
+        const QVariantMap row{{"id", "p"}, {"category_name", category}, {"dosage_form_name", form}};
+        const QVariantMap read = StudentCatalogController::normalizeRow(row, labels);
+        const QVariantMap alone = StudentCatalogController::normalizeRow(row);
+        EXPECT_EQ(read.value("category_label"), alone.value("category_label")) << category.toString().toStdString();
+        EXPECT_EQ(read.value("dosage_form_label"), alone.value("dosage_form_label")) << form.toString().toStdString();
+    }
+    EXPECT_EQ(StudentCatalogController::normalizeRow({{"category_name", map}}, labels).value("category_label").toString(),
+              QStringLiteral("Pain relief"));
+    EXPECT_EQ(StudentCatalogController::normalizeRow({{"dosage_form_name", QStringLiteral("  Syrup ")}}, labels)
+                  .value("dosage_form_label").toString(),
+              QStringLiteral("Syrup"));
+}

@@ -76,9 +76,25 @@ void StudentCatalogController::onClose()
 
 QVariantMap StudentCatalogController::normalizeRow(const QVariantMap &row)
 {
+    Labels labels;
+    return normalizeRow(row, labels);
+}
+
+QVariantMap StudentCatalogController::normalizeRow(const QVariantMap &row, Labels &labels)
+{
+    // A page's products share a few categories and forms: each stored name is read once.
+    const auto labelFor = [&labels](const QVariant &value) {
+        if (value.typeId() != QMetaType::QString)
+            return labelOf(value);
+        const QString text = value.toString();
+        const auto known = labels.constFind(text);
+        if (known != labels.constEnd())
+            return *known;
+        return *labels.insert(text, labelOf(value));
+    };
     QVariantMap out = row;
-    const std::optional<QString> category = labelOf(row.value(QStringLiteral("category_name")));
-    const std::optional<QString> form = labelOf(row.value(QStringLiteral("dosage_form_name")));
+    const std::optional<QString> category = labelFor(row.value(QStringLiteral("category_name")));
+    const std::optional<QString> form = labelFor(row.value(QStringLiteral("dosage_form_name")));
     out.insert(QStringLiteral("category_label"), category ? QVariant(*category) : QVariant());
     out.insert(QStringLiteral("dosage_form_label"), form ? QVariant(*form) : QVariant());
     return out;
@@ -101,8 +117,9 @@ QCoro::Task<QList<QVariantMap>> StudentCatalogController::_rowsFor(QStringList i
                         QStringLiteral(") AND +p.deleted_at IS NULL");
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     QHash<QString, QVariantMap> byId;
+    Labels labels;
     for (const syncdb::Row &row : rows)
-        byId.insert(row.value(QStringLiteral("id")).toString(), normalizeRow(row));
+        byId.insert(row.value(QStringLiteral("id")).toString(), normalizeRow(row, labels));
     for (const QString &id : ids)
         if (byId.contains(id))
             out.append(byId.value(id));

@@ -3,6 +3,7 @@
 #include "bindings/lifecycle.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -48,6 +49,10 @@ public:
     QCoro::Task<std::optional<QVariantMap>> lookupByCode(QString code);
     QCoro::Task<void> refreshCatalog();
     static QVariantMap normalizeRow(const QVariantMap &row);
+    // The labels of the stored names already read, by their text.
+    using Labels = QHash<QString, std::optional<QString>>;
+    // The same, reading each stored name not yet in `labels` and keeping its label there.
+    static QVariantMap normalizeRow(const QVariantMap &row, Labels &labels);
 
     // One page; never fails (a failure leaves its text in error and gives no rows).
     QCoro::Task<QList<QVariantMap>> _fetch(int offset);

@@ -45,12 +45,12 @@ EmployeeOrdersDateFilter _GeneralEmployeeReportService::_buildOrdersDateFilter(c
     return filter;
 }
 
-QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
+QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter, bool half)
 {
     return QStringLiteral(
                "WITH emp AS (SELECT id, user_id FROM employees WHERE deleted_at IS NULL AND organization_id = ?), "
                "ord_by_key AS (SELECT o.employee_id AS k, COUNT(*) AS n, %1 AS p, %2 AS r FROM orders o "
-               "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND o.employee_id IS NOT NULL%3\n%4\n"
+               "WHERE o.deleted_at IS NULL AND o.organization_id = ? AND o.employee_id IS NOT NULL%5%3\n%4\n"
                "GROUP BY o.employee_id), "
                "ord AS (SELECT emp.id AS eid, SUM(x.n) AS n, SUM(x.p) AS p, SUM(x.r) AS r FROM emp "
                "JOIN ord_by_key x ON x.k IN (emp.id, emp.user_id) GROUP BY emp.id) "
@@ -68,7 +68,29 @@ QString GeneralEmployeeReportQueries::buildReports(const QString &dateFilter)
                "LEFT JOIN users u ON u.id = e.user_id AND u.deleted_at IS NULL "
                "LEFT JOIN ord ON ord.eid = e.id "
                "ORDER BY employee_name ASC, employee_id ASC")
-        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter);
+        .arg(kSales, kReturns, ReportRowGuards::realOrders(QStringLiteral("o")), dateFilter,
+             half ? QStringLiteral(" AND (o.rowid % 2) = ?") : QString());
+}
+
+QList<GeneralEmployeeReportModel> GeneralEmployeeReportQueries::joinHalves(const QList<GeneralEmployeeReportModel> &first,
+                                                                           const QList<GeneralEmployeeReportModel> &second)
+{
+    // Both halves list the same employees in the same order; each holds the figures of its orders.
+    QHash<QString, const GeneralEmployeeReportModel *> others;
+    others.reserve(second.size());
+    for (const GeneralEmployeeReportModel &row : second)
+        others.insert(row.employeeId, &row);
+    QList<GeneralEmployeeReportModel> rows = first;
+    for (GeneralEmployeeReportModel &row : rows) {
+        const GeneralEmployeeReportModel *other = others.value(row.employeeId);
+        if (!other)
+            continue;
+        row.totalInvoices += other->totalInvoices;
+        row.totalPurchases += other->totalPurchases;
+        row.totalReturns += other->totalReturns;
+        row.totalSales = row.totalPurchases - row.totalReturns;
+    }
+    return rows;
 }
 
 QString GeneralEmployeeReportQueries::buildCustomerBalances()
@@ -95,18 +117,24 @@ QCoro::Task<QList<GeneralEmployeeReportModel>> _GeneralEmployeeReportService::ge
     if (!organizationId)
         co_return QList<GeneralEmployeeReportModel>();
     const EmployeeOrdersDateFilter filter = _buildOrdersDateFilter(from, to);
-    QVariantList params{*organizationId, *organizationId};
-    params << filter.values;
+    const auto halfParams = [&organizationId, &filter](int half) {
+        QVariantList params{*organizationId, *organizationId, half};
+        params << filter.values;
+        return params;
+    };
     const QVariantList pharmacy{*organizationId};
     syncdb::Database &db = PowerSyncManager::db();
-    // The employees with their orders (a pass over the period's orders) and each ledger's kept
-    // balances are read side by side on the readers.
-    QCoro::Task<syncdb::Rows> employees = db.getAll(GeneralEmployeeReportQueries::buildReports(filter.sql), params);
+    // The period's orders are one pass, the report's long read: it is made in two halves side by
+    // side on two readers (every other order, each half with every employee), whose figures are
+    // added per employee; each ledger's kept balances are read beside them.
+    const QString halfSql = GeneralEmployeeReportQueries::buildReports(filter.sql, true);
+    QCoro::Task<std::pair<syncdb::Rows, syncdb::Rows>> halves =
+        ReportTasks::both(db.getAll(halfSql, halfParams(0)), db.getAll(halfSql, halfParams(1)));
     QCoro::Task<std::pair<syncdb::RowGrid, syncdb::RowGrid>> ledgers =
         ReportTasks::both(db.getGrid(GeneralEmployeeReportQueries::buildCustomerBalances(), pharmacy),
                           db.getGrid(GeneralEmployeeReportQueries::buildSupplierBalances(), pharmacy));
-    std::pair<syncdb::Rows, std::pair<syncdb::RowGrid, syncdb::RowGrid>> read =
-        co_await ReportTasks::both(std::move(employees), std::move(ledgers));
+    std::pair<std::pair<syncdb::Rows, syncdb::Rows>, std::pair<syncdb::RowGrid, syncdb::RowGrid>> read =
+        co_await ReportTasks::both(std::move(halves), std::move(ledgers));
     QHash<QString, double> balanceByKey;
     for (const syncdb::RowGrid *ledger : {&read.second.first, &read.second.second}) {
         const int key = ledger->column(QStringLiteral("k"));
@@ -114,16 +142,16 @@ QCoro::Task<QList<GeneralEmployeeReportModel>> _GeneralEmployeeReportService::ge
         for (qsizetype row = 0; row < ledger->rowCount(); ++row)
             balanceByKey[RowValues::toText(ledger->at(row, key))] += RowValues::toDouble(ledger->at(row, value));
     }
+    QList<GeneralEmployeeReportModel> rows = GeneralEmployeeReportQueries::joinHalves(
+        mapped<GeneralEmployeeReportModel>(read.first.first), mapped<GeneralEmployeeReportModel>(read.first.second));
     // An employee's balance is that of the rows recorded under its id and, when it differs, its user id.
-    for (syncdb::Row &row : read.first) {
-        const QString id = RowValues::toText(row.value(QStringLiteral("employee_id")));
-        const QString user = RowValues::toText(row.value(QStringLiteral("user_id")));
-        double balance = balanceByKey.value(id);
-        if (!user.isEmpty() && user != id)
-            balance += balanceByKey.value(user);
-        row.insert(QStringLiteral("total_balance"), balance);
+    for (GeneralEmployeeReportModel &row : rows) {
+        double balance = balanceByKey.value(row.employeeId);
+        if (!row.userId.isEmpty() && row.userId != row.employeeId)
+            balance += balanceByKey.value(row.userId);
+        row.totalBalance = balance;
     }
-    co_return mapped<GeneralEmployeeReportModel>(read.first);
+    co_return rows;
 }
 
 QCoro::Task<QList<EmployeeMonthlyPoint>> _GeneralEmployeeReportService::getEmployeeMonthlyTrend(QString employeeId, Day from, Day to,

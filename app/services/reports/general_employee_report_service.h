@@ -22,9 +22,14 @@ class GeneralEmployeeReportQueries {
 public:
     GeneralEmployeeReportQueries() = delete;
 
-    // Every live employee with the orders of the period; parameters: the pharmacy twice, the filter's
-    // values. The balance is read apart (below) over every date.
-    static QString buildReports(const QString &dateFilter);
+    // Every live employee with the orders of the period; parameters: the pharmacy twice, with `half`
+    // 0 or 1 (the orders of even or odd row number only), the filter's values. The balance is read
+    // apart (below) over every date.
+    static QString buildReports(const QString &dateFilter, bool half = false);
+    // The employees of the first half with the second half's orders added: invoices, purchases,
+    // returns and net sales.
+    static QList<GeneralEmployeeReportModel> joinHalves(const QList<GeneralEmployeeReportModel> &first,
+                                                        const QList<GeneralEmployeeReportModel> &second);
     // Each ledger's balance per recording key (`k`, `v`): a customer row's debit adds its amount less
     // the discount and its credit takes off both; a supplier row the other way, each with the
     // discount. Parameter: the pharmacy.

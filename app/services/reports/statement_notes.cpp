@@ -38,11 +38,35 @@ StatementNotes StatementNotes::fromRows(const syncdb::Rows &rows)
     return notes;
 }
 
+namespace {
+
+// The key a second before (-1) or after (+1) a key written "yyyy-MM-dd HH:mm:ss" whose second is
+// neither 00 nor 59: the same text with its second counted on; none for any other key.
+std::optional<QString> plainNeighbour(const QString &key, int shift)
+{
+    if (key.size() != 19 || key[4] != QLatin1Char('-') || key[7] != QLatin1Char('-') || key[10] != QLatin1Char(' ')
+        || key[13] != QLatin1Char(':') || key[16] != QLatin1Char(':'))
+        return std::nullopt;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})
+        if (!key[at].isDigit() || key[at].unicode() > '9')
+            return std::nullopt;
+    const int second = (key[17].unicode() - '0') * 10 + (key[18].unicode() - '0');
+    if (second < 1 || second > 58)
+        return std::nullopt;
+    QString next = key;
+    const int shifted = second + shift;
+    next[17] = QLatin1Char(char('0' + shifted / 10));
+    next[18] = QLatin1Char(char('0' + shifted % 10));
+    return next;
+}
+
+} // namespace
+
 QString StatementNotes::noteFor(const QString &createdKey, const std::optional<QString> &orderId) const
 {
     if (orderId && !orderId->isEmpty())
         return byOrder.value(*orderId);
-    if (createdKey.isEmpty())
+    if (createdKey.isEmpty() || byKey.isEmpty())
         return QString();
     if (const auto it = byKey.constFind(createdKey); it != byKey.constEnd())
         return *it;
@@ -56,7 +80,9 @@ QString StatementNotes::noteFor(const QString &createdKey, const std::optional<Q
     if (!wall.isValid())
         return QString();
     for (const qint64 shift : {qint64(-1), qint64(1)}) {
-        const auto it = byKey.constFind(wall.addSecs(shift).toString(kKeyFormat));
+        // Within a minute the neighbour is the key with its second counted on, as the clock writes it.
+        const std::optional<QString> plain = plainNeighbour(createdKey, int(shift));
+        const auto it = byKey.constFind(plain ? *plain : wall.addSecs(shift).toString(kKeyFormat));
         if (it != byKey.constEnd())
             return *it;
     }
