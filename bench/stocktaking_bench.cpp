@@ -485,6 +485,8 @@ void filtering()
 // (both totals; the lines are made on a worker thread).
 void details()
 {
+    // GridLiveQuery's default throttle, and a little more.
+    constexpr int kLiveThrottleMs = 40;
     const QString id = QStringLiteral("stk-1");
     const syncdb::Rows products = rowsOf(
         QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id LIMIT 3000 OFFSET ?"),
@@ -535,6 +537,13 @@ void details()
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
     };
     delivered(0);
+    const auto settle = [](int ms) {
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    };
+    settle(kLiveThrottleMs);
     std::vector<double> rawMs, oursMs;
     QElapsedTimer t;
     for (int r = 0; r < benchRuns(20); ++r) {
@@ -544,6 +553,9 @@ void details()
         benchmark::DoNotOptimize(wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams)));
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         delivered(before); // the watch's own delivery of that write, untimed
+        // A count saved on its own, as a user saves one: the live lines' window that gathers a burst of
+        // writes into one read (GridLiveQuery's throttle) has passed since that delivery's read.
+        settle(kLiveThrottleMs);
         before = deliveries;
         t.restart();
         wait(db.execute(write, {++k}));
