@@ -51,11 +51,14 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
 
     click(screen->findChild<QPushButton *>(QStringLiteral("profitabilityChip_monthly")));
     ASSERT_EVENTUALLY(!screen->isLoading() && screen->preset() == _PeriodPreset::monthly);
-    const QDate first = *screen->from();
+    // The last thirty days against the thirty before them: early in a month, the month so far holds
+    // only a day or two of the demo's sales, which need not include the unpriced products.
+    const QDate last = Clock::now().date();
+    const QDate first = last.addDays(-29);
     PeriodFilterResult compare;
     compare.from = QDateTime(first, QTime(0, 0));
-    compare.to = QDateTime(*screen->to(), QTime(0, 0));
-    compare.secondFrom = QDateTime(first.addMonths(-1), QTime(0, 0));
+    compare.to = QDateTime(last, QTime(0, 0));
+    compare.secondFrom = QDateTime(first.addDays(-30), QTime(0, 0));
     compare.secondTo = QDateTime(first.addDays(-1), QTime(0, 0));
     screen->applyFilterResult(compare);
     ASSERT_EVENTUALLY(!screen->isLoading() && screen->viewData().has_value());
@@ -136,9 +139,14 @@ TEST_F(ProfitabilityDemo, MonthComparedWithLastMonthDrillDownAndItemsWithoutCost
 
     // Over the year the demo's discounts, stock and cash counts and expenses give the derivation's
     // optional lines too.
+    // optional lines too: the last year of days, since early in a year the year so far holds little of them.
     click(screen->findChild<QPushButton *>(QStringLiteral("profitabilityChip_yearly")));
     ASSERT_EVENTUALLY(!screen->isLoading() && screen->preset() == _PeriodPreset::yearly);
-    ASSERT_TRUE(screen->viewData().has_value());
+    PeriodFilterResult lastYear;
+    lastYear.from = QDateTime(last.addDays(-364), QTime(0, 0));
+    lastYear.to = QDateTime(last, QTime(0, 0));
+    screen->applyFilterResult(lastYear);
+    ASSERT_EVENTUALLY(!screen->isLoading() && screen->preset() == _PeriodPreset::custom && screen->viewData().has_value());
     QStringList year;
     for (const ProfitStep &s : ProfitabilityReportsScreen::_summarySteps(screen->viewData()->summary))
         year << s.label;
