@@ -94,6 +94,7 @@ const Expected kTables[] = {
     {"employee_customer_balances", 3, 1, true},
     {"employee_supplier_balances", 3, 1, true},
     {"product_movement_totals", 6, 1, true},
+    {"product_storage_stock", 4, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 2, true},
     {"product_last_sale_days", 3, 1, true},};
@@ -122,13 +123,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 69u);
-    EXPECT_EQ(columns, 762);
-    EXPECT_EQ(text, 609);
-    EXPECT_EQ(real, 103);
+    EXPECT_EQ(schema.size(), 70u);
+    EXPECT_EQ(columns, 766);
+    EXPECT_EQ(text, 612);
+    EXPECT_EQ(real, 104);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 128);
-    EXPECT_EQ(localOnly, 15);
+    EXPECT_EQ(indexes, 129);
+    EXPECT_EQ(localOnly, 16);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);

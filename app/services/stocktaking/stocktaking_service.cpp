@@ -81,21 +81,23 @@ QCoro::Task<void> executeChunked(syncdb::WriteContext &tx, QString sql, QVariant
     }
 }
 
-// Soft-deletes a catalogue product that only the stocktaking brought: still pending, created on or
-// after the stocktaking's date, used by no live organization product and no other live count line.
-QCoro::Task<void> retirePendingProduct(syncdb::WriteContext &tx, QString now, QString productId, QString created,
-                                       QString stocktakingId)
+// Soft-deletes the catalogue products that only the stocktaking brought, of those given: still
+// pending, created on or after the stocktaking's date, used by no live organization product and no
+// other live count line (those products read once, not looked for per product).
+QCoro::Task<void> retirePendingProducts(syncdb::WriteContext &tx, QString now, QStringList productIds, QString created,
+                                        QString stocktakingId)
 {
     const QString sql = QStringLiteral(
-        "UPDATE products SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL "
+        "UPDATE products SET deleted_at = ?, updated_at = ? WHERE deleted_at IS NULL "
         "AND LOWER(COALESCE(status, '')) = 'pending' "
         "AND COALESCE(datetime(created_at), '') >= COALESCE(datetime(?), '') "
         "AND NOT EXISTS (SELECT 1 FROM organization_products op WHERE op.product_id = products.id "
         " AND op.deleted_at IS NULL) "
-        "AND NOT EXISTS (SELECT 1 FROM stocktaking_products sp WHERE sp.product_id = products.id "
-        " AND sp.deleted_at IS NULL AND sp.stocktaking_id <> ?)");
-    const QVariantList params{now, now, productId, created, stocktakingId};
-    co_await tx.execute(sql, params);
+        "AND id NOT IN (SELECT sp.product_id FROM stocktaking_products sp WHERE sp.deleted_at IS NULL "
+        " AND sp.stocktaking_id <> ? AND sp.product_id IS NOT NULL) "
+        "AND id IN (%1)");
+    const QVariantList leading{now, now, created, stocktakingId};
+    co_await executeChunked(tx, sql, leading, productIds);
 }
 
 } // namespace
@@ -456,17 +458,13 @@ QCoro::Task<void> StocktakingService::logLocalStocktakingOrgBreakdown(QString se
 
 QString StocktakingService::_stockByProductAndStorageSql()
 {
-    // Summed per movement storage first, in the order of the movement index that holds every column
-    // read here, so that the 100,000s of movements are read from that index alone and never sorted;
-    // the unary plus keeps the planner from reaching the rows through the pharmacy's index instead.
-    // Movements without a storage then join the main storage's sums.
+    // Each record's stock per storage as product_storage_stock keeps it (the signed sum of its live
+    // movements in that storage, read from the table's index alone): a row per record and storage
+    // instead of every movement. Movements without a storage then join the main storage's sums.
     return QStringLiteral(
-        "SELECT organization_product_id, COALESCE(movement_storage_id, ?) AS storage_id, SUM(stock) AS stock FROM ("
-        "SELECT organization_product_id, storage_id AS movement_storage_id, SUM(CASE WHEN type = 'in' THEN "
-        "CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS stock "
-        "FROM organization_product_transactions WHERE deleted_at IS NULL AND +organization_id = ? "
-        "GROUP BY organization_product_id, storage_id) "
-        "GROUP BY organization_product_id, COALESCE(movement_storage_id, ?)");
+        "SELECT organization_product_id, COALESCE(storage_id, ?) AS storage_id, SUM(balance) AS stock "
+        "FROM product_storage_stock WHERE organization_id = ? "
+        "GROUP BY organization_product_id, COALESCE(storage_id, ?)");
 }
 
 QString StocktakingService::_createdItemsFrom()
@@ -517,20 +515,23 @@ QCoro::Task<int> StocktakingService::_cleanupItemsCreatedByStocktaking(QString n
     const QVariantList candidateParams{orgValue, createdValue, stocktakingId, stocktakingId};
     const syncdb::Rows candidates = co_await tx.getAll(candidatesSql, candidateParams);
 
-    int retired = 0;
+    // The records at once, then the products they leave without any live record.
+    QStringList records, products;
     for (const syncdb::Row &candidate : candidates) {
         const QString opId = RowValues::toText(candidate.value(QStringLiteral("id")));
         if (opId.trimmed().isEmpty())
             continue;
-        const QString opSql = QStringLiteral(
-            "UPDATE organization_products SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
-        const QVariantList opParams{now, now, opId};
-        co_await tx.execute(opSql, opParams);
+        records << opId;
         const QString productId = RowValues::toText(candidate.value(QStringLiteral("product_id")));
         if (!productId.trimmed().isEmpty())
-            co_await retirePendingProduct(tx, now, productId, createdValue, stocktakingId);
-        ++retired;
+            products << productId;
     }
+    const QString recordsSql =
+        QStringLiteral("UPDATE organization_products SET deleted_at = ?, updated_at = ? WHERE deleted_at IS NULL AND id IN (%1)");
+    const QVariantList recordsLeading{now, now};
+    co_await executeChunked(tx, recordsSql, recordsLeading, records);
+    co_await retirePendingProducts(tx, now, products, createdValue, stocktakingId);
+    const int retired = int(records.size());
     co_return retired;
 }
 
