@@ -157,7 +157,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              128);
+              129);
     awaitTask(db.close());
 }
 
