@@ -1,6 +1,6 @@
-// The schema of the local database: 64 tables, their columns and indexes, shared by the
-// sync client and the stand-in sync service. Every table also has the text column `id`,
-// added by the sync layer itself.
+// The schema of the local database: every table, synced or local only, with its columns and
+// indexes (the schema test holds their counts), shared by the sync client and the stand-in sync
+// service. Every table also has the text column `id`, added by the sync layer itself.
 #include "syncdb/schema.h"
 
 namespace syncdb {
