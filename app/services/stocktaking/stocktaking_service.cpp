@@ -81,23 +81,21 @@ QCoro::Task<void> executeChunked(syncdb::WriteContext &tx, QString sql, QVariant
     }
 }
 
-// Soft-deletes the catalogue products that only the stocktaking brought, of those given: still
-// pending, created on or after the stocktaking's date, used by no live organization product and no
-// other live count line (those products read once, not looked for per product).
-QCoro::Task<void> retirePendingProducts(syncdb::WriteContext &tx, QString now, QStringList productIds, QString created,
-                                        QString stocktakingId)
+// Soft-deletes a catalogue product that only the stocktaking brought: still pending, created on or
+// after the stocktaking's date, used by no live organization product and no other live count line.
+QCoro::Task<void> retirePendingProduct(syncdb::WriteContext &tx, QString now, QString productId, QString created,
+                                       QString stocktakingId)
 {
     const QString sql = QStringLiteral(
-        "UPDATE products SET deleted_at = ?, updated_at = ? WHERE deleted_at IS NULL "
+        "UPDATE products SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL "
         "AND LOWER(COALESCE(status, '')) = 'pending' "
         "AND COALESCE(datetime(created_at), '') >= COALESCE(datetime(?), '') "
         "AND NOT EXISTS (SELECT 1 FROM organization_products op WHERE op.product_id = products.id "
         " AND op.deleted_at IS NULL) "
-        "AND id NOT IN (SELECT sp.product_id FROM stocktaking_products sp WHERE sp.deleted_at IS NULL "
-        " AND sp.stocktaking_id <> ? AND sp.product_id IS NOT NULL) "
-        "AND id IN (%1)");
-    const QVariantList leading{now, now, created, stocktakingId};
-    co_await executeChunked(tx, sql, leading, productIds);
+        "AND NOT EXISTS (SELECT 1 FROM stocktaking_products sp WHERE sp.product_id = products.id "
+        " AND sp.deleted_at IS NULL AND sp.stocktaking_id <> ?)");
+    const QVariantList params{now, now, productId, created, stocktakingId};
+    co_await tx.execute(sql, params);
 }
 
 } // namespace
@@ -515,23 +513,20 @@ QCoro::Task<int> StocktakingService::_cleanupItemsCreatedByStocktaking(QString n
     const QVariantList candidateParams{orgValue, createdValue, stocktakingId, stocktakingId};
     const syncdb::Rows candidates = co_await tx.getAll(candidatesSql, candidateParams);
 
-    // The records at once, then the products they leave without any live record.
-    QStringList records, products;
+    int retired = 0;
     for (const syncdb::Row &candidate : candidates) {
         const QString opId = RowValues::toText(candidate.value(QStringLiteral("id")));
         if (opId.trimmed().isEmpty())
             continue;
-        records << opId;
+        const QString opSql = QStringLiteral(
+            "UPDATE organization_products SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
+        const QVariantList opParams{now, now, opId};
+        co_await tx.execute(opSql, opParams);
         const QString productId = RowValues::toText(candidate.value(QStringLiteral("product_id")));
         if (!productId.trimmed().isEmpty())
-            products << productId;
+            co_await retirePendingProduct(tx, now, productId, createdValue, stocktakingId);
+        ++retired;
     }
-    const QString recordsSql =
-        QStringLiteral("UPDATE organization_products SET deleted_at = ?, updated_at = ? WHERE deleted_at IS NULL AND id IN (%1)");
-    const QVariantList recordsLeading{now, now};
-    co_await executeChunked(tx, recordsSql, recordsLeading, records);
-    co_await retirePendingProducts(tx, now, products, createdValue, stocktakingId);
-    const int retired = int(records.size());
     co_return retired;
 }
 
