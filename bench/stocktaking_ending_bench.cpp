@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@ constexpr int kCarried = 5000;
 constexpr int kMovements = 500000;
 constexpr int kCountedInMain = 3000; // the other 2,000 of the main storage are zeroed
 constexpr int kDeletionRuns = 5;
+constexpr int kDeletionStocktakings = 2 * kDeletionRuns; // the second half deleted by hand
 constexpr int kDeletionLines = 3000;
 constexpr int kCreatedPerDeletion = 200; // lines whose product the stocktaking itself added
 
@@ -70,11 +72,11 @@ void writeStocktakings()
         QStringLiteral("SELECT id, product_id FROM organization_products WHERE organization_id = ? ORDER BY id"), {kOrg});
     const syncdb::Rows uncarried = rowsOf(
         QStringLiteral("SELECT id FROM products WHERE id NOT IN (SELECT product_id FROM organization_products) ORDER BY id LIMIT ?"),
-        {kDeletionRuns * kCreatedPerDeletion});
+        {kDeletionStocktakings * kCreatedPerDeletion});
     writeQuietly([&](syncdb::Connection &c) {
         QList<QVariantList> stocktakings{{kCounting, kOrg, QStringLiteral("Annual count"), QStringLiteral("pending"),
                                           QStringLiteral("2026-03-01T08:00:00")}};
-        for (int r = 0; r < kDeletionRuns; ++r)
+        for (int r = 0; r < kDeletionStocktakings; ++r)
             stocktakings.append({QStringLiteral("stk-del-%1").arg(r), kOrg, QStringLiteral("Count %1").arg(r),
                                  QStringLiteral("pending"), QStringLiteral("2026-03-01T08:00:00")});
         c.executeMany(QStringLiteral("INSERT INTO stocktakings (id, organization_id, title, status, created_at) "
@@ -89,13 +91,15 @@ void writeStocktakings()
                 lines.append(lineValues(QStringLiteral("c-%1").arg(n++), kCounting, carried[p], QString::fromLatin1(storage)));
         }
         QList<QVariantList> created;
-        for (int r = 0; r < kDeletionRuns; ++r) {
+        // The quick run's catalogue has fewer products than the stocktakings would bring.
+        const int brought = std::min(kCreatedPerDeletion, int(uncarried.size()) / kDeletionStocktakings);
+        for (int r = 0; r < kDeletionStocktakings; ++r) {
             const QString id = QStringLiteral("stk-del-%1").arg(r);
             for (int k = 0; k < kDeletionLines - kCreatedPerDeletion; ++k)
                 lines.append(lineValues(QStringLiteral("d-%1-%2").arg(r).arg(k), id, carried[(r * 500 + k) % carried.size()],
                                         QStringLiteral("st-main")));
-            for (int k = 0; k < kCreatedPerDeletion; ++k) {
-                const QString product = uncarried[r * kCreatedPerDeletion + k].value(QStringLiteral("id")).toString();
+            for (int k = 0; k < brought; ++k) {
+                const QString product = uncarried[r * brought + k].value(QStringLiteral("id")).toString();
                 const QString op = QStringLiteral("op-new-%1-%2").arg(r).arg(k);
                 created.append({op, kOrg, product, QStringLiteral("2026-03-02T09:00:00")});
                 syncdb::Row row;
@@ -146,13 +150,31 @@ Figures timed(int runs, Op op)
     return f;
 }
 
+// By hand: each storage's stocked records (their kept stock per storage, the movements without a
+// storage in the main storage's) that the stocktaking has no live line for in that storage.
+const QString kUncountedByHand = QStringLiteral(
+    "SELECT k.storage_id, COUNT(*) AS uncounted_count FROM (SELECT organization_product_id, COALESCE(storage_id, ?1) AS storage_id, "
+    "SUM(balance) AS stock FROM product_storage_stock WHERE organization_id = ?2 GROUP BY 1, 2) k "
+    "JOIN organization_products op ON op.id = k.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+    "WHERE op.organization_id = ?2 AND op.deleted_at IS NULL AND p.deleted_at IS NULL AND ABS(k.stock) > 0.000001 "
+    "AND op.product_id || '/' || k.storage_id NOT IN (SELECT product_id || '/' || COALESCE(storage_id, ?1) FROM stocktaking_products "
+    "WHERE stocktaking_id = ?3 AND deleted_at IS NULL AND product_id IS NOT NULL) GROUP BY k.storage_id");
+
 void uncounted(StocktakingService &service)
 {
     QList<QVariantMap> perStorage;
-    report("uncounted products per storage (5,000 products, 500,000 movements)", timed(9, [&](int) {
-               perStorage = wait(service.countUncountedByStorage(kOrg, kCounting)).value();
-           }),
-           300);
+    syncdb::Rows byHand;
+    const auto counts = [](const auto &rows) {
+        QMap<QString, int> out;
+        for (const auto &row : rows)
+            out[row.value(QStringLiteral("storage_id")).toString()] = row.value(QStringLiteral("uncounted_count")).toInt();
+        return out;
+    };
+    const QString measure = QStringLiteral("uncounted products per storage (5,000 products, 500,000 movements)");
+    timeAgainstRaw(measure, QStringLiteral("5,000 products, 500,000 movements"), 9,
+                   [&](int) { byHand = rowsOf(kUncountedByHand, {QStringLiteral("st-main"), kOrg, kCounting}); },
+                   [&](int) { perStorage = wait(service.countUncountedByStorage(kOrg, kCounting)).value(); }, 300);
+    benchCheck(counts(perStorage) == counts(byHand), QStringLiteral("the uncounted products per storage differ from the hand read's"));
     for (const QVariantMap &row : perStorage)
         std::fprintf(stderr, "  %s: %d uncounted\n", qPrintable(row.value(QStringLiteral("storage_id")).toString()),
                      row.value(QStringLiteral("uncounted_count")).toInt());
@@ -162,6 +184,7 @@ void uncounted(StocktakingService &service)
            }),
            300);
     std::fprintf(stderr, "  %d products listed\n", listed);
+    benchCheckCount(QStringLiteral("uncounted products listed in the main storage"), listed, counts(perStorage).value(QStringLiteral("st-main")));
 }
 
 void zeroing(StocktakingService &service)
@@ -195,11 +218,65 @@ void deletion(StocktakingService &service)
                found = int(wait(service.findItemsCreatedByStocktaking(QStringLiteral("stk-del-%1").arg(k))).size());
            }),
            300);
-    report("deleting a 3,000-line stocktaking with its created items", timed(kDeletionRuns, [&](int k) {
-               const Result<int> r = wait(service.deactivateStocktaking(QStringLiteral("stk-del-%1").arg(k)));
-               removed = r.isRight() ? r.value() : -1;
-           }),
-           300);
+    // Beside ours, by hand in one write transaction with capture on (the same upload operations): the
+    // records the stocktaking brought (created since it began, counted in it, with no movement or
+    // order line, counted by no other live stocktaking), the stocktaking, its live lines and its
+    // employees. Checked: as many records retired and operations queued.
+    const auto queued = [] { return rowsOf(QStringLiteral("SELECT COUNT(*) AS c FROM ps_crud")).first().value(QStringLiteral("c")).toLongLong(); };
+    long long oursQueued = 0, handQueued = 0;
+    int handRemoved = 0;
+    const auto byHand = [&](int k) {
+        const QString id = QStringLiteral("stk-del-%1").arg(kDeletionRuns + k);
+        const long long before = queued();
+        const QString now = QStringLiteral("2026-03-05T10:00:00");
+        QElapsedTimer t;
+        t.start();
+        QCoro::waitFor(PowerSyncManager::db().writeBatch([&](syncdb::WriteScope &w) {
+            w.execute(QStringLiteral(
+                          "UPDATE organization_products SET deleted_at = ?1, updated_at = ?1 WHERE organization_id = ?2 AND deleted_at IS NULL "
+                          "AND created_at >= (SELECT created_at FROM stocktakings WHERE id = ?3) "
+                          "AND product_id IN (SELECT product_id FROM stocktaking_products WHERE stocktaking_id = ?3) "
+                          "AND NOT EXISTS (SELECT 1 FROM organization_product_transactions t WHERE t.organization_product_id = organization_products.id) "
+                          "AND NOT EXISTS (SELECT 1 FROM order_request_items i WHERE i.organization_product_id = organization_products.id) "
+                          "AND NOT EXISTS (SELECT 1 FROM order_items i WHERE i.organization_product_id = organization_products.id) "
+                          "AND product_id NOT IN (SELECT product_id FROM stocktaking_products WHERE deleted_at IS NULL AND stocktaking_id <> ?3 "
+                          "AND product_id IS NOT NULL)"),
+                      {now, kOrg, id});
+            handRemoved = w.changes();
+            w.execute(QStringLiteral("UPDATE stocktakings SET deleted_at = ?, updated_at = ? WHERE id = ?"), {now, now, id});
+            w.execute(QStringLiteral("UPDATE stocktaking_products SET deleted_at = ?, updated_at = ? WHERE stocktaking_id = ? AND deleted_at IS NULL"),
+                      {now, now, id});
+            w.execute(QStringLiteral("DELETE FROM stocktaking_employees WHERE stocktaking_id = ?"), {id});
+        }));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        handQueued = queued() - before;
+        return ms;
+    };
+    const auto ours = [&](int k) {
+        const long long before = queued();
+        QElapsedTimer t;
+        t.start();
+        const Result<int> r = wait(service.deactivateStocktaking(QStringLiteral("stk-del-%1").arg(k)));
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        removed = r.isRight() ? r.value() : -1;
+        oursQueued = queued() - before;
+        return ms;
+    };
+    std::vector<double> rawMs, oursMs;
+    for (int k = 0; k < kDeletionRuns; ++k) {
+        // In turn: the hand deletion first on even runs, second on odd ones.
+        if (k % 2 == 0)
+            rawMs.push_back(byHand(k));
+        oursMs.push_back(ours(k));
+        if (k % 2 != 0)
+            rawMs.push_back(byHand(k));
+    }
+    const QString deleting = QStringLiteral("deleting a 3,000-line stocktaking with its created items");
+    const QString size = QStringLiteral("5,000 products, 500,000 movements");
+    reportFigure(figureOf(deleting + QStringLiteral(" (raw SQL)"), size, rawMs));
+    reportFigure(figureOf(deleting, size, oursMs, 300, deleting + QStringLiteral(" (raw SQL)")));
+    benchCheckCount(QStringLiteral("records retired by the deletion against the hand deletion"), removed, handRemoved);
+    benchCheckCount(QStringLiteral("upload operations of the deletion against the hand deletion"), oursQueued, handQueued);
     std::fprintf(stderr, "deletion: %d created items found, %d removed (last run)\n", found, removed);
 }
 

@@ -58,13 +58,82 @@ void transfers(StoragesService &service)
     benchReport("  longest UI-thread stall meanwhile", worstStall, 50);
 }
 
+// The 200 newest transfers with their storages' names, their lines counted and the first line's
+// product, by hand.
+const QString kHistoryByHand = QStringLiteral(
+    "SELECT t.id, fs.name AS from_storage_name, ts.name AS to_storage_name, COUNT(i.id) AS item_count, "
+    "(SELECT p.name FROM storage_transfer_items f JOIN organization_products op ON op.id = f.organization_product_id "
+    "JOIN products p ON p.id = op.product_id WHERE f.storage_transfer_id = t.id AND f.deleted_at IS NULL "
+    "ORDER BY f.created_at LIMIT 1) AS product_name "
+    "FROM (SELECT * FROM storage_transfers WHERE organization_id = ? AND deleted_at IS NULL "
+    "ORDER BY COALESCE(executed_at, created_at) DESC LIMIT ?) t "
+    "LEFT JOIN organization_storages fs ON fs.id = t.from_storage_id LEFT JOIN organization_storages ts ON ts.id = t.to_storage_id "
+    "LEFT JOIN storage_transfer_items i ON i.storage_transfer_id = t.id AND i.deleted_at IS NULL GROUP BY t.id");
+
+std::pair<long long, double> historyByHand()
+{
+    return rowsAndSum([] { return wait(PowerSyncManager::db().getAll(kHistoryByHand, {kBenchNorth, StoragesService::kTransferHistoryLimit})); },
+                      QStringLiteral("item_count"));
+}
+
+// The history's first list as a watch of its own delivers it right after a transfer was written (a
+// write leaves the readers none of the pages they held), beside the same rows by hand after such a
+// write, in turn; the write itself is not timed. Checked: the same rows and lines counted.
+void firstListAfterAWrite(StoragesService &service)
+{
+    std::vector<double> raw, ours;
+    std::pair<long long, double> hand{-1, 0}, got{-2, 0};
+    int written = 0;
+    const auto write = [&written] {
+        QCoro::waitFor(PowerSyncManager::db().execute(QStringLiteral("UPDATE storage_transfers SET notes = ? WHERE id = 'stt-20'"),
+                                                      {QStringLiteral("written %1").arg(written++)}));
+    };
+    const auto watchOnce = [&](int) {
+        QObject owner;
+        QList<StorageTransferRow> rows;
+        bool delivered = false;
+        StorageTransfersWatch *watch = service.watchTransfers(kBenchNorth, &owner);
+        QObject::connect(watch, &StorageTransfersWatch::results, [&](const QList<StorageTransferRow> &list) {
+            rows = list;
+            delivered = true;
+        });
+        while (!delivered)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        double lines = 0;
+        for (const StorageTransferRow &row : rows)
+            lines += row.itemCount;
+        got = {rows.size(), lines};
+    };
+    const auto afterAWrite = [&](bool byHand) {
+        write();
+        QElapsedTimer t;
+        t.start();
+        if (byHand)
+            hand = historyByHand();
+        else
+            watchOnce(0);
+        (byHand ? raw : ours).push_back(double(t.nsecsElapsed()) / 1e6);
+    };
+    // In turn: the hand read first on even runs, second on odd ones.
+    for (int k = 0; k < benchRuns(10); ++k) {
+        afterAWrite(k % 2 == 0);
+        afterAWrite(k % 2 != 0);
+    }
+    benchCheckCount(QStringLiteral("transfers of the first list against the hand read"), got.first, hand.first);
+    benchCheck(got.second == hand.second, QStringLiteral("the first list's lines %1 differ from the hand read's %2").arg(got.second).arg(hand.second));
+    const QString size = benchChainSize() + QStringLiteral(", 5,000 transfers");
+    const QString baseline = QStringLiteral("watchTransfers first list after a write (raw SQL)");
+    reportFigure(figureOf(baseline, size, raw));
+    reportFigure(figureOf(QStringLiteral("watchTransfers over 5,000 transfers, first list"), size, ours, 50, baseline));
+}
+
 void history(StoragesService &service)
 {
+    firstListAfterAWrite(service);
     QObject owner;
     int deliveries = 0;
     int rows = 0;
     QElapsedTimer t;
-    t.start();
     StorageTransfersWatch *watch = service.watchTransfers(kBenchNorth, &owner);
     QObject::connect(watch, &StorageTransfersWatch::results, [&](const QList<StorageTransferRow> &list) {
         ++deliveries;
@@ -72,7 +141,6 @@ void history(StoragesService &service)
     });
     while (deliveries < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    benchReport("watchTransfers over 5,000 transfers, first list", double(t.nsecsElapsed()) / 1e6, 50);
     std::vector<double> reruns;
     for (int k = 0; k < 10; ++k) {
         const int before = deliveries;
@@ -96,15 +164,6 @@ void historyFirstRows(StoragesService &service)
 {
     std::unique_ptr<StorageTransfersWatch> watch;
     QList<StorageTransferRow> rows;
-    const QString byHand = QStringLiteral(
-        "SELECT t.id, fs.name AS from_storage_name, ts.name AS to_storage_name, COUNT(i.id) AS item_count, "
-        "(SELECT p.name FROM storage_transfer_items f JOIN organization_products op ON op.id = f.organization_product_id "
-        "JOIN products p ON p.id = op.product_id WHERE f.storage_transfer_id = t.id AND f.deleted_at IS NULL "
-        "ORDER BY f.created_at LIMIT 1) AS product_name "
-        "FROM (SELECT * FROM storage_transfers WHERE organization_id = ? AND deleted_at IS NULL "
-        "ORDER BY COALESCE(executed_at, created_at) DESC LIMIT ?) t "
-        "LEFT JOIN organization_storages fs ON fs.id = t.from_storage_id LEFT JOIN organization_storages ts ON ts.id = t.to_storage_id "
-        "LEFT JOIN storage_transfer_items i ON i.storage_transfer_id = t.id AND i.deleted_at IS NULL GROUP BY t.id");
     firstRowsAgainstRaw({QStringLiteral("Storage transfer history"), benchChainSize() + QStringLiteral(", 5,000 transfers"), benchRuns(10),
                          [&] {
                              watch.reset();
@@ -123,10 +182,7 @@ void historyFirstRows(StoragesService &service)
                                  lines += row.itemCount;
                              return std::pair<long long, double>(rows.size(), lines);
                          },
-                         [&] {
-                             return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(byHand, {kBenchNorth, StoragesService::kTransferHistoryLimit})); },
-                                               QStringLiteral("item_count"));
-                         }});
+                         &historyByHand});
     watch.reset();
 }
 

@@ -199,7 +199,7 @@ struct PartyTotals {
   std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
   std::vector<std::string> read;                             // every column of R the above read
   std::string within;                                        // the column of R the parties are kept within, or ""
-  std::string apart = "";                                    // a column of R whose values are kept apart too, or ""
+  std::vector<std::string> alsoBy;                           // with `within`: more columns of R each row is kept per
 };
 
 std::string counted(const PartyTotals &d)
@@ -212,14 +212,23 @@ RowKey rowKey(const PartyTotals &d)
 {
   if (d.within.empty())
     return {"R." + d.party, "id", "R." + d.party};
-  std::string id = "quote(R." + d.within + ") || '|' || quote(R." + d.party + ")";
-  std::string columns = "id, " + d.within + ", " + d.party, values = ", R." + d.within + ", R." + d.party;
-  if (!d.apart.empty()) {
-    id += " || '|' || quote(R." + d.apart + ")";
-    columns += ", " + d.apart;
-    values += ", R." + d.apart;
+  RowKey key{"quote(R." + d.within + ") || '|' || quote(R." + d.party + ")", "id, " + d.within + ", " + d.party, ""};
+  std::string more;
+  for (const std::string &column : d.alsoBy) {
+    key.id += " || '|' || quote(R." + column + ")";
+    key.columns += ", " + column;
+    more += ", R." + column;
   }
-  return {id, columns, id + values};
+  key.values = key.id + ", R." + d.within + ", R." + d.party + more;
+  return key;
+}
+
+std::string groupedBy(const PartyTotals &d)
+{
+  std::string columns = d.within.empty() ? "R." + d.party : "R." + d.within + ", R." + d.party;
+  for (const std::string &column : d.alsoBy)
+    columns += ", R." + column;
+  return columns;
 }
 
 std::string applyRow(const PartyTotals &d, const std::string &row, const char *sign)
@@ -245,8 +254,7 @@ std::string fill(const PartyTotals &d)
     sums += ", TOTAL(COALESCE(" + value + ", 0))";
   }
   return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
-         " GROUP BY " + (d.within.empty() ? "R." + d.party : "R." + d.within + ", R." + d.party) +
-         (d.apart.empty() ? "" : ", R." + d.apart);
+         " GROUP BY " + groupedBy(d);
 }
 
 std::string triggers(const PartyTotals &d)
@@ -265,7 +273,9 @@ const PartyTotals &customerBalances()
                  "ELSE 0 END"},
        {"credit", "CASE WHEN R.transaction_type = 'credit' THEN CAST(R.amount AS REAL) + COALESCE(CAST(R.discount AS REAL), 0) "
                   "ELSE 0 END"}},
-      {"customer_id", "deleted_at", "transaction_type", "amount", "discount"}};
+      {"customer_id", "deleted_at", "transaction_type", "amount", "discount"},
+      "",
+      {}};
   return d;
 }
 
@@ -286,7 +296,27 @@ const PartyTotals &productMovementTotals()
                    "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)"},
        {"movements", "1"}},
       {"organization_id", "organization_product_id", "deleted_at", "type", "quantity"},
-      "organization_id"};
+      "organization_id",
+      {}};
+  return d;
+}
+
+// Each product record's live stock per pharmacy and storage: the signed sum of its movements in that
+// storage with the stocktaking's own expression (a row for the movements without a storage, which
+// the reads add to the main storage's), so that the uncounted products of a stocktaking read a row
+// per record and storage instead of every movement since the first.
+const PartyTotals &productStorageStock()
+{
+  static const PartyTotals d{
+      "product_storage_stock",
+      "organization_product_transactions",
+      "organization_product_id",
+      "R.deleted_at IS NULL",
+      {{"balance", "(CASE WHEN R.type = 'in' THEN CAST(R.quantity AS REAL) WHEN R.type = 'out' THEN -CAST(R.quantity AS REAL) "
+                   "ELSE 0 END)"}},
+      {"organization_id", "organization_product_id", "storage_id", "deleted_at", "type", "quantity"},
+      "organization_id",
+      {"storage_id"}};
   return d;
 }
 
@@ -316,7 +346,7 @@ const PartyTotals &productCapitalTotals()
       {"organization_id", "organization_product_id", "stocktaking_id", "deleted_at", "type", "quantity", "cost_price", "transfer_id",
        "chain_transfer_id", "description"},
       "organization_id",
-      "stocktaking_id"};
+      {"stocktaking_id"}};
   return d;
 }
 
@@ -337,7 +367,8 @@ PartyTotals employeeLedgerBalances(const char *table, const char *source, const 
                      {{"balance", "CASE LOWER(COALESCE(R.transaction_type, '')) WHEN 'debit' THEN " + debit + " WHEN 'credit' THEN " + credit +
                                       " ELSE 0 END"}},
                      {"organization_id", "employee_id", "deleted_at", "transaction_type", "amount", "discount"},
-                     "organization_id"};
+                     "organization_id",
+                     {}};
 }
 
 const PartyTotals &employeeCustomerBalances()
@@ -607,7 +638,8 @@ const KeptTable *keptTable(std::string_view name)
       kept(ledgerDayTotals()),          kept(customerDayTotals()),        kept(catalogueWriteCounts()),
       kept(customerBalances()),         kept(productMovementTotals()),    kept(productSaleTotals()),
       kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true),
-      kept(productCapitalTotals())};
+      kept(productCapitalTotals()),
+      kept(productStorageStock())};
   for (const auto &[table, how] : tables)
     if (name == table)
       return &how;

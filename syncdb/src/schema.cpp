@@ -1,6 +1,6 @@
-// The schema of the local database: 64 tables, their columns and indexes, shared by the
-// sync client and the stand-in sync service. Every table also has the text column `id`,
-// added by the sync layer itself.
+// The schema of the local database: every table, synced or local only, with its columns and
+// indexes (the schema test holds their counts), shared by the sync client and the stand-in sync
+// service. Every table also has the text column `id`, added by the sync layer itself.
 #include "syncdb/schema.h"
 
 namespace syncdb {
@@ -258,13 +258,18 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"name", T::Text}, {"code", T::Text}, {"type", T::Text}, {"address", T::Text}, {"notes", T::Text}, {"is_main", T::Integer}, {"is_active", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"storages_org", {{"organization_id", false}}}},
      false},
+    // storage_transfers_org gives a pharmacy's transfers newest first, and sti_transfer a transfer's
+    // live lines in their order with the first line's record and quantity: the transfer history
+    // finds its 200 newest transfers, counts their lines and reads their first lines from the
+    // indexes alone.
     {"storage_transfers",
      {{"organization_id", T::Text}, {"from_storage_id", T::Text}, {"to_storage_id", T::Text}, {"employee_id", T::Text}, {"reverses_transfer_id", T::Text}, {"total_cost", T::Real}, {"notes", T::Text}, {"executed_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"storage_transfers_org", {{"organization_id", false}}}, {"storage_transfers_from", {{"from_storage_id", false}}}, {"storage_transfers_to", {{"to_storage_id", false}}}},
+     {{"storage_transfers_org", {{"organization_id", false}, {"(COALESCE(executed_at, created_at))", false}}}, {"storage_transfers_from", {{"from_storage_id", false}}}, {"storage_transfers_to", {{"to_storage_id", false}}}},
      false},
     {"storage_transfer_items",
      {{"organization_id", T::Text}, {"storage_transfer_id", T::Text}, {"organization_product_id", T::Text}, {"quantity", T::Text}, {"cost_price", T::Text}, {"expire_date", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"sti_transfer", {{"storage_transfer_id", false}}}, {"sti_op", {{"organization_product_id", false}}}},
+     {{"sti_transfer", {{"storage_transfer_id", false}, {"deleted_at", false}, {"created_at", false}, {"organization_product_id", false}, {"quantity", false}}},
+      {"sti_op", {{"organization_product_id", false}}}},
      false},
     {"chain_transfers",
      {{"chain_key", T::Text}, {"from_organization_id", T::Text}, {"to_organization_id", T::Text}, {"status", T::Text}, {"is_pull_request", T::Integer}, {"cost_value", T::Real}, {"initiated_by_employee_id", T::Text}, {"accepted_by_employee_id", T::Text}, {"notes", T::Text}, {"reverses_transfer_id", T::Text}, {"requested_at", T::Text}, {"sent_at", T::Text}, {"received_at", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
@@ -318,6 +323,12 @@ const std::vector<Table> &kaveloSchema()
     {"product_capital_totals",
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"stocktaking_id", T::Text}, {"own_cost_value", T::Real}, {"unpriced_quantity", T::Real}, {"quantity", T::Real}},
      {{"product_capital_totals_org", {{"organization_id", false}}}},
+     true},
+    // Kept by triggers on organization_product_transactions: each product record's live stock per
+    // pharmacy and storage (a row for the movements without a storage), read from its index alone.
+    {"product_storage_stock",
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"balance", T::Real}},
+     {{"product_storage_stock_org", {{"organization_id", false}, {"organization_product_id", false}, {"storage_id", false}, {"balance", false}}}},
      true},
     // Kept by triggers on orders and order_items: each product record's sales per pharmacy and per
     // year, month and day (level 0, 1, 2 of the bucket), through the scratch table each write's

@@ -4,7 +4,8 @@
 // (customer_balances), the movements that may stand as capital stock or a count's difference
 // (product_capital_totals), the day figures of the money ledger and of the customer ledger
 // (ledger_day_totals, customer_transaction_day_totals) and each recording employee key's balance in
-// the customer and supplier ledgers (employee_customer_balances, employee_supplier_balances); each after a random mix of local writes,
+// the customer and supplier ledgers (employee_customer_balances, employee_supplier_balances) and each
+// record's stock per storage (product_storage_stock); each after a random mix of local writes,
 // updates, deletes and downloads, after a writer killed in the middle of its transactions, and
 // after an opening that finds the rule that keeps them changed.
 #include "support/await_task.h"
@@ -290,6 +291,47 @@ const KeptCase &capitalCase()
         {},
         6,
         6};
+    return c;
+}
+
+// Each record's stock per storage as the stocktaking's uncounted products sum it from the movements
+// themselves, the movements without a storage apart.
+Totals scannedStorageStock(syncdb::Database &db)
+{
+    Totals out;
+    const syncdb::Rows rows = awaitTask(db.getAll(
+        "SELECT organization_id, organization_product_id, storage_id, TOTAL(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
+        "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS balance FROM organization_product_transactions "
+        "WHERE deleted_at IS NULL AND organization_id IS NOT NULL GROUP BY organization_id, organization_product_id, storage_id"));
+    for (const syncdb::Row &r : rows)
+        add(out, QStringList{text(r.value("organization_id")), text(r.value("organization_product_id")), text(r.value("storage_id"))}.join(QLatin1Char('|')),
+            {r.value("balance").toDouble()});
+    return out;
+}
+
+// A movement as above in one of a few storages, now and then without one.
+QVariantList randomStoredMovement(syncdb::Database &db, QRandomGenerator &rng)
+{
+    return randomMovement(db, rng) << sometimes(rng, 6, QVariant(), QStringLiteral("st%1").arg(rng.bounded(3)));
+}
+
+const KeptCase &storageStockCase()
+{
+    static const KeptCase c{
+        "product_storage_stock",
+        {"organization_id", "organization_product_id", "storage_id"},
+        {"balance"},
+        &scannedStorageStock,
+        {{QStringLiteral("organization_product_transactions"),
+          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", "storage_id"},
+          &randomStoredMovement,
+          {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
+           "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
+           "WHERE id = ?",
+           "UPDATE organization_product_transactions SET storage_id = CASE WHEN storage_id IS NULL THEN 'st1' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
+           "UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?"}}}};
     return c;
 }
 
@@ -634,7 +676,7 @@ const KeptCase &employeeSupplierCase()
 const KeptCase &caseNamed(const QString &table)
 {
     for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
-                              &employeeSupplierCase(), &capitalCase()})
+                              &employeeSupplierCase(), &capitalCase(), &storageStockCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -834,8 +876,8 @@ TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
                                     QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
 }
 
-// The other kept totals: each customer's balance, the day figures of both ledgers and each recording
-// employee key's balance in the customer and supplier ledgers.
+// The other kept totals: each customer's balance, the day figures of both ledgers, each recording
+// employee key's balance in the customer and supplier ledgers and each record's stock per storage.
 struct OtherKeptTotals : testing::TestWithParam<const KeptCase *> {};
 
 TEST_P(OtherKeptTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
@@ -865,7 +907,7 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
-                                         &employeeSupplierCase(), &capitalCase()),
+                                         &employeeSupplierCase(), &capitalCase(), &storageStockCase()),
                          &keptCaseName);
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it

@@ -95,6 +95,7 @@ const Expected kTables[] = {
     {"employee_supplier_balances", 3, 1, true},
     {"product_movement_totals", 6, 1, true},
     {"product_capital_totals", 6, 1, true},
+    {"product_storage_stock", 4, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 2, true},
     {"product_last_sale_days", 3, 1, true},};
@@ -123,13 +124,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 70u);
-    EXPECT_EQ(columns, 768);
-    EXPECT_EQ(text, 612);
-    EXPECT_EQ(real, 106);
+    EXPECT_EQ(schema.size(), 71u);
+    EXPECT_EQ(columns, 772);
+    EXPECT_EQ(text, 615);
+    EXPECT_EQ(real, 107);
     EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 129);
-    EXPECT_EQ(localOnly, 16);
+    EXPECT_EQ(indexes, 130);
+    EXPECT_EQ(localOnly, 17);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -157,7 +158,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              129);
+              130);
     awaitTask(db.close());
 }
 

@@ -415,6 +415,40 @@ TEST_F(StocktakingEndingTest, DeletionTakesTheItemsOnlyThisStocktakingBrought)
     EXPECT_TRUE(query("SELECT deleted_at FROM stocktakings WHERE id = 'st-2'")[0].value("deleted_at").isNull());
 }
 
+// A pending product the deletion retires only once none of its records is left live: one with two
+// records the stocktaking brought goes, one with an older record of its own stays, and so does one
+// another stocktaking counts (its record stays too).
+TEST_F(StocktakingEndingTest, DeletionRetiresAPendingProductOnlyWithItsLastRecord)
+{
+    const auto pending = [this](const QString &p, const QString &op, const QString &created = "2026-03-01T08:30:00") {
+        sql("INSERT OR IGNORE INTO products (id, name, status, created_at) VALUES (?, ?, 'pending', '2026-03-01T08:30:00')", {p, p});
+        sql("INSERT INTO organization_products (id, organization_id, product_id, created_at) VALUES (?, 'org-1', ?, ?)", {op, p, created});
+    };
+    pending("p-twice", "op-twice-a");
+    pending("p-twice", "op-twice-b", "2026-03-01T08:40:00");
+    pending("p-older", "op-older-new");
+    pending("p-older", "op-older-old", "2025-12-01T00:00:00");
+    pending("p-elsewhere", "op-elsewhere");
+    sql("INSERT INTO stocktakings (id, organization_id, title, status, created_at) VALUES "
+        "('st-2', 'org-1', 'April', 'pending', '2026-04-01T08:00:00')");
+    line("l-10", "p-twice", "main");
+    line("l-11", "p-older", "main");
+    line("l-12", "p-elsewhere", "main");
+    line("l-13", "p-elsewhere", "main", "st-2");
+
+    const Result<int> removed = awaitTask(service.deactivateStocktaking("st-1"));
+    ASSERT_TRUE(removed.isRight()) << removed.failure().message().toStdString();
+    EXPECT_EQ(removed.value(), 3); // both of p-twice and op-older-new
+    const auto live = [this](const char *table, const char *id) {
+        return query(QStringLiteral("SELECT deleted_at FROM %1 WHERE id = ?").arg(QLatin1String(table)), {id})[0].value("deleted_at").isNull();
+    };
+    EXPECT_FALSE(live("products", "p-twice"));
+    EXPECT_TRUE(live("products", "p-older"));
+    EXPECT_TRUE(live("organization_products", "op-older-old"));
+    EXPECT_TRUE(live("products", "p-elsewhere"));
+    EXPECT_TRUE(live("organization_products", "op-elsewhere"));
+}
+
 TEST_F(StocktakingEndingTest, QueuedChangesAreCounted)
 {
     sql("INSERT INTO stocktaking_employees (id, stocktaking_id, employee_id, organization_id) VALUES ('x', 'st-1', 'e', 'org-1')");

@@ -456,17 +456,13 @@ QCoro::Task<void> StocktakingService::logLocalStocktakingOrgBreakdown(QString se
 
 QString StocktakingService::_stockByProductAndStorageSql()
 {
-    // Summed per movement storage first, in the order of the movement index that holds every column
-    // read here, so that the 100,000s of movements are read from that index alone and never sorted;
-    // the unary plus keeps the planner from reaching the rows through the pharmacy's index instead.
-    // Movements without a storage then join the main storage's sums.
+    // Each record's stock per storage as product_storage_stock keeps it (the signed sum of its live
+    // movements in that storage, read from the table's index alone): a row per record and storage
+    // instead of every movement. Movements without a storage then join the main storage's sums.
     return QStringLiteral(
-        "SELECT organization_product_id, COALESCE(movement_storage_id, ?) AS storage_id, SUM(stock) AS stock FROM ("
-        "SELECT organization_product_id, storage_id AS movement_storage_id, SUM(CASE WHEN type = 'in' THEN "
-        "CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS stock "
-        "FROM organization_product_transactions WHERE deleted_at IS NULL AND +organization_id = ? "
-        "GROUP BY organization_product_id, storage_id) "
-        "GROUP BY organization_product_id, COALESCE(movement_storage_id, ?)");
+        "SELECT organization_product_id, COALESCE(storage_id, ?) AS storage_id, SUM(balance) AS stock "
+        "FROM product_storage_stock WHERE organization_id = ? "
+        "GROUP BY organization_product_id, COALESCE(storage_id, ?)");
 }
 
 QString StocktakingService::_createdItemsFrom()
