@@ -38,14 +38,9 @@ StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, const QDa
     return fromSqlRow(row, asOf.toLocalTime().date(), times);
 }
 
-QVariant StagnantRecordRow::value(const QString &name) const
-{
-    return name == QLatin1String("last_stock_in_at") ? lastStockInAt : row.value(name);
-}
-
 namespace {
 
-// A records row, a row map or a grid row with its receipt, read by column name, but for the
+// A row map or a grid row, read by column name, but for the
 // fallback of its stock-in to its creation and its days.
 template <typename Row>
 StagnantItemRowModel readUndated(const Row &row, LocalDateTimes &times)
@@ -74,11 +69,6 @@ StagnantItemRowModel readRow(const Row &row, QDate asOfDay, LocalDateTimes &time
 } // namespace
 
 StagnantItemRowModel StagnantItems::fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times)
-{
-    return readRow(row, asOfDay, times);
-}
-
-StagnantItemRowModel StagnantItems::fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times)
 {
     return readRow(row, asOfDay, times);
 }

@@ -26,14 +26,6 @@ struct StagnantItemRowModel {
     std::optional<int> storageDays;         // since the last stock-in
 };
 
-// A row of the records statement read as a grid, with its record's last receipt time beside it (the
-// receipts come from a statement of their own): read by name as a row map with "last_stock_in_at".
-struct StagnantRecordRow {
-    GridRow row;
-    QVariant lastStockInAt;
-    QVariant value(const QString &name) const;
-};
-
 // The slow-moving items report: rows from the query, the day window, the chart pages and the order.
 class StagnantItems {
 public:
@@ -42,7 +34,6 @@ public:
     // of one report: a calendar day's offset from UTC is worked out once). The row's times' date() is
     // their local date.
     static StagnantItemRowModel fromSqlRow(const QVariantMap &row, QDate asOfDay, LocalDateTimes &times);
-    static StagnantItemRowModel fromSqlRow(const StagnantRecordRow &row, QDate asOfDay, LocalDateTimes &times);
     // A row of the records statement as fromSqlRow reads it, but for its stock-in and its days: its
     // last receipt comes later (fall back to the record's creation, then datedAt).
     static StagnantItemRowModel undatedRow(const GridRow &row, LocalDateTimes &times);
