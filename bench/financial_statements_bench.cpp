@@ -32,6 +32,7 @@
 #include <syncdb/database.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 using namespace statements_by_hand;
@@ -94,6 +95,21 @@ bool near(double a, double b)
     return std::fabs(a - b) <= 0.01 + 1e-9 * std::fabs(a);
 }
 
+// A figure's name, ours and the one by hand.
+using FigureByHand = std::pair<const char *, std::pair<double, double>>;
+
+// Prints each figure that differs from the one by hand; whether none does.
+bool printDifferences(std::initializer_list<FigureByHand> figures)
+{
+    bool same = true;
+    for (const auto &[name, pair] : figures)
+        if (!near(pair.first, pair.second)) {
+            same = false;
+            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
+        }
+    return same;
+}
+
 void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const QDateTime &now)
 {
     const int runs = benchRuns(3);
@@ -103,7 +119,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
                    [&](int) { byHand = rawIncomeStatement(kOrg, monthFrom, monthTo); },
                    [&](int) { ours = wait(IncomeStatementService().compute(kOrg, monthFrom, monthTo)); }, std::nullopt, 1.3);
     // Every figure of the statement, ours beside the one by hand.
-    const std::pair<const char *, std::pair<double, double>> monthFields[] = {
+    const bool sameMonth = printDifferences({
         {"net sales", {ours.netSales, byHand.netSales}}, {"net purchases", {ours.netPurchases, byHand.netPurchases}},
         {"opening", {ours.openingInventory, byHand.openingInventory}}, {"closing", {ours.closingInventory, byHand.closingInventory}},
         {"capital stock", {ours.openingCapitalStock, byHand.openingCapitalStock}},
@@ -111,13 +127,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         {"other income", {ours.otherIncome, byHand.otherIncome}}, {"over", {ours.cashOver, byHand.cashOver}},
         {"short", {ours.cashShort, byHand.cashShort}}, {"discounts earned", {ours.discountsEarned, byHand.discountsEarned}},
         {"discounts granted", {ours.discountsGranted, byHand.discountsGranted}}, {"expenses", {ours.expenses, byHand.expenses}},
-        {"net", {ours.netProfit, byHand.netProfit}}};
-    bool sameMonth = true;
-    for (const auto &[name, pair] : monthFields)
-        if (!near(pair.first, pair.second)) {
-            sameMonth = false;
-            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
-        }
+        {"net", {ours.netProfit, byHand.netProfit}}});
     std::fprintf(stderr, "  month: net sales %.2f, net purchases %.2f, opening %.2f, closing %.2f, capital stock %.2f, expenses %.2f, "
                          "net %.2f (by hand %.2f): %s\n",
                  ours.netSales, ours.netPurchases, ours.openingInventory, ours.closingInventory, ours.openingCapitalStock, ours.expenses,
@@ -138,7 +148,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
                    std::nullopt, 1.3);
     const bool same = near(sheet.totalAssets, sheetByHand.totalAssets) && near(sheet.totalLiabilities, sheetByHand.totalLiabilities) &&
                       near(sheet.totalEquity, sheetByHand.totalEquity) && near(sheet.inventoryValue, sheetByHand.inventoryValue);
-    const std::pair<const char *, std::pair<double, double>> fields[] = {
+    printDifferences({
         {"cash", {sheet.cash, sheetByHand.cash}}, {"bank", {sheet.bank, sheetByHand.bank}},
         {"receivables", {sheet.customerReceivables, sheetByHand.customerReceivables}},
         {"advances", {sheet.employeeAdvances, sheetByHand.employeeAdvances}},
@@ -147,10 +157,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         {"cheques out", {sheet.chequesPayable, sheetByHand.chequesPayable}}, {"accrued", {sheet.accruedExpenses, sheetByHand.accruedExpenses}},
         {"loans", {sheet.loans, sheetByHand.loans}}, {"opening capital", {sheet.openingCapital, sheetByHand.openingCapital}},
         {"contributed", {sheet.contributed, sheetByHand.contributed}}, {"retained", {sheet.retainedEarnings, sheetByHand.retainedEarnings}},
-        {"paid ahead", {sheet.prepaidExpenses, sheetByHand.prepaidExpenses}}};
-    for (const auto &[name, pair] : fields)
-        if (!near(pair.first, pair.second))
-            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
+        {"paid ahead", {sheet.prepaidExpenses, sheetByHand.prepaidExpenses}}});
     std::fprintf(stderr, "  sheet: assets %.2f (stock %.2f), liabilities %.2f, equity %.2f (retained %.2f), difference %.2f: %s\n",
                  sheet.totalAssets, sheet.inventoryValue, sheet.totalLiabilities, sheet.totalEquity, sheet.retainedEarnings,
                  sheet.difference, same ? "the same by hand" : "DIFFERENT by hand");
