@@ -36,26 +36,35 @@ inline syncdb::Rows raw(const QString &sql, const QVariantList &params)
 inline const QString kQuantity = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
                                          "-CAST(opt.quantity AS REAL) ELSE 0 END)");
 inline const QString kCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
-inline const QString kCapital = QStringLiteral(
-    "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
+// A capital movement: a primary stocktaking's, a bracketed note of no stocktaking nor transfer, or
+// goods from or to another branch of the chain.
+inline const QString kCapitalMark = QStringLiteral(
+    "(opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
     "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
-    "AND INSTR(opt.description, ']') > 0))");
+    "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
+// A capital movement of the period (after ?1).
+inline const QString kCapital = QStringLiteral("opt.created_at > ?1 AND ") + kCapitalMark;
+// A count's movement: a stocktaking of another type than the primary one.
+inline const QString kCounted =
+    QStringLiteral("opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND COALESCE(type, '') <> 'primary')");
 
-// The stock's opening, closing and capital figures in one pass (?1 the start, ?2 the pharmacy, ?3 the
-// end): the quantities summed per product, then valued at the product's cost.
+// The stock's opening, closing, capital and counts' figures in one pass (?1 the start, ?2 the pharmacy,
+// ?3 the end): the quantities summed per product, then valued at the product's cost.
 inline QString rawStockSql()
 {
-    return QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock "
+    return QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock, "
+                          "SUM(g.d * %2) AS count_difference "
                           "FROM (SELECT organization_product_id AS product, SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, "
+                          "SUM(CASE WHEN opt.created_at > ?1 AND %4 THEN %1 ELSE 0 END) AS d, "
                           "SUM(%1) AS c, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN %1 * "
                           "CAST(opt.cost_price AS REAL) ELSE 0 END) AS own, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 "
                           "THEN %1 ELSE 0 END) AS q FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
                           "AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-        .arg(kQuantity, kCost, kCapital);
+        .arg(kQuantity, kCost, kCapital, kCounted);
 }
 
-// The stock's opening, closing and capital figures (?1 the start, ?2 the pharmacy, ?3 the end): each
+// The stock's opening, closing, capital and counts' figures (?1 the start, ?2 the pharmacy, ?3 the end): each
 // product's kept balance of its live movements (product_movement_totals) less the movements after the
 // end or of no time gives the closing quantity, less those of the period too the opening one, so that
 // only the movements after the start are read; the quantities valued at the product's cost.
@@ -64,27 +73,23 @@ inline QString rawStockFromKeptSql()
     // The movements after the start, and apart those of no time, each read through the pharmacy's
     // movements by creation.
     const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 AS qty, opt.created_at AS at, opt.cost_price AS cost, "
-                                             "(%2) AS capital FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
+                                             "(%2) AS capital, (%4) AS counted FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
                                              "AND opt.deleted_at IS NULL AND opt.created_at %3")
-                                  .arg(kQuantity, kCapital);
+                                  .arg(kQuantity, kCapital, QStringLiteral("%1"), kCounted);
     return QStringLiteral("SELECT SUM((k.balance - COALESCE(m.later, 0) - COALESCE(m.o, 0)) * %1) AS opening, "
-                          "SUM((k.balance - COALESCE(m.later, 0)) * %1) AS closing, SUM(COALESCE(m.own, 0) + COALESCE(m.q, 0) * %1) AS capital_stock "
+                          "SUM((k.balance - COALESCE(m.later, 0)) * %1) AS closing, SUM(COALESCE(m.own, 0) + COALESCE(m.q, 0) * %1) AS capital_stock, "
+                          "SUM(COALESCE(m.d, 0) * %1) AS count_difference "
                           "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id AND op.deleted_at IS NULL "
                           "LEFT JOIN (SELECT product, SUM(CASE WHEN at IS NULL OR at > ?3 THEN qty ELSE 0 END) AS later, "
                           "SUM(CASE WHEN at <= ?3 THEN qty ELSE 0 END) AS o, SUM(CASE WHEN at <= ?3 AND capital "
                           "AND CAST(COALESCE(cost, 0) AS REAL) <> 0 THEN qty * CAST(cost AS REAL) ELSE 0 END) AS own, "
-                          "SUM(CASE WHEN at <= ?3 AND capital AND CAST(COALESCE(cost, 0) AS REAL) = 0 THEN qty ELSE 0 END) AS q "
+                          "SUM(CASE WHEN at <= ?3 AND capital AND CAST(COALESCE(cost, 0) AS REAL) = 0 THEN qty ELSE 0 END) AS q, "
+                          "SUM(CASE WHEN at <= ?3 AND counted THEN qty ELSE 0 END) AS d "
                           "FROM (%2 UNION ALL %3) GROUP BY product) m ON m.product = k.organization_product_id WHERE k.organization_id = ?2")
         .arg(kCost, movements.arg(QStringLiteral("> ?1")), movements.arg(QStringLiteral("IS NULL")));
 }
 
-// A capital movement, whenever it was made.
-inline const QString kCapitalMark = QStringLiteral(
-    "(opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
-    "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
-    "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
-
-// The stock's opening, closing and capital figures with each end read the cheaper way for a period
+// The stock's opening, closing, capital and counts' figures with each end read the cheaper way for a period
 // from the first movements to the last (?1 the start, ?2 the pharmacy, ?3 the end): the opening up
 // over the movements before the start, the closing as each product's kept balance
 // (product_movement_totals) less the movements after the end or of no time, the capital stock as the
@@ -95,23 +100,26 @@ inline QString rawStockEndsSql()
 {
     const QString movements = QStringLiteral("SELECT organization_product_id, %1, %2, CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 "
                                              "THEN -%4 * CAST(opt.cost_price AS REAL) ELSE 0 END, CASE WHEN %3 AND "
-                                             "CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 THEN -%4 ELSE 0 END FROM "
+                                             "CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 THEN -%4 ELSE 0 END, CASE WHEN %6 THEN -%4 ELSE 0 END FROM "
                                              "organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?2 "
                                              "AND opt.deleted_at IS NULL AND opt.created_at %5");
-    const QString before = movements.arg(kQuantity, QStringLiteral("0"), kCapitalMark, kQuantity, QStringLiteral("<= ?1"));
+    const QString before = movements.arg(kQuantity, QStringLiteral("0"), kCapitalMark, kQuantity, QStringLiteral("<= ?1"), kCounted);
     const QString later = QStringLiteral("-") + kQuantity;
-    const QString after = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("> ?3"));
-    const QString untimed = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("IS NULL"));
+    const QString after = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("> ?3"), kCounted);
+    const QString untimed = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("IS NULL"), kCounted);
     const QString capital = QStringLiteral("(stocktaking_id IS NULL OR stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
                                            "AND type = 'primary'))");
-    return QStringLiteral("SELECT SUM(g.o * %1) AS opening, SUM(g.c * %1) AS closing, SUM(g.own + g.q * %1) AS capital_stock FROM "
-                          "(SELECT product, SUM(o) AS o, SUM(c) AS c, SUM(own) AS own, SUM(q) AS q FROM ("
-                          "SELECT organization_product_id AS product, 0 AS o, balance AS c, 0 AS own, 0 AS q FROM product_movement_totals "
+    const QString counted = QStringLiteral("stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
+                                           "AND COALESCE(type, '') <> 'primary')");
+    return QStringLiteral("SELECT SUM(g.o * %1) AS opening, SUM(g.c * %1) AS closing, SUM(g.own + g.q * %1) AS capital_stock, "
+                          "SUM(g.d * %1) AS count_difference FROM "
+                          "(SELECT product, SUM(o) AS o, SUM(c) AS c, SUM(own) AS own, SUM(q) AS q, SUM(d) AS d FROM ("
+                          "SELECT organization_product_id AS product, 0 AS o, balance AS c, 0 AS own, 0 AS q, 0 AS d FROM product_movement_totals "
                           "WHERE organization_id = ?2 UNION ALL SELECT organization_product_id, 0, 0, CASE WHEN %2 THEN own_cost_value ELSE 0 END, "
-                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END FROM product_capital_totals WHERE organization_id = ?2 "
-                          "UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY product) g "
+                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END, CASE WHEN %6 THEN quantity ELSE 0 END FROM product_capital_totals "
+                          "WHERE organization_id = ?2 UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY product) g "
                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-        .arg(kCost, capital, before, after, untimed);
+        .arg(kCost, capital, before, after, untimed, counted);
 }
 
 // The same read up from the first movement for both ends, each movement up to the end read through
@@ -133,8 +141,14 @@ inline QString rawStockPerMovementSql()
         .arg(kQuantity, kCost);
 }
 
+// A party's opening-balance row: one of the three texts, or a bracketed note that holds the Arabic one.
+inline const QString kOpeningRow = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
+                                                  "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+
 // The income statement's figures written by hand: sales, purchases, the ledger's other income and
-// count adjustments in one statement, the stock's three figures in one pass, the expenses spread.
+// count adjustments in one statement, the payments' discounts (a supplier's debit rows, a customer's
+// credit rows, opening balances left out) in another, the stock's four figures in one pass, the
+// expenses spread.
 inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateTime &from, const QDateTime &to)
 {
     const QString f = LocalIso::format(from), t = LocalIso::format(to);
@@ -163,6 +177,14 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.otherIncome = std::fabs(number(ledger, "other"));
     m.cashOver = number(ledger, "over_amount");
     m.cashShort = number(ledger, "short_amount");
+    const QString discounts = QStringLiteral("(SELECT SUM(CAST(discount AS REAL)) FROM %1 WHERE organization_id = ?1 AND deleted_at IS NULL "
+                                             "AND transaction_type = '%2' AND created_at >= ?2 AND created_at <= ?3 AND NOT COALESCE(%3, 0))");
+    const syncdb::Row discounted = raw(QStringLiteral("SELECT %1 AS earned, %2 AS granted")
+                                           .arg(discounts.arg(QStringLiteral("supplier_transactions"), QStringLiteral("debit"), kOpeningRow),
+                                                discounts.arg(QStringLiteral("customer_transactions"), QStringLiteral("credit"), kOpeningRow)),
+                                       {kOrg, f, t}).first();
+    m.discountsEarned = number(discounted, "earned");
+    m.discountsGranted = number(discounted, "granted");
     // The way that reads the fewest movements (one read by creation costing twice one of the pass),
     // told by about how many lie before, inside and after the period and at no time: the movements
     // with a creation time (a text, at least ''; counted up to 50,000) spread over the days from the first to the last,
@@ -190,6 +212,7 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     m.openingInventory = number(stock, "opening");
     m.closingInventory = number(stock, "closing");
     m.openingCapitalStock = number(stock, "capital_stock");
+    m.stockCountDifference = number(stock, "count_difference");
     const syncdb::Rows expenseRows = raw(
         QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
         {kOrg});
@@ -198,8 +221,9 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     for (const syncdb::Row &r : expenseRows)
         expenses << r;
     m.expenses = proRatedExpenseTotal(expenses, from, to);
-    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory;
-    m.netProfit = m.netSales - m.costOfGoodsSold + m.otherIncome + m.cashOver - m.cashShort - m.expenses;
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
+    m.netProfit = m.netSales - m.costOfGoodsSold + m.stockCountDifference + m.otherIncome + m.cashOver - m.cashShort +
+                  m.discountsEarned - m.discountsGranted - m.expenses;
     return m;
 }
 
@@ -223,8 +247,7 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
     m.openingCash = number(ledger, "opening_cash");
     m.chequesReceivable = number(ledger, "chq_in");
     m.chequesPayable = number(ledger, "chq_out");
-    const QString opening = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
-                                           "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+    const QString &opening = kOpeningRow;
     const auto party = [&](const QString &table, const QString &plus, const QString &plusAmount) {
         return raw(QStringLiteral("SELECT SUM(v) AS total, SUM(CASE WHEN %4 THEN v ELSE 0 END) AS opening FROM (SELECT description, "
                                   "CASE WHEN transaction_type = '%2' THEN %3 WHEN transaction_type IN ('debit', 'credit') THEN "

@@ -32,6 +32,7 @@
 #include <syncdb/database.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 using namespace statements_by_hand;
@@ -47,8 +48,8 @@ QString sizeText()
 }
 
 // The stock movements of the catalogue spread over the two years, some of them primary stocktaking
-// lines and bracketed capital notes; a few count adjustments and other income in the ledger, the
-// employees' advances and the fixed assets.
+// lines, bracketed capital notes and lines of a count; discounts on some payments; a few count
+// adjustments and other income in the ledger, the employees' advances and the fixed assets.
 void seed()
 {
     writeBenchCatalogue(kOrg, 20000, 1000000);
@@ -57,12 +58,16 @@ void seed()
     benchWriteAnalysed([](syncdb::Connection &c) {
         const int movements = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM organization_product_transactions")).first().value("n").toInt();
         c.exec(QStringLiteral("INSERT INTO stocktakings (id, organization_id, type, created_at, updated_at) VALUES "
-                              "('bench-st-primary', ?1, 'primary', '2025-01-02T00:00:00.000', '2025-01-02T00:00:00.000')"),
+                              "('bench-st-primary', ?1, 'primary', '2025-01-02T00:00:00.000', '2025-01-02T00:00:00.000'), "
+                              "('bench-st-count', ?1, 'general', '2025-06-02T00:00:00.000', '2025-06-02T00:00:00.000')"),
                {kOrg});
         c.exec(QStringLiteral("UPDATE organization_product_transactions SET created_at = %1, "
-                              "stocktaking_id = CASE WHEN rowid % 997 = 0 THEN 'bench-st-primary' END, "
+                              "stocktaking_id = CASE WHEN rowid % 997 = 0 THEN 'bench-st-primary' WHEN rowid % 1013 = 0 THEN 'bench-st-count' END, "
                               "description = CASE WHEN rowid % 1009 = 0 THEN '[رأس مال] بضاعة' ELSE description END")
                    .arg(benchTwoYears(QStringLiteral("rowid - 1"), movements)));
+        // Some payments with a discount: a customer's credit rows and a supplier's debit rows.
+        c.exec(QStringLiteral("UPDATE customer_transactions SET discount = CAST(rowid % 3 AS TEXT) WHERE transaction_type = 'credit'"));
+        c.exec(QStringLiteral("UPDATE supplier_transactions SET discount = CAST(rowid % 4 AS TEXT) WHERE transaction_type = 'debit'"));
         c.exec(benchSeries(2000) + QStringLiteral("INSERT INTO ledger_entries (id, organization_id, occurred_at, kind, wallet_kind, direction, "
                                                   "amount, user_id, is_reversal, created_at, updated_at) SELECT 'bca' || i, ?1, %1, "
                                                   "CASE WHEN i % 3 = 0 THEN 'other_income' ELSE 'count_adjustment' END, 'cash', "
@@ -90,20 +95,44 @@ bool near(double a, double b)
     return std::fabs(a - b) <= 0.01 + 1e-9 * std::fabs(a);
 }
 
+// A figure's name, ours and the one by hand.
+using FigureByHand = std::pair<const char *, std::pair<double, double>>;
+
+// Prints each figure that differs from the one by hand; whether none does.
+bool printDifferences(std::initializer_list<FigureByHand> figures)
+{
+    bool same = true;
+    for (const auto &[name, pair] : figures)
+        if (!near(pair.first, pair.second)) {
+            same = false;
+            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
+        }
+    return same;
+}
+
 void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const QDateTime &now)
 {
     const int runs = benchRuns(3);
     IncomeStatementModel ours, byHand;
-    timeAgainstRaw(QStringLiteral("IncomeStatementService.compute, one month"), sizeText(), runs,
+    // Its ratio to the hand read is asked: twenty runs in turn give it an honest p95 (about a minute at full size).
+    timeAgainstRaw(QStringLiteral("IncomeStatementService.compute, one month"), sizeText(), benchRuns(20),
                    [&](int) { byHand = rawIncomeStatement(kOrg, monthFrom, monthTo); },
                    [&](int) { ours = wait(IncomeStatementService().compute(kOrg, monthFrom, monthTo)); }, std::nullopt, 1.3);
+    // Every figure of the statement, ours beside the one by hand.
+    const bool sameMonth = printDifferences({
+        {"net sales", {ours.netSales, byHand.netSales}}, {"net purchases", {ours.netPurchases, byHand.netPurchases}},
+        {"opening", {ours.openingInventory, byHand.openingInventory}}, {"closing", {ours.closingInventory, byHand.closingInventory}},
+        {"capital stock", {ours.openingCapitalStock, byHand.openingCapitalStock}},
+        {"count difference", {ours.stockCountDifference, byHand.stockCountDifference}},
+        {"other income", {ours.otherIncome, byHand.otherIncome}}, {"over", {ours.cashOver, byHand.cashOver}},
+        {"short", {ours.cashShort, byHand.cashShort}}, {"discounts earned", {ours.discountsEarned, byHand.discountsEarned}},
+        {"discounts granted", {ours.discountsGranted, byHand.discountsGranted}}, {"expenses", {ours.expenses, byHand.expenses}},
+        {"net", {ours.netProfit, byHand.netProfit}}});
     std::fprintf(stderr, "  month: net sales %.2f, net purchases %.2f, opening %.2f, closing %.2f, capital stock %.2f, expenses %.2f, "
                          "net %.2f (by hand %.2f): %s\n",
                  ours.netSales, ours.netPurchases, ours.openingInventory, ours.closingInventory, ours.openingCapitalStock, ours.expenses,
-                 ours.netProfit, byHand.netProfit,
-                 near(ours.netProfit, byHand.netProfit) && near(ours.closingInventory, byHand.closingInventory) ? "the same" : "DIFFERENT");
-    benchCheck(near(ours.netProfit, byHand.netProfit) && near(ours.closingInventory, byHand.closingInventory),
-               QStringLiteral("the month's income statement differs from the one by hand"));
+                 ours.netProfit, byHand.netProfit, sameMonth ? "the same" : "DIFFERENT");
+    benchCheck(sameMonth, QStringLiteral("the month's income statement differs from the one by hand"));
     const QVariantList bounds{LocalIso::format(monthFrom), kOrg, LocalIso::format(monthTo)};
     for (const syncdb::Row &r : raw(QStringLiteral("EXPLAIN QUERY PLAN ") + rawStockSql(), bounds))
         std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
@@ -119,7 +148,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
                    std::nullopt, 1.3);
     const bool same = near(sheet.totalAssets, sheetByHand.totalAssets) && near(sheet.totalLiabilities, sheetByHand.totalLiabilities) &&
                       near(sheet.totalEquity, sheetByHand.totalEquity) && near(sheet.inventoryValue, sheetByHand.inventoryValue);
-    const std::pair<const char *, std::pair<double, double>> fields[] = {
+    printDifferences({
         {"cash", {sheet.cash, sheetByHand.cash}}, {"bank", {sheet.bank, sheetByHand.bank}},
         {"receivables", {sheet.customerReceivables, sheetByHand.customerReceivables}},
         {"advances", {sheet.employeeAdvances, sheetByHand.employeeAdvances}},
@@ -128,10 +157,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         {"cheques out", {sheet.chequesPayable, sheetByHand.chequesPayable}}, {"accrued", {sheet.accruedExpenses, sheetByHand.accruedExpenses}},
         {"loans", {sheet.loans, sheetByHand.loans}}, {"opening capital", {sheet.openingCapital, sheetByHand.openingCapital}},
         {"contributed", {sheet.contributed, sheetByHand.contributed}}, {"retained", {sheet.retainedEarnings, sheetByHand.retainedEarnings}},
-        {"paid ahead", {sheet.prepaidExpenses, sheetByHand.prepaidExpenses}}};
-    for (const auto &[name, pair] : fields)
-        if (!near(pair.first, pair.second))
-            std::fprintf(stderr, "  %s: %.2f, by hand %.2f\n", name, pair.first, pair.second);
+        {"paid ahead", {sheet.prepaidExpenses, sheetByHand.prepaidExpenses}}});
     std::fprintf(stderr, "  sheet: assets %.2f (stock %.2f), liabilities %.2f, equity %.2f (retained %.2f), difference %.2f: %s\n",
                  sheet.totalAssets, sheet.inventoryValue, sheet.totalLiabilities, sheet.totalEquity, sheet.retainedEarnings,
                  sheet.difference, same ? "the same by hand" : "DIFFERENT by hand");

@@ -267,17 +267,38 @@ void BM_PartyReports(benchmark::State &state)
                                  },
                                  [&] { return rowsAndSum([&] { return wait(PowerSyncManager::db().getAll(employeesByHand, org)); },
                                                          QStringLiteral("invoices")); }});
-            pair("employee monthly trend", employeeSize, runs, 100,
+            // What the trend shows of an employee: month by month, the net sales (sales less returns, a
+            // missing type a sale) of the real orders (neither cancelled nor under a parent order) recorded
+            // under its id or its user id. A call reads a few thousand orders in about 2 ms: enough runs
+            // (each employee four times over) for an honest p95.
+            const QString trendByHand = QStringLiteral(
+                "SELECT strftime('%Y-%m', substr(o.created_at, 1, 10)) AS ym, SUM(CASE WHEN LOWER(COALESCE(o.type, 'purchase')) = "
+                "'purchase' THEN COALESCE(o.total, 0) WHEN LOWER(o.type) = 'return' THEN -COALESCE(o.total, 0) ELSE 0 END) AS net "
+                "FROM orders o WHERE o.employee_id IN (?1, ?2) AND o.organization_id = ?3 AND o.deleted_at IS NULL "
+                "AND o.created_at IS NOT NULL AND LOWER(COALESCE(o.status, '')) <> 'cancelled' "
+                "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id) GROUP BY ym ORDER BY ym");
+            const auto trendParams = [&](int k) {
+                const QString e = QStringLiteral("e%1").arg(k % kEmployees);
+                return QVariantList{e, "u" + e, kOrg};
+            };
+            pair("employee monthly trend", employeeSize, benchRuns(4 * kEmployees), 100,
                  [](int k) {
                      const QString e = QStringLiteral("e%1").arg(k % kEmployees);
                      benchmark::DoNotOptimize(wait(ReportsService::getEmployeeMonthlyTrend(e, std::nullopt, std::nullopt, "u" + e)).size());
                  },
-                 "SELECT substr(created_at, 1, 7) ym, SUM(total) FROM orders WHERE employee_id IN (?, ?) AND organization_id = ? "
-                 "AND deleted_at IS NULL GROUP BY ym",
-                 [&](int k) {
-                     const QString e = QStringLiteral("e%1").arg(k % kEmployees);
-                     return QVariantList{e, "u" + e, kOrg};
-                 });
+                 trendByHand, trendParams);
+            // The same months and net sales on both sides, for every employee.
+            bool sameTrend = true;
+            for (int k = 0; k < kEmployees; ++k) {
+                const QString e = QStringLiteral("e%1").arg(k);
+                const QList<EmployeeMonthlyPoint> points = wait(ReportsService::getEmployeeMonthlyTrend(e, std::nullopt, std::nullopt, "u" + e));
+                const syncdb::Rows byHand = wait(PowerSyncManager::db().getAll(trendByHand, trendParams(k)));
+                sameTrend = sameTrend && points.size() == byHand.size();
+                for (qsizetype i = 0; sameTrend && i < points.size(); ++i)
+                    sameTrend = points[i].yearMonth == byHand[i].value(QStringLiteral("ym")).toString() &&
+                                std::fabs(points[i].netSales - byHand[i].value(QStringLiteral("net")).toDouble()) < 0.005;
+            }
+            benchCheck(sameTrend, QStringLiteral("the employees' monthly trends differ from the ones by hand"));
             double employeeStall = longestStallMs([] { return ReportsService::getGeneralEmployeeReports(); });
             reportFigure(BenchFigure{"employee report longest UI stall", employeeSize, employeeStall, std::nullopt, 50.0, {}});
         }
