@@ -2,7 +2,8 @@
 // without a database (the queries are measured in sales_reports_bench): a month of about 800 returns
 // and 1,200 discounted sales shown on a desktop window, all time of 20,000 returns and 30,000
 // discounted sales shown, the card list's search keystroke over 30,000 cards, the longest UI stall of
-// each all-time redraw, and a PDF of 5,000 rows built in the worker with the longest UI stall meanwhile.
+// each all-time redraw, and a PDF of 5,000 rows exported from the shown screen (its cells, document and
+// file made in workers) with the longest UI stall meanwhile.
 #include "bindings/registry.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -185,15 +186,20 @@ int main(int argc, char **argv)
                    [&](int k) { benchmark::DoNotOptimize(list.matchQuery(keys.at(k % keys.size())).size()); }, 16);
     }
 
-    // A PDF of 5,000 rows: the document is built in the worker; the UI thread only waits.
+    // A PDF of 5,000 rows: the export cells and the document are made in workers; the UI thread only
+    // waits. The export menu is in the page's header, so an export starts once the page is shown.
     {
         nextReturns = returnsOf(benchSize(5000, 200));
         auto *screen = new SalesReturnReportsScreen;
         window.layout()->addWidget(screen);
         QCoro::waitFor(screen->controller()->loadAll());
-        QCoreApplication::processEvents();
+        turnUntil([screen] {
+            const QWidget *list = screen->findChild<QWidget *>(QStringLiteral("salesReturnsTableSection"));
+            return list && list->isVisible() && !screen->pageInTheMaking();
+        });
+        runEventsUntil([] { return false; }, 200);
         std::vector<double> stalls;
-        for (int k = 0; k < benchRuns(3); ++k)
+        for (int k = 0; k < benchRuns(20); ++k)
             stalls.push_back(longestStallMs([screen] { return screen->_handleExport(QStringLiteral("pdf")); }));
         reportFigure(figureOf(QStringLiteral("Sales returns PDF: longest UI stall"), QStringLiteral("%L1 rows").arg(nextReturns.rows.size()),
                               stalls, 50));

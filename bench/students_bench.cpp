@@ -391,7 +391,8 @@ void requestsFigures(QWidget &window)
 
     std::vector<double> decided, written, delivered;
     UiStallProbe probe;
-    for (int k = 0; k < benchRuns(10); ++k) {
+    // Enough decisions for a 95th percentile that is not only the slowest of them.
+    for (int k = 0; k < benchRuns(40); ++k) {
         const QString id = QStringLiteral("st-%1").arg(k, 5, 10, QLatin1Char('0'));
         const auto approvedShown = [c, &id] {
             for (const StudentEnrollment &r : c->requests)

@@ -838,25 +838,37 @@ Result<QString> ReportExportService::writeStepped(const QString &folder, const Q
     return UnexpectedFailure(last);
 }
 
+namespace {
+
+// The document in the documents folder (made when missing), else in the temporary folder; without a
+// documents folder, in the temporary folder.
+Result<QString> writeDocument(const QString &documents, const QString &temporary, const QString &fileName,
+                              const QByteArray &bytes)
+{
+    if (!documents.isEmpty() && QDir().mkpath(documents)) {
+        Result<QString> r = ReportExportService::writeStepped(documents, fileName, bytes);
+        if (r)
+            return r;
+    }
+    return ReportExportService::writeStepped(temporary, fileName, bytes);
+}
+
+// Written on a worker: closing a file written over an older one of the same name can wait for the
+// disk, and the UI thread keeps drawing meanwhile.
+QFuture<Result<QString>> writtenInWorker(QString documents, QString fileName, QByteArray bytes)
+{
+    return QtConcurrent::run(&writeDocument, std::move(documents), temporaryFolder(), std::move(fileName), std::move(bytes));
+}
+
+} // namespace
+
 QCoro::Task<ExportResult> ReportExportService::_deliverFile(QByteArray bytes, QString fileName, QString mimeType)
 {
-    QString error;
-    std::optional<QString> written;
-    const QString documents = documentsFolder();
-    if (!documents.isEmpty() && QDir().mkpath(documents)) {
-        auto r = writeStepped(documents, fileName, bytes);
-        if (r)
-            written = r.value();
-        else
-            error = r.failure().message();
-    }
-    if (!written) {
-        auto r = writeStepped(temporaryFolder(), fileName, bytes);
-        if (!r)
-            co_return ExportResult::failed(r.failure().message());
-        written = r.value();
-    }
-    co_return co_await _handOver(*written, mimeType);
+    QFuture<Result<QString>> writing = writtenInWorker(documentsFolder(), std::move(fileName), std::move(bytes));
+    const Result<QString> written = co_await writing;
+    if (!written)
+        co_return ExportResult::failed(written.failure().message());
+    co_return co_await _handOver(written.value(), mimeType);
 }
 
 QCoro::Task<ExportResult> ReportExportService::_handOver(QString path, QString mimeType)
@@ -914,7 +926,8 @@ QCoro::Task<ExportResult> ReportExportService::_printWithShareFallback(QString n
         if (printed.isSuccess() && printed.value.toBool())
             co_return ExportResult{true, false, std::nullopt};
         // Not printed (cancelled, no printer): the same bytes through the share sheet.
-        auto written = writeStepped(temporaryFolder(), fileName, pdf);
+        QFuture<Result<QString>> writing = writtenInWorker(QString(), fileName, pdf);
+        const Result<QString> written = co_await writing;
         if (!written) {
             AppErrors::report(written.failure().message(), context);
             co_return ExportResult::failed(written.failure().message());

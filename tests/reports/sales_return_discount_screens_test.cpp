@@ -19,6 +19,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 namespace {
 
@@ -348,4 +349,34 @@ TEST_F(SalesReturnDiscountScreenTest, TheExportMenuFollowsTheActingOperator)
     auto *after = find<CustomReportMovementLowerSection>("salesReturnsTableSection");
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->header()->exportMenu());
+}
+
+TEST_F(SalesReturnDiscountScreenTest, ThePdfHoldsEveryRowInTheListsOrderAndAClosedScreenExportsNothing)
+{
+    // More rows than a page of the table draws, some without names or a date.
+    returns.rows.clear();
+    for (int i = 0; i < 250; ++i) {
+        SalesReturnRowModel r = returnRow(i % 3 != 0, i % 4 != 0);
+        r.invoiceNumber = QStringLiteral("R-%1").arg(i);
+        r.returnValue = i + 0.25;
+        returns.rows << r;
+    }
+    auto *screen = place(new SalesReturnReportsScreen);
+    ASSERT_EVENTUALLY(table("salesReturnsTable") && table("salesReturnsTable")->dataRowCount() == 250);
+    QCoro::connect(screen->_handleExport("pdf"), screen, [] {});
+    ASSERT_EVENTUALLY(exports.size() == 1);
+    const QList<QStringList> &pdf = exportedRows.at(0);
+    ASSERT_EQ(pdf.size(), 250);
+    for (int i = 0; i < 250; ++i)
+        ASSERT_EQ(pdf.at(i), SalesReturnReportsScreen::design().exportCells(kEn, returns.rows.at(i))) << i;
+    EXPECT_EQ(pdf.at(7).at(0), "R-7");
+    EXPECT_EQ(pdf.at(8).at(4), "-");
+    EXPECT_EQ(pdf.at(9).at(6), "9.25");
+
+    // A screen closed while its cells are made hands nothing to the exporter.
+    QCoro::connect(screen->_handleExport("pdf"), &window, [] {});
+    delete screen;
+    QThreadPool::globalInstance()->waitForDone();
+    turns();
+    EXPECT_EQ(exports.size(), 1);
 }

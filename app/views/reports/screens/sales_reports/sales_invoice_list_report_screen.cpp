@@ -10,7 +10,10 @@
 #include "views/reports/widgets/report_filter_chips.h"
 #include "views/reports/widgets/report_layout.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <memory>
 
@@ -184,9 +187,16 @@ QCoro::Task<void> SalesInvoiceListReportScreen::_handleExport(QString kind)
 {
     if (!_controller)
         co_return;
+    QPointer<SalesInvoiceListReportScreen> self(this);
     const AppLanguage l = activeLanguage();
+    // The cells of thousands of rows are made off the UI thread, which meanwhile keeps drawing.
+    QFuture<QList<QStringList>> making = QtConcurrent::run(exportRowsMaker(l));
+    QList<QStringList> rows = co_await making;
+    making = QFuture<QList<QStringList>>();
+    if (!self)
+        co_return;
     // The export right is read again when the export runs (runExport): the operator of a shared
     // terminal may have changed while the chooser was open.
-    co_await SalesPeriodReportParts::runExport(QPointer<QWidget>(this), kind, texts_.fileBase, headers(l), exportRows(l),
+    co_await SalesPeriodReportParts::runExport(QPointer<QWidget>(this), kind, texts_.fileBase, headers(l), std::move(rows),
                                                selectedColumns_, title(l));
 }

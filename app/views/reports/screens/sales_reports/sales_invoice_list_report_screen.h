@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // One column of a sales invoice list: its header in the three languages and the three forms of a
@@ -143,7 +144,9 @@ protected:
     // The desktop table's rows, each made when the table draws it.
     virtual TableRowSource _buildDesktopTableData(AppLanguage language) const = 0;
     virtual QList<ReportCardData> cards(AppLanguage language) const = 0;
-    virtual QList<QStringList> exportRows(AppLanguage language) const = 0;
+    // The export cells of every row in the list's order, made from a copy of the rows taken now: the
+    // maker reads nothing of the screen, so that thousands of rows are made off the UI thread.
+    virtual std::function<QList<QStringList>()> exportRowsMaker(AppLanguage language) const = 0;
     virtual QList<Report> _buildReports(AppLanguage language) const = 0;
     virtual QList<QWidget *> charts(AppLanguage language, QWidget *parent) const = 0;
     virtual QCoro::Task<void> applyDateFilter(Dates from, Dates to, QStringList methods) = 0;
@@ -186,14 +189,15 @@ protected:
             out.append(design_.card(l, r));
         return out;
     }
-    QList<QStringList> exportRows(AppLanguage l) const override
+    std::function<QList<QStringList>()> exportRowsMaker(AppLanguage l) const override
     {
-        QList<QStringList> out;
-        const QList<Row> rows = controller()->rows.get();
-        out.reserve(rows.size());
-        for (const Row &r : rows)
-            out.append(design_.exportCells(l, r));
-        return out;
+        return [design = &design_, l, rows = controller()->rows.get()] {
+            QList<QStringList> out;
+            out.reserve(rows.size());
+            for (const Row &r : rows)
+                out.append(design->exportCells(l, r));
+            return out;
+        };
     }
     QCoro::Task<void> applyDateFilter(Dates from, Dates to, QStringList methods) override
     {
