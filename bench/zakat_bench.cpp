@@ -126,17 +126,17 @@ QString sizeText()
         .arg(suppliers());
 }
 
-// The same figures written by hand: the stock grouped per product in one pass, the supplier balances,
+// The same figures written by hand: the stock from the kept movement totals and expiry dates, a
+// record's balances over every pharmacy and its greatest live date, the supplier balances,
 // both wallets in one sum, the last count, the owing customers and every customer row read once.
 const QStringList kRawFigures{
     QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN price > 0 AND NOT expired THEN qty * price END), 0), SUM(price <= 0), "
         "SUM(price > 0 AND expired), COALESCE(SUM(CASE WHEN price > 0 AND expired THEN qty * price END), 0) FROM "
-        "(SELECT m.qty AS qty, COALESCE(p.sell_price, 0) AS price, COALESCE(SUBSTR(m.latest, 1, 10) < ?2, 0) AS expired FROM "
-        "(SELECT organization_product_id AS pid, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' THEN "
-        "-CAST(quantity AS REAL) END) AS qty, MAX(NULLIF(expire_date, '')) AS latest FROM organization_product_transactions "
-        "WHERE deleted_at IS NULL GROUP BY organization_product_id) m "
-        "JOIN organization_products p ON p.id = m.pid AND p.organization_id = ?1 AND p.deleted_at IS NULL WHERE m.qty >= 0.0005)"),
+        "(SELECT SUM(t.balance) AS qty, COALESCE(p.sell_price, 0) AS price, COALESCE((SELECT SUBSTR(MAX(e.expire_date), 1, 10) < ?2 "
+        "FROM product_expiry_dates e WHERE e.organization_product_id = t.organization_product_id AND e.movements > 0), 0) AS expired "
+        "FROM product_movement_totals t JOIN organization_products p ON p.id = t.organization_product_id AND p.organization_id = ?1 "
+        "AND p.deleted_at IS NULL GROUP BY t.organization_product_id HAVING qty >= 0.0005)"),
     QStringLiteral("SELECT COALESCE(SUM(CASE WHEN b >= 0.005 THEN b END), 0), COALESCE(SUM(CASE WHEN b <= -0.005 THEN -b END), 0) FROM "
                    "(SELECT SUM(CASE t.transaction_type WHEN 'credit' THEN 1 ELSE -1 END * (CAST(t.amount AS REAL) + "
                    "COALESCE(CAST(t.discount AS REAL), 0))) AS b FROM supplier_transactions t JOIN suppliers s ON s.id = t.supplier_id "
@@ -179,7 +179,7 @@ void statementFigures(const QString &today)
     const QString guest = QString::fromLatin1(kGuestAccountEmail);
     const QVariantList slice = owingIds(ZakatService::kIdsPerStatement);
     const QList<std::pair<QString, std::pair<QString, QVariantList>>> ours{
-        {QStringLiteral("stock"), {ZakatQueries::stock, {today, "in", "out", kOrg, 0.0005}}},
+        {QStringLiteral("stock"), {ZakatQueries::stock, {today, kOrg, 0.0005}}},
         {QStringLiteral("supplier balances"), {ZakatQueries::supplierBalances, {0.005, -0.005, "credit", "debit", kOrg, kOrg}}},
         {QStringLiteral("last count"), {ZakatQueries::lastCashboxCount, {kOrg}}},
         {QStringLiteral("cash"), {QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END), 0) FROM "
