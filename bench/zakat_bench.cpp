@@ -278,7 +278,8 @@ void redrawn(QWidget &window)
 // The calculator's load from its start to its branch figures (what the screen shows first: the
 // stock, the money, the suppliers and the owing customers with their debt ages) and to its end (the
 // branches' saved calculations too), beside the same figures by hand as the load reads them: the stock
-// on one reader while the other statements of kRawFigures run one after the other on another.
+// and the owing customers with their rows asked at once, the other statements of kRawFigures one
+// after the other beside them.
 // Checked: as many owing customers and the same debt.
 void BM_ControllerFirstFigures(benchmark::State &state)
 {
@@ -292,15 +293,16 @@ void BM_ControllerFirstFigures(benchmark::State &state)
             return params.mid(0, sql.contains(QLatin1String("?3")) ? 3 : sql.contains(QLatin1String("?2")) ? 2 : 1);
         };
         QCoro::Task<syncdb::Rows> stock = PowerSyncManager::db().getAll(kRawFigures.first(), bound(kRawFigures.first()));
+        QCoro::Task<syncdb::Rows> owingRows = PowerSyncManager::db().getAll(kRawFigures.at(4), bound(kRawFigures.at(4)));
+        QCoro::Task<syncdb::Rows> customerRows = PowerSyncManager::db().getAll(kRawFigures.at(5), bound(kRawFigures.at(5)));
+        for (qsizetype i = 1; i < 4; ++i)
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawFigures.at(i), bound(kRawFigures.at(i)))).size());
         std::pair<long long, double> owing{0, 0};
-        for (qsizetype i = 1; i < kRawFigures.size(); ++i) {
-            const syncdb::Rows found = wait(PowerSyncManager::db().getAll(kRawFigures.at(i), bound(kRawFigures.at(i))));
-            if (i == 4) {
-                owing.first = found.size();
-                for (const syncdb::Row &r : found)
-                    owing.second += r.value(QStringLiteral("balance")).toDouble();
-            }
-        }
+        const syncdb::Rows found = wait(std::move(owingRows));
+        owing.first = found.size();
+        for (const syncdb::Row &r : found)
+            owing.second += r.value(QStringLiteral("balance")).toDouble();
+        benchmark::DoNotOptimize(wait(std::move(customerRows)).size());
         benchmark::DoNotOptimize(wait(std::move(stock)).size());
         return owing;
     };

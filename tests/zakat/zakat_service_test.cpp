@@ -229,6 +229,31 @@ TEST_F(ZakatServiceTest, OwingCustomersByNameWithoutTheGuestAndWithTheirDebtAge)
     EXPECT_MONEY(debts.at(1).aging.buckets().at(0), 65);
 }
 
+// More owing customers than one statement binds: every slice's rows age their own customers, in
+// the order of the names across the slices.
+TEST_F(ZakatServiceTest, OwingCustomersOfManySlicesAgeTheirOwnRowsInNameOrder)
+{
+    const int n = 2 * ZakatService::kIdsPerStatement + 3;
+    const QString series = QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < %1) ").arg(n);
+    // Names run against the ids, so that a slice of names is no slice of ids.
+    exec(series + "INSERT INTO users (id, name) SELECT 'u' || i, 'C' || SUBSTR('0000' || (? - 1 - i), -4) FROM k", {n});
+    exec(series + "INSERT INTO customers (id, user_id, organization_id) SELECT 'c' || i, 'u' || i, ? FROM k", {kOrg});
+    exec(series + "INSERT INTO customer_transactions (id, organization_id, customer_id, amount, transaction_type, created_at) "
+                  "SELECT 't' || i, ?, 'c' || i, CAST(i + 1 AS TEXT), 'debit', CASE WHEN i % 2 = 0 THEN '2025-06-10T10:00:00.000' "
+                  "ELSE '2024-01-10T10:00:00.000' END FROM k",
+         {kOrg});
+
+    const QList<ZakatCustomerDebt> debts = awaitTask(service.loadCustomerDebts(kOrg, now));
+    ASSERT_EQ(debts.size(), n);
+    for (int k = 0; k < n; ++k) {
+        const int i = n - 1 - k; // the customer named C<k>
+        ASSERT_EQ(debts.at(k).name, QStringLiteral("C%1").arg(k, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(debts.at(k).customerId, QStringLiteral("c%1").arg(i));
+        EXPECT_MONEY(debts.at(k).balance, i + 1);
+        EXPECT_MONEY(debts.at(k).aging.buckets().at(i % 2 == 0 ? 0 : 4), i + 1) << k;
+    }
+}
+
 TEST_F(ZakatServiceTest, LatestSnapshotPerBranchByCreationThenFullTextThenId)
 {
     // nothing to ask: no statement runs (the database is not even needed)
