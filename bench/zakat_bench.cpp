@@ -126,17 +126,17 @@ QString sizeText()
         .arg(suppliers());
 }
 
-// The same figures written by hand: the stock grouped per product in one pass, the supplier balances,
+// The same figures written by hand: the stock from the kept movement totals and expiry dates, a
+// record's balances over every pharmacy and its greatest live date, the supplier balances,
 // both wallets in one sum, the last count, the owing customers and every customer row read once.
 const QStringList kRawFigures{
     QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN price > 0 AND NOT expired THEN qty * price END), 0), SUM(price <= 0), "
         "SUM(price > 0 AND expired), COALESCE(SUM(CASE WHEN price > 0 AND expired THEN qty * price END), 0) FROM "
-        "(SELECT m.qty AS qty, COALESCE(p.sell_price, 0) AS price, COALESCE(SUBSTR(m.latest, 1, 10) < ?2, 0) AS expired FROM "
-        "(SELECT organization_product_id AS pid, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' THEN "
-        "-CAST(quantity AS REAL) END) AS qty, MAX(NULLIF(expire_date, '')) AS latest FROM organization_product_transactions "
-        "WHERE deleted_at IS NULL GROUP BY organization_product_id) m "
-        "JOIN organization_products p ON p.id = m.pid AND p.organization_id = ?1 AND p.deleted_at IS NULL WHERE m.qty >= 0.0005)"),
+        "(SELECT SUM(t.balance) AS qty, COALESCE(p.sell_price, 0) AS price, COALESCE((SELECT SUBSTR(MAX(e.expire_date), 1, 10) < ?2 "
+        "FROM product_expiry_dates e WHERE e.organization_product_id = t.organization_product_id AND e.movements > 0), 0) AS expired "
+        "FROM product_movement_totals t JOIN organization_products p ON p.id = t.organization_product_id AND p.organization_id = ?1 "
+        "AND p.deleted_at IS NULL GROUP BY t.organization_product_id HAVING qty >= 0.0005)"),
     QStringLiteral("SELECT COALESCE(SUM(CASE WHEN b >= 0.005 THEN b END), 0), COALESCE(SUM(CASE WHEN b <= -0.005 THEN -b END), 0) FROM "
                    "(SELECT SUM(CASE t.transaction_type WHEN 'credit' THEN 1 ELSE -1 END * (CAST(t.amount AS REAL) + "
                    "COALESCE(CAST(t.discount AS REAL), 0))) AS b FROM supplier_transactions t JOIN suppliers s ON s.id = t.supplier_id "
@@ -179,7 +179,7 @@ void statementFigures(const QString &today)
     const QString guest = QString::fromLatin1(kGuestAccountEmail);
     const QVariantList slice = owingIds(ZakatService::kIdsPerStatement);
     const QList<std::pair<QString, std::pair<QString, QVariantList>>> ours{
-        {QStringLiteral("stock"), {ZakatQueries::stock, {today, "in", "out", kOrg, 0.0005}}},
+        {QStringLiteral("stock"), {ZakatQueries::stock, {today, kOrg, 0.0005}}},
         {QStringLiteral("supplier balances"), {ZakatQueries::supplierBalances, {0.005, -0.005, "credit", "debit", kOrg, kOrg}}},
         {QStringLiteral("last count"), {ZakatQueries::lastCashboxCount, {kOrg}}},
         {QStringLiteral("cash"), {QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END), 0) FROM "
@@ -278,7 +278,8 @@ void redrawn(QWidget &window)
 // The calculator's load from its start to its branch figures (what the screen shows first: the
 // stock, the money, the suppliers and the owing customers with their debt ages) and to its end (the
 // branches' saved calculations too), beside the same figures by hand as the load reads them: the stock
-// on one reader while the other statements of kRawFigures run one after the other on another.
+// and the owing customers with their rows asked at once, the other statements of kRawFigures one
+// after the other beside them.
 // Checked: as many owing customers and the same debt.
 void BM_ControllerFirstFigures(benchmark::State &state)
 {
@@ -292,15 +293,16 @@ void BM_ControllerFirstFigures(benchmark::State &state)
             return params.mid(0, sql.contains(QLatin1String("?3")) ? 3 : sql.contains(QLatin1String("?2")) ? 2 : 1);
         };
         QCoro::Task<syncdb::Rows> stock = PowerSyncManager::db().getAll(kRawFigures.first(), bound(kRawFigures.first()));
+        QCoro::Task<syncdb::Rows> owingRows = PowerSyncManager::db().getAll(kRawFigures.at(4), bound(kRawFigures.at(4)));
+        QCoro::Task<syncdb::Rows> customerRows = PowerSyncManager::db().getAll(kRawFigures.at(5), bound(kRawFigures.at(5)));
+        for (qsizetype i = 1; i < 4; ++i)
+            benchmark::DoNotOptimize(wait(PowerSyncManager::db().getAll(kRawFigures.at(i), bound(kRawFigures.at(i)))).size());
         std::pair<long long, double> owing{0, 0};
-        for (qsizetype i = 1; i < kRawFigures.size(); ++i) {
-            const syncdb::Rows found = wait(PowerSyncManager::db().getAll(kRawFigures.at(i), bound(kRawFigures.at(i))));
-            if (i == 4) {
-                owing.first = found.size();
-                for (const syncdb::Row &r : found)
-                    owing.second += r.value(QStringLiteral("balance")).toDouble();
-            }
-        }
+        const syncdb::Rows found = wait(std::move(owingRows));
+        owing.first = found.size();
+        for (const syncdb::Row &r : found)
+            owing.second += r.value(QStringLiteral("balance")).toDouble();
+        benchmark::DoNotOptimize(wait(std::move(customerRows)).size());
         benchmark::DoNotOptimize(wait(std::move(stock)).size());
         return owing;
     };

@@ -320,6 +320,23 @@ const PartyTotals &productStorageStock()
   return d;
 }
 
+// How many live movements of each product record per pharmacy carry each expiry date (a blank or
+// absent date counts in none), so that a record's latest expiry is the greatest date whose count is
+// above nought, read from the top of an index instead of from every movement since the first.
+const PartyTotals &productExpiryDates()
+{
+  static const PartyTotals d{
+      "product_expiry_dates",
+      "organization_product_transactions",
+      "organization_product_id",
+      "R.deleted_at IS NULL AND R.expire_date IS NOT NULL AND R.expire_date <> ''",
+      {{"movements", "1"}},
+      {"organization_id", "organization_product_id", "expire_date", "deleted_at"},
+      "organization_id",
+      {"expire_date"}};
+  return d;
+}
+
 // Each product record's movements per pharmacy and stocktaking that may stand as stock brought in
 // as capital or as a count's difference: those of a stocktaking (which of the two its stocktaking's
 // type tells when read, so that a stocktaking retyped or deleted needs nothing kept again), and those
@@ -639,7 +656,7 @@ const KeptTable *keptTable(std::string_view name)
       kept(customerBalances()),         kept(productMovementTotals()),    kept(productSaleTotals()),
       kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true),
       kept(productCapitalTotals()),
-      kept(productStorageStock())};
+      kept(productStorageStock()),      kept(productExpiryDates())};
   for (const auto &[table, how] : tables)
     if (name == table)
       return &how;

@@ -312,10 +312,12 @@ const std::vector<Table> &kaveloSchema()
      {{"employee_supplier_balances_org", {{"organization_id", false}}}},
      true},
     // Kept by triggers on organization_product_transactions: each product record's live incoming,
-    // outgoing, balance and number of movements per pharmacy.
+    // outgoing, balance and number of movements per pharmacy (its balances over every pharmacy read
+    // from the record's index alone).
     {"product_movement_totals",
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}},
-     {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}}},
+     {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}},
+      {"product_movement_totals_record", {{"organization_product_id", false}, {"balance", false}}}},
      true},
     // Kept by triggers on organization_product_transactions: each product record's movements per
     // pharmacy and stocktaking that may bring stock in as capital or come of a count, their signed
@@ -329,6 +331,12 @@ const std::vector<Table> &kaveloSchema()
     {"product_storage_stock",
      {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"storage_id", T::Text}, {"balance", T::Real}},
      {{"product_storage_stock_org", {{"organization_id", false}, {"organization_product_id", false}, {"storage_id", false}, {"balance", false}}}},
+     true},
+    // Kept by triggers on organization_product_transactions: how many live movements of each product
+    // record per pharmacy carry each expiry date, read from the top of the record's dates.
+    {"product_expiry_dates",
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"expire_date", T::Text}, {"movements", T::Integer}},
+     {{"product_expiry_dates_record", {{"organization_product_id", false}, {"expire_date", false}, {"movements", false}}}},
      true},
     // Kept by triggers on orders and order_items: each product record's sales per pharmacy and per
     // year, month and day (level 0, 1, 2 of the bucket), through the scratch table each write's

@@ -5,7 +5,8 @@
 // (product_capital_totals), the day figures of the money ledger and of the customer ledger
 // (ledger_day_totals, customer_transaction_day_totals) and each recording employee key's balance in
 // the customer and supplier ledgers (employee_customer_balances, employee_supplier_balances) and each
-// record's stock per storage (product_storage_stock); each after a random mix of local writes,
+// record's stock per storage (product_storage_stock) and how many of its movements carry each
+// expiry date (product_expiry_dates); each after a random mix of local writes,
 // updates, deletes and downloads, after a writer killed in the middle of its transactions, and
 // after an opening that finds the rule that keeps them changed.
 #include "support/await_task.h"
@@ -294,19 +295,29 @@ const KeptCase &capitalCase()
     return c;
 }
 
+// One figure of the live movements per pharmacy, record and one more column, from the movements
+// themselves that `where` keeps.
+Totals scannedPerRecordAnd(syncdb::Database &db, const QString &column, const QString &figure, const QString &where)
+{
+    Totals out;
+    const syncdb::Rows rows = awaitTask(db.getAll(
+        QStringLiteral("SELECT organization_id, organization_product_id, %1 AS keyed, %2 AS figure FROM organization_product_transactions "
+                       "WHERE deleted_at IS NULL AND organization_id IS NOT NULL AND (%3) GROUP BY organization_id, organization_product_id, %1")
+            .arg(column, figure, where)));
+    for (const syncdb::Row &r : rows)
+        add(out, QStringList{text(r.value("organization_id")), text(r.value("organization_product_id")), text(r.value("keyed"))}.join(QLatin1Char('|')),
+            {r.value("figure").toDouble()});
+    return out;
+}
+
 // Each record's stock per storage as the stocktaking's uncounted products sum it from the movements
 // themselves, the movements without a storage apart.
 Totals scannedStorageStock(syncdb::Database &db)
 {
-    Totals out;
-    const syncdb::Rows rows = awaitTask(db.getAll(
-        "SELECT organization_id, organization_product_id, storage_id, TOTAL(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) "
-        "WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS balance FROM organization_product_transactions "
-        "WHERE deleted_at IS NULL AND organization_id IS NOT NULL GROUP BY organization_id, organization_product_id, storage_id"));
-    for (const syncdb::Row &r : rows)
-        add(out, QStringList{text(r.value("organization_id")), text(r.value("organization_product_id")), text(r.value("storage_id"))}.join(QLatin1Char('|')),
-            {r.value("balance").toDouble()});
-    return out;
+    return scannedPerRecordAnd(db, QStringLiteral("storage_id"),
+                               QStringLiteral("TOTAL(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN "
+                                              "-CAST(quantity AS REAL) ELSE 0 END)"),
+                               QStringLiteral("1"));
 }
 
 // A movement as above in one of a few storages, now and then without one.
@@ -315,23 +326,64 @@ QVariantList randomStoredMovement(syncdb::Database &db, QRandomGenerator &rng)
     return randomMovement(db, rng) << sometimes(rng, 6, QVariant(), QStringLiteral("st%1").arg(rng.bounded(3)));
 }
 
+// A table kept from the movements per pharmacy, record and one more column, which its movements are
+// written with.
+KeptCase perRecordAndCase(const char *table, const char *column, const char *figure, Totals (*scanned)(syncdb::Database &),
+                          QVariantList (*row)(syncdb::Database &, QRandomGenerator &), const QStringList &updates)
+{
+    return KeptCase{table,
+                    {"organization_id", "organization_product_id", column},
+                    {figure},
+                    scanned,
+                    {{QStringLiteral("organization_product_transactions"),
+                      {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", column},
+                      row,
+                      updates}}};
+}
+
 const KeptCase &storageStockCase()
 {
-    static const KeptCase c{
-        "product_storage_stock",
-        {"organization_id", "organization_product_id", "storage_id"},
-        {"balance"},
-        &scannedStorageStock,
-        {{QStringLiteral("organization_product_transactions"),
-          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", "storage_id"},
-          &randomStoredMovement,
-          {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
-           "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
-           "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
-           "WHERE id = ?",
-           "UPDATE organization_product_transactions SET storage_id = CASE WHEN storage_id IS NULL THEN 'st1' END WHERE id = ?",
-           "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
-           "UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?"}}}};
+    static const KeptCase c = perRecordAndCase(
+        "product_storage_stock", "storage_id", "balance", &scannedStorageStock, &randomStoredMovement,
+        {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
+         "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+         "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
+         "WHERE id = ?",
+         "UPDATE organization_product_transactions SET storage_id = CASE WHEN storage_id IS NULL THEN 'st1' END WHERE id = ?",
+         "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
+         "UPDATE organization_product_transactions SET description = 'seen' WHERE id = ?"});
+    return c;
+}
+
+// How many live movements of each record per pharmacy carry each expiry date, counted from the
+// movements themselves; blank and absent dates in none.
+Totals scannedExpiryDates(syncdb::Database &db)
+{
+    return scannedPerRecordAnd(db, QStringLiteral("expire_date"), QStringLiteral("COUNT(*)"),
+                               QStringLiteral("expire_date IS NOT NULL AND expire_date <> ''"));
+}
+
+// A movement as above with one of a few expiry dates (with a time, short, not a date), now and then
+// blank or without one.
+const QVariantList kExpiries{QVariant(), QStringLiteral(""), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-01"),
+                             QStringLiteral("2027-12-31T00:00:00"), QStringLiteral("2026-03"), QStringLiteral("soon"), QStringLiteral("2025-01-15")};
+
+QVariantList randomDatedMovement(syncdb::Database &db, QRandomGenerator &rng)
+{
+    return randomMovement(db, rng) << kExpiries.at(rng.bounded(int(kExpiries.size())));
+}
+
+const KeptCase &expiryDatesCase()
+{
+    static const KeptCase c = perRecordAndCase(
+        "product_expiry_dates", "expire_date", "movements", &scannedExpiryDates, &randomDatedMovement,
+        {"UPDATE organization_product_transactions SET expire_date = CASE WHEN expire_date IS NULL THEN '2026-03-01' "
+         "WHEN expire_date = '' THEN NULL WHEN expire_date = '2026-03-01' THEN '2028-01-01' ELSE '' END WHERE id = ?",
+         "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
+         "WHERE id = ?",
+         "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
+         "UPDATE organization_product_transactions SET organization_id = CASE WHEN organization_id IS NULL THEN 'org0' END WHERE id = ?",
+         "UPDATE organization_product_transactions SET quantity = '3', type = 'out' WHERE id = ?"});
     return c;
 }
 
@@ -676,7 +728,7 @@ const KeptCase &employeeSupplierCase()
 const KeptCase &caseNamed(const QString &table)
 {
     for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
-                              &employeeSupplierCase(), &capitalCase(), &storageStockCase()})
+                              &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()})
         if (table == QLatin1String(c->table))
             return *c;
     return movementCase();
@@ -877,7 +929,8 @@ TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 }
 
 // The other kept totals: each customer's balance, the day figures of both ledgers, each recording
-// employee key's balance in the customer and supplier ledgers and each record's stock per storage.
+// employee key's balance in the customer and supplier ledgers, each record's stock per storage and
+// its movements per expiry date.
 struct OtherKeptTotals : testing::TestWithParam<const KeptCase *> {};
 
 TEST_P(OtherKeptTotals, EqualTheFullScanAfterRandomWritesDeletesAndDownloads)
@@ -907,7 +960,7 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
-                                         &employeeSupplierCase(), &capitalCase(), &storageStockCase()),
+                                         &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it

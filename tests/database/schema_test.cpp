@@ -93,9 +93,10 @@ const Expected kTables[] = {
     {"customer_balances", 2, 0, true},
     {"employee_customer_balances", 3, 1, true},
     {"employee_supplier_balances", 3, 1, true},
-    {"product_movement_totals", 6, 1, true},
+    {"product_movement_totals", 6, 2, true},
     {"product_capital_totals", 6, 1, true},
     {"product_storage_stock", 4, 1, true},
+    {"product_expiry_dates", 4, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 2, true},
     {"product_last_sale_days", 3, 1, true},};
@@ -124,13 +125,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 71u);
-    EXPECT_EQ(columns, 772);
-    EXPECT_EQ(text, 615);
+    EXPECT_EQ(schema.size(), 72u);
+    EXPECT_EQ(columns, 776);
+    EXPECT_EQ(text, 618);
     EXPECT_EQ(real, 107);
-    EXPECT_EQ(integer, 50);
-    EXPECT_EQ(indexes, 130);
-    EXPECT_EQ(localOnly, 17);
+    EXPECT_EQ(integer, 51);
+    EXPECT_EQ(indexes, 132);
+    EXPECT_EQ(localOnly, 18);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -158,7 +159,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              130);
+              132);
     awaitTask(db.close());
 }
 

@@ -62,6 +62,119 @@ TEST_F(ZakatServiceTest, StockCountsProductsInStockByPriceAndLatestExpiry)
     EXPECT_NEAR(f.stock.expiredValue, 9, 1e-9);
 }
 
+// The stock read in one pass over every live movement, grouped by record, as the calculator first
+// read it: the reference the kept tables' read is held to. Binds: today, in, out, the pharmacy, the
+// least quantity in stock.
+const QString kStockFromMovements = QStringLiteral(
+    "SELECT COALESCE(SUM(CASE WHEN price > 0 AND expired = 0 THEN qty * price ELSE 0 END), 0) AS stock_value, "
+    "COALESCE(SUM(CASE WHEN price <= 0 THEN 1 ELSE 0 END), 0) AS unpriced_count, "
+    "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN 1 ELSE 0 END), 0) AS expired_count, "
+    "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN qty * price ELSE 0 END), 0) AS expired_value FROM "
+    "(SELECT m.qty AS qty, COALESCE(CAST(p.sell_price AS REAL), 0) AS price, "
+    "CASE WHEN LENGTH(SUBSTR(m.latest, 1, 10)) = 10 AND SUBSTR(m.latest, 1, 10) < ? THEN 1 ELSE 0 END AS expired "
+    "FROM (SELECT organization_product_id AS product_id, "
+    "ROUND(SUM(CASE type WHEN ? THEN CAST(quantity AS REAL) WHEN ? THEN -CAST(quantity AS REAL) ELSE 0 END), 9) AS qty, "
+    "MAX(CASE WHEN expire_date IS NOT NULL AND expire_date <> '' THEN expire_date END) AS latest "
+    "FROM organization_product_transactions WHERE deleted_at IS NULL "
+    "GROUP BY organization_product_id) m "
+    "JOIN organization_products p ON p.id = m.product_id AND p.organization_id = ? AND p.deleted_at IS NULL "
+    "WHERE m.qty >= ?)");
+
+TEST_F(ZakatServiceTest, StockFromTheKeptTablesEqualsTheOnePassOverTheMovements)
+{
+    struct Move {
+        const char *type;
+        QVariant quantity, expiry;
+        QString org = kOrg;
+        bool deleted = false;
+    };
+    struct Case {
+        const char *name;
+        QVariant price;
+        QList<Move> moves;
+        QString org = kOrg;
+        bool deleted = false;
+    };
+    const QList<Case> cases{
+        {"sold in another pharmacy", 4.0, {{"in", "5", "2025-06-14"}, {"out", "2", "2025-07-01", kOtherOrg}, {"in", "1", QVariant(), kOtherOrg}}},
+        {"the other pharmacy's product", 9.0, {{"in", "100", "2020-01-01", kOtherOrg}}, kOtherOrg},
+        {"our movements of its product", 9.0, {{"in", "100", "2020-01-01"}}, kOtherOrg},
+        {"deleted product", 5.0, {{"in", "100", "2020-01-01"}}, kOrg, true},
+        {"latest batch deleted", 2.0, {{"in", "3", "2025-06-01"}, {"in", "3", "2027-01-01", kOrg, true}}},
+        {"only deleted movements", 2.0, {{"in", "3", "2027-01-01", kOrg, true}}},
+        {"blank and absent after a date", 3.0, {{"in", "2", "2025-01-01"}, {"in", "2", ""}, {"in", "2", QVariant()}}},
+        {"only blank dates", 3.0, {{"in", "2", ""}, {"in", "1", QVariant()}}},
+        {"short date", 6.0, {{"in", "2", "2025-06"}, {"in", "1", "2024-01-01"}}},
+        {"a word for a date", 6.0, {{"in", "2", "soon"}}},
+        {"expires today", 1.0, {{"in", "7", "2025-06-15T00:00:00"}}},
+        {"expired last night", 1.0, {{"in", "7", "2025-06-14T23:59:59"}}},
+        {"expires tomorrow", 1.0, {{"in", "7", "2025-06-16"}}},
+        {"dated sale the latest", 1.5, {{"in", "7", "2024-01-01"}, {"out", "1", "2025-06-15"}}},
+        {"one of two alike deleted", 2.5, {{"in", "1", "2025-06-20"}, {"in", "1", "2025-06-20", kOrg, true}}},
+        {"no price", QVariant(), {{"in", "2", "2020-01-01"}}},
+        {"price 0", 0.0, {{"in", "2", QVariant()}}},
+        {"negative price", -3.0, {{"in", "2", "2020-01-01"}}},
+        {"price not a number", QStringLiteral("abc"), {{"in", "2", QVariant()}}},
+        {"under the least", 10.0, {{"in", "1", "2020-01-01"}, {"out", "0.9996", QVariant()}}},
+        {"exactly the least", 1000.0, {{"in", "0.0005", "2020-01-01"}}},
+        {"below nought", 10.0, {{"in", "1", QVariant()}, {"out", "3", QVariant()}}},
+        {"quantities blank, absent and words", 8.0, {{"in", "4", QVariant()}, {"in", QVariant(), "2030-01-01"}, {"in", "x", QVariant()},
+                                                     {"out", "", QVariant()}}},
+        {"other kinds", 50.0, {{"in", "1", QVariant()}, {"adjust", "9", "2020-01-01"}}},
+        {"no movements", 7.0, {}},
+    };
+    QStringList movementIds;
+    for (const Case &c : cases) {
+        const QString id = product(c.price, c.org);
+        if (c.deleted)
+            exec("UPDATE organization_products SET deleted_at = '2025-01-03T00:00:00.000' WHERE id = ?", {id});
+        for (const Move &m : c.moves) {
+            const QString moveId = newId();
+            exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, expire_date, "
+                 "created_at, deleted_at) VALUES (?, ?, ?, ?, ?, ?, '2025-01-02T00:00:00.000', ?)",
+                 {moveId, m.org, id, QString::fromLatin1(m.type), m.quantity, m.expiry,
+                  m.deleted ? QVariant(QStringLiteral("2025-02-01T00:00:00.000")) : QVariant()});
+            movementIds << moveId;
+        }
+    }
+    const auto expectSame = [](const char *when) {
+        const QStringList days{"2019-01-01", "2024-01-01", "2025-06-14", "2025-06-15", "2025-06-16", "2025-07-01", "2031-01-01"};
+        for (const QString &today : days) {
+            for (const QString &org : {kOrg, kOtherOrg}) {
+                const syncdb::Rows want = rows(kStockFromMovements, {today, "in", "out", org, 0.0005});
+                const syncdb::Rows have = rows(ZakatQueries::stock, {today, org, 0.0005});
+                ASSERT_EQ(want.size(), 1);
+                ASSERT_EQ(have.size(), 1);
+                const std::string at = std::string(when) + ", " + today.toStdString() + ", " + org.toStdString();
+                EXPECT_NEAR(have.first().value("stock_value").toDouble(), want.first().value("stock_value").toDouble(), 1e-9) << at;
+                EXPECT_EQ(have.first().value("unpriced_count").toInt(), want.first().value("unpriced_count").toInt()) << at;
+                EXPECT_EQ(have.first().value("expired_count").toInt(), want.first().value("expired_count").toInt()) << at;
+                EXPECT_NEAR(have.first().value("expired_value").toDouble(), want.first().value("expired_value").toDouble(), 1e-9) << at;
+            }
+        }
+    };
+    expectSame("as written");
+    // The figures on the boundary of today, as the calculator shows them.
+    const ZakatBranchFigures f = awaitTask(service.loadBranchFigures(kOrg, now));
+    EXPECT_NEAR(f.stock.stockValue, 16 + 9 + 18 + 12 + 7 + 7 + 9 + 2.5 + 32, 1e-9);
+    EXPECT_EQ(f.stock.unpricedCount, 4);
+    EXPECT_EQ(f.stock.expiredCount, 5);
+    EXPECT_NEAR(f.stock.expiredValue, 6 + 18 + 7 + 0.5 + 50, 1e-9);
+    // Dates moved, movements deleted, brought back and removed: the kept dates follow.
+    for (qsizetype i = 0; i < movementIds.size(); ++i) {
+        const QVariantList id{movementIds.at(i)};
+        switch (i % 5) {
+        case 0: exec("UPDATE organization_product_transactions SET expire_date = '2025-06-10' WHERE id = ?", id); break;
+        case 1: exec("UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN "
+                     "'2025-03-01T00:00:00.000' END WHERE id = ?", id); break;
+        case 2: exec("UPDATE organization_product_transactions SET expire_date = NULL WHERE id = ?", id); break;
+        case 3: exec("DELETE FROM organization_product_transactions WHERE id = ?", id); break;
+        default: exec("UPDATE organization_product_transactions SET organization_id = ? WHERE id = ?", {kOtherOrg, movementIds.at(i)});
+        }
+    }
+    expectSame("after the changes");
+}
+
 TEST_F(ZakatServiceTest, MoneyAndPartiesOfTheBranch)
 {
     ledgerRow("cash", QVariant(), QVariant(), "in", 500);
@@ -114,6 +227,31 @@ TEST_F(ZakatServiceTest, OwingCustomersByNameWithoutTheGuestAndWithTheirDebtAge)
     EXPECT_EQ(debts.at(1).customerId, zaid);
     EXPECT_MONEY(debts.at(1).balance, 65); // 90 − 25
     EXPECT_MONEY(debts.at(1).aging.buckets().at(0), 65);
+}
+
+// More owing customers than one statement binds: every slice's rows age their own customers, in
+// the order of the names across the slices.
+TEST_F(ZakatServiceTest, OwingCustomersOfManySlicesAgeTheirOwnRowsInNameOrder)
+{
+    const int n = 2 * ZakatService::kIdsPerStatement + 3;
+    const QString series = QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < %1) ").arg(n);
+    // Names run against the ids, so that a slice of names is no slice of ids.
+    exec(series + "INSERT INTO users (id, name) SELECT 'u' || i, 'C' || SUBSTR('0000' || (? - 1 - i), -4) FROM k", {n});
+    exec(series + "INSERT INTO customers (id, user_id, organization_id) SELECT 'c' || i, 'u' || i, ? FROM k", {kOrg});
+    exec(series + "INSERT INTO customer_transactions (id, organization_id, customer_id, amount, transaction_type, created_at) "
+                  "SELECT 't' || i, ?, 'c' || i, CAST(i + 1 AS TEXT), 'debit', CASE WHEN i % 2 = 0 THEN '2025-06-10T10:00:00.000' "
+                  "ELSE '2024-01-10T10:00:00.000' END FROM k",
+         {kOrg});
+
+    const QList<ZakatCustomerDebt> debts = awaitTask(service.loadCustomerDebts(kOrg, now));
+    ASSERT_EQ(debts.size(), n);
+    for (int k = 0; k < n; ++k) {
+        const int i = n - 1 - k; // the customer named C<k>
+        ASSERT_EQ(debts.at(k).name, QStringLiteral("C%1").arg(k, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(debts.at(k).customerId, QStringLiteral("c%1").arg(i));
+        EXPECT_MONEY(debts.at(k).balance, i + 1);
+        EXPECT_MONEY(debts.at(k).aging.buckets().at(i % 2 == 0 ? 0 : 4), i + 1) << k;
+    }
 }
 
 TEST_F(ZakatServiceTest, LatestSnapshotPerBranchByCreationThenFullTextThenId)

@@ -22,8 +22,6 @@
 #include <stdexcept>
 
 namespace {
-const QString kIn = QStringLiteral("in");
-const QString kOut = QStringLiteral("out");
 const QString kDebit = QStringLiteral("debit");
 const QString kCredit = QStringLiteral("credit");
 const QString kAlreadyRecorded = QStringLiteral("zakat payment already recorded");
@@ -147,24 +145,25 @@ const QString ZakatQueries::supplierBalances = QStringLiteral(
     "FROM supplier_transactions t JOIN suppliers s ON s.id = t.supplier_id AND s.organization_id = ? AND s.deleted_at IS NULL "
     "WHERE t.organization_id = ? AND t.deleted_at IS NULL GROUP BY t.supplier_id)");
 
-// Every live product's quantity and latest expiry in one pass over the pharmacy's movements, folded
-// into the four stock figures. The movements are those of the pharmacy's products, walked in product
-// order in the index that holds every column read here, without the table. Binds: today, in, out, the
-// pharmacy, the least quantity in stock.
+// Every live product's quantity and latest expiry from the kept tables, folded into the four stock
+// figures. A product's quantity is the sum of its record's kept balances over every pharmacy (as its
+// movements summed by record alone), read from the record's index; its latest expiry is the greatest
+// date of its live movements, the top of the record's dates whose count is above nought (blank and
+// absent dates are kept in none). The products' subquery is read as it stands (its LIMIT keeps it
+// from being merged into the sums, which would read each product's figures once for every use).
+// Binds: today, the pharmacy, the least quantity in stock.
 const QString ZakatQueries::stock = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN price > 0 AND expired = 0 THEN qty * price ELSE 0 END), 0) AS stock_value, "
     "COALESCE(SUM(CASE WHEN price <= 0 THEN 1 ELSE 0 END), 0) AS unpriced_count, "
     "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN 1 ELSE 0 END), 0) AS expired_count, "
     "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN qty * price ELSE 0 END), 0) AS expired_value FROM "
-    "(SELECT m.qty AS qty, COALESCE(CAST(p.sell_price AS REAL), 0) AS price, "
-    "CASE WHEN LENGTH(SUBSTR(m.latest, 1, 10)) = 10 AND SUBSTR(m.latest, 1, 10) < ? THEN 1 ELSE 0 END AS expired "
-    "FROM (SELECT organization_product_id AS product_id, "
-    "ROUND(SUM(CASE type WHEN ? THEN CAST(quantity AS REAL) WHEN ? THEN -CAST(quantity AS REAL) ELSE 0 END), 9) AS qty, "
-    "MAX(CASE WHEN expire_date IS NOT NULL AND expire_date <> '' THEN expire_date END) AS latest "
-    "FROM organization_product_transactions WHERE deleted_at IS NULL "
-    "GROUP BY organization_product_id) m "
-    "JOIN organization_products p ON p.id = m.product_id AND p.organization_id = ? AND p.deleted_at IS NULL "
-    "WHERE m.qty >= ?)");
+    "(SELECT (SELECT ROUND(TOTAL(t.balance), 9) FROM product_movement_totals t WHERE t.organization_product_id = p.id) AS qty, "
+    "COALESCE(CAST(p.sell_price AS REAL), 0) AS price, "
+    "COALESCE((SELECT CASE WHEN LENGTH(SUBSTR(e.expire_date, 1, 10)) = 10 AND SUBSTR(e.expire_date, 1, 10) < ? THEN 1 ELSE 0 END "
+    "FROM product_expiry_dates e WHERE e.organization_product_id = p.id AND e.movements > 0 "
+    "ORDER BY e.expire_date DESC LIMIT 1), 0) AS expired "
+    "FROM organization_products p WHERE p.organization_id = ? AND p.deleted_at IS NULL LIMIT -1) "
+    "WHERE qty >= ?");
 
 // ---- the service ---------------------------------------------------------------------------------------
 
@@ -178,7 +177,7 @@ QString ZakatService::_dayText(const QDateTime &date)
 QCoro::Task<ZakatStockFigures> ZakatService::_stock(QString organizationId, QString today)
 {
     QVariantList params;
-    params << today << kIn << kOut << organizationId << kInStock;
+    params << today << organizationId << kInStock;
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, ZakatQueries::stock, params);
     ZakatStockFigures figures;
     if (rows.isEmpty())
@@ -196,13 +195,21 @@ QCoro::Task<ZakatBranchFigures> ZakatService::loadBranchFigures(QString organiza
     MoneyDb::open();
     ZakatBranchFigures figures;
     const QString today = LocalIso::format(now).left(10);
-    // The stock, the longest read, runs on a reader of its own beside the others.
+    // The stock and the owing customers, the two longest reads, start at once and run beside the
+    // other figures, which fill the readers between them.
     QCoro::Task<ZakatStockFigures> stock = _stock(organizationId, today);
+    QCoro::Task<QList<ZakatCustomerDebt>> debts = loadCustomerDebts(organizationId, now);
     std::exception_ptr failure;
     try {
-        co_await _loadLedgerFigures(organizationId, now, figures);
+        co_await _loadLedgerFigures(organizationId, figures);
     } catch (...) {
         failure = std::current_exception();
+    }
+    try {
+        figures.customerDebts = co_await std::move(debts);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     figures.stock = co_await std::move(stock);
     if (failure)
@@ -210,7 +217,7 @@ QCoro::Task<ZakatBranchFigures> ZakatService::loadBranchFigures(QString organiza
     co_return figures;
 }
 
-QCoro::Task<void> ZakatService::_loadLedgerFigures(QString organizationId, QDateTime now, ZakatBranchFigures &figures)
+QCoro::Task<void> ZakatService::_loadLedgerFigures(QString organizationId, ZakatBranchFigures &figures)
 {
     QVariantList supplierParams;
     supplierParams << Money::kTolerance << -Money::kTolerance << kCredit << kDebit << organizationId << organizationId;
@@ -233,8 +240,6 @@ QCoro::Task<void> ZakatService::_loadLedgerFigures(QString organizationId, QDate
     LedgerService::SumFilter bank;
     bank.walletKind = QStringLiteral("bank");
     figures.bank = co_await ledger.signedSum(organizationId, bank);
-
-    figures.customerDebts = co_await loadCustomerDebts(organizationId, now);
 }
 
 QCoro::Task<QList<ZakatCustomerDebt>> ZakatService::loadCustomerDebts(QString organizationId, QDateTime asOf)

@@ -113,8 +113,8 @@ public:
 private:
     static QCoro::Task<bool> _isHawlPaid(QString organizationId, QString hawlDate, syncdb::WriteContext *tx);
     static QCoro::Task<ZakatStockFigures> _stock(QString organizationId, QString today);
-    // Everything but the stock: the supplier balances, the last count, cash and bank, the owing customers.
-    QCoro::Task<void> _loadLedgerFigures(QString organizationId, QDateTime now, ZakatBranchFigures &figures);
+    // Everything but the stock and the owing customers: the supplier balances, the last count, cash and bank.
+    QCoro::Task<void> _loadLedgerFigures(QString organizationId, ZakatBranchFigures &figures);
     static QList<ZakatCustomerDebt> _agedDebts(syncdb::Rows owing, syncdb::Rows rows, const QDateTime &asOf);
 
     ExpensesService &expenses_;
