@@ -5,6 +5,7 @@
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/financial_statements/partner_equity.h"
+#include "services/money/ledger_service.h"
 #include "repositories/_shared/sql_fragments.h"
 
 #include <gtest/gtest.h>
@@ -682,4 +683,39 @@ TEST_F(FinancialStatementsTest, ThePartyLedgersAndTheOrdersAreSummedInTheirIndex
                           ReportRowGuards::realOrders(QStringLiteral("t"));
     const QString plan = queryPlan(sales, {kOrg, "2025-01-01", "2027-01-01"});
     EXPECT_TRUE(plan.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("COVERING INDEX orders_org_created_list"))) << qPrintable(plan);
+}
+
+TEST_F(FinancialStatementsTest, AWalletsBalanceFromTheKeptDaysIsItsSumOverEveryRow)
+{
+    // Cash, bank and cheque rows of two pharmacies at day starts, mid-day, in the last millisecond of
+    // a day, in the space-separated and date-only forms, then some edited, moved to another day or
+    // wallet, deleted and undeleted, so that the kept days have followed writes of every kind.
+    const char *times[] = {"2026-03-05T00:00:00.000", "2026-03-05T13:30:00.000", "2026-03-05T23:59:59.999", "2026-03-06 05:00",
+                           "2026-03-06", "2026-03-06T00:00:00.000", "2026-03-06T12:00:00.000", "2026-03-07T08:00:00.000",
+                           "2025-12-31T23:59:59.999"};
+    const char *wallets[] = {"cash", "bank", "cheque"};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200; ++i)
+        ledgerRow(QString::fromLatin1(wallets[random.bounded(3)]), QVariant(), QVariant(), random.bounded(3) ? "in" : "out",
+                  1 + random.bounded(40000) / 100.0, QString::fromLatin1(times[random.bounded(int(std::size(times)))]),
+                  i % 5 == 0 ? kOtherOrg : kOrg);
+    exec("UPDATE ledger_entries SET amount = amount + 7 WHERE rowid % 6 = 0");
+    exec("UPDATE ledger_entries SET occurred_at = '2026-03-06T00:00:00.001' WHERE rowid % 9 = 0");
+    exec("UPDATE ledger_entries SET wallet_kind = 'bank' WHERE rowid % 13 = 0");
+    exec("UPDATE ledger_entries SET deleted_at = '2026-03-08T00:00:00.000' WHERE rowid % 7 = 0");
+    exec("UPDATE ledger_entries SET deleted_at = NULL WHERE rowid % 14 = 0");
+    exec("DELETE FROM ledger_entries WHERE rowid % 17 = 0");
+    const char *instants[] = {"2025-06-01T00:00:00.000", "2026-03-05T23:59:59.999", "2026-03-06T00:00:00.000", "2026-03-06T05:00:00.000",
+                              "2026-03-06T11:59:59.999", "2026-03-07T08:00:00.000", "2027-01-01T10:00:00.000"};
+    for (const QString &organization : {kOrg, kOtherOrg})
+        for (const char *wallet : {"cash", "bank"})
+            for (const char *instant : instants) {
+                LedgerService::SumFilter every;
+                every.walletKind = QString::fromLatin1(wallet);
+                every.asOfIso = QString::fromLatin1(instant);
+                const double whole = awaitTask(LedgerService().signedSum(organization, every));
+                EXPECT_MONEY(awaitTask(BalanceSheetService::_walletBalance(organization, QString::fromLatin1(wallet), QString::fromLatin1(instant))),
+                             whole)
+                    << qPrintable(organization) << wallet << instant;
+            }
 }

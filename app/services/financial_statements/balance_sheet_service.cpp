@@ -74,8 +74,8 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.asOf = asOf;
     const QString asOfIso = LocalIso::format(asOf);
 
-    m.cash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso);
-    m.bank = co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso);
+    m.cash = co_await _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
+    m.bank = co_await _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
     const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso);
     const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso);
     m.customerReceivables = floorZero(receivables.total);
@@ -126,6 +126,25 @@ QCoro::Task<double> BalanceSheetService::_ledgerWalletSum(QString organizationId
     filter.asOfIso = asOfIso;
     filter.kind = kind;
     const double sum = co_await LedgerService().signedSum(organizationId, filter);
+    co_return std::isfinite(sum) ? sum : 0.0;
+}
+
+QCoro::Task<double> BalanceSheetService::_walletBalance(QString organizationId, QString walletKind, QString asOfIso)
+{
+    // A row counts in the kept day whose [day T00:00:00.000, next day T00:00:00.000) window holds its
+    // time text, so the days before the instant's day hold exactly the rows whose time sorts before
+    // that day's start; the rest up to the instant is one range of the wallet's index. The signed
+    // amount is the ledger sums' own expression.
+    const QString dayStart = asOfIso.left(10) + QStringLiteral("T00:00:00.000");
+    QVariantList params;
+    params << organizationId << asOfIso.left(10) << walletKind << organizationId << walletKind << dayStart << asOfIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT (SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ? AND day < ? AND wallet_kind = ?) + "
+                       "(SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries WHERE organization_id = ? "
+                       "AND deleted_at IS NULL AND wallet_kind = ? AND occurred_at >= ? AND occurred_at <= ?) AS total"),
+        params);
+    const double sum = firstValue(rows, "total");
     co_return std::isfinite(sum) ? sum : 0.0;
 }
 

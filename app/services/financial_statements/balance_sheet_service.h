@@ -68,6 +68,9 @@ public:
         double total = 0;
         double opening = 0;
     };
+    // A bank or cash wallet's signed sum up to the instant: the kept day totals (ledger_day_totals) of
+    // the days before the instant's day, and that day's own rows up to the instant.
+    static QCoro::Task<double> _walletBalance(QString organizationId, QString walletKind, QString asOfIso);
     // Receivables (debits less credits) and payables (credits less debits).
     static QCoro::Task<PartyBalance> _customerReceivables(QString organizationId, QString asOfIso);
     static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso);
