@@ -227,21 +227,31 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     return m;
 }
 
-// The balance sheet's figures written by hand: one pass over the ledger for the wallets, the pending
-// cheques and the opening cash; one per party ledger for the balance and its opening part; the
-// partners; the statement since the pharmacy's creation, whose closing stock is the stock now.
+// The balance sheet's figures written by hand: the wallets from the kept day totals and the
+// instant's day, the pending cheques and the opening cash from their rows; one pass per party ledger
+// for the balance and its opening part; the partners; the statement since the pharmacy's creation,
+// whose closing stock is the stock now.
 inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &asOf)
 {
     const QString at = LocalIso::format(asOf);
     BalanceSheetModel m;
+    // Each wallet: the kept day totals (ledger_day_totals) of the days before the instant's day and
+    // that day's rows up to the instant; the opening cash and the pending cheques from their own rows.
+    const QString wallet = QStringLiteral("((SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ?1 AND day < ?3 AND "
+                                          "wallet_kind = '%1') + (SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) "
+                                          "FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL AND wallet_kind = '%1' "
+                                          "AND occurred_at >= ?4 AND occurred_at <= ?2))");
+    const QString cheques = QStringLiteral("(SELECT TOTAL(CAST(amount AS REAL)) FROM ledger_entries WHERE organization_id = ?1 AND "
+                                           "deleted_at IS NULL AND wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = '%1' "
+                                           "AND occurred_at <= ?2)");
     const syncdb::Row ledger = raw(QStringLiteral(
-        "SELECT SUM(CASE WHEN wallet_kind = 'cash' THEN s ELSE 0 END) AS cash, SUM(CASE WHEN wallet_kind = 'bank' THEN s ELSE 0 END) AS bank, "
-        "SUM(CASE WHEN kind = 'opening_balance' AND wallet_kind IN ('cash', 'bank') THEN s ELSE 0 END) AS opening_cash, "
-        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_in, "
-        "SUM(CASE WHEN wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS chq_out "
-        "FROM (SELECT wallet_kind, kind, direction, amount, cheque_cleared_at, CASE WHEN direction = 'in' THEN amount ELSE -amount END AS s "
-        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND occurred_at <= ?)"),
-        {kOrg, at}).first();
+        "SELECT %1 AS cash, %2 AS bank, (SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries "
+        "WHERE organization_id = ?1 AND deleted_at IS NULL AND kind = 'opening_balance' AND wallet_kind IN ('cash', 'bank') "
+        "AND occurred_at <= ?2) AS opening_cash, %3 AS chq_in, %4 AS chq_out")
+                                       .arg(wallet.arg(QStringLiteral("cash")), wallet.arg(QStringLiteral("bank")),
+                                            cheques.arg(QStringLiteral("in")), cheques.arg(QStringLiteral("out"))),
+                                   {kOrg, at, at.left(10), at.left(10) + QStringLiteral("T00:00:00.000")})
+                                   .first();
     m.cash = number(ledger, "cash");
     m.bank = number(ledger, "bank");
     m.openingCash = number(ledger, "opening_cash");

@@ -41,9 +41,11 @@ const std::vector<Table> &kaveloSchema()
      {{"organization_id", T::Text}, {"product_id", T::Text}, {"cost_price", T::Real}, {"last_purchase_cost", T::Real}, {"avg_cost_price", T::Real}, {"sell_price", T::Real}, {"reorder_limit", T::Integer}, {"expire_date", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"org_products_org_product", {{"organization_id", false}, {"product_id", false}}}, {"org_products_product", {{"product_id", false}}}, {"org_products_id_cost", {{"id", false}, {"deleted_at", false}, {"product_id", false}, {"avg_cost_price", false}, {"cost_price", false}}}},
      false},
+    // orders_org_created_list holds what a pharmacy's sales totals over a run of time read of an order
+    // (its status and parent tell a real sale): the sums walk the range in the index alone.
     {"orders",
      {{"organization_id", T::Text}, {"customer_id", T::Text}, {"employee_id", T::Text}, {"sub_total", T::Real}, {"discount", T::Real}, {"tax_percentage", T::Real}, {"tax", T::Real}, {"total", T::Real}, {"payment_method", T::Text}, {"payment_status", T::Text}, {"type", T::Text}, {"status", T::Text}, {"parent_id", T::Text}, {"notes", T::Text}, {"bank_number", T::Text}, {"bank_name", T::Text}, {"bank_transfer_date", T::Text}, {"source_order_id", T::Text}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"orders_org_type", {{"organization_id", false}, {"type", false}}}, {"orders_created_at", {{"created_at", false}}}, {"orders_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"orders_employee_created", {{"employee_id", false}, {"created_at", false}}}, {"orders_employee", {{"employee_id", false}}}, {"orders_source_order", {{"source_order_id", false}}}, {"orders_parent", {{"parent_id", false}}}, {"orders_org_created_list", {{"organization_id", false}, {"created_at", true}, {"id", false}, {"deleted_at", false}, {"type", false}, {"customer_id", false}, {"employee_id", false}, {"total", false}}}},
+     {{"orders_org_type", {{"organization_id", false}, {"type", false}}}, {"orders_created_at", {{"created_at", false}}}, {"orders_customer_created", {{"customer_id", false}, {"created_at", false}}}, {"orders_employee_created", {{"employee_id", false}, {"created_at", false}}}, {"orders_employee", {{"employee_id", false}}}, {"orders_source_order", {{"source_order_id", false}}}, {"orders_parent", {{"parent_id", false}}}, {"orders_org_created_list", {{"organization_id", false}, {"created_at", true}, {"id", false}, {"deleted_at", false}, {"type", false}, {"customer_id", false}, {"employee_id", false}, {"total", false}, {"status", false}, {"parent_id", false}}}},
      false},
     // order_items_order holds every column a sales report reads of an order's lines (the item names and
     // costs of the invoice rows, the lines under them and what came back of them) and the stamped cost
@@ -104,19 +106,21 @@ const std::vector<Table> &kaveloSchema()
      false},
     // ct_customer_created holds, beside a customer's rows in time order, what a customer's balance
     // sums and what finds the last payment, so that the customer list reads no ledger row.
-    // ct_org_created_sums holds every column of the day's receivables sum: the sum walks the
-    // window in the index alone. ct_ and st_org_employee_created find the rows a person recorded in
+    // ct_org_created_sums holds every column of the day's receivables sum and of the balance sheet's
+    // party balance with its opening rows and of the payment discounts (the description tells an
+    // opening balance): each walks its window in the index alone. ct_ and st_org_employee_created find the rows a person recorded in
     // a pharmacy (the employee's account statement).
     {"customer_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"customer_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
-     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}, {"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
+     {{"ct_customer_created", {{"customer_id", false}, {"created_at", false}, {"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}, {"ct_org", {{"organization_id", false}}}, {"ct_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}}, {"ct_org_created_sums", {{"organization_id", false}, {"created_at", false}, {"deleted_at", false}, {"employee_id", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}, {"description", false}}}},
      false},
     {"supplier_transactions",
      {{"organization_id", T::Text}, {"employee_id", T::Text}, {"supplier_id", T::Text}, {"amount", T::Text}, {"discount", T::Text}, {"transaction_type", T::Text}, {"description", T::Text}, {"is_visa", T::Integer}, {"created_at", T::Text}, {"updated_at", T::Text}, {"deleted_at", T::Text}},
      {{"st_supplier_created", {{"supplier_id", false}, {"created_at", false}}}, {"st_org", {{"organization_id", false}}}, {"st_org_employee_created", {{"organization_id", false}, {"employee_id", false}, {"created_at", false}}},
       // st_org_type_sums holds what the supplier purchase summary sums, type by type: the summary reads
-      // no row of the table and sorts none.
-      {"st_org_type_sums", {{"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}}}},
+      // no row of the table and sorts none; with the time and the description, the balance sheet's
+      // payables with their opening rows and the payment discounts read none either.
+      {"st_org_type_sums", {{"organization_id", false}, {"deleted_at", false}, {"transaction_type", false}, {"amount", false}, {"discount", false}, {"created_at", false}, {"description", false}}}},
      false},
     // et_employee holds what an employee's balance sums: the balances of every employee read no row of the table.
     {"employee_transactions",

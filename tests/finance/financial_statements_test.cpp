@@ -5,6 +5,8 @@
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/financial_statements/partner_equity.h"
+#include "services/money/ledger_service.h"
+#include "repositories/_shared/sql_fragments.h"
 
 #include <gtest/gtest.h>
 
@@ -594,3 +596,126 @@ TEST_F(FinancialStatementsTest, CountDifferencesAndBranchTransfersStandOutsideTh
 }
 
 } // namespace
+
+// A party ledger's balance up to an instant and its opening part, each summed apart over the rows it
+// keeps: the reads the sheet's one pass stands for.
+static std::pair<double, double> partyBalanceApart(const char *table, const QString &plusType, const QString &plusAmount,
+                                                   const QString &minusType, const QString &organization, const QString &asOf)
+{
+    const QString opening = QStringLiteral(" AND (description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
+                                           "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+    const QString sum = QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = ? THEN %1 WHEN transaction_type = ? THEN "
+                                       "-(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END), 0) FROM %2 "
+                                       "WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?")
+                            .arg(plusAmount, QLatin1String(table));
+    const QVariantList params{plusType, minusType, organization, asOf};
+    return {LocalDbQueries::value(sum, params).toDouble(), LocalDbQueries::value(sum + opening, params).toDouble()};
+}
+
+TEST_F(FinancialStatementsTest, ThePartyBalancesAndTheirOpeningPartsAreThoseOfTheSumsApart)
+{
+    // Rows of both ledgers in two pharmacies: debits and credits with and without a discount (as text,
+    // as nothing), another type, deleted rows, opening balances in each of their forms and near
+    // misses, rows at the instant, after it and long before it.
+    const char *descriptions[] = {nullptr, "رصيد افتتاحي", "Opening credit", "Açılış kredisi", "[ملاحظة] رصيد افتتاحي", "[x] other",
+                                  "opening credit", "رصيد افتتاحي [x]", ""};
+    const char *times[] = {"2025-12-31T23:59:59.999", "2026-01-15T10:00:00.000", "2026-03-01T00:00:00.000", "2026-03-01T00:00:00.001",
+                           "2026-07-01T08:00:00.000"};
+    const char *types[] = {"debit", "credit", "credit", "debit", "adjustment"};
+    const QVariant discounts[] = {QVariant(), QStringLiteral("0"), QStringLiteral("2.5"), QStringLiteral("10")};
+    QRandomGenerator random(20270101);
+    for (const char *table : {"customer_transactions", "supplier_transactions"})
+        for (int i = 0; i < 240; ++i) {
+            const QString organization = i % 7 == 0 ? kOtherOrg : kOrg;
+            const char *description = descriptions[random.bounded(int(std::size(descriptions)))];
+            exec(QStringLiteral("INSERT INTO %1 (id, organization_id, transaction_type, amount, discount, description, created_at, "
+                                "updated_at, deleted_at) VALUES (uuid(), ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(QLatin1String(table)),
+                 {organization, QString::fromLatin1(types[random.bounded(int(std::size(types)))]),
+                  QString::number(5 + random.bounded(500) / 4.0), discounts[random.bounded(int(std::size(discounts)))],
+                  description ? QVariant(QString::fromUtf8(description)) : QVariant(),
+                  QString::fromLatin1(times[random.bounded(int(std::size(times)))]), QStringLiteral("2026-01-01T00:00:00.000"),
+                  i % 11 == 0 ? QVariant(QStringLiteral("2026-02-01T00:00:00.000")) : QVariant()});
+        }
+    const QString lessDiscount = QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)");
+    const QString plusDiscount = QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
+    for (const QString &organization : {kOrg, kOtherOrg, QStringLiteral("org-none")})
+        for (const char *asOf : {"2025-06-01T00:00:00.000", "2026-01-15T10:00:00.000", "2026-03-01T00:00:00.000", "2027-01-01T00:00:00.000"}) {
+            const QString instant = QString::fromLatin1(asOf);
+            const auto [receivable, openingReceivable] =
+                partyBalanceApart("customer_transactions", "debit", lessDiscount, "credit", organization, instant);
+            const BalanceSheetService::PartyBalance customers = awaitTask(BalanceSheetService::_customerReceivables(organization, instant));
+            EXPECT_MONEY(customers.total, receivable) << qPrintable(organization) << asOf;
+            EXPECT_MONEY(customers.opening, openingReceivable) << qPrintable(organization) << asOf;
+            const auto [payable, openingPayable] =
+                partyBalanceApart("supplier_transactions", "credit", plusDiscount, "debit", organization, instant);
+            const BalanceSheetService::PartyBalance suppliers = awaitTask(BalanceSheetService::_supplierPayables(organization, instant));
+            EXPECT_MONEY(suppliers.total, payable) << qPrintable(organization) << asOf;
+            EXPECT_MONEY(suppliers.opening, openingPayable) << qPrintable(organization) << asOf;
+        }
+    // The fixture holds balances of both signs and opening parts, so that the comparison means something.
+    const BalanceSheetService::PartyBalance now = awaitTask(BalanceSheetService::_customerReceivables(kOrg, "2027-01-01T00:00:00.000"));
+    EXPECT_GT(std::fabs(now.opening), 1);
+    EXPECT_GT(std::fabs(now.total - now.opening), 1);
+}
+
+TEST_F(FinancialStatementsTest, ThePartyLedgersAndTheOrdersAreSummedInTheirIndexesAlone)
+{
+    // The sheet's all-time reads of the party ledgers (with the opening rows' descriptions), of the
+    // payment discounts and of the sales walk a covering index, not the tables' rows.
+    QVariantList opening;
+    const QString condition = IncomeStatementService::_openingPartyCondition(opening);
+    for (const char *table : {"customer_transactions", "supplier_transactions"}) {
+        const QString balance = QStringLiteral("SELECT SUM(CASE WHEN %1 THEN v ELSE 0 END) FROM (SELECT description, CAST(amount AS REAL) - "
+                                               "COALESCE(CAST(discount AS REAL), 0) AS v FROM %2 WHERE organization_id = ? AND "
+                                               "deleted_at IS NULL AND created_at <= ?)")
+                                    .arg(condition, QLatin1String(table));
+        EXPECT_TRUE(queryPlan(balance, opening + QVariantList{kOrg, "2027-01-01"}).contains(QLatin1String("COVERING INDEX"))) << table;
+        QVariantList params{kOrg, "debit", "2025-01-01", "2027-01-01"};
+        const QString discounts = QStringLiteral("SELECT SUM(COALESCE(CAST(discount AS REAL), 0)) FROM %1 WHERE organization_id = ? AND "
+                                                 "deleted_at IS NULL AND transaction_type = ? AND created_at >= ? AND created_at <= ?")
+                                      .arg(QLatin1String(table)) +
+                                  IncomeStatementService::_openingPartyRows(params, false);
+        EXPECT_TRUE(queryPlan(discounts, params).contains(QLatin1String("COVERING INDEX"))) << table;
+    }
+    const QString sales = QStringLiteral("SELECT SUM(CAST(t.total AS REAL)) FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL "
+                                         "AND t.created_at >= ? AND t.created_at <= ?") +
+                          ReportRowGuards::realOrders(QStringLiteral("t"));
+    const QString plan = queryPlan(sales, {kOrg, "2025-01-01", "2027-01-01"});
+    EXPECT_TRUE(plan.section(QLatin1Char('\n'), 0, 0).contains(QLatin1String("COVERING INDEX orders_org_created_list"))) << qPrintable(plan);
+}
+
+TEST_F(FinancialStatementsTest, AWalletsBalanceFromTheKeptDaysIsItsSumOverEveryRow)
+{
+    // Cash, bank and cheque rows of two pharmacies at day starts, mid-day, in the last millisecond of
+    // a day, in the space-separated and date-only forms, then some edited, moved to another day or
+    // wallet, deleted and undeleted, so that the kept days have followed writes of every kind.
+    const char *times[] = {"2026-03-05T00:00:00.000", "2026-03-05T13:30:00.000", "2026-03-05T23:59:59.999", "2026-03-06 05:00",
+                           "2026-03-06", "2026-03-06T00:00:00.000", "2026-03-06T12:00:00.000", "2026-03-07T08:00:00.000",
+                           "2025-12-31T23:59:59.999"};
+    const char *wallets[] = {"cash", "bank", "cheque"};
+    QRandomGenerator random(7);
+    for (int i = 0; i < 200; ++i)
+        ledgerRow(QString::fromLatin1(wallets[random.bounded(3)]), QVariant(), QVariant(), random.bounded(3) ? "in" : "out",
+                  1 + random.bounded(40000) / 100.0, QString::fromLatin1(times[random.bounded(int(std::size(times)))]),
+                  i % 5 == 0 ? kOtherOrg : kOrg);
+    exec("UPDATE ledger_entries SET amount = amount + 7 WHERE rowid % 6 = 0");
+    exec("UPDATE ledger_entries SET occurred_at = '2026-03-06T00:00:00.001' WHERE rowid % 9 = 0");
+    exec("UPDATE ledger_entries SET wallet_kind = 'bank' WHERE rowid % 13 = 0");
+    exec("UPDATE ledger_entries SET deleted_at = '2026-03-08T00:00:00.000' WHERE rowid % 7 = 0");
+    exec("UPDATE ledger_entries SET deleted_at = NULL WHERE rowid % 14 = 0");
+    exec("DELETE FROM ledger_entries WHERE rowid % 17 = 0");
+    const char *instants[] = {"2025-06-01T00:00:00.000", "2026-03-05T23:59:59.999", "2026-03-06T00:00:00.000", "2026-03-06T05:00:00.000",
+                              "2026-03-06T11:59:59.999", "2026-03-07T08:00:00.000", "2027-01-01T10:00:00.000"};
+    for (const QString &organization : {kOrg, kOtherOrg})
+        for (const char *wallet : {"cash", "bank"})
+            for (const char *instant : instants) {
+                LedgerService::SumFilter every;
+                every.walletKind = QString::fromLatin1(wallet);
+                every.asOfIso = QString::fromLatin1(instant);
+                const double whole = awaitTask(LedgerService().signedSum(organization, every));
+                EXPECT_MONEY(awaitTask(BalanceSheetService::_walletBalance(organization, QString::fromLatin1(wallet), QString::fromLatin1(instant))),
+                             whole)
+                    << qPrintable(organization) << wallet << instant;
+            }
+}

@@ -36,23 +36,28 @@ bool flagSet(const QVariant &value)
     return text == QLatin1String("1") || text == QLatin1String("true") || text == QLatin1String("t");
 }
 
-// Party ledger sum: Σ(amount ∓ discount) of `plusType` rows minus Σ(amount + discount) of the others.
-QCoro::Task<double> partySum(QString table, QString plusType, bool plusLessDiscount, QString minusType, QString organizationId,
-                             QString asOfIso, bool openingOnly)
+// Party ledger balance: Σ(amount ∓ discount) of `plusType` rows minus Σ(amount + discount) of the
+// others, in total and over the opening-balance rows alone, in one pass.
+QCoro::Task<BalanceSheetService::PartyBalance> partyBalance(QString table, QString plusType, bool plusLessDiscount, QString minusType,
+                                                            QString organizationId, QString asOfIso)
 {
     QVariantList params;
+    const QString opening = IncomeStatementService::_openingPartyCondition(params);
     params << plusType << minusType << organizationId << asOfIso;
-    const QString openingFilter = openingOnly ? IncomeStatementService::_openingPartyRows(params, true) : QString();
     const QString plusAmount = plusLessDiscount ? QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)")
                                                 : QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
     // The table name comes from code, never from input.
     const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN transaction_type = ? THEN ") + plusAmount +
-        QStringLiteral(" WHEN transaction_type = ? THEN -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END), 0) AS total "
+        QStringLiteral("SELECT COALESCE(SUM(v), 0) AS total, COALESCE(SUM(CASE WHEN ") + opening +
+        QStringLiteral(" THEN v ELSE 0 END), 0) AS opening FROM (SELECT description, CASE WHEN transaction_type = ? THEN ") + plusAmount +
+        QStringLiteral(" WHEN transaction_type = ? THEN -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END AS v "
                        "FROM ") +
-        table + QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?") + openingFilter;
+        table + QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?)");
     const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
-    co_return firstValue(rows, "total");
+    BalanceSheetService::PartyBalance balance;
+    balance.total = firstValue(rows, "total");
+    balance.opening = firstValue(rows, "opening");
+    co_return balance;
 }
 } // namespace
 
@@ -69,10 +74,12 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.asOf = asOf;
     const QString asOfIso = LocalIso::format(asOf);
 
-    m.cash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso);
-    m.bank = co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso);
-    m.customerReceivables = floorZero(co_await _customerReceivables(organizationId, asOfIso, false));
-    m.supplierPayables = floorZero(co_await _supplierPayables(organizationId, asOfIso, false));
+    m.cash = co_await _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
+    m.bank = co_await _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
+    const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso);
+    const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso);
+    m.customerReceivables = floorZero(receivables.total);
+    m.supplierPayables = floorZero(payables.total);
     co_await _pendingCheques(organizationId, asOfIso, m);
     // The stock now, the opening stock and the retained earnings: the statement since the creation
     // gives all three from one pass over the movements.
@@ -99,8 +106,8 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     const QString opening = QStringLiteral("opening_balance");
     m.openingCash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
     m.openingCash += co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso, opening);
-    m.openingReceivables = co_await _customerReceivables(organizationId, asOfIso, true);
-    m.openingPayables = co_await _supplierPayables(organizationId, asOfIso, true);
+    m.openingReceivables = receivables.opening;
+    m.openingPayables = payables.opening;
     m.openingFixedAssets = m.fixedAssets;
 
     m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.openingFixedAssets;
@@ -122,14 +129,33 @@ QCoro::Task<double> BalanceSheetService::_ledgerWalletSum(QString organizationId
     co_return std::isfinite(sum) ? sum : 0.0;
 }
 
-QCoro::Task<double> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso, bool openingOnly)
+QCoro::Task<double> BalanceSheetService::_walletBalance(QString organizationId, QString walletKind, QString asOfIso)
 {
-    co_return co_await partySum(QStringLiteral("customer_transactions"), kDebit, true, kCredit, organizationId, asOfIso, openingOnly);
+    // A row counts in the kept day whose [day T00:00:00.000, next day T00:00:00.000) window holds its
+    // time text, so the days before the instant's day hold exactly the rows whose time sorts before
+    // that day's start; the rest up to the instant is one range of the wallet's index. The signed
+    // amount is the ledger sums' own expression.
+    const QString dayStart = asOfIso.left(10) + QStringLiteral("T00:00:00.000");
+    QVariantList params;
+    params << organizationId << asOfIso.left(10) << walletKind << organizationId << walletKind << dayStart << asOfIso;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT (SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ? AND day < ? AND wallet_kind = ?) + "
+                       "(SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries WHERE organization_id = ? "
+                       "AND deleted_at IS NULL AND wallet_kind = ? AND occurred_at >= ? AND occurred_at <= ?) AS total"),
+        params);
+    const double sum = firstValue(rows, "total");
+    co_return std::isfinite(sum) ? sum : 0.0;
 }
 
-QCoro::Task<double> BalanceSheetService::_supplierPayables(QString organizationId, QString asOfIso, bool openingOnly)
+QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso)
 {
-    co_return co_await partySum(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso, openingOnly);
+    co_return co_await partyBalance(QStringLiteral("customer_transactions"), kDebit, true, kCredit, organizationId, asOfIso);
+}
+
+QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPayables(QString organizationId, QString asOfIso)
+{
+    co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso);
 }
 
 QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)

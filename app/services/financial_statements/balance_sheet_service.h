@@ -62,13 +62,22 @@ public:
     // With an instant, only the movements up to it.
     static QCoro::Task<PartnerTotals> _equityFromPartners(QString organizationId, std::optional<QString> asOfIso = std::nullopt);
 
+    // A party ledger's balance up to the instant, unfloored, and the part of it in the rows whose
+    // description marks an opening balance, from one pass over the ledger.
+    struct PartyBalance {
+        double total = 0;
+        double opening = 0;
+    };
+    // A bank or cash wallet's signed sum up to the instant: the kept day totals (ledger_day_totals) of
+    // the days before the instant's day, and that day's own rows up to the instant.
+    static QCoro::Task<double> _walletBalance(QString organizationId, QString walletKind, QString asOfIso);
+    // Receivables (debits less credits) and payables (credits less debits).
+    static QCoro::Task<PartyBalance> _customerReceivables(QString organizationId, QString asOfIso);
+    static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso);
+
 private:
     static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
                                                 std::optional<QString> kind = std::nullopt);
-    // Receivables (debits less credits) and payables (credits less debits), unfloored; `openingOnly`
-    // keeps to the rows whose description marks an opening balance.
-    static QCoro::Task<double> _customerReceivables(QString organizationId, QString asOfIso, bool openingOnly);
-    static QCoro::Task<double> _supplierPayables(QString organizationId, QString asOfIso, bool openingOnly);
     static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
     static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
     static QCoro::Task<double> _accruedExpenses(QString organizationId, QString asOfIso);

@@ -135,11 +135,16 @@ QCoro::Task<void> IncomeStatementService::_ledgerDirectionSum(QString organizati
     }
 }
 
-QString IncomeStatementService::_openingPartyRows(QVariantList &params, bool opening)
+QString IncomeStatementService::_openingPartyCondition(QVariantList &params)
 {
     const QString arabic = QStringLiteral("رصيد افتتاحي");
     params << arabic << QStringLiteral("Opening credit") << QStringLiteral("Açılış kredisi") << arabic;
-    const QString condition = QStringLiteral("(description IN (?, ?, ?) OR (description LIKE '[%' AND INSTR(description, ?) > 0))");
+    return QStringLiteral("(description IN (?, ?, ?) OR (description LIKE '[%' AND INSTR(description, ?) > 0))");
+}
+
+QString IncomeStatementService::_openingPartyRows(QVariantList &params, bool opening)
+{
+    const QString condition = _openingPartyCondition(params);
     return opening ? QStringLiteral(" AND ") + condition
                    : QStringLiteral(" AND NOT COALESCE(") + condition + QStringLiteral(", 0)");
 }

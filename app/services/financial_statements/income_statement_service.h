@@ -100,6 +100,8 @@ public:
     // The condition, starting with " AND", that keeps a party's opening-balance rows (`opening`) or
     // leaves them out: the three texts, or a bracketed note that holds the Arabic one. Binds four values.
     static QString _openingPartyRows(QVariantList &params, bool opening);
+    // The condition alone (in brackets) that keeps a party's opening-balance rows. Binds four values.
+    static QString _openingPartyCondition(QVariantList &params);
     // Stock at cost up to the instant.
     static QCoro::Task<double> _inventoryValueAt(QString organizationId, QString asOfIso);
 
