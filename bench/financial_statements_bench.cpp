@@ -170,7 +170,9 @@ template <typename Screen>
 void screenFigures(QWidget &window, const QString &name, const std::function<QWidget *(Screen *)> &body)
 {
     std::vector<double> opened, stalls, bodies;
-    for (int k = 0; k < benchRuns(3); ++k) {
+    // Enough openings for a p95: the process's first opening of a screen (its fonts and styles not yet
+    // met) counts as one of them.
+    for (int k = 0; k < benchRuns(20); ++k) {
         UiStallProbe probe;
         probe.start();
         QElapsedTimer t;
@@ -182,6 +184,7 @@ void screenFigures(QWidget &window, const QString &name, const std::function<QWi
         opened.push_back(t.nsecsElapsed() / 1e6);
         probe.stop();
         stalls.push_back(double(probe.longestStallMs()));
+        std::fprintf(stderr, "  %s opening %d: %.1f ms, longest stall %.0f ms\n", qPrintable(name), k + 1, opened.back(), stalls.back());
         t.restart();
         QWidget *b = body(screen);
         b->setParent(&window);
