@@ -13,6 +13,7 @@
 #include "core/api_helper/http_client.h"
 #include "core/cache/cache_controller.h"
 #include "core/session/session_context.h"
+#include "core/utils/grid_row.h"
 #include "core/utils/local_timestamp.h"
 #include "services/auth/auth_service.h"
 #include "services/products/product_code_index_service.h"
@@ -545,13 +546,21 @@ void details()
     };
     settle(kLiveThrottleMs);
     std::vector<double> rawMs, oursMs;
+    qsizetype handLines = 0;
     QElapsedTimer t;
     for (int r = 0; r < benchRuns(20); ++r) {
         int before = deliveries;
         t.restart();
         wait(db.execute(write, {++k}));
-        benchmark::DoNotOptimize(wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams)));
+        const syncdb::RowGrid grid = wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams));
+        // The same lines the watch delivers, made from the grid as the screen reads them.
+        const GridColumns columns(grid);
+        QList<StocktakingProductModel> byHand;
+        byHand.reserve(grid.rowCount());
+        for (qsizetype i = 0; i < grid.rowCount(); ++i)
+            byHand << StocktakingProductModel::fromGridRow(GridRow{&columns, i});
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        handLines = byHand.size();
         delivered(before); // the watch's own delivery of that write, untimed
         // A count saved on its own, as a user saves one: the live lines' window that gathers a burst of
         // writes into one read (GridLiveQuery's throttle) has passed since that delivery's read.
@@ -566,6 +575,7 @@ void details()
     reportFigure(figureOf(measure + QStringLiteral(" (raw SQL)"), kSize, rawMs));
     reportFigure(figureOf(measure, kSize, oursMs, 30, measure + QStringLiteral(" (raw SQL)")));
     std::fprintf(stderr, "details: %lld lines delivered\n", static_cast<long long>(lines.size()));
+    benchCheckCount(QStringLiteral("details: lines delivered against the lines made by hand"), lines.size(), handLines);
     percentiles("details: line query alone (reader)", 20, 30, [&](int) {
         benchmark::DoNotOptimize(wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams)));
     });
