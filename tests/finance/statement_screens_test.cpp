@@ -3,14 +3,17 @@
 
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "views/financial_department/screens/statements/income_statement_screen.h"
+#include "views/financial_department/screens/statements/statement_parts.h"
 
 #include "core/routers/app_navigator.h"
 #include "core/widgets/filter_pill_chip.h"
 
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QScrollArea>
 
 namespace {
@@ -53,6 +56,26 @@ TEST(IncomeStatementPeriods, PresetsCoverWholeLocalDays)
     EXPECT_EQ(IncomeStatementScreen::thisYear(QDate(2026, 6, 1)).first, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::LocalTime));
     const auto one = IncomeStatementScreen::days(QDate(2026, 3, 5), QDate(2026, 3, 5));
     EXPECT_EQ(one.first.secsTo(one.second), 86399);
+}
+
+// While a statement computes, its spinner stands in the middle of the page, in both directions.
+TEST_F(StatementScreensTest, TheSpinnerStandsInTheMiddleOfThePageWhileItComputes)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget page;
+        page.setLayoutDirection(direction);
+        auto *column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(StatementParts::loading(&page));
+        page.resize(900, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        auto *spinner = page.findChild<QProgressBar *>("statement_loading");
+        ASSERT_NE(spinner, nullptr);
+        const QPoint centre = spinner->mapTo(&page, spinner->rect().center());
+        EXPECT_NEAR(centre.x(), 450, 3) << int(direction);
+        EXPECT_NEAR(centre.y(), 300, 3) << int(direction);
+    }
 }
 
 TEST_F(StatementScreensTest, BalanceSheetShowsTheSectionsAndHidesImmaterialRows)

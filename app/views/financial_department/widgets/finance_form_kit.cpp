@@ -143,6 +143,16 @@ QWidget *centred(const QString &text, QWidget *parent, const QString &name)
     return box;
 }
 
+QWidget *centredSpinner(QWidget *parent, const QString &name)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(CashboxWidgets::spinner(box, name), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
 QWidget *gateBody(const QString &prefix, bool hasPharmacy, bool loading)
 {
     if (!allowed())
@@ -151,9 +161,7 @@ QWidget *gateBody(const QString &prefix, bool hasPharmacy, bool loading)
         return centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, prefix + QStringLiteral("_no_pharmacy"));
     if (!loading)
         return nullptr;
-    QWidget *body = centred(QString(), nullptr);
-    body->layout()->addWidget(CashboxWidgets::spinner(body, prefix + QStringLiteral("_loading")));
-    return body;
+    return centredSpinner(nullptr, prefix + QStringLiteral("_loading"));
 }
 
 QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget *parent)

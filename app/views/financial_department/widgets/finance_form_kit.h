@@ -47,6 +47,8 @@ void parkForm(QWidget *form, QWidget *owner);
 QScrollArea *formScroll(QWidget *form);
 // The centred text of a page without content (no pharmacy, a load failure).
 QWidget *centred(const QString &text, QWidget *parent, const QString &name = {});
+// A page's spinner while it loads, in the middle of the page (the spinner named `name`).
+QWidget *centredSpinner(QWidget *parent, const QString &name);
 // What a finance page shows before its content: the access-denied panel without the right, the centred
 // "لا توجد صيدلية محددة" without a pharmacy (named prefix + "_no_pharmacy"), a spinner (named
 // prefix + "_loading") while it loads; none when the content can show.

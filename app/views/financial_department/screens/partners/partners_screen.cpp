@@ -441,9 +441,7 @@ QWidget *PartnersScreen::body(bool denied, bool noPharmacy)
     if (noPharmacy)
         return FinanceKit::centred(QStringLiteral("لا توجد صيدلية محددة"), nullptr, QStringLiteral("partners_no_pharmacy"));
     if (loading_) {
-        QWidget *spinning = FinanceKit::centred(QString(), nullptr);
-        spinning->layout()->addWidget(CashboxWidgets::spinner(spinning, QStringLiteral("partners_loading")));
-        return spinning;
+        return FinanceKit::centredSpinner(nullptr, QStringLiteral("partners_loading"));
     }
     QVBoxLayout *column = nullptr;
     QScrollArea *scroll = CashboxWidgets::scrollingColumn(nullptr, &column);

@@ -3,7 +3,6 @@
 #include "core/helper/currency_helper.h"
 #include "core/styles/dark_mode.h"
 #include "core/widgets/app_section_card.h"
-#include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 
 #include <QFrame>
@@ -106,9 +105,7 @@ QWidget *noPharmacy(QWidget *parent)
 
 QWidget *loading(QWidget *parent)
 {
-    QWidget *box = FinanceKit::centred(QString(), parent);
-    box->layout()->addWidget(CashboxWidgets::spinner(box, QStringLiteral("statement_loading")));
-    return box;
+    return FinanceKit::centredSpinner(parent, QStringLiteral("statement_loading"));
 }
 
 QWidget *failed(const QString &error, QWidget *parent)
