@@ -8,6 +8,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/session/session_context.h"
 #include "support/eventually.h"
+#include "support/held_pool.h"
 #include "services/auth/auth_service.h"
 #include "services/organization_products/organization_products_service.h"
 
@@ -330,12 +331,16 @@ TEST_F(CatalogueControllerTest, ASearchAndASortGivenWhileALiveResultIsMadeApplyT
     QList<Row> many;
     for (int i = 0; i < 3000; ++i)
         many << Row{(i % 500 ? QStringLiteral("Item %1") : QString::fromUtf8("بنادول %1")).arg(i), double(i % 9), std::nullopt, "", {}};
-    feed(many);
-    // Made on a worker: what was shown stays until the new list is ready.
-    ASSERT_TRUE(controller->isApplyingLiveResult());
-    EXPECT_EQ(controller->displayedProducts.size(), 6);
-    controller->searchProducts(QString::fromUtf8("بنادو"));
-    controller->changeSortOrder("quantity");
+    {
+        // Made on a worker (held here, however fast it would be): what was shown stays until the new
+        // list is ready.
+        HeldPool held;
+        feed(many);
+        ASSERT_TRUE(controller->isApplyingLiveResult());
+        EXPECT_EQ(controller->displayedProducts.size(), 6);
+        controller->searchProducts(QString::fromUtf8("بنادو"));
+        controller->changeSortOrder("quantity");
+    }
     ASSERT_EVENTUALLY(!controller->isApplyingLiveResult());
     EXPECT_EQ(controller->searchText, QString::fromUtf8("بنادو"));
     EXPECT_EQ(shown(), (QStringList{QString::fromUtf8("بنادول 0"), QString::fromUtf8("بنادول 1000"), QString::fromUtf8("بنادول 2000"),

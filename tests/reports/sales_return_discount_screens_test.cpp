@@ -2,6 +2,7 @@
 // figures, the filter dialog, the export and the export gate.
 
 #include "report_kit/report_kit_fixture.h"
+#include "support/held_pool.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -373,10 +374,12 @@ TEST_F(SalesReturnDiscountScreenTest, ThePdfHoldsEveryRowInTheListsOrderAndAClos
     EXPECT_EQ(pdf.at(8).at(4), "-");
     EXPECT_EQ(pdf.at(9).at(6), "9.25");
 
-    // A screen closed while its cells are made hands nothing to the exporter.
-    QCoro::connect(screen->_handleExport("pdf"), &window, [] {});
-    delete screen;
-    QThreadPool::globalInstance()->waitForDone();
+    // A screen closed while its cells are made (the worker held until then) hands nothing to the exporter.
+    {
+        HeldPool held;
+        QCoro::connect(screen->_handleExport("pdf"), &window, [] {});
+        delete screen;
+    }
     turns();
     EXPECT_EQ(exports.size(), 1);
 }
