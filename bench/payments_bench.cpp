@@ -233,6 +233,13 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
             amounts += payment.amount;
         return std::pair<long long, double>(controller.loadedPayments.get().size(), amounts);
     };
+    // The rows as the first rows show them, taken as they are shown (on a small file the whole may follow
+    // within the same turn of the event loop).
+    std::pair<long long, double> atFirstRows{-1, 0};
+    QObject::connect(&controller.loadedPayments, &ObservableBase::changed, &controller, [&] {
+        if (atFirstRows.first < 0 && !controller.loadedPayments.get().isEmpty())
+            atFirstRows = loaded();
+    });
     for (auto _ : state) {
         figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Payment history"), QStringLiteral("%L1 payments").arg(kPayments), benchRuns(5),
@@ -240,9 +247,10 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
                                  controller.loadedPayments.set({});
                                  controller.customerNames.set({});
                                  controller.supplierNames.set({});
+                                 atFirstRows = {-1, 0};
                              },
                              [&] { return controller.loadPayments(); }, [&] { return !controller.loadedPayments.get().isEmpty(); },
-                             loaded, [&] { return byHand(newest, newest, syncdb::ReadLane::lookup); }, loaded,
+                             loaded, [&] { return byHand(newest, newest, syncdb::ReadLane::lookup); }, [&] { return atFirstRows; },
                              [&] { return byHand(live, every, syncdb::ReadLane::general); }});
     }
 }
