@@ -107,8 +107,10 @@ void BM_EncodeThousandMessages(benchmark::State &state)
 void BM_DecodeThousandMessages(benchmark::State &state)
 {
     AiChatController &c = *g->screen->controller();
+    qsizetype decoded = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(c.storedMessages(kLong));
+        decoded = c.storedMessages(kLong).size();
+    benchCheckCount(QStringLiteral("messages decoded"), decoded, 1000);
 }
 
 void BM_OpenThousandMessageConversation(benchmark::State &state)
@@ -128,6 +130,8 @@ void BM_OpenThousandMessageConversation(benchmark::State &state)
         state.counters["longest_stall_ms"] = double(probe.longestStallMs());
         state.counters["built_items"] = g->screen->messageList()->liveItems().size();
     }
+    benchCheckCount(QStringLiteral("messages of the opened conversation"), c.messages.get().size(), 1000);
+    benchCheck(!g->screen->messageList()->liveItems().isEmpty(), QStringLiteral("the opened conversation shows no message"));
 }
 
 void BM_SendAppendsToTheLongConversation(benchmark::State &state)
@@ -140,6 +144,8 @@ void BM_SendAppendsToTheLongConversation(benchmark::State &state)
         settle();
         state.counters["longest_stall_ms"] = stall;
         state.counters["messages"] = c.messages.get().size();
+        // The question joins the 1,000 whatever the answer (the server refuses here).
+        benchCheck(c.messages.get().size() > 1000, QStringLiteral("the sent question was not added to the conversation"));
         // Back to the seeded 1,000.
         AppStorage::box().write(AiChatController::kMessagesKeyPrefix + kLong, nlohmann::ordered_json(encode(longConversation()).dump()));
     }
@@ -157,6 +163,7 @@ void BM_HistorySheetOfHundredConversations(benchmark::State &state)
         settle();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         state.counters["conversations"] = c.conversations.get().size();
+        benchCheckCount(QStringLiteral("conversations in the history sheet"), c.conversations.get().size(), 100);
         delete sheet;
     }
 }
@@ -186,6 +193,7 @@ void BM_TypingDotsRepaintOnlyThemselves(benchmark::State &state)
         c.isLoading.set(false);
         settle();
         state.counters["dots_paints"] = counter.dots;
+        benchCheck(counter.dots > 0, QStringLiteral("the typing dots did not paint in half a second"));
         state.counters["other_paints"] = counter.others;
     }
 }

@@ -111,10 +111,11 @@ struct BenchFigure {
     int samples = 0;                 // the timed runs, where known
 };
 
-// "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs.
+// "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs (a single run,
+// "max of 1", has no p95 of its own).
 inline QString p95Note(const BenchFigure &f)
 {
-    if (!f.p95Ms || f.samples <= 0 || f.samples >= kBenchP95Runs)
+    if (f.samples <= 0 || f.samples >= kBenchP95Runs)
         return {};
     return QStringLiteral("p95 = max of %1").arg(f.samples);
 }

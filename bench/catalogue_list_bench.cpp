@@ -99,10 +99,15 @@ int main(int argc, char **argv)
     reportFigure(figureOf(QStringLiteral("live result applied, every name new (20,000 products)"), sizeText(), freshMs));
     reportFigure(figureOf(QStringLiteral("  longest UI stall while it is applied"), sizeText(), stallsMs, 50));
     apply(list);
+    benchCheckCount(QStringLiteral("products shown after a live result"), controller.filteredProducts.size(), list.size());
     percentiles("live result applied again, rows unchanged (folded texts kept)", 20, [&](int) { apply(list); });
     const QStringList keystrokes{QStringLiteral("p"), QStringLiteral("pa"), QStringLiteral("pan"), QString::fromUtf8("بن"),
                                  QString::fromUtf8("بنا"), QStringLiteral("629000001"), QString()};
     percentiles("search keystroke re-filtered", 70, [&](int k) { controller.searchProducts(keystrokes[k % keystrokes.size()]); });
+    // One name in 16 is Panadol's: a search for it keeps those and no other.
+    controller.searchProducts(QStringLiteral("Panadol"));
+    turnUntil([&] { return !controller.isApplyingLiveResult(); });
+    benchCheckCount(QStringLiteral("products found for \"Panadol\""), controller.filteredProducts.size(), (list.size() + 15) / 16);
     controller.searchProducts(QString());
     const QStringList filters{QStringLiteral("lowStock"), QStringLiteral("expiringSoon"), QStringLiteral("outOfStock")};
     percentiles("filter toggle re-filtered", 60, [&](int k) { controller.toggleFilter(filters[k % 3]); });
@@ -120,5 +125,7 @@ int main(int argc, char **argv)
     percentiles("narrowByQuery over 20,000 items with aliases", 40, [&](int k) {
         (void)CategoryDropdownManual::narrowByQuery(items, keystrokes[k % keystrokes.size()], withAliases, false);
     });
+    benchCheckCount(QStringLiteral("drop-down items narrowed to \"Panadol\""),
+                    CategoryDropdownManual::narrowByQuery(items, QStringLiteral("Panadol"), withAliases, false).size(), (list.size() + 15) / 16);
     return benchExitCode();
 }

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -92,6 +93,7 @@ int main(int argc, char **argv)
                 break;
         }
     }
+    benchCheckCount(QStringLiteral("products after the search is cleared"), controller.filteredProducts.size(), list.size());
     reportFigure({QStringLiteral("search keystroke: longest UI-thread turn (of 5)"), size, worst, std::nullopt, std::nullopt, {}});
     std::fprintf(stderr, "  of which the in-memory search %.2f ms\n", filterOnly);
 
@@ -114,6 +116,8 @@ int main(int argc, char **argv)
                                                                         rows, QStringLiteral("Category Name")));
     reportFigure({QStringLiteral("export of the displayed rows to PDF"), size, msSince(t), std::nullopt, std::nullopt, {}});
     std::fprintf(stderr, "  %d rows, %s\n", int(rows.size()), r.ok ? "delivered" : "built, no viewer");
+    benchCheckCount(QStringLiteral("rows exported of the displayed products"), rows.size(), controller.displayedProducts.size());
+    benchCheck(r.savedPath && QFileInfo(*r.savedPath).size() > 0, QStringLiteral("the catalogue's PDF was not written"));
     delete screen;
     return benchExitCode();
 }

@@ -68,6 +68,8 @@ void BM_SetRowsAndMeasure(benchmark::State &state)
         table->setRows(TableRows(rows.begin(), rows.end()));  // a new list, as every rebuild passes
         benchmark::DoNotOptimize(table->naturalWidths().size());
     }
+    benchCheckCount(QStringLiteral("columns measured"), table->naturalWidths().size(), state.range(0));
+    benchCheckCount(QStringLiteral("rows set"), table->model()->rowCount(), rows.size() - 1);
 }
 
 void BM_FirstPaint(benchmark::State &state)
@@ -91,6 +93,24 @@ void BM_Sort(benchmark::State &state)
         table->model()->sortBy(QStringLiteral("Column 1"), ascending);
         ascending = !ascending;
     }
+    // The column holds grouped numbers ("12,345"): sorted by their value, the ends are its least and most.
+    table->model()->sortBy(QStringLiteral("Column 1"), true);
+    int column = 0;
+    while (column < table->model()->columnCount() &&
+           table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() != QStringLiteral("Column 1"))
+        ++column;
+    const auto valueAt = [&](int r) {
+        return QLocale(QLocale::English).toDouble(table->model()->data(table->model()->index(r, column), Qt::DisplayRole).toString());
+    };
+    double least = 1e18, most = -1;
+    for (int r = 1; r < rows.size(); ++r) {
+        const double v = QLocale(QLocale::English).toDouble(CompactTableModel::cellValueFor(rows[r], QStringLiteral("Column 1")));
+        least = std::min(least, v);
+        most = std::max(most, v);
+    }
+    const int last = table->model()->rowCount() - 1;
+    benchCheck(valueAt(0) == least && valueAt(last) == most,
+               QStringLiteral("sorted by value, the column runs from %1 to %2 instead of %3 to %4").arg(valueAt(0)).arg(valueAt(last)).arg(least).arg(most));
 }
 
 void BM_ScrollToEndAndPaint(benchmark::State &state)

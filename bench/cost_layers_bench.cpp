@@ -60,6 +60,19 @@ void seed()
                     "quantity, bonus) SELECT 'ri-' || x, 'org-1', 'ret-' || x, 'op-big', 1, 0 FROM s"));
 }
 
+// An average of the seed's costs lies between the least and the most of them.
+void checkCostWithin(const QString &what, std::optional<double> cost, double least, double most)
+{
+    benchCheck(cost && *cost >= least - 1e-9 && *cost <= most + 1e-9,
+               QStringLiteral("%1 is %2, outside %3 to %4").arg(what, cost ? QString::number(*cost) : QStringLiteral("none")).arg(least).arg(most));
+}
+
+void checkProvenance(const QString &what, const std::optional<CostProvenance> &p, double least, double most)
+{
+    benchCheck(p && !p->loadFailed && !p->layers.isEmpty(), what + QStringLiteral(" has no layers"));
+    checkCostWithin(what + QStringLiteral("'s average"), p ? p->averageCost : std::nullopt, least, most);
+}
+
 template <typename Call>
 void withP95(benchmark::State &state, Call call)
 {
@@ -78,28 +91,36 @@ void withP95(benchmark::State &state, Call call)
 void BM_AvgCost50Movements(benchmark::State &state)
 {
     OrganizationProductsService s;
-    withP95(state, [&] { benchmark::DoNotOptimize(wait(s.getCurrentStockAvgCost("org-1", "p-small", 30))); });
+    std::optional<double> cost;
+    withP95(state, [&] { cost = wait(s.getCurrentStockAvgCost("org-1", "p-small", 30)); });
+    checkCostWithin(QStringLiteral("the 50 movements' average cost"), cost, 4.25, 8.25);
 }
 BENCHMARK(BM_AvgCost50Movements)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(200));
 
 void BM_AvgCost2000Layers(benchmark::State &state)
 {
     OrganizationProductsService s;
-    withP95(state, [&] { benchmark::DoNotOptimize(wait(s.getCurrentStockAvgCost("org-1", "p-big", 4000))); });
+    std::optional<double> cost;
+    withP95(state, [&] { cost = wait(s.getCurrentStockAvgCost("org-1", "p-big", 4000)); });
+    checkCostWithin(QStringLiteral("the 2,000 layers' average cost"), cost, 3.5, 9.5);
 }
 BENCHMARK(BM_AvgCost2000Layers)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(100));
 
 void BM_Provenance50Movements(benchmark::State &state)
 {
     OrganizationProductsService s;
-    withP95(state, [&] { benchmark::DoNotOptimize(wait(s.costProvenance("org-1", "p-small", 30))); });
+    std::optional<CostProvenance> p;
+    withP95(state, [&] { p = wait(s.costProvenance("org-1", "p-small", 30)); });
+    checkProvenance(QStringLiteral("the 50 movements' provenance"), p, 4.25, 8.25);
 }
 BENCHMARK(BM_Provenance50Movements)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(200));
 
 void BM_Provenance2000Layers(benchmark::State &state)
 {
     OrganizationProductsService s;
-    withP95(state, [&] { benchmark::DoNotOptimize(wait(s.costProvenance("org-1", "p-big", 4000))); });
+    std::optional<CostProvenance> p;
+    withP95(state, [&] { p = wait(s.costProvenance("org-1", "p-big", 4000)); });
+    checkProvenance(QStringLiteral("the 2,000 layers' provenance"), p, 3.5, 9.5);
 }
 BENCHMARK(BM_Provenance2000Layers)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(100));
 

@@ -112,15 +112,20 @@ void BM_PagesAgainstRawQuery(benchmark::State &state)
     const QString sql = EmployeesRepository::_listSql(false);
     for (auto _ : state) {
         std::vector<double> page, raw;
+        qsizetype pageRows = 0, rawRows = 0;
         for (int offset = 0; offset < 500; offset += EmployeesRepository::kPageSize) {
-            page.push_back(timed([&]() -> QCoro::Task<void> { co_await repository.getPage(offset); }));
+            page.push_back(timed([&]() -> QCoro::Task<void> {
+                const Result<QList<EmployeeWithUser>> got = co_await repository.getPage(offset);
+                pageRows += got.isRight() ? got.value().size() : 0;
+            }));
             QCoro::waitFor(PowerSyncManager::db().writeRaw([&](syncdb::Connection &c) {
                 QElapsedTimer t;
                 t.start();
-                c.query(sql, {kOrg, EmployeesRepository::kPageSize, offset});
+                rawRows += c.query(sql, {kOrg, EmployeesRepository::kPageSize, offset}).size();
                 raw.push_back(t.nsecsElapsed() / 1e6);
             }));
         }
+        benchCheckCount(QStringLiteral("employees over the pages against the statement run raw"), pageRows, rawRows);
         report(state, page);
         report(state, raw, "raw_");
     }
@@ -142,12 +147,17 @@ void BM_Search(benchmark::State &state)
 void BM_Count(benchmark::State &state)
 {
     EmployeesRepository repository;
+    int counted = 0;
     for (auto _ : state) {
         std::vector<double> ms;
         for (int i = 0; i < 20; ++i)
-            ms.push_back(timed([&]() -> QCoro::Task<void> { co_await repository.count(); }));
+            ms.push_back(timed([&]() -> QCoro::Task<void> { counted = co_await repository.count(); }));
         report(state, ms);
     }
+    int here = 0;
+    for (int i = 0; i < kEmployees; ++i)
+        here += orgOf(i) == kOrg ? 1 : 0;
+    benchCheckCount(QStringLiteral("employees counted in the pharmacy"), counted, here);
 }
 
 // One run of the live schedule: from the change to the delivered list; beside it the write alone and

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,6 +39,10 @@ void BM_TablePdf(benchmark::State &state)
             *into = loaded.value();
     };
     QCoro::waitFor(load(&assets));
+    if (!benchCheck(assets.has_value(), QStringLiteral("the PDF's fonts and pictures did not load"))) {
+        state.SkipWithError("no PDF assets");
+        return;
+    }
     job.assets = assets.value();
     job.headers = syntheticExportHeaders(columns);
     job.rows = syntheticExportRows(rows, columns);
@@ -48,6 +53,8 @@ void BM_TablePdf(benchmark::State &state)
         auto built = ReportExportService::_buildGenericPdf(job);
         pages = built.isRight() ? built.value().pageCount : -1;
     }
+    // 2,500 rows take dozens of pages: one page or none means the rows were not laid out.
+    benchCheck(pages > rows / 100, QStringLiteral("the table PDF of %1 rows has %2 pages").arg(rows).arg(pages));
     state.counters["pages"] = pages;
     state.counters["peak_mb"] = peakMemoryMb();
 }
@@ -58,6 +65,7 @@ void BM_Spreadsheet(benchmark::State &state)
     qint64 size = 0;
     for (auto _ : state)
         size = ReportExportService::buildExcelBytes(job).value_or(QByteArray()).size();
+    benchCheck(size > qint64(state.range(0)) * 10, QStringLiteral("the spreadsheet of %1 rows has %2 bytes").arg(state.range(0)).arg(size));
     state.counters["bytes"] = double(size);
     state.counters["peak_mb"] = peakMemoryMb();
 }
@@ -72,14 +80,18 @@ void BM_UiStallDuringExports(benchmark::State &state)
     const auto pdfRows = syntheticExportRows(benchSize(2500, 100), 14);
     const auto xlsxRows = syntheticExportRows(benchSize(10000, 300), 14);
     double pdfStall = 0, xlsxStall = 0;
+    ExportResult pdf, xlsx;
+    const auto into = [](QCoro::Task<ExportResult> task, ExportResult *result) -> QCoro::Task<> { *result = co_await std::move(task); };
     for (auto _ : state) {
         pdfStall = longestStallMs([&] {
-            return ReportExportService::exportPdf(QStringLiteral("bench_report"), pdfHeaders, pdfRows,
-                                                  QStringLiteral("تقرير"));
+            return into(ReportExportService::exportPdf(QStringLiteral("bench_report"), pdfHeaders, pdfRows, QStringLiteral("تقرير")), &pdf);
         });
         xlsxStall = longestStallMs(
-            [&] { return ReportExportService::exportExcel(QStringLiteral("bench_report"), pdfHeaders, xlsxRows); });
+            [&] { return into(ReportExportService::exportExcel(QStringLiteral("bench_report"), pdfHeaders, xlsxRows), &xlsx); });
     }
+    for (const ExportResult *r : {&pdf, &xlsx})
+        benchCheck(r->ok && r->savedPath && QFileInfo(*r->savedPath).size() > 0,
+                   QStringLiteral("an export wrote no file: ") + r->error.value_or(QStringLiteral("no error given")));
     PlatformChannels::setMessenger(nullptr);
     state.counters["pdf_ui_stall_ms"] = pdfStall;
     state.counters["xlsx_ui_stall_ms"] = xlsxStall;

@@ -209,9 +209,7 @@ void assetFigures()
         runEventsUntil([&] { return delivered > before; });
         deliveries.push_back(t.nsecsElapsed() / 1e6);
         // past the watch's throttle, so that each run measures a delivery of its own
-        QElapsedTimer gap;
-        gap.start();
-        runEventsUntil([&] { return gap.elapsed() >= 40; });
+        runEventsFor(40);
     }
     std::fprintf(stderr, "  (%lld assets delivered)\n", static_cast<long long>(last.size()));
     reportFigure(figureOf(QStringLiteral("asset edit written"), sizeText(), writes));

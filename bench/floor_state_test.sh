@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # scripts/bench judges a figure against its target and its hand-written baseline: "met" within the
-# target, "floor" when it misses the target by a median within 1.2 times its baseline's, "missed"
-# otherwise (beyond 1.2 times, or without a baseline), and "ERROR" for a baseline that names no row;
+# target, "floor" when it misses the target by a p95 within 1.2 times its baseline's p95 (a bad tail
+# is not excused by a good median), "missed" otherwise (beyond 1.2 times, or without a baseline); a
+# row of fewer than 20 runs beside a baseline is judged by that ratio alone, never "met" by its time;
+# and "ERROR" for a baseline that names no row;
 # a case that marks itself as only the frame of the figures has no row, the bench's other cases keep theirs.
 # A stand-in bench in a folder of its own reports the figures.
 #   bench/floor_state_test.sh
@@ -18,7 +20,10 @@ printf '%s\n' \
   $'read (raw SQL)\tsize\t100.00\t110.00\t-\t-\t-' \
   $'within the target\tsize\t90.00\t95.00\t100.00\tread (raw SQL)\t-' \
   $'at the floor\tsize\t115.00\t130.00\t100.00\tread (raw SQL)\t-' \
-  $'beyond the floor\tsize\t125.00\t130.00\t100.00\tread (raw SQL)\t-' \
+  $'beyond the floor\tsize\t125.00\t140.00\t100.00\tread (raw SQL)\t-' \
+  $'a bad tail\tsize\t105.00\t150.00\t100.00\tread (raw SQL)\t-' \
+  $'few runs within\tsize\t90.00\t95.00\t100.00\tread (raw SQL)\tp95 = max of 5' \
+  $'few runs beyond\tsize\t90.00\t140.00\t200.00\tread (raw SQL)\tp95 = max of 5' \
   $'no baseline\tsize\t150.00\t160.00\t100.00\t-\t-' >>"$KAVELO_BENCH_FIGURES"
 BENCH
 chmod +x "$dir/bin/bench_report_hub_bench"
@@ -27,7 +32,8 @@ out=$(KAVELO_BENCH_BUILD_DIR=$dir scripts/bench --no-build report_hub 2>&1)
 status=$?
 echo "$out"
 [ "$status" = 0 ] || fail "scripts/bench exited $status over figures that all name their rows"
-for expected in 'within the target .* met ' 'at the floor .* floor ' 'beyond the floor .* missed ' 'no baseline .* missed '; do
+for expected in 'within the target .* met ' 'at the floor .* floor ' 'beyond the floor .* missed ' 'a bad tail .* missed ' \
+                'few runs within .* floor ' 'few runs beyond .* missed ' 'no baseline .* missed '; do
   echo "$out" | grep -Eq "^report_hub_bench +$expected" || fail "no row \"$expected\""
 done
 

@@ -184,13 +184,15 @@ void BM_GetCachedHomeData(benchmark::State &state)
     World &w = world();
     const std::optional<Json> stored = w.cache->getter(CacheKeys::adsHome);
     std::vector<double> samples;
+    std::optional<AdsHomeDataModel> feed;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        std::optional<AdsHomeDataModel> feed = w.service->getCachedHomeData();
+        feed = w.service->getCachedHomeData();
         benchmark::DoNotOptimize(feed);
         samples.push_back(clock.nsecsElapsed() / 1e6);
     }
+    benchCheckCount(QStringLiteral("offers read from the cached feed"), feed ? feed->offers.size() : -1, 60);
     const double bytes = double(stored ? stored->get<std::string>().size() : 0);
     state.counters["cache_bytes"] = bytes;
     reportFigure(figureOf(QStringLiteral("getCachedHomeData"), QStringLiteral("%1 KB").arg(int(bytes / 1024)), samples, 15));
@@ -216,6 +218,7 @@ void BM_PageFromCacheThenFresh(benchmark::State &state)
             QCoreApplication::processEvents();
         screen->grab();
         paintMs = double(clock.elapsed());
+        benchCheckCount(QStringLiteral("offers painted from the cached feed"), controller.homeData.offers.size(), 60);
         UiStallProbe probe;
         probe.start();
         while (controller.isLoading || !controller.hasLoadedOnce)
@@ -321,7 +324,7 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
         UiStallProbe building;
         building.start();
         runEventsUntil([&] { return screen->builtCount() == 300; });
-        runEventsUntil([] { return false; }, 300);
+        runEventsFor(300);
         building.stop();
         buildStallMs = double(building.longestStallMs());
         UiStallProbe probe;
@@ -332,9 +335,12 @@ void BM_LatestAdsListAndSearch(benchmark::State &state)
             keys.push_back(untilPainted(screen->content(), [&] { screen->searchField()->setText(typed.left(i)); }));
             worstKeyMs = std::max(worstKeyMs, keys.back());
         }
+        // "Warehouse offer 29" and 290 to 299.
+        benchCheckCount(QStringLiteral("offers shown for \"offer 29\""), screen->lines().size(), 11);
         // The clear button brings every card back.
         auto *clear = screen->findChild<QToolButton *>(QStringLiteral("list_search_clear"));
         clearMs = untilPainted(screen->content(), [&] { clear->click(); });
+        benchCheckCount(QStringLiteral("offers shown after the clear button"), screen->lines().size(), offers.size());
         probe.stop();
         stallMs = double(probe.longestStallMs());
         paints.push_back(paintMs);

@@ -202,10 +202,11 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     h.open();
     settle(h);
     QDeadlineTimer deadline(20000);
-    // Opened, with a search typed once: the first page, the bank accounts and the search snapshot read.
+    // Opened, with a search typed once: the first page and the search snapshot read.
     h.setSearchText(QStringLiteral("o1"));
-    while ((h.loading() || h.bankAccounts().isEmpty() || !h.searchReady()) && !deadline.hasExpired())
+    while ((h.loading() || !h.searchReady()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    benchCheck(!h.loading() && h.searchReady(), QStringLiteral("the history did not open with its search within 20 s"));
     h.setSearchText(QString());
     settle(h);
     state.counters["bank_accounts"] = double(h.bankAccounts().size());

@@ -318,15 +318,29 @@ bool thumbnailsSettled(QWidget *screen)
     return true;
 }
 
-// Runs the event loop until done or the time is up, with the longest UI stall meanwhile.
+// Runs the event loop for the given time, with the longest UI stall meanwhile.
+qint64 runFor(int ms)
+{
+    UiStallProbe probe;
+    probe.start();
+    runEventsFor(ms);
+    probe.stop();
+    return probe.longestStallMs();
+}
+
+// Runs the event loop until done, with the longest UI stall meanwhile; a wait that runs out fails the
+// bench.
 qint64 runUntil(const std::function<bool()> &done, int limitMs, double *elapsedMs = nullptr)
 {
     UiStallProbe probe;
     probe.start();
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < limitMs)
+    const int cap = benchWaitCapMs(limitMs);
+    while (!done() && t.elapsed() < cap)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done())
+        benchFail(QStringLiteral("a wait ran out after %1 ms before what it waited for happened").arg(cap));
     if (elapsedMs)
         *elapsedMs = msSince(t);
     probe.stop();
@@ -409,7 +423,7 @@ void expenseFigures(QWidget &window)
     nextExpenses.rows.prepend(slow);
     std::vector<double> slowMs{shownAfterData(window, screen)};
     reportFigure(figureOf(QStringLiteral("Expenses screen with a silent picture server: painted after the data"), size, slowMs, 150));
-    const qint64 slowStall = runUntil([] { return false; }, benchQuick() ? 300 : 1500);
+    const qint64 slowStall = runFor(benchQuick() ? 300 : 1500);
     reportFigure(figureOf(QStringLiteral("Expenses screen with a silent picture server: longest UI stall"), size, {double(slowStall)}, 50));
     std::fprintf(stderr, "silent picture server: %lld connections held, the thumbnail %s\n", static_cast<long long>(held.size()),
                  thumbnailsSettled(screen) ? "settled" : "still loading");

@@ -416,24 +416,45 @@ void lookupFigures(QWidget &window, const QString &size)
     ItemReportMovementController controller;
     controller.canViewReport = [] { return true; };
     lookupLoadFigures(controller, size);
+    // A search typed and taken back, key by key. The first typing is timed on a controller whose
+    // search has remembered nothing yet (a new one each round, its cards loaded untimed); the same
+    // typing again on that controller, answered in part from what the search remembers, apart.
+    const QStringList typed{QStringLiteral("P"), QStringLiteral("Pr"), QStringLiteral("Product 1"), QStringLiteral("Product 12"),
+                            QStringLiteral("Product 123"), QStringLiteral("Product 12"), QStringLiteral("Product 1"),
+                            QStringLiteral("Product "), QString()};
+    const auto typeAll = [&](ItemMovementReportScreen &on, std::vector<double> &into) {
+        for (const QString &text : typed) {
+            QElapsedTimer t;
+            t.start();
+            on.searchField()->setText(text);
+            window.repaint();
+            into.push_back(msSince(t));
+            settleAndPaint(window);
+        }
+    };
+    std::vector<double> firstKeys, againKeys;
+    for (int round = 0; round < benchRuns(4); ++round) {
+        ItemReportMovementController fresh;
+        fresh.canViewReport = [] { return true; };
+        QCoro::waitFor(fresh.loadItems());
+        benchCheckCount(QStringLiteral("lookup cards of a new controller"), fresh.allCards.get().size(), controller.allCards.get().size());
+        auto *typing = new ItemMovementReportScreen(&fresh);
+        window.layout()->addWidget(typing);
+        typing->show();
+        settleAndPaint(window);
+        typeAll(*typing, firstKeys);
+        typeAll(*typing, againKeys);
+        delete typing;
+        settleAndPaint(window);
+    }
+    const QString cards = QStringLiteral("%L1 cards").arg(controller.allCards.get().size());
+    reportFigure(figureOf(QStringLiteral("lookup: a keystroke over %1 painted, first typing").arg(cards), size, firstKeys, 16));
+    reportFigure(figureOf(QStringLiteral("lookup: a keystroke over %1 painted, the same typing again").arg(cards), size, againKeys));
+
     auto *screen = new ItemMovementReportScreen(&controller);
     window.layout()->addWidget(screen);
     screen->show();
     settleAndPaint(window);
-    std::vector<double> keys;
-    const QStringList typed{QStringLiteral("P"), QStringLiteral("Pr"), QStringLiteral("Product 1"), QStringLiteral("Product 12"),
-                            QStringLiteral("Product 123"), QStringLiteral("Product 12"), QStringLiteral("Product 1"),
-                            QStringLiteral("Product "), QString()};
-    for (int round = 0; round < benchRuns(4); ++round)
-        for (const QString &text : typed) {
-            QElapsedTimer t;
-            t.start();
-            screen->searchField()->setText(text);
-            window.repaint();
-            keys.push_back(msSince(t));
-            settleAndPaint(window);
-        }
-    reportFigure(figureOf(QStringLiteral("lookup: a keystroke over %L1 cards painted").arg(controller.allCards.get().size()), size, keys, 16));
 
     // A scanned code to its product's sheet painted with its first rows.
     ItemMovementReportScreen::platform().organizationId = [] { return kOrg; };

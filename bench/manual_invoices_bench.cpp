@@ -51,12 +51,18 @@ PharmacySeals seals()
     return s;
 }
 
+// Builds the invoice's document and checks what it timed: a PDF, and page images when asked for.
 double timedBuild(const ManualInvoice &invoice, bool pages, int dpi)
 {
     QElapsedTimer clock;
     clock.start();
-    wait(ManualInvoicePdf::buildInWorker(invoice, seals(), pages, dpi));
-    return double(clock.nsecsElapsed()) / 1e6;
+    const ManualInvoiceDocument built = wait(ManualInvoicePdf::buildInWorker(invoice, seals(), pages, dpi));
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    benchCheck(built.pdf.startsWith("%PDF") && built.pdf.size() > 2000,
+               QStringLiteral("the %1-line invoice's PDF has %2 bytes").arg(invoice.lines.size()).arg(built.pdf.size()));
+    if (pages)
+        benchCheck(!built.pngPages.isEmpty() && built.pngPages.size() == built.pageCount, QStringLiteral("the %1-line invoice's preview has no page").arg(invoice.lines.size()));
+    return ms;
 }
 
 void BM_Document200Lines(benchmark::State &state)

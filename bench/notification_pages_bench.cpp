@@ -184,6 +184,8 @@ void staffPageFigures()
         window.repaint();
         allSent.push_back(clock.nsecsElapsed() / 1e6);
         probe.stop();
+        if (k == runs)
+            benchCheckCount(QStringLiteral("notices laid out on the \"Sent\" tab"), cards(), historyCount());
         if (k == 0) {
             firstSent.clear();
             allSent.clear();

@@ -166,9 +166,7 @@ void loanWatchFigures()
         runEventsUntil([&] { return delivered > before; });
         deliveries.push_back(t.nsecsElapsed() / 1e6);
         // past the watch's throttle, so that each run measures a delivery of its own
-        QElapsedTimer gap;
-        gap.start();
-        runEventsUntil([&] { return gap.elapsed() >= 40; });
+        runEventsFor(40);
     }
     std::fprintf(stderr, "  (%lld loans delivered)\n", static_cast<long long>(last.size()));
     reportFigure(figureOf(QStringLiteral("loan repayment written"), sizeText(), writes));

@@ -81,6 +81,8 @@ void BM_CheckoutOf20Lines(benchmark::State &state)
     QApplication::setActiveWindow(&window);
     QCoreApplication::processEvents();
     static int n = 0;
+    const auto count = [](const char *table) { return benchColumn(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).value(0).toLongLong(); };
+    const long long ordersBefore = count("orders"), linesBefore = count("order_items");
     for (auto _ : state) {
         std::vector<double> toDialog, toCleared, stallOpen, stallSave;
         for (int k = 0; k < 50; ++k) {
@@ -128,6 +130,9 @@ void BM_CheckoutOf20Lines(benchmark::State &state)
         state.counters["stall_saving_max_ms"] = *std::max_element(stallSave.begin(), stallSave.end());
         state.counters["stall_saving_median_ms"] = median(stallSave);
     }
+    // Each of the 50 saves wrote its invoice and its 20 lines.
+    caseCheckCount(state, QStringLiteral("invoices saved"), count("orders") - ordersBefore, 50);
+    caseCheckCount(state, QStringLiteral("invoice lines saved"), count("order_items") - linesBefore, 50 * 20);
 }
 
 } // namespace

@@ -144,6 +144,7 @@ void BM_DropdownDataAfterListChange(benchmark::State &state)
         s._refreshDropdownData(lists[i++ % 2], nullptr, {}, QStringLiteral("منتج 42 Product"));
         benchmark::DoNotOptimize(s.localNames.size());
     }
+    caseCheckCount(state, QStringLiteral("names in the drop-down"), s.localNames.size(), kProducts);
 }
 
 // A list with one product more: the names are ordered again from the start.
@@ -159,6 +160,8 @@ void BM_DropdownDataAfterProductAdded(benchmark::State &state)
         s._refreshDropdownData(lists[i++ % 2], nullptr, {}, QString());
         benchmark::DoNotOptimize(s.localNames.size());
     }
+    // The last list given was the longer one after an even number of calls.
+    caseCheckCount(state, QStringLiteral("names in the drop-down"), s.localNames.size(), kProducts + ((i - 1) % 2));
 }
 
 void BM_DropdownDataMemoHit(benchmark::State &state)
@@ -179,6 +182,8 @@ void BM_ChosenProductToFilledFields(benchmark::State &state)
         h.st()._fillFieldsFromProduct(products()->at(i), false);
         h.repaint();
     }
+    benchCheck(h.st().entry.item == products()->at(i).name,
+               QStringLiteral("the item field holds \"%1\" after choosing \"%2\"").arg(h.st().entry.item, products()->at(i).name));
 }
 
 void BM_ScanToRepaintedCart(benchmark::State &state)
@@ -202,6 +207,11 @@ void BM_ScanToRepaintedCart(benchmark::State &state)
         h.repaint();
     }
     AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), false);
+    // A code of a product in the cart adds to its line; any other adds a line.
+    if (merge)
+        caseCheckCount(state, QStringLiteral("cart lines after scanning products in the cart"), h.st().cart.size(), 20);
+    else
+        benchCheck(h.st().cart.size() > 20, QStringLiteral("scanning new products added no line to the cart"));
 }
 
 void BM_InlineEditToTotals(benchmark::State &state)
@@ -230,6 +240,7 @@ void BM_UiStallScanning20Codes(benchmark::State &state)
             }
         });
         state.counters["longest_stall_ms"] = stall;
+        caseCheckCount(state, QStringLiteral("cart lines after 20 scanned codes"), h.st().cart.size(), 40);
     }
     AppStorage::box().write(QStringLiteral("pos_auto_add_on_scan"), false);
 }
@@ -254,8 +265,12 @@ void seedMovements()
 
 void BM_FifoQuote5000Movements(benchmark::State &state)
 {
+    std::optional<double> quote;
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCoro::waitFor(FifoCogsService::quoteUnitCost(QStringLiteral("op-fifo"))));
+        quote = QCoro::waitFor(FifoCogsService::quoteUnitCost(QStringLiteral("op-fifo")));
+    // The layers cost 3 to 9 a unit.
+    benchCheck(quote && *quote >= 3 && *quote <= 9,
+               QStringLiteral("the first-in cost quote is %1").arg(quote ? QString::number(*quote) : QStringLiteral("none")));
 }
 
 } // namespace

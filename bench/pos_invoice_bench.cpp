@@ -52,7 +52,8 @@ PdfBranding branding()
     return b;
 }
 
-QCoro::Task<void> buildInWorker(const PosInvoiceReportData *data)
+// Builds the invoice's PDF in the worker; the document's size in bytes lands in *bytes.
+QCoro::Task<void> buildInWorker(const PosInvoiceReportData *data, qint64 *bytes = nullptr)
 {
     const PosInvoiceReportData job = *data;
     const PdfBranding b = branding();
@@ -60,7 +61,9 @@ QCoro::Task<void> buildInWorker(const PosInvoiceReportData *data)
     auto future = QtConcurrent::run([job, b] {
         return PosInvoiceReport::buildDocument(job, AppLanguage::Arabic, b, true, "05/03/2026").pdf.size();
     });
-    co_await future;
+    const qint64 size = co_await future;
+    if (bytes)
+        *bytes = size;
 }
 
 double peakMemoryMb()
@@ -74,12 +77,15 @@ void BM_InvoicePdf(benchmark::State &state)
 {
     PosInvoiceReport::_fonts(); // read once per process
     const PosInvoiceReportData data = invoiceOf(int(state.range(0)));
+    qint64 bytes = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        QCoro::waitFor(buildInWorker(&data));
+        QCoro::waitFor(buildInWorker(&data, &bytes));
         state.counters["build_ms"] = double(clock.nsecsElapsed()) / 1e6;
     }
+    // Each line takes well over 100 bytes of the document: a smaller one is missing lines.
+    benchCheck(bytes > state.range(0) * 100, QStringLiteral("the %1-line invoice's PDF has %2 bytes").arg(state.range(0)).arg(bytes));
     state.counters["peak_mb"] = peakMemoryMb();
 }
 

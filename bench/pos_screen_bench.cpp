@@ -23,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -91,6 +92,7 @@ void BM_SwitchTab(benchmark::State &state)
         h.screen->_onTabChanged(next);
         h.repaint();
     }
+    caseCheckCount(state, QStringLiteral("lines of the tab switched to"), h.screen->state().cart.size(), 30);
 }
 
 void BM_AddTab(benchmark::State &state)
@@ -105,6 +107,7 @@ void BM_AddTab(benchmark::State &state)
         h.screen->_onAddTab();
         h.repaint();
     }
+    caseCheckCount(state, QStringLiteral("tabs after adding one to 19"), h.screen->state().savedTabCount.value_or(-1), 20);
 }
 
 void BM_CopyTab(benchmark::State &state)
@@ -118,6 +121,7 @@ void BM_CopyTab(benchmark::State &state)
         h.screen->state()._copyCurrentTabTo(19);
         h.repaint();
     }
+    caseCheckCount(state, QStringLiteral("lines copied into the last tab"), h.screen->state().tabs[19].invoiceItems.size(), 30);
 }
 
 // What the store does after a draft write: the whole settings file and its copy rewritten.
@@ -180,8 +184,16 @@ void BM_HeaderSummary(benchmark::State &state)
     ensureMoneySeeded();
     const OwnFiguresScope scope = state.range(0) ? OwnFiguresScope::current(false, kUser) : OwnFiguresScope::unrestricted();
     PosFinancialSummaryService service;
+    const PosFinancialSummaryService::Window today = PosFinancialSummaryService::todayWindow(Clock::now());
+    PosFinancialSummaryService::Summary got;
     for (auto _ : state)
-        QCoro::waitFor(service.loadSummary(kOrg, scope, PosFinancialSummaryService::todayWindow(Clock::now())));
+        got = QCoro::waitFor(service.loadSummary(kOrg, scope, today));
+    // The day's kept totals give what the day's rows sum to.
+    const PosFinancialSummaryService::Summary rows = QCoro::waitFor(service._loadSummaryFromRows(kOrg, scope, today));
+    benchCheck(std::abs(got.cash - rows.cash) < 0.005 && std::abs(got.bank - rows.bank) < 0.005 &&
+                   std::abs(got.receivables - rows.receivables) < 0.005 && got.cash != 0,
+               QStringLiteral("the header's figures %1 / %2 / %3 against the rows' %4 / %5 / %6")
+                   .arg(got.cash).arg(got.bank).arg(got.receivables).arg(rows.cash).arg(rows.bank).arg(rows.receivables));
 }
 
 void BM_MatrixLoad(benchmark::State &state)
@@ -189,8 +201,17 @@ void BM_MatrixLoad(benchmark::State &state)
     ensureMoneySeeded();
     const OwnFiguresScope scope = state.range(0) ? OwnFiguresScope::current(false, kUser) : OwnFiguresScope::unrestricted();
     PosFinancialSummaryService service;
+    const PosFinancialSummaryService::Window today = PosFinancialSummaryService::todayWindow(Clock::now());
+    PosFinancialSummaryService::Matrix got;
     for (auto _ : state)
-        QCoro::waitFor(service.loadMatrix(kOrg, scope, PosFinancialSummaryService::todayWindow(Clock::now())));
+        got = QCoro::waitFor(service.loadMatrix(kOrg, scope, today));
+    const PosFinancialSummaryService::Matrix rows = QCoro::waitFor(service._loadMatrixFromRows(kOrg, scope, today));
+    const auto same = [](const PosFinancialSummaryService::WalletFigures &a, const PosFinancialSummaryService::WalletFigures &b) {
+        return std::abs(a.sales - b.sales) < 0.005 && std::abs(a.collections - b.collections) < 0.005 &&
+               std::abs(a.supplierPayments - b.supplierPayments) < 0.005 && std::abs(a.expenses - b.expenses) < 0.005;
+    };
+    benchCheck(same(got.cash, rows.cash) && same(got.bank, rows.bank) && got.cash.sales != 0,
+               QStringLiteral("the day's matrix differs from what its rows sum to (cash sales %1 against %2)").arg(got.cash.sales).arg(rows.cash.sales));
 }
 
 void BM_UiStallDuringFigures(benchmark::State &state)

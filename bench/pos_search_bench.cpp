@@ -331,19 +331,42 @@ void figures()
         const QString what = QStringLiteral("searchAllProductsForPosDetailed, ") + QString::fromLatin1(term.what);
         const QString baseline = QStringLiteral("  hand-written over the same memory, ") + QString::fromLatin1(term.what);
         std::vector<double> oursMs, handMs;
-        qsizetype rows = 0;
-        size_t handRows = 0;
-        for (int k = 0; k < runs; ++k) {
+        QStringList ourIds, handIds;
+        // The two run in turn, each first every other time, so that neither always meets the caches
+        // the other warmed.
+        const auto runHand = [&] {
             t.restart();
-            handRows = hand.search(term.term).size();
+            const syncdb::Rows found = hand.search(term.term);
             handMs.push_back(double(t.nsecsElapsed()) / 1e6);
+            handIds.clear();
+            for (const syncdb::Row &row : found)
+                handIds << OrganizationProductModel::fromMap(row).id;
+        };
+        const auto runOurs = [&] {
             t.restart();
             const Result<PosCatalogSearchResult> r = wait(service.searchAllProductsForPosDetailed(kOrg, term.term));
             oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
-            rows = r.isRight() ? r.value().products.size() : -1;
+            ourIds.clear();
+            for (const OrganizationProductModel &m : r.isRight() ? r.value().products : QList<OrganizationProductModel>())
+                ourIds << m.id;
+            if (r.isLeft())
+                ourIds << QStringLiteral("(failed)");
+        };
+        for (int k = 0; k < runs; ++k) {
+            if (k % 2 == 0) {
+                runHand();
+                runOurs();
+            } else {
+                runOurs();
+                runHand();
+            }
         }
         reportBeside(what, baseline, handMs, oursMs);
-        std::fprintf(stderr, "  rows %lld (hand-written %zu)\n", static_cast<long long>(rows), handRows);
+        std::fprintf(stderr, "  rows %lld (hand-written %lld)\n", static_cast<long long>(ourIds.size()), static_cast<long long>(handIds.size()));
+        benchCheckCount(what + QStringLiteral(": rows against the hand-written search"), ourIds.size(), handIds.size());
+        benchCheck(ourIds.mid(0, 10) == handIds.mid(0, 10),
+                   what + QStringLiteral(": first rows %1 against the hand-written %2")
+                              .arg(ourIds.mid(0, 3).join(QLatin1Char(',')), handIds.mid(0, 3).join(QLatin1Char(','))));
     }
     // Where the 2-letter search's time goes, along the path the search takes: the match in the search
     // copies, the ranking of what it found, and the keyed read of the 100 rows kept.

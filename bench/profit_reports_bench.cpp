@@ -324,9 +324,26 @@ void otherFigures(const Sizes &s)
                    benchmark::DoNotOptimize(wait(ReportsService::getItemsWithoutCost(std::nullopt, std::nullopt)).size());
                },
                1000);
-    // The same per-product figures written by hand: each sale or return with the total of its lines
-    // (the base of its discount shares), its lines summed per product, then per product the report's
-    // eleven sums with the names; no COALESCE, CAST or LOWER around the stored values.
+    // The report reads the kept per-product sales; its baseline reads the same kept rows by hand: the
+    // years' rows summed per product record, with the names (for the whole report and for the
+    // screen's load to its first rows and to its end).
+    const QString keptByHand = QStringLiteral(
+        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty), SUM(t.returned_qty), "
+        "SUM(t.net_revenue) AS revenue, SUM(t.returned_value), SUM(t.allocated_discount), SUM(t.invoice_count), SUM(t.net_cost), "
+        "SUM(t.gross_profit), SUM(t.lines_without_cost) FROM product_sale_totals t "
+        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_groups) > 0");
+    timeAgainstRaw(QStringLiteral("Per-item profitability, all time"), s.label(), benchRuns(3),
+                   [&](int) { benchmark::DoNotOptimize(rows(keptByHand, {kOrg}).size()); },
+                   [](int) {
+                       benchmark::DoNotOptimize(
+                           wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
+                   },
+                   1500, 1.5);
+    // The same per-product figures summed by hand from every order and line, shown apart and compared
+    // with nothing (the report reads the kept sums, not the orders): each sale or return with the total
+    // of its lines (the base of its discount shares), its lines summed per product, then per product
+    // the report's eleven sums with the names; no COALESCE, CAST or LOWER around the stored values.
     const QString perItemRaw = QStringLiteral(
         "WITH sales AS (SELECT o.id, o.type, o.discount, (SELECT SUM(x.total) FROM order_items x WHERE x.order_id = o.id "
         "AND x.deleted_at IS NULL) AS base FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL "
@@ -342,21 +359,8 @@ void otherFigures(const Sizes &s)
         "SUM(sg * discount * rev / base), COUNT(CASE WHEN type = 'purchase' THEN 1 END), SUM(sg * cost), "
         "SUM(sg * (rev - IFNULL(ur, 0) - IFNULL(cost, 0))), SUM(CASE WHEN ur IS NOT NULL THEN n END) FROM signed g "
         "LEFT JOIN organization_products op ON op.id = g.op LEFT JOIN products p ON p.id = op.product_id GROUP BY g.op");
-    timeAgainstRaw(QStringLiteral("Per-item profitability, all time"), s.label(), benchRuns(3),
-                   [&](int) { benchmark::DoNotOptimize(rows(perItemRaw, {kOrg}).size()); },
-                   [](int) {
-                       benchmark::DoNotOptimize(
-                           wait(ReportsService::getPerItemProfitabilityReport(std::nullopt, std::nullopt)).rows.size());
-                   },
-                   1500, 1.5);
-    // The screen's load to its first rows and to its end beside the same rows read by hand from the
-    // kept per-product sales: the years' rows summed per product record, with the names.
-    const QString keptByHand = QStringLiteral(
-        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty), SUM(t.returned_qty), "
-        "SUM(t.net_revenue) AS revenue, SUM(t.returned_value), SUM(t.allocated_discount), SUM(t.invoice_count), SUM(t.net_cost), "
-        "SUM(t.gross_profit), SUM(t.lines_without_cost) FROM product_sale_totals t "
-        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
-        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_groups) > 0");
+    timeFigure(QStringLiteral("Per-item profitability, all time, summed from every order line by hand (no baseline)"), s.label(),
+               benchRuns(3), [&](int) { benchmark::DoNotOptimize(rows(perItemRaw, {kOrg}).size()); });
     PerItemProfitabilityReportController perItem;
     perItem.canView = [] { return true; };
     firstRowsAgainstRaw({QStringLiteral("Per-item profitability (all time)"), s.label(), benchRuns(5),

@@ -19,6 +19,7 @@
 #include <syncdb/connection.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -83,6 +84,9 @@ void BM_PriceHistoryQuery(benchmark::State &state)
     }
     state.counters["rows"] = double(rows);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    // 200 lines name p0, half of them only through the pharmacy's product row; returns may be left out.
+    benchCheck(rows >= kLines / 2000 && rows <= kLines / 1000,
+               QStringLiteral("the price history of p0 has %1 rows, not between %2 and %3").arg(rows).arg(kLines / 2000).arg(kLines / 1000));
 }
 
 void BM_BoxesKeystrokeRedrawsTheEditor(benchmark::State &state)
@@ -120,6 +124,10 @@ void BM_BoxesKeystrokeRedrawsTheEditor(benchmark::State &state)
         ms.push_back(elapsed);
         state.SetIterationTime(elapsed / 1e3);
     }
+    // The last keystroke's boxes at 90 each.
+    const double packs = double(i % 50 + 1);
+    benchCheck(std::abs(c.itemCostSubtotal() - packs * 90) < 0.005,
+               QStringLiteral("%1 boxes at 90 cost %2").arg(packs).arg(c.itemCostSubtotal()));
     state.counters["p95_ms"] = percentile(ms, 0.95);
 }
 

@@ -134,6 +134,19 @@ void figures()
         };
         sideBySide(term.what, "matched by the database", "matched in memory", 60, [&](int) { search(0); },
                    [&](int) { search(listed); });
+        // Both paths find the same products in the same order.
+        const auto ids = [&](int upTo) {
+            PurchasingItemsService::listedCandidatesUpTo = upTo;
+            QStringList out;
+            for (const PurchaseSearchProductModel &m : wait(service.searchPurchaseProducts(kOrg, term.text)))
+                out << m.productId;
+            PurchasingItemsService::listedCandidatesUpTo = listed;
+            return out;
+        };
+        const QStringList byDatabase = ids(0), inMemory = ids(listed);
+        benchCheck(!byDatabase.isEmpty() && byDatabase == inMemory,
+                   QStringLiteral("%1: %2 products matched by the database, %3 in memory, or in another order")
+                       .arg(QString::fromLatin1(term.what)).arg(byDatabase.size()).arg(inMemory.size()));
     }
     percentiles("search, GTIN, after the in-memory match is read again", 10, [&](int) {
         ProductSearchMirror::resetForTests();
@@ -205,6 +218,8 @@ void figures()
             slot.items << line;
         }
     }
+    benchCheck(state.toJsonText() == state.toMap().dump(),
+               QStringLiteral("the drafts written as text differ from their map"));
     sideBySide("encode 20 tabs x 200 lines", "toMap + dump", "written as text", 40,
                [&](int) { benchmark::DoNotOptimize(state.toMap().dump()); },
                [&](int) { benchmark::DoNotOptimize(state.toJsonText()); });

@@ -21,6 +21,7 @@
 #include "core/widgets/modal_layer.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -75,14 +76,19 @@ void cardListFigures(int count)
                [&](int k) { list->searchBox()->setText(queries.at(k % queries.size())); }, 16);
     timeFigure(QStringLiteral("card list match"), size, benchRuns(30),
                [&](int k) { benchmark::DoNotOptimize(list->matchQuery(queries.at(k % queries.size()))); }, 5);
+    // Every card is a Paracetamol's.
+    list->searchBox()->setText(QStringLiteral("par"));
+    benchCheckCount(QStringLiteral("cards matching \"par\""), list->matches().size(), count);
     list->searchBox()->clear();
     // The cleared list drawn before the pages are timed.
     settle();
-    timeFigure(QStringLiteral("card list next 30 cards"), size, benchRuns(20), [&](int) {
+    const int before = list->shownCount(), pages = benchRuns(20);
+    timeFigure(QStringLiteral("card list next 30 cards"), size, pages, [&](int) {
         list->requestMore();
         while (list->loadPending())
             QCoreApplication::processEvents();
     }, 16);
+    benchCheckCount(QStringLiteral("cards shown after the next pages"), list->shownCount(), std::min(count, before + 30 * pages));
 }
 
 TableRows syntheticTable(int rows, int columns)
@@ -198,6 +204,7 @@ void exportStallFigure()
     window.show();
     settle();
     std::vector<double> stalls;
+    std::optional<QString> written;
     for (int k = 0; k < benchRuns(3); ++k) {
         // The chooser is confirmed as soon as it shows.
         QTimer confirm;
@@ -209,14 +216,17 @@ void exportStallFigure()
         });
         confirm.start();
         stalls.push_back(longestStallMs([&]() -> QCoro::Task<void> {
-            ReportExportBusy::Action action = [&headers, &rows]() -> QCoro::Task<void> {
+            ReportExportBusy::Action action = [&headers, &rows, &written]() -> QCoro::Task<void> {
                 const auto cut = ReportColumnUtils::filterExportData(headers, rows, {});
-                co_await ReportExportService::exportPdf(QStringLiteral("bench_report_kit"), cut.first, cut.second, QStringLiteral("تقرير"));
+                written = (co_await ReportExportService::exportPdf(QStringLiteral("bench_report_kit"), cut.first, cut.second,
+                                                                   QStringLiteral("تقرير")))
+                              .savedPath;
             };
             return ReportExportBusy::runWithColumns(headers, &window, std::move(action), {}, {});
         }));
     }
     PlatformChannels::setMessenger(nullptr);
+    benchCheck(written && QFileInfo(*written).size() > 0, QStringLiteral("the chosen columns' PDF was not written"));
     reportFigure(figureOf(QStringLiteral("chooser, overlay and PDF: longest UI stall"), QStringLiteral("%1 x 14").arg(count), stalls, 50));
 }
 

@@ -191,6 +191,9 @@ int main(int argc, char **argv)
     reportFigure(figureOf(QStringLiteral("Sales movement, one month: shown after the data"), monthSize, monthMs, 300));
     reportFigure(figureOf(QStringLiteral("Sales movement, all time: shown after the data"), allSize, allMs, 1000));
     std::fprintf(stderr, "journal entries of all time: %lld\n", static_cast<long long>(screen->controller()->journalEntries.get().size()));
+    // Every invoice has its entry in the journal.
+    benchCheck(screen->controller()->journalEntries.get().size() >= all.rows.size(),
+               QStringLiteral("%1 journal entries for %2 invoices").arg(screen->controller()->journalEntries.get().size()).arg(all.rows.size()));
 
     // The redraws of all time after a month, and all time loaded again over itself with other figures
     // (a page of the same figures is kept, which is not what a user waits for).
@@ -238,6 +241,7 @@ int main(int argc, char **argv)
     reportFigure(figureOf(QStringLiteral("Sales movement cards, all time: shown after the data"), allSize, narrowMs, 1000));
     reportFigure(figureOf(QStringLiteral("Sales movement cards, all time: longest UI stall"), allSize, stalls, 50));
     std::fprintf(stderr, "cards made: %d\n", cards ? cards->builtCards() : -1);
+    benchCheck(cards && cards->builtCards() > 0, QStringLiteral("the narrow window made no journal card"));
 
     // A PDF of 500 invoices: the document is built in the worker; the UI thread only waits.
     showAt(window, 1440, 900);

@@ -15,6 +15,9 @@
 #include "ui_stall.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -122,6 +125,7 @@ void screenFigures(QWidget &window, const QString &name, int month, int all, con
         }));
     }
     reportFigure(figureOf(name + QStringLiteral(", all time: longest UI stall"), QStringLiteral("%L1 rows").arg(all), stalls, 50));
+    benchCheckCount(name + QStringLiteral(": rows loaded, all time"), screen->controller()->rows.get().size(), all);
     delete screen;
 }
 
@@ -184,6 +188,10 @@ int main(int argc, char **argv)
                                QStringLiteral("s-2001")};
         timeFigure(QStringLiteral("Sales discounts cards: search keystroke"), QStringLiteral("%L1 cards").arg(cards.size()), benchRuns(20),
                    [&](int k) { benchmark::DoNotOptimize(list.matchQuery(keys.at(k % keys.size())).size()); }, 16);
+        // The list's match is the cards' own match over their texts.
+        for (const QString &key : keys)
+            benchCheckCount(QStringLiteral("discount cards matching \"%1\"").arg(key), list.matchQuery(key).size(),
+                            ReportCardList::matching(cards, key).size());
     }
 
     // A PDF of 5,000 rows: the export cells and the document are made in workers; the UI thread only
@@ -197,10 +205,16 @@ int main(int argc, char **argv)
             const QWidget *list = screen->findChild<QWidget *>(QStringLiteral("salesReturnsTableSection"));
             return list && list->isVisible() && !screen->pageInTheMaking();
         });
-        runEventsUntil([] { return false; }, 200);
+        runEventsFor(200);
         std::vector<double> stalls;
+        const QDir documents(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         for (int k = 0; k < benchRuns(20); ++k)
             stalls.push_back(longestStallMs([screen] { return screen->_handleExport(QStringLiteral("pdf")); }));
+        qint64 written = 0;
+        for (const QFileInfo &f : documents.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            written = std::max(written, f.size());
+        benchCheck(written > 0,
+                   QStringLiteral("the sales returns PDF was not written to the documents folder"));
         reportFigure(figureOf(QStringLiteral("Sales returns PDF: longest UI stall"), QStringLiteral("%L1 rows").arg(nextReturns.rows.size()),
                               stalls, 50));
         delete screen;

@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 namespace {
 
 CustomerStatementData customerStatement(int movements, int invoices)
@@ -142,14 +144,16 @@ void documents(const PdfAssets &fonts)
         job.payload = pdfPayload(d.rows, d.items);
         const QString size = QStringLiteral("%L1 rows").arg(d.rows);
         double built = 0;
+        qint64 pdfBytes = 0;
         const double stall = longestStallMs([&]() -> QCoro::Task<void> {
             QElapsedTimer t;
             t.start();
             QFuture<Result<QByteArray>> running = buildInWorker(job);
             const Result<QByteArray> bytes = co_await running;
             built = double(t.elapsed());
-            benchmark::DoNotOptimize(bytes.isRight());
+            pdfBytes = bytes.isRight() ? bytes.value().size() : -1;
         });
+        benchCheck(pdfBytes > d.rows * 20, QStringLiteral("%1 of %2 rows has %3 bytes").arg(QString::fromLatin1(d.name)).arg(d.rows).arg(pdfBytes));
         reportFigure(figureOf(QString::fromLatin1(d.name) + ", built in the worker", size, {built}, d.target));
         reportFigure(figureOf(QString::fromLatin1(d.name) + ", longest UI stall", size, {stall}, 50));
     }
@@ -167,15 +171,19 @@ int main(int argc, char **argv)
     std::shared_ptr<const PartyStatement> statement;
     timeFigure("PartyStatement.fromCustomer (detailed)", size, benchRuns(10),
                [&](int) { statement = std::make_shared<const PartyStatement>(PartyStatement::fromCustomer(data, en)); }, 50);
+    // One row a movement, and the totals of the movements.
+    benchCheckCount(QStringLiteral("statement rows"), statement->rows.size(), movements);
+    benchCheck(std::abs(statement->totalDebit - data.totalDebit) < 0.005 && std::abs(statement->closingBalance - data.closingBalance) < 0.005,
+               QStringLiteral("the statement's debit %1 and closing balance %2 against %3 and %4")
+                   .arg(statement->totalDebit).arg(statement->closingBalance).arg(data.totalDebit).arg(data.closingBalance));
     int before = StatementMetrics::layoutCount();
     timeFigure("StatementMetrics.measure", size, benchRuns(10),
                [&](int) { benchmark::DoNotOptimize(StatementMetrics::measure(*statement, en, QFont(), 1.0).description); });
     std::fprintf(stderr, "  texts laid out per measure: %d\n", (StatementMetrics::layoutCount() - before) / benchRuns(10));
     tables(statement, size);
     const Result<PdfAssets> fonts = ReportPdfTheme::fontAssets();
-    if (fonts)
+    // Without the fonts there are no document figures: the bench fails rather than leaving them out.
+    if (benchCheck(bool(fonts), QStringLiteral("no document fonts: ") + (fonts ? QString() : fonts.failure().message())))
         documents(fonts.value());
-    else
-        std::fprintf(stderr, "no document fonts: %s\n", qUtf8Printable(fonts.failure().message()));
     return benchExitCode();
 }

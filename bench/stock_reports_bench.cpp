@@ -106,10 +106,16 @@ void printPlans()
             std::fprintf(stderr, "plan of %s: %s\n", qUtf8Printable(name), qUtf8Printable(row.value("detail").toString()));
 }
 
+// The stock per record as the reports read it: the balance each record keeps (one "?": the pharmacy).
 const QString kRawStock = QStringLiteral(
-    "(SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
+    "(SELECT organization_product_id AS id, balance AS q FROM product_movement_totals WHERE organization_id = ? AND movements > 0)");
+
+// The same stock summed from every movement: shown apart, compared with nothing (the reports read the
+// kept balances, not the movements).
+const QString kStockFromMovements = QStringLiteral(
+    "SELECT organization_product_id AS id, SUM(CASE type WHEN 'in' THEN CAST(quantity AS REAL) WHEN 'out' "
     "THEN -CAST(quantity AS REAL) ELSE 0 END) AS q FROM organization_product_transactions INDEXED BY opt_op_type WHERE deleted_at IS NULL "
-    "AND organization_id = ? GROUP BY organization_product_id)");
+    "AND organization_id = ? GROUP BY organization_product_id");
 
 // KAVELO_BENCH_ONLY: comma-separated words; only the figures whose measure holds one of them run.
 bool wanted(const QString &measure)
@@ -167,15 +173,16 @@ void runFigures()
                        QCoro::waitFor(PowerSyncManager::db().writeRaw([sql, params](syncdb::Connection &c) { c.exec(sql, params); }));
                    });
     }
+    // The totals of all time come from the totals each record keeps: so does their baseline.
     pair("all-time movement totals", records, runs, 1500,
          [] { benchmark::DoNotOptimize(wait(_ItemMovementReportService::getItemMovementSummary(std::nullopt, std::nullopt)).size()); },
-         "SELECT p.id, p.name, SUM(s.i), SUM(s.o) FROM (SELECT t.organization_product_id AS id, "
-         "SUM(CASE WHEN t.type = 'in' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS i, "
-         "SUM(CASE WHEN t.type = 'out' THEN CAST(t.quantity AS REAL) ELSE 0 END) AS o FROM organization_product_transactions t INDEXED BY opt_op_type "
-         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY t.organization_product_id) s "
-         "LEFT JOIN organization_products op ON op.id = s.id LEFT JOIN products p ON p.id = op.product_id "
-         "GROUP BY p.id ORDER BY p.name",
+         "SELECT p.id, p.name, SUM(m.incoming), SUM(m.outgoing), SUM(m.balance) FROM product_movement_totals m "
+         "LEFT JOIN organization_products op ON op.id = m.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+         "WHERE m.organization_id = ? AND m.movements > 0 GROUP BY p.id ORDER BY p.name",
          {kOrg});
+    if (wanted("totals") || wanted("stock"))
+        timeFigure(QStringLiteral("stock per record summed from every movement by hand (no baseline)"), records, runs,
+                   [](int) { benchmark::DoNotOptimize(raw(kStockFromMovements, {kOrg}).size()); });
     // One ledger page as a sheet's first page reads it: the whole ledger read and matched (the pages
     // after it are cut from the ledger kept, which is let go before each run). The first read of the
     // process, on readers that have not read the product yet, is given apart. Beside it, the

@@ -56,16 +56,21 @@ void seed()
 void BM_ProductStockBreakdownTypical(benchmark::State &state)
 {
     StoragesService service;
+    QList<StorageStockRow> rows;
     for (auto _ : state)
-        benchmark::DoNotOptimize(wait(service.getProductStockBreakdown("org-big", "op-7")));
+        rows = wait(service.getProductStockBreakdown("org-big", "op-7"));
+    // Its movements fall in every one of the 8 storages.
+    benchCheckCount(QStringLiteral("storages of a typical product"), rows.size(), 8);
 }
 BENCHMARK(BM_ProductStockBreakdownTypical)->Unit(benchmark::kMillisecond);
 
 void BM_ProductStockBreakdownBusiest(benchmark::State &state)
 {
     StoragesService service;
+    QList<StorageStockRow> rows;
     for (auto _ : state)
-        benchmark::DoNotOptimize(wait(service.getProductStockBreakdown("org-big", "op-0")));
+        rows = wait(service.getProductStockBreakdown("org-big", "op-0"));
+    benchCheckCount(QStringLiteral("storages of the busiest product"), rows.size(), 8);
 }
 BENCHMARK(BM_ProductStockBreakdownBusiest)->Unit(benchmark::kMillisecond);
 
@@ -88,6 +93,8 @@ void BM_UncountedProductsForStorage(benchmark::State &state)
         worstGap = std::max(worstGap, gap.elapsed());
         rows = result.isRight() ? result.value().size() : 0;
     }
+    // Every product holds 3 in each storage and none is counted yet.
+    benchCheckCount(QStringLiteral("uncounted products of a storage"), qint64(rows), 5000);
     state.counters["rows"] = double(rows);
     state.counters["worst_ui_gap_ms"] = double(worstGap);
 }

@@ -21,15 +21,37 @@
 #include <vector>
 #include <sys/resource.h>
 
-// Runs the event loop until cond holds, at most the given time; whether it holds.
+// The most a wait of the bench may take: its own cap, or less where KAVELO_BENCH_WAIT_CAP_MS says so (a
+// test sets it to a few milliseconds and sees a wait that runs out fail the bench).
+inline int benchWaitCapMs(int maxMs)
+{
+    const int cap = qEnvironmentVariableIntValue("KAVELO_BENCH_WAIT_CAP_MS");
+    return cap > 0 ? std::min(cap, maxMs) : maxMs;
+}
+
+// Runs the event loop until cond holds, at most the given time; whether it holds. A wait that runs out
+// fails the bench: what the caller times next would be the cap, not the work.
 template <typename Cond>
 bool runEventsUntil(Cond cond, int maxMs = 60000)
 {
+    const int cap = benchWaitCapMs(maxMs);
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < maxMs)
+    while (!cond() && t.elapsed() < cap)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return cond();
+    const bool held = cond();
+    if (!held)
+        benchFail(QStringLiteral("a wait ran out after %1 ms before what it waited for happened").arg(cap));
+    return held;
+}
+
+// Runs the event loop for the given time: a pause, not a wait for something.
+inline void runEventsFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // The processor time the calling (UI) thread has used, in milliseconds: beside a wall-clock figure on a
