@@ -51,39 +51,6 @@ QCoro::Task<double> ReportsService::getTotalExpenses()
     return _DashboardReportsService::getTotalExpenses();
 }
 
-QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
-                                                                                bool withLines)
-{
-    return _SalesReportsService::getSalesMovementReport(from, to, std::move(paymentMethods), withLines);
-}
-
-QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementFirstRows(Dates from, Dates to, Tokens paymentMethods,
-                                                                                   bool withLines)
-{
-    return _SalesReportsService::getSalesMovementFirstRows(from, to, std::move(paymentMethods), withLines);
-}
-
-QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods)
-{
-    return _SalesReportsService::getSalesMovementFigures(from, to, std::move(paymentMethods));
-}
-
-QCoro::Task<SalesMovementReportDataModel> ReportsService::getSalesMovementInvoices(Dates from, Dates to, Tokens paymentMethods,
-                                                                                  bool withLines)
-{
-    return _SalesReportsService::getSalesMovementInvoices(from, to, std::move(paymentMethods), withLines);
-}
-
-QCoro::Task<SalesReturnReportDataModel> ReportsService::getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods)
-{
-    return _SalesReportsService::getSalesReturnReport(from, to, std::move(paymentMethods));
-}
-
-QCoro::Task<SalesDiscountReportDataModel> ReportsService::getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods)
-{
-    return _SalesReportsService::getSalesDiscountReport(from, to, std::move(paymentMethods));
-}
-
 // Supplier purchases, customer movement, employees and supplier sell-through.
 
 QCoro::Task<QList<SupplierPurchaseChartPointModel>> ReportsService::getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period)

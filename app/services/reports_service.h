@@ -24,6 +24,7 @@
 #include "models/reports/stagnant_items_report_data.h"
 #include "models/reports/supplier_purchase_report_model.h"
 #include "models/reports/supplier_sell_through_model.h"
+#include "services/reports/sales_reports_service.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -35,7 +36,7 @@
 
 // The one entry of the report controllers into the report data: each operation forwards unchanged to
 // the report's own data service under services/reports/.
-class ReportsService {
+class ReportsService : private _SalesReportsService {
 public:
     ReportsService() = delete;
     using Dates = std::optional<QDate>;
@@ -49,17 +50,14 @@ public:
     static QCoro::Task<double> getCashBox();
     static QCoro::Task<double> getTotalExpenses();
 
-    // Sales movement, returns and discounts.
-    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementReport(Dates from, Dates to, Tokens paymentMethods,
-                                                                            bool withLines = true);
-    // The same report in the three reads a screen shows as each comes (see _SalesReportsService).
-    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFirstRows(Dates from, Dates to, Tokens paymentMethods,
-                                                                               bool withLines = true);
-    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementFigures(Dates from, Dates to, Tokens paymentMethods);
-    static QCoro::Task<SalesMovementReportDataModel> getSalesMovementInvoices(Dates from, Dates to, Tokens paymentMethods,
-                                                                              bool withLines = true);
-    static QCoro::Task<SalesReturnReportDataModel> getSalesReturnReport(Dates from, Dates to, Tokens paymentMethods);
-    static QCoro::Task<SalesDiscountReportDataModel> getSalesDiscountReport(Dates from, Dates to, Tokens paymentMethods);
+    // Sales movement, returns and discounts, with the movement in the three reads a screen shows as
+    // each comes: _SalesReportsService's own.
+    using _SalesReportsService::getSalesMovementReport;
+    using _SalesReportsService::getSalesMovementFirstRows;
+    using _SalesReportsService::getSalesMovementFigures;
+    using _SalesReportsService::getSalesMovementInvoices;
+    using _SalesReportsService::getSalesReturnReport;
+    using _SalesReportsService::getSalesDiscountReport;
 
     // Sales by hour and top selling items.
     static QCoro::Task<SalesByHourReportData> getSalesByHourReport(Dates from, Dates to);

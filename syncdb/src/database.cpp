@@ -1,5 +1,6 @@
 #include "syncdb/database.h"
 #include "syncdb/heap_tidy.h"
+#include "syncdb/live_query_steps.h"
 
 #include "schema_ddl.h"
 #include "syncdb/json_text.h"
@@ -955,18 +956,10 @@ QCoro::Task<void> Watch::start()
     if (!options_.tables.isEmpty()) {
         tables_ = QSet<QString>(options_.tables.begin(), options_.tables.end());
     } else {
-        try {
-            if (!db_)
-                co_return;
-            QSet<QString> found = co_await db_->tablesRead(sql_);
-            if (!self)
-                co_return;
-            tables_ = found;
-        } catch (const std::exception &e) {
-            if (self)
-                emit self->error(QString::fromUtf8(e.what()));
+        const std::optional<QSet<QString>> found = co_await liveQueryTables(self, db_, sql_);
+        if (!found)
             co_return;
-        }
+        tables_ = *found;
     }
     ready_ = true;
     dirty_ = true;
@@ -1000,18 +993,7 @@ QCoro::Task<void> Watch::run()
     running_ = true;
     dirty_ = false;
     lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
-    try {
-        Rows rows = co_await db_->getAll(sql_, params_);
-        if (!self)
-            co_return;
-        emit results(rows);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        emit error(QString::fromUtf8(e.what()));
-    }
-    // A slot may have deleted this watch.
-    if (!self)
+    if (!co_await deliverLiveResult(self, [this] { return db_->getAll(sql_, params_); }))
         co_return;
     running_ = false;
     if (dirty_)

@@ -1,6 +1,7 @@
 #include "core/database/following_live_query.h"
 
 #include <syncdb/database.h>
+#include <syncdb/live_query_steps.h>
 
 #include <QMetaObject>
 
@@ -17,18 +18,10 @@ FollowingLiveQuery::FollowingLiveQuery(syncdb::Database *db, Definition definiti
 QCoro::Task<void> FollowingLiveQuery::start()
 {
     QPointer<FollowingLiveQuery> self(this);
-    try {
-        if (!db_)
-            co_return;
-        const QSet<QString> found = co_await db_->tablesRead(definition_.sql);
-        if (!self)
-            co_return;
-        tables_ = found;
-    } catch (const std::exception &e) {
-        if (self)
-            emit self->error(QString::fromUtf8(e.what()));
+    const std::optional<QSet<QString>> found = co_await syncdb::liveQueryTables(self, db_, definition_.sql);
+    if (!found)
         co_return;
-    }
+    tables_ = *found;
     ready_ = true;
     whole_ = true;
     gate_.want();

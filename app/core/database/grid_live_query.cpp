@@ -1,6 +1,7 @@
 #include "core/database/grid_live_query.h"
 
 #include <syncdb/database.h>
+#include <syncdb/live_query_steps.h>
 
 #include <QMetaObject>
 
@@ -27,18 +28,7 @@ QCoro::Task<void> GridLiveQuery::run()
     if (!db_ || !gate_.begin())
         co_return;
     QPointer<GridLiveQuery> self(this);
-    try {
-        const syncdb::RowGrid grid = co_await db_->getGrid(sql_, params_);
-        if (!self)
-            co_return;
-        emit results(grid);
-    } catch (const std::exception &e) {
-        if (!self)
-            co_return;
-        emit error(QString::fromUtf8(e.what()));
-    }
-    // A slot may have deleted this query.
-    if (!self)
+    if (!co_await syncdb::deliverLiveResult(self, [this] { return db_->getGrid(sql_, params_); }))
         co_return;
     gate_.end();
 }

@@ -197,16 +197,5 @@ QCoro::Task<void> EmployeeAdvancesService::softDelete(QString id, std::optional<
     const std::optional<QString> org = MoneyDb::organizationOr(organizationId);
     if (!org)
         throw std::invalid_argument("No pharmacy selected");
-    const QString organization = *org;
-    const QString now = LocalIso::now();
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        QVariantList params;
-        params << now << now << id << organization;
-        co_await tx.execute(QStringLiteral("UPDATE employee_transactions SET deleted_at = ?, updated_at = ? "
-                                           "WHERE id = ? AND organization_id = ? AND deleted_at IS NULL"),
-                            params);
-        LedgerService ledger;
-        co_await ledger.softDeleteBySource(id, kSourceType, tx, organization);
-    };
-    co_await MoneyDb::open().writeTransaction(body);
+    co_await LedgerService().softDeleteWithEntries(QStringLiteral("employee_transactions"), id, kSourceType, *org);
 }

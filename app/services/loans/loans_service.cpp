@@ -155,14 +155,5 @@ QCoro::Task<void> LoansService::softDelete(QString loanId, std::optional<QString
 {
     MoneyDb::open();
     const QString org = organizationOrThrow(organizationId);
-    const QString now = LocalIso::now();
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        QVariantList params;
-        params << now << now << loanId << org;
-        co_await tx.execute(QStringLiteral("UPDATE loans SET deleted_at = ?, updated_at = ? WHERE id = ? AND organization_id = ? "
-                                           "AND deleted_at IS NULL"),
-                            params);
-        co_await LedgerService().softDeleteBySource(loanId, kSourceType, tx, org);
-    };
-    co_await MoneyDb::open().writeTransaction(body);
+    co_await LedgerService().softDeleteWithEntries(QStringLiteral("loans"), loanId, kSourceType, org);
 }

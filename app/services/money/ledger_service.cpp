@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -127,6 +128,21 @@ QCoro::Task<void> LedgerService::softDeleteBySource(QString sourceId, QString so
                                  "WHERE source_type = ? AND source_id = ? AND deleted_at IS NULL");
     appendOrganization(sql, params, organizationId);
     co_await tx.execute(sql, params);
+}
+
+QCoro::Task<void> LedgerService::softDeleteWithEntries(QString table, QString id, QString sourceType, QString organizationId)
+{
+    const QString now = LocalIso::now();
+    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        QVariantList params;
+        params << now << now << id << organizationId;
+        co_await tx.execute(QStringLiteral("UPDATE %1 SET deleted_at = ?, updated_at = ? WHERE id = ? AND organization_id = ? "
+                                           "AND deleted_at IS NULL")
+                                .arg(table),
+                            params);
+        co_await softDeleteBySource(id, sourceType, tx, organizationId);
+    };
+    co_await MoneyDb::open().writeTransaction(body);
 }
 
 QCoro::Task<void> LedgerService::updateBySource(double amount, std::optional<QString> bankId,

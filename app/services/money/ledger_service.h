@@ -45,6 +45,9 @@ public:
     // Both also keep to the pharmacy: the given one, else the selected one.
     QCoro::Task<void> softDeleteBySource(QString sourceId, QString sourceType, syncdb::WriteContext &tx,
                                          std::optional<QString> organizationId = std::nullopt);
+    // In one write transaction: the pharmacy's live row of the given id in the table (a name of the
+    // code's own, never of the data) soft-deleted, with the ledger entries it is the source of.
+    QCoro::Task<void> softDeleteWithEntries(QString table, QString id, QString sourceType, QString organizationId);
     QCoro::Task<void> updateBySource(double amount, std::optional<QString> bankId, std::optional<QString> description,
                                      std::optional<QString> accountId, QString sourceId, syncdb::WriteContext &tx,
                                      QString walletKind, std::optional<QString> organizationId = std::nullopt);

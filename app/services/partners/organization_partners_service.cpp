@@ -214,16 +214,7 @@ QCoro::Task<void> OrganizationPartnersService::softDeleteContribution(QString mo
 {
     MoneyDb::open();
     const QString org = organizationOrThrow(organizationId);
-    const QString now = LocalIso::now();
-    const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-        QVariantList params;
-        params << now << now << movementId << org;
-        co_await tx.execute(QStringLiteral("UPDATE organization_partner_contributions SET deleted_at = ?, updated_at = ? "
-                                           "WHERE id = ? AND organization_id = ? AND deleted_at IS NULL"),
-                            params);
-        co_await LedgerService().softDeleteBySource(movementId, kSourceType, tx, org);
-    };
-    co_await MoneyDb::open().writeTransaction(body);
+    co_await LedgerService().softDeleteWithEntries(QStringLiteral("organization_partner_contributions"), movementId, kSourceType, org);
 }
 
 QCoro::Task<void> OrganizationPartnersService::saveShares(QString organizationId, Shares shares)

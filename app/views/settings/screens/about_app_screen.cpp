@@ -15,13 +15,10 @@ AboutAppScreen::AboutAppScreen(bool inSettingsPane, QWidget *parent) : QWidget(p
 {
     setObjectName(QStringLiteral("/about_app_screen"));
     const QString title = tx(u"عن تطبيق كافيلو", u"About Kavelo App", u"Kavelo Uygulaması Hakkında");
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
-    WidthForms &forms = settingsForms(content);
-    auto *heading = new DesktopTitle(title, content);
-    column->addWidget(heading);
-    forms.sides(column, 0, 16, 0, 16).desktopOnly(heading);
+    const InfoPageBody body = infoPageBody(title);
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
+    WidthForms &forms = *body.forms;
     for (const About &section : getAboutList(&AppLocalizations::forActiveLanguage())) {
         QVBoxLayout *inner = nullptr;
         QWidget *card = infoSectionCard(content, &inner);
@@ -34,11 +31,6 @@ AboutAppScreen::AboutAppScreen(bool inSettingsPane, QWidget *parent) : QWidget(p
     version->setObjectName(QStringLiteral("about_version"));
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);
-    column->addStretch(1);
-
-    SettingsPageFrame::Args frame;
-    frame.title = title;
-    frame.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, frame, content);
+    setInfoPage(this, title, inSettingsPane, body);
 }
 

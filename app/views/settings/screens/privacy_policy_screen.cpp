@@ -16,13 +16,10 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QW
     setObjectName(isPrivacy ? QStringLiteral("/privacy_policy_screen") : QStringLiteral("/condationa_screen"));
     const QString title = isPrivacy ? tx(u"سياسة الخصوصية", u"Privacy Policy", u"Gizlilik Politikası")
                                     : tx(u"الشروط و الأحكام", u"Terms & Conditions", u"Şartlar ve Koşullar");
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setSpacing(12);
-    WidthForms &forms = settingsForms(content);
-    auto *heading = new DesktopTitle(title, content);
-    column->addWidget(heading);
-    forms.sides(column, 0, 16, 0, 16).desktopOnly(heading);
+    const InfoPageBody body = infoPageBody(title);
+    QWidget *content = body.content;
+    QVBoxLayout *column = body.column;
+    WidthForms &forms = *body.forms;
     const QString intro =
         isPrivacy ? tx(u"تطبيق كافيلو يحترم خصوصيتك ويلتزم بحماية بياناتك. تهدف هذه السياسة إلى توضيح كيفية جمعنا للمعلومات، وكيف نستخدمها، وكيف نحافظ على سريّتها.",
                        u"Kavelo respects your privacy and is committed to protecting your data. This policy aims to clarify how we collect, use, and safeguard your information.",
@@ -53,10 +50,5 @@ PrivacyPolicyScreen::PrivacyPolicyScreen(bool isPrivacy, bool inSettingsPane, QW
             }
         column->addWidget(card);
     }
-    column->addStretch(1);
-
-    SettingsPageFrame::Args frame;
-    frame.title = title;
-    frame.inSettingsPane = inSettingsPane;
-    setSettingsPage(this, frame, content);
+    setInfoPage(this, title, inSettingsPane, body);
 }

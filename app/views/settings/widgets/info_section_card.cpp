@@ -2,6 +2,8 @@
 
 #include "core/utils/width_forms.h"
 #include "core/widgets/wrapped_label.h"
+#include "views/settings/widgets/desktop_container_style.h"
+#include "views/settings/widgets/settings_page_frame.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -36,4 +38,26 @@ QWidget *infoSectionCard(QWidget *parent, QVBoxLayout **column)
     (*column)->setContentsMargins(16, 14, 16, 14);
     (*column)->setSpacing(8);
     return card;
+}
+
+InfoPageBody infoPageBody(const QString &title)
+{
+    InfoPageBody body;
+    body.content = new QWidget;
+    body.column = new QVBoxLayout(body.content);
+    body.column->setSpacing(12);
+    body.forms = &settingsForms(body.content);
+    auto *heading = new DesktopTitle(title, body.content);
+    body.column->addWidget(heading);
+    body.forms->sides(body.column, 0, 16, 0, 16).desktopOnly(heading);
+    return body;
+}
+
+void setInfoPage(QWidget *page, const QString &title, bool inSettingsPane, const InfoPageBody &body)
+{
+    body.column->addStretch(1);
+    SettingsPageFrame::Args frame;
+    frame.title = title;
+    frame.inSettingsPane = inSettingsPane;
+    setSettingsPage(page, frame, body.content);
 }

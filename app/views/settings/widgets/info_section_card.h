@@ -16,5 +16,15 @@ QLabel *infoText(const QString &text, int size, bool bold, const QColor &colour,
 QLabel *infoText(WidthForms &forms, const QString &text, int desktopSize, int narrowSize, int weight, const QColor &colour,
                  QWidget *parent);
 QWidget *infoSectionCard(QWidget *parent, QVBoxLayout **column);
+// An information page's body: the content widget with its column, whose first row is the page's title
+// (shown on desktop-wide windows only), and the width forms of the page.
+struct InfoPageBody {
+    QWidget *content = nullptr;
+    QVBoxLayout *column = nullptr;
+    WidthForms *forms = nullptr;
+};
+InfoPageBody infoPageBody(const QString &title);
+// Sets the body's content as the page's settings page under the title, ending the column.
+void setInfoPage(QWidget *page, const QString &title, bool inSettingsPane, const InfoPageBody &body);
 // The grey of the pages' body texts.
 inline const QColor kInfoGrey = QColor::fromRgba(0xFF8E8E93);
