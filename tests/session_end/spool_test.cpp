@@ -122,9 +122,9 @@ TEST_F(SpoolTest, ASwitchOfAccountDuringAFlushSendsNothingUnderTheNextAccount)
     awaitTask(spool._add(dumpOf("nobody", QString())));
     awaitTask(spool._add(dumpOf("a1", "user-7")));
     awaitTask(spool._add(dumpOf("a2", "user-7")));
-    std::vector<std::pair<QString, QString>> sent;
+    std::vector<std::pair<std::string, std::string>> sent;
     spool.upload = [&](PendingSyncDump dump, QString with) -> QCoro::Task<PendingSyncDumpUploadResult> {
-        sent.emplace_back(dump.reference, with);
+        sent.emplace_back(dump.reference.toStdString(), with.toStdString());
         if (sent.size() == 1) { // B signs in while the first is on its way
             token = QStringLiteral("tok-b");
             user = QStringLiteral("user-b");
@@ -137,7 +137,7 @@ TEST_F(SpoolTest, ASwitchOfAccountDuringAFlushSendsNothingUnderTheNextAccount)
     };
     awaitTask(spool.flush());
     awaitTask(spool.flush());
-    EXPECT_EQ(sent, (std::vector<std::pair<QString, QString>>{{"a1", "tok-a"}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"a1", "tok-a"}}));
     EXPECT_FALSE(entry("a2").is_null());
     EXPECT_FALSE(entry("nobody").is_null());
 

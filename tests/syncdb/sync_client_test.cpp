@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace standin_test;
 
 namespace {
@@ -350,6 +352,10 @@ TEST_F(SyncClientTest, TheNextSessionUsesNoCredentialsOrCheckpointOfTheLast)
                                  db.status().downloadProgress->downloadedOperations ==
                                      db.status().downloadProgress->totalOperations,
                              10000);
+    // The next keep-alive comes after the checkpoint's end: its prefetch shows that end was handled.
+    const int fetched = connector->fetches;
+    client.prefetchBelowSeconds = std::numeric_limits<int>::max();
+    ASSERT_EVENTUALLY(connector->fetches > fetched);
     client.disconnect();
     const qint64 targetBefore = count("SELECT coalesce(target_op, 0) AS n FROM ks_local");
     const size_t logged = server->requestLog().size();
