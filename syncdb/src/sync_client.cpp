@@ -67,7 +67,9 @@ QCoro::Task<std::optional<SyncCredentials>> SyncConnector::prefetchCredentials()
     flight_ = flight;
     try {
         flight->result = co_await fetchCredentials();
-        prefetched_ = flight->result;
+        // A prefetch let go meanwhile (its session ended) keeps nothing for the next stream.
+        if (flight_ == flight)
+            prefetched_ = flight->result;
     } catch (...) {
         flight->error = std::current_exception();
     }
@@ -119,15 +121,18 @@ void SyncClient::updateStatus(const std::function<void(SyncStatus &)> &change)
 
 QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorArg, QVariantMap parametersArg)
 {
+    // Every connect begins a session of its own, also one without a disconnect before it.
+    endSession();
     connector_ = connectorArg;
     parameters_ = parametersArg;
     active_ = true;
+    const quint64 session = session_;
     retryTimer_.stop(); // this attempt replaces a pending retry
     // Taken before the stream opens: the client may go while it waits (the database closing, say),
     // and nothing of it is read then.
     QPointer<SyncClient> self(this);
     co_await openStream();
-    if (!self)
+    if (!self || session != session_)
         co_return;
     const bool answered = reply_ && reply_->error() == QNetworkReply::NoError &&
                           reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
@@ -142,17 +147,36 @@ QCoro::Task<void> SyncClient::connect(std::shared_ptr<SyncConnector> connectorAr
     }
 }
 
-void SyncClient::disconnect()
+void SyncClient::endSession()
 {
-    active_ = false;
-    if (db_ && !draining_)
-        db_->abortDownload();
+    ++session_;
     retryTimer_.stop();
     uploadTimer_.stop();
     stallTimer_.stop();
     lines_.clear();
-    if (reply_)
-        reply_->abort();
+    buffer_.clear();
+    // A checkpoint being handled now ends with the drain, which then rolls the download back.
+    streamEnded_ = true;
+    if (db_ && !draining_)
+        db_->abortDownload();
+    // Taken from the client first: the end of this stream is not reported as the end of the next
+    // session's, and what is left in it is not read.
+    if (QNetworkReply *reply = std::exchange(reply_, nullptr))
+        reply->abort();
+    credentials_.reset();
+    target_.reset();
+    held_ = false;
+    writeCheckpointOwed_ = false;
+    progress_ = {};
+    dropReason_.reset();
+    if (connector_)
+        connector_->dropPrefetched();
+}
+
+void SyncClient::disconnect()
+{
+    active_ = false;
+    endSession();
     updateStatus([](SyncStatus &s) {
         s.connected = false;
         s.connecting = false;
@@ -163,6 +187,9 @@ void SyncClient::disconnect()
 QCoro::Task<void> SyncClient::openStream()
 {
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
+    // The client went, was disconnected or serves another session since this stream began.
+    const auto ended = [&self, session, this] { return !self || !active_ || session != session_; };
     if (!db_ || !connector_)
         co_return;
     updateStatus([](SyncStatus &s) { s.connecting = true; });
@@ -171,7 +198,7 @@ QCoro::Task<void> SyncClient::openStream()
         if (!credentials)
             credentials = co_await connector_->fetchCredentials();
     } catch (const std::exception &e) {
-        if (!self)
+        if (!self || session != session_)
             co_return;
         const QString message = QString::fromUtf8(e.what());
         updateStatus([message](SyncStatus &s) {
@@ -182,7 +209,8 @@ QCoro::Task<void> SyncClient::openStream()
         scheduleRetry();
         co_return;
     }
-    if (!self || !active_)
+    // Credentials that answer after their session ended are never used, nor kept.
+    if (ended())
         co_return;
     if (!credentials) {
         updateStatus([](SyncStatus &s) { s.connecting = false; });
@@ -204,16 +232,16 @@ QCoro::Task<void> SyncClient::openStream()
         if (!co_await signalWhileAlive(this, &SyncClient::drained))
             co_return;
     }
-    if (!active_ || !db_)
+    if (ended() || !db_)
         co_return;
     const QString sql = QStringLiteral("SELECT name, last_op_id FROM ks_buckets ORDER BY name");
     const Rows known = co_await db_->getAll(sql);
     // The client may have been disconnected or destroyed while the read ran.
-    if (!self || !active_ || !db_)
+    if (ended() || !db_)
         co_return;
     const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
     const Row local = co_await db_->get(clientSql);
-    if (!self || !active_)
+    if (ended())
         co_return;
     json buckets = json::array();
     for (const Row &r : known)
@@ -240,7 +268,7 @@ QCoro::Task<void> SyncClient::openStream()
     // A checkpoint the last stream left unfinished starts again from the last applied one.
     if (!draining_)
         co_await db_->abortDownload();
-    if (!self || !active_ || !db_)
+    if (ended() || !db_)
         co_return;
     streamEnded_ = false;
     QNetworkReply *reply = nam_.post(request, QByteArray::fromStdString(body.dump()));
@@ -375,8 +403,9 @@ void SyncClient::scheduleRetry()
 QCoro::Task<void> SyncClient::drain()
 {
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
     draining_ = true;
-    while (self && !lines_.empty()) {
+    while (self && session == session_ && !lines_.empty()) {
         const QByteArray raw = lines_.front().raw;
         const QFuture<ParsedLine> parsed = lines_.front().parsed;
         lines_.pop_front();
@@ -421,6 +450,7 @@ QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg, QFuture<ParsedLine> p
     const QByteArray raw = rawArg;
     const QFuture<ParsedLine> parsed = parsedArg;
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
     if (!db_)
         co_return;
     // Applied as it arrives while nothing holds the checkpoint back; staged otherwise.
@@ -428,7 +458,7 @@ QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg, QFuture<ParsedLine> p
     if (target_ && !writeCheckpointOwed_)
         covered = target_->writeCheckpoint.value_or(target_->lastOpId);
     const qint64 ops = co_await db_->downloadDataLine(raw, covered, parsed);
-    if (!self)
+    if (!self || session != session_)
         co_return;
     progress_.downloadedOperations = std::min(progress_.totalOperations, progress_.downloadedOperations + ops);
     const DownloadProgress progress = progress_;
@@ -442,6 +472,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
 {
     const json line = lineArg;
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
     if (!db_)
         co_return;
     if (line.contains("checkpoint")) {
@@ -488,7 +519,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         if (writeCheckpointOwed_ && !db_->downloadOpen()) {
             // The write checkpoint of the last upload is not known yet: ask again, hold meanwhile.
             co_await fetchWriteCheckpoint();
-            if (!self || !db_)
+            if (!self || !db_ || session != session_)
                 co_return;
             if (writeCheckpointOwed_) {
                 held_ = held_ || !partial;
@@ -496,7 +527,7 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
             }
         }
         const ApplyResult result = co_await db_->completeCheckpoint(cp, priority);
-        if (!self)
+        if (!self || session != session_)
             co_return;
         if (result == ApplyResult::ChecksumFailed) {
             // Reconnects after the retry delay, from the reset bucket; the rest of this stream is not staged.
@@ -530,6 +561,7 @@ QCoro::Task<void> SyncClient::upload()
     QPointer<SyncClient> self(this);
     if (uploading_ || !db_ || !connector_ || !active_)
         co_return;
+    const quint64 session = session_;
     uploading_ = true;
     updateStatus([](SyncStatus &s) { s.uploading = true; });
     bool failed = false;
@@ -537,7 +569,7 @@ QCoro::Task<void> SyncClient::upload()
     try {
         for (;;) {
             auto next = co_await db_->getNextCrudTransaction();
-            if (!next || !self)
+            if (!next || !self || session != session_)
                 break;
             sent = true;
             // Owed from the start: once the connector completes the transaction the queue is empty,
@@ -548,9 +580,13 @@ QCoro::Task<void> SyncClient::upload()
             co_await connector_->uploadData(*db_);
             if (!self)
                 co_return;
+            if (session != session_)
+                break;
             auto after = co_await db_->getNextCrudTransaction();
             if (!self)
                 co_return;
+            if (session != session_)
+                break;
             // An upload that did not complete the head transaction counts as an error.
             if (after && after->transactionId == next->transactionId) {
                 failed = true;
@@ -573,6 +609,13 @@ QCoro::Task<void> SyncClient::upload()
         if (!failed)
             s.uploadError.reset();
     });
+    if (session != session_) {
+        // The session ended while this upload ran: its write checkpoint and its held checkpoint
+        // ended with it. The next session's upload, kept waiting by this one, goes now.
+        if (active_)
+            uploadTimer_.start(0);
+        co_return;
+    }
     if (failed) {
         uploadTimer_.start(retryDelayMs);
         co_return;
@@ -580,13 +623,13 @@ QCoro::Task<void> SyncClient::upload()
     if (sent) {
         writeCheckpointOwed_ = true;
         co_await fetchWriteCheckpoint();
-        if (!self)
+        if (!self || session != session_)
             co_return;
     }
     if (held_ && target_ && !writeCheckpointOwed_) {
         const Checkpoint cp = *target_;
         const ApplyResult result = co_await db_->applyCheckpoint(cp);
-        if (self && result == ApplyResult::Applied) {
+        if (self && session == session_ && result == ApplyResult::Applied) {
             held_ = false;
             updateStatus([](SyncStatus &s) {
                 s.downloading = false;
@@ -599,14 +642,17 @@ QCoro::Task<void> SyncClient::upload()
 QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
 {
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
     if (!db_ || !credentials_)
         co_return;
+    // Asked with the credentials of the session that owes it, and only while that session lasts.
+    const SyncCredentials credentials = *credentials_;
     try {
         const QString clientSql = QStringLiteral("SELECT client_id FROM ks_local WHERE id = 1");
         const Row local = co_await db_->get(clientSql);
-        if (!self || !credentials_)
+        if (!self || session != session_)
             co_return;
-        QString base = credentials_->endpoint;
+        QString base = credentials.endpoint;
         while (base.endsWith(QLatin1Char('/')))
             base.chop(1);
         QUrl url(base + QStringLiteral("/write-checkpoint2.json"));
@@ -614,7 +660,7 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
         query.addQueryItem(QStringLiteral("client_id"), local.value(QStringLiteral("client_id")).toString());
         url.setQuery(query);
         QNetworkRequest request(url);
-        request.setRawHeader("Authorization", "Token " + credentials_->token.toUtf8());
+        request.setRawHeader("Authorization", "Token " + credentials.token.toUtf8());
         request.setTransferTimeout(30000);
         QNetworkReply *reply = nam_.get(request);
         // The wait ends also when the client goes first, and its replies with it.
@@ -622,7 +668,7 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
         if (!finished || !self)
             co_return;
         reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError)
+        if (session != session_ || reply->error() != QNetworkReply::NoError)
             co_return; // asked again at the next checkpoint
         const json body = parseStreamLine(reply->readAll());
         if (body.is_discarded() || !body.is_object() || !body.contains("data") || !body["data"].is_object() ||
@@ -634,7 +680,7 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
         };
         co_await db_->writeRaw(work);
         // Read during an upload, the write checkpoint may precede what that upload still sends.
-        if (self && !uploading_)
+        if (self && session == session_ && !uploading_)
             writeCheckpointOwed_ = false;
     } catch (const std::exception &) {
         // Asked again at the next checkpoint.
@@ -644,11 +690,12 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
 QCoro::Task<void> SyncClient::startProgress()
 {
     QPointer<SyncClient> self(this);
+    const quint64 session = session_;
     if (!db_ || !target_)
         co_return;
     const QString sql = QStringLiteral("SELECT name, count FROM ks_buckets");
     const Rows have = co_await db_->getAll(sql);
-    if (!self || !target_)
+    if (!self || session != session_ || !target_)
         co_return;
     QMap<QString, qint64> local;
     for (const Row &r : have)

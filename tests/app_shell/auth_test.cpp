@@ -5,7 +5,10 @@
 #include "core/cache/cache_controller.h"
 #include "core/cache/storage_box.h"
 #include "core/error/exceptions.h"
+#include "core/session/session_context.h"
 #include "services/auth/auth_service.h"
+#include "support/eventually.h"
+#include "support/held_answers.h"
 #include "support/temp_home.h"
 
 #include <QCoro/QCoroTask>
@@ -29,6 +32,8 @@ class FakeApi : public ApiConsumer {
 public:
     std::vector<Call> calls;
     std::map<QString, std::function<Json(const Call &)>> answers;
+    // Paths whose answers the test releases one by one.
+    std::map<QString, std::shared_ptr<Held<Json>>> held;
 
     QCoro::Task<Json> get(QString path, Json, HttpHeaders headers) override
     {
@@ -36,6 +41,12 @@ public:
     }
     QCoro::Task<Json> post(QString path, std::optional<Json> data, HttpHeaders headers, bool, QMap<QString, FormFile>) override
     {
+        if (const auto waiting = held.find(path); waiting != held.end()) {
+            calls.push_back(Call{"POST", path, data, headers});
+            const std::shared_ptr<Held<Json>> answers = waiting->second;
+            Json later = co_await answers->next();
+            co_return later;
+        }
         co_return answer(Call{"POST", path, data, headers});
     }
     QCoro::Task<Json> put(QString path, Json data) override { co_return answer(Call{"PUT", path, data, {}}); }
@@ -337,6 +348,37 @@ TEST_F(AuthTest, SyncTokenAndEndpoint)
     EXPECT_FALSE(QCoro::waitFor(ctl().getPowerSyncJWTToken()));
     ASSERT_TRUE(ctl().powerSyncError.has_value());
     EXPECT_NE(*ctl().powerSyncError, "PowerSync token fetch failed: Forbidden");
+}
+
+// A sync token that answers after its session ended (a sign-out, then another user on another
+// pharmacy) is not stored: the next session never finds the last one's token.
+TEST_F(AuthTest, ASyncTokenAnsweredAfterItsSessionEndedIsNotStored)
+{
+    const auto signInAs = [this](const char *id, const char *token, const char *org) {
+        QCoro::waitFor(service->saveToken(token));
+        selectRole(roleJson("manager", Json::array(), org));
+        ctl().user = User::fromJson(userJson(id, id));
+        ctl().isLoggedIn = true;
+        emit ctl().changed();
+    };
+    signInAs("user-a", "sign-in-a", "org-a");
+    auto held = std::make_shared<Held<Json>>();
+    api.held["powersync/token"] = held;
+    auto stored = std::make_shared<std::optional<bool>>();
+    QObject context;
+    QCoro::connect(ctl().getPowerSyncJWTToken(), &context, [stored](bool ok) { *stored = ok; });
+    ASSERT_TRUE(eventually([held] { return held->answers.size() == 1; }));
+
+    QCoro::waitFor(service->clearAuth());
+    ctl().user.reset();
+    ctl().isLoggedIn = false;
+    emit ctl().changed();
+    signInAs("user-b", "sign-in-b", "org-b");
+    held->release(0, Json{{"powersync_token", "ps-of-a"}, {"powersync_url", "https://sync.example.com"}});
+    ASSERT_TRUE(eventually([stored] { return stored->has_value(); }));
+    EXPECT_FALSE(**stored);
+    EXPECT_NE(service->getPowerSyncToken(), "ps-of-a");
+    SessionContext::clear();
 }
 
 TEST_F(AuthTest, ProfileRefreshFollowsTheSelectedPharmacy)

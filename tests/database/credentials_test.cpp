@@ -1,3 +1,4 @@
+#include "core/session/session_context.h"
 #include "services/sync/power_sync_manager.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "support/await_task.h"
@@ -14,12 +15,15 @@ struct FakeSession {
     QString endpointAfterRequest;
     int requests = 0;
     QStringList endpointChanges;
+    std::function<void()> duringRequest;
 
     KaveloPowerSyncConnector::Session session()
     {
         KaveloPowerSyncConnector::Session s;
         s.requestToken = [this]() -> QCoro::Task<bool> {
             ++requests;
+            if (duringRequest)
+                duringRequest();
             if (!endpointAfterRequest.isEmpty())
                 endpoint = endpointAfterRequest;
             co_return requestSucceeds;
@@ -90,4 +94,27 @@ TEST(SyncCredentials, AnnouncedAddressChangeIsNotedOnce)
     ASSERT_TRUE(c.cachedCredentials().has_value());
     EXPECT_EQ(c.cachedCredentials()->token, "tok-2");
     EXPECT_EQ(c.cachedCredentials()->endpoint, "https://sync.two");
+}
+
+// A token request that outlives its session (a sign-out, another user) gives nothing: neither its own
+// answer nor the stored token in its place, and nothing is kept for later.
+TEST(SyncCredentials, ARequestThatOutlivesItsSessionGivesNoToken)
+{
+    int n = 0;
+    for (const bool succeeds : {true, false}) {
+        SCOPED_TRACE(succeeds ? "answered" : "refused");
+        FakeSession f;
+        f.requestSucceeds = succeeds;
+        f.stored = "tok-of-another-session";
+        f.duringRequest = [&n] {
+            SessionState next;
+            next.userId = QStringLiteral("user-%1").arg(++n);
+            SessionContext::publish(next);
+        };
+        KaveloPowerSyncConnector c(f.session());
+        EXPECT_THROW(awaitTask(c.fetchCredentials()), _TransientCredentialsFailure);
+        EXPECT_FALSE(c.cachedCredentials().has_value());
+        EXPECT_FALSE(c.lastProvidedToken.has_value());
+    }
+    SessionContext::clear();
 }

@@ -1,5 +1,6 @@
 // Delivering a rescue dump: the multipart request and its own headers, how answers become results and
 // sentences, the send time-out, the kept file, and the spool's default delivery against the stand-in.
+#include "core/session/session_context.h"
 #include "pending_op.h"
 #include "bindings/init_configuration.h"
 #include "bindings/init_power_sync.h"
@@ -392,7 +393,7 @@ TEST_F(DumpStandinTest, StartUpOpensTheSpoolAndTheDatabasePhaseDeliversItsDumps)
     EXPECT_EQ(spool._entries().front()["reference"], "ref-2"); // kept until its owner signs in again
 }
 
-TEST_F(DumpDeliveryTest, RescueDumpsCarryNoAccountSecrets)
+TEST_F(DumpDeliveryTest, RescueDumpsHoldOnlyTheSignedInPharmacysChangesAndNoAccountSecrets)
 {
     AppStorage::resetForTests();
     QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
@@ -410,8 +411,19 @@ TEST_F(DumpDeliveryTest, RescueDumpsCarryNoAccountSecrets)
                             std::nullopt, std::nullopt};
     batch.ops = {user};
     awaitTask(parked.addBatch(batch));
+    SidelinedBatch elsewhere = batch; // another pharmacy's: not in this pharmacy's dump
+    elsewhere.id = QStringLiteral("b2");
+    elsewhere.organizationId = QStringLiteral("org-2");
+    awaitTask(parked.addBatch(elsewhere));
+    // With nobody signed in there is no dump.
+    EXPECT_FALSE(awaitTask(PendingSyncDumpBuilder::build(QStringLiteral("session_expired"))).has_value());
 
+    SessionState session;
+    session.userId = QStringLiteral("u1");
+    session.organizationId = QStringLiteral("org-1");
+    SessionContext::publish(session);
     const std::optional<PendingSyncDump> dump = awaitTask(PendingSyncDumpBuilder::build(QStringLiteral("logout")));
+    SessionContext::clear();
     Registry::install(nullptr);
     ASSERT_TRUE(dump.has_value());
     ASSERT_EQ(dump->operations.size(), 1u);

@@ -1,6 +1,7 @@
 // The rescue dump spool: delivery only with a session, failures recorded, corrupt and missing files.
 #include "pending_op.h"
 #include "core/cache/app_storage.h"
+#include "core/session/session_context.h"
 #include "services/sync/pending_sync_dump_builder.h"
 #include "services/sync/pending_sync_dump_spool.h"
 #include "support/await_task.h"
@@ -34,7 +35,7 @@ protected:
         QCoro::waitFor(AppStorage::init(QStringLiteral("dev")));
         spool.sessionToken = [this] { return token; };
         spool.currentUserId = [] { return std::optional<QString>(QStringLiteral("user-7")); };
-        spool.upload = [this](PendingSyncDump dump) -> QCoro::Task<PendingSyncDumpUploadResult> {
+        spool.upload = [this](PendingSyncDump dump, QString) -> QCoro::Task<PendingSyncDumpUploadResult> {
             delivered.push_back(dump.reference);
             PendingSyncDumpUploadResult copy = answer;
             co_return copy;
@@ -108,4 +109,40 @@ TEST_F(SpoolTest, CaptureSpoolsTheBuiltDumpAndSlowCaptureGivesNothing)
     EXPECT_FALSE(entry("cap").is_null());
     spool.buildDump = []() -> QCoro::Task<std::optional<PendingSyncDump>> { co_return std::nullopt; };
     EXPECT_EQ(awaitTask(spool.captureBeforeForcedTeardown()), std::nullopt);
+}
+
+// A switch of account during a flush: the dumps of the account that was are not sent under the next
+// one's token, and each goes with the token its owner was checked with. A dump without its account is
+// never sent, nor is one kept.
+TEST_F(SpoolTest, ASwitchOfAccountDuringAFlushSendsNothingUnderTheNextAccount)
+{
+    token = QStringLiteral("tok-a");
+    QString user = QStringLiteral("user-7");
+    spool.currentUserId = [&user] { return std::optional<QString>(user); };
+    awaitTask(spool._add(dumpOf("nobody", QString())));
+    awaitTask(spool._add(dumpOf("a1", "user-7")));
+    awaitTask(spool._add(dumpOf("a2", "user-7")));
+    std::vector<std::pair<std::string, std::string>> sent;
+    spool.upload = [&](PendingSyncDump dump, QString with) -> QCoro::Task<PendingSyncDumpUploadResult> {
+        sent.emplace_back(dump.reference.toStdString(), with.toStdString());
+        if (sent.size() == 1) { // B signs in while the first is on its way
+            token = QStringLiteral("tok-b");
+            user = QStringLiteral("user-b");
+            SessionState b;
+            b.userId = user;
+            b.organizationId = QStringLiteral("org-b");
+            SessionContext::publish(b);
+        }
+        co_return PendingSyncDumpUploadResult{true, std::nullopt, 200, std::nullopt};
+    };
+    awaitTask(spool.flush());
+    awaitTask(spool.flush());
+    EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{{"a1", "tok-a"}}));
+    EXPECT_FALSE(entry("a2").is_null());
+    EXPECT_FALSE(entry("nobody").is_null());
+
+    spool.buildDump = []() -> QCoro::Task<std::optional<PendingSyncDump>> { co_return dumpOf("ownerless", QString()); };
+    EXPECT_EQ(awaitTask(spool.captureBeforeForcedTeardown()), std::nullopt);
+    EXPECT_TRUE(entry("ownerless").is_null());
+    SessionContext::clear();
 }

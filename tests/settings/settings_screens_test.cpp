@@ -563,7 +563,7 @@ TEST_F(SettingsTest, DeletionAsksFirstNeedsAReasonSendsTheNoteAndSignsOut)
         dump.operations = {pendingOp(QStringLiteral("ps_crud"), QStringLiteral("PATCH"), QStringLiteral("users"), dump.userId.value_or(QString()))};
         co_return dump;
     };
-    spool.upload = [](PendingSyncDump) -> QCoro::Task<PendingSyncDumpUploadResult> { co_return PendingSyncDumpUploadResult{}; };
+    spool.upload = [](PendingSyncDump, QString) -> QCoro::Task<PendingSyncDumpUploadResult> { co_return PendingSyncDumpUploadResult{}; };
     auto *screen = show(new DeleteAccountScreen(false), "/delete_account_screen");
     ASSERT_EVENTUALLY(screen->reasonRows().size() == 3);
     const QString confirmTitle = QStringLiteral("Are you sure you want to delete your account?");

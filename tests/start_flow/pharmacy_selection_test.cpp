@@ -112,6 +112,9 @@ TEST_F(PharmacyTest, DisabledEmployeeIsSignedOutAndStays)
 TEST_F(PharmacyTest, DisabledEmployeeSignOutRescuesUnsentChangesIntoTheSpool)
 {
     userWithRoles({{"org-a", true, "employee"}});
+    SessionState signedIn; // the dump is of the account signed in
+    signedIn.userId = QStringLiteral("user-7");
+    SessionContext::publish(signedIn);
     QCoro::waitFor(PowerSyncManager::initialize()); // open, not connected: no pharmacy selected yet
     awaitTask([]() -> QCoro::Task<void> {
         co_await PowerSyncManager::execute("INSERT INTO employees (id, user_id, organization_id, is_active) VALUES "
@@ -125,6 +128,8 @@ TEST_F(PharmacyTest, DisabledEmployeeSignOutRescuesUnsentChangesIntoTheSpool)
     EXPECT_EQ(spooled.front()["reference"], reference->toStdString());
     EXPECT_EQ(spooled.front()["trigger"], "session_expired");
     EXPECT_EQ(spooled.front()["queuedCount"], 1);
+    EXPECT_EQ(spooled.front()["userId"], "user-7");
+    SessionContext::clear();
 }
 
 TEST_F(PharmacyTest, UpdateDialogForms)

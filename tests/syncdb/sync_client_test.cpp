@@ -1,10 +1,13 @@
 #include "support/eventually.h"
 #include "standin/standin_fixture.h"
 #include "support/await_task.h"
+#include "support/held_answers.h"
 
 #include <syncdb/sync_client.h>
 
 #include <QTest>
+
+#include <limits>
 
 using namespace standin_test;
 
@@ -291,4 +294,139 @@ TEST_F(SyncClientTest, AHeldCheckpointIsNotAppliedOnceANewerOneHasBegun)
                              10000);
     ASSERT_EVENTUALLY(!db.status().downloading);
     EXPECT_EQ(count("SELECT count(*) AS n FROM ks_oplog"), 0);
+}
+
+namespace {
+
+// A token service that never answers: every request for credentials fails.
+class RefusingConnector : public TestConnector {
+public:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        ++fetches;
+        throw std::runtime_error("token service unreachable");
+        co_return std::nullopt;
+    }
+};
+
+// Credentials answered at once for the first `atOnce` requests; the later ones wait for the test.
+class HeldConnector : public TestConnector {
+public:
+    QCoro::Task<std::optional<syncdb::SyncCredentials>> fetchCredentials() override
+    {
+        if (++fetches <= atOnce)
+            co_return syncdb::SyncCredentials{endpoint, token};
+        std::optional<syncdb::SyncCredentials> answer = co_await held.next();
+        co_return answer;
+    }
+    int atOnce = 0;
+    Held<std::optional<syncdb::SyncCredentials>> held;
+};
+
+// Runs a connect to its end without failing the case when the stream is turned away.
+QCoro::Task<void> connectQuietly(syncdb::SyncClient *client, std::shared_ptr<syncdb::SyncConnector> connector,
+                                 QVariantMap params, std::shared_ptr<bool> ended)
+{
+    try {
+        co_await client->connect(connector, params);
+    } catch (const std::exception &) {
+    }
+    *ended = true;
+}
+
+} // namespace
+
+// The next session on the same client starts with nothing of the last: while its token request fails
+// and a change waits to go up, no request carries the last session's token, no write checkpoint of it
+// is taken, and the checkpoint it held back is not applied.
+TEST_F(SyncClientTest, TheNextSessionUsesNoCredentialsOrCheckpointOfTheLast)
+{
+    awaitTask(client.connect(connector, params));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    // A local edit waits for its upload; the server's change meanwhile is staged and held.
+    client.uploadThrottleMs = 60000;
+    const QVariantList org{QString::fromUtf8(kOrgA)};
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", org));
+    server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ks_oplog") > 0 && db.status().downloadProgress &&
+                                 db.status().downloadProgress->downloadedOperations ==
+                                     db.status().downloadProgress->totalOperations,
+                             10000);
+    // The next keep-alive comes after the checkpoint's end: its prefetch shows that end was handled.
+    const int fetched = connector->fetches;
+    client.prefetchBelowSeconds = std::numeric_limits<int>::max();
+    ASSERT_EVENTUALLY(connector->fetches > fetched);
+    client.disconnect();
+    const qint64 targetBefore = count("SELECT coalesce(target_op, 0) AS n FROM ks_local");
+    const size_t logged = server->requestLog().size();
+
+    auto next = std::make_shared<RefusingConnector>();
+    next->endpoint = connector->endpoint;
+    client.retryDelayMs = 100;
+    client.uploadThrottleMs = 0;
+    const QVariantMap paramsB{{"organization_id", QString::fromUtf8(kOrgB)}};
+    EXPECT_THROW(awaitTask(client.connect(next, paramsB)), std::exception);
+    ASSERT_EVENTUALLY(next->uploaded == 1 && next->fetches >= 3);
+
+    const std::vector<standin::LoggedRequest> log = server->requestLog();
+    for (size_t i = logged; i < log.size(); ++i)
+        EXPECT_NE(log[i].authorization, "Token " + connector->token.toStdString()) << log[i].path;
+    EXPECT_EQ(count("SELECT coalesce(target_op, 0) AS n FROM ks_local"), targetBefore);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'"), 0);
+}
+
+// Credentials that answer after their session ended open no stream: not with the old token, not on
+// the next session's pharmacy. Nor does a prefetch that ends after its session was let go serve the
+// next session's stream.
+TEST_F(SyncClientTest, CredentialsAnsweredAfterTheirSessionEndedOpenNoStream)
+{
+    const std::string tokenA = "Token " + connector->token.toStdString();
+    const auto streamsWithA = [this, tokenA] {
+        int n = 0;
+        for (const standin::LoggedRequest &r : server->requestLog())
+            n += r.path.find("sync/stream") != std::string::npos && r.authorization == tokenA;
+        return n;
+    };
+    const QVariantMap paramsB{{"organization_id", QString::fromUtf8(kOrgB)}};
+    const QString tokenB = QString::fromStdString(syncToken(login("b@test.kavelo"), kOrgB));
+
+    // A's token request waits; A signs out, B signs in on pharmacy B, then A's answer comes.
+    auto late = std::make_shared<HeldConnector>();
+    late->endpoint = connector->endpoint;
+    late->token = connector->token;
+    auto lateEnded = std::make_shared<bool>(false);
+    QObject context;
+    QCoro::connect(connectQuietly(&client, late, params, lateEnded), &context, [] {});
+    ASSERT_EVENTUALLY(late->held.answers.size() == 1);
+    client.disconnect();
+    auto b = std::make_shared<TestConnector>();
+    b->endpoint = connector->endpoint;
+    b->token = tokenB;
+    awaitTask(client.connect(b, paramsB));
+    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    late->held.release(0, syncdb::SyncCredentials{connector->endpoint, connector->token});
+    ASSERT_EVENTUALLY(*lateEnded);
+    EXPECT_EQ(streamsWithA(), 0);
+    EXPECT_TRUE(db.status().connected);
+    client.disconnect();
+
+    // The same connector serves both sessions; its prefetch for A ends after A's session was let go.
+    auto shared = std::make_shared<HeldConnector>();
+    shared->endpoint = connector->endpoint;
+    shared->token = connector->token;
+    shared->atOnce = 1;
+    awaitTask(client.connect(shared, params));
+    const int streamsOfA = streamsWithA();
+    auto prefetchEnded = std::make_shared<bool>(false);
+    QCoro::connect(shared->prefetchCredentials(), &context,
+                   [prefetchEnded](const std::optional<syncdb::SyncCredentials> &) { *prefetchEnded = true; });
+    ASSERT_EVENTUALLY(shared->held.answers.size() == 1);
+    client.disconnect();
+    shared->held.release(0, syncdb::SyncCredentials{connector->endpoint, connector->token});
+    ASSERT_EVENTUALLY(*prefetchEnded);
+    EXPECT_FALSE(shared->hasPrefetched());
+    shared->token = tokenB;
+    shared->atOnce = 3;
+    awaitTask(client.connect(shared, paramsB));
+    EXPECT_EQ(streamsWithA(), streamsOfA);
 }

@@ -1,7 +1,9 @@
+#include "core/api_helper/app_interceptors.h"
 #include "core/api_helper/http_client.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "core/session/session_context.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 #include "services/upload/sidelined_uploads_service.h"
@@ -248,4 +250,89 @@ TEST_F(SidelinedTest, TimerRetriesOnItsInterval)
     awaitTask(timed->init());
     awaitTask(timed->addBatch(batchOf("batch|t", "customers", "c1")));
     ASSERT_EVENTUALLY(timed->getAll().isEmpty());
+}
+
+namespace {
+
+// Runs a step once, as the first answer comes back (before the stages after it see a refusal).
+class AfterFirstAnswer : public Interceptor {
+public:
+    explicit AfterFirstAnswer(std::function<void()> step) : step_(std::move(step)) {}
+    QCoro::Task<void> onResponse(const RequestOptions &, HttpResponse &) override
+    {
+        runOnce();
+        co_return;
+    }
+    QCoro::Task<void> onError(HttpError &) override
+    {
+        runOnce();
+        co_return;
+    }
+
+private:
+    void runOnce()
+    {
+        if (const std::function<void()> step = std::exchange(step_, nullptr))
+            step();
+    }
+    std::function<void()> step_;
+};
+
+SessionState sessionOf(const char *user, const char *organization)
+{
+    SessionState s;
+    s.userId = QString::fromUtf8(user);
+    s.organizationId = QString::fromUtf8(organization);
+    return s;
+}
+
+} // namespace
+
+// A retry pass that a sign-out interrupts sends nothing more: no later request carries the old token,
+// the refusal of the request sent with it signs the next user out of nothing and rescues nothing, and
+// the retry timer stops with the session and starts again with the next.
+TEST_F(SidelinedTest, APassInterruptedBySignOutSendsNothingMoreAndSignsNobodyOut)
+{
+    AuthInterceptor::resetForTests();
+    int forcedSteps = 0;
+    const auto step = [&forcedSteps]() -> QCoro::Task<void> {
+        ++forcedSteps;
+        co_return;
+    };
+    AuthInterceptor::forcedSignOutSteps() = {step, step, [&forcedSteps](std::optional<QString>) -> QCoro::Task<void> {
+                                                 ++forcedSteps;
+                                                 co_return;
+                                             }};
+    QString token = "tok-a";
+    QString user = "user-a";
+    UploadSession::token = [&token] { return std::optional<QString>(token); };
+    UploadSession::currentUserId = [&user] { return std::optional<QString>(user); };
+    SessionContext::publish(sessionOf("user-a", "org-a"));
+    client.addInterceptor(std::make_shared<AfterFirstAnswer>([&] {
+        SessionContext::clear(); // A signs out …
+        EXPECT_FALSE(service->isRetryScheduled());
+        token = "tok-b"; // … and B signs in
+        user = "user-b";
+        SessionContext::publish(sessionOf("user-b", "org-a"));
+    }));
+    client.addInterceptor(std::make_shared<AuthInterceptor>());
+    for (const char *id : {"batch|1", "batch|2", "batch|3"})
+        awaitTask(service->addBatch(batchOf(id, "customers", id)));
+    for (int i = 0; i < 3; ++i) // the server ended A's session
+        server.script("/powersync/upload", {401, R"({"message":"Unauthenticated."})"});
+
+    awaitTask(service->retry());
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 1u);
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].header("Authorization"), "Bearer tok-a");
+    EXPECT_EQ(forcedSteps, 0);
+    EXPECT_FALSE(AuthInterceptor::isForcingLogout());
+    EXPECT_FALSE(CacheController().getString(CacheKeys::preservedQueueOwnerId));
+    EXPECT_TRUE(service->isRetryScheduled());
+    EXPECT_EQ(service->getAll().size(), 3); // they wait for B's next pass
+
+    SessionContext::clear();
+    AuthInterceptor::forcedSignOutSteps() = {};
+    AuthInterceptor::resetForTests();
 }

@@ -281,10 +281,17 @@ QCoro::Task<bool> AuthController::getPowerSyncJWTToken()
 {
     QPointer<AuthController> self(this);
     powerSyncError.reset();
+    // The answer belongs to the session that asked: one that ended meanwhile (a sign-out, another
+    // user, another pharmacy) has it dropped, never stored for the next.
+    const quint64 generation = SessionContext::generation();
     try {
         const Result<PowerSyncTokenModel> result = co_await service_.getJWTTokenOfPowerSync();
         if (!self)
             co_return false;
+        if (!SessionContext::isCurrent(generation)) {
+            powerSyncError = QStringLiteral("The session ended while its sync token was requested");
+            co_return false;
+        }
         if (result.isLeft()) {
             powerSyncError = result.failure().message();
             co_return false;
@@ -296,6 +303,11 @@ QCoro::Task<bool> AuthController::getPowerSyncJWTToken()
         }
         co_await service_.savePowerSyncToken(*model.powersyncToken);
         co_await service_.savePowerSyncEndpoint(model.powersyncUrl.value_or(QString()));
+        if (!SessionContext::isCurrent(generation)) {
+            // The session ended while the answer was written: it goes with that session.
+            co_await service_.savePowerSyncToken(QString());
+            co_return false;
+        }
         co_return true;
     } catch (const std::exception &error) {
         if (self)

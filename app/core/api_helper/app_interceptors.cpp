@@ -45,6 +45,8 @@ QCoro::Task<void> AuthInterceptor::onRequest(RequestOptions &options)
         options.headers.insert(QStringLiteral("organization_id"), *orgId);
     else
         options.headers.remove(QStringLiteral("organization_id"));
+    if (!options.sessionGeneration)
+        options.sessionGeneration = SessionContext::generation();
     co_return;
 }
 
@@ -373,6 +375,10 @@ void AuthInterceptor::_employmentRevokedNotice(const HttpResponse &response)
 
 QCoro::Task<void> AuthInterceptor::_handleUnauthorized(RequestOptions request)
 {
+    if (request.sessionGeneration && !SessionContext::isCurrent(*request.sessionGeneration)) {
+        logLine(QStringLiteral("401 to a request of a session that has ended — its own failure, no sign-out"));
+        co_return;
+    }
     std::exception_ptr error;
     try {
         const UnauthorizedCase kind = classifyUnauthorized(request);

@@ -46,6 +46,10 @@ struct RequestOptions {
     bool acceptEveryStatus = false;
     // When it fires, the request is aborted and fails with a cancellation.
     std::shared_ptr<CancelToken> cancelToken;
+    // The session generation the request belongs to (see SessionContext); the request stage sets it
+    // when the caller did not. A 401 to a request of a session that has ended is that request's own
+    // failure, never the end of the session signed in now.
+    std::optional<quint64> sessionGeneration;
 
     // The full address: base and path joined, then the query parameters.
     QString url() const;

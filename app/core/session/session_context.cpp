@@ -9,6 +9,24 @@ Observable<SessionState> &SessionContext::state()
     return holder;
 }
 
+namespace {
+quint64 &generationCounter()
+{
+    static quint64 counter = 1;
+    return counter;
+}
+} // namespace
+
+quint64 SessionContext::generation() { return generationCounter(); }
+
+void SessionContext::publish(SessionState value)
+{
+    const SessionState &before = current();
+    if (before.userId != value.userId || before.organizationId != value.organizationId)
+        ++generationCounter();
+    state().set(std::move(value));
+}
+
 std::optional<QString> SessionContext::actingUserId()
 {
     const SessionState &s = current();

@@ -32,8 +32,15 @@ class SessionContext {
 public:
     static Observable<SessionState> &state();
     static const SessionState &current() { return state().get(); }
-    static void publish(SessionState value) { state().set(std::move(value)); }
-    static void clear() { state().set(SessionState{}); }
+    // A change of the signed-in user or of the selected pharmacy ends the session that was: the
+    // generation moves on before the new record is announced.
+    static void publish(SessionState value);
+    static void clear() { publish(SessionState{}); }
+    // The session's generation. Work that belongs to a session (a request, a retry, a timer, a stream,
+    // an upload, a spool flush) takes it when it starts and compares it at every resume: once it has
+    // moved on, the work is dropped and its late answer is neither stored nor used.
+    static quint64 generation();
+    static bool isCurrent(quint64 generation) { return generation == SessionContext::generation(); }
     // Shared-terminal mode is published by the terminal operator service alone; the rest of the
     // record keeps its value.
     static void setSharedTerminal(bool on);

@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "core/cache/cache_controller.h"
 #include "core/config/env_config.h"
+#include "core/session/session_context.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/utils/clock.h"
 
@@ -64,6 +65,13 @@ QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fe
 QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fetch()
 {
     PowerSyncManager::clearLastSyncError();
+    // What this connector kept of an earlier session is not this one's.
+    const quint64 generation = SessionContext::generation();
+    if (generation != generation_) {
+        generation_ = generation;
+        cached_.reset();
+        lastProvidedToken.reset();
+    }
     if (session_.inBackground()) {
         const auto stored = session_.storedToken();
         if (!stored || stored->isEmpty())
@@ -72,6 +80,10 @@ QCoro::Task<std::optional<syncdb::SyncCredentials>> KaveloPowerSyncConnector::fe
     }
     const QString before = session_.currentEndpoint();
     const bool ok = co_await session_.requestToken();
+    // A token that answers after its session ended is neither used nor kept, nor is the stored one
+    // then given in its place.
+    if (!SessionContext::isCurrent(generation))
+        throw _TransientCredentialsFailure(QStringLiteral("the session ended while its token was requested"));
     if (ok) {
         const QString now = session_.currentEndpoint();
         if (now != before)

@@ -84,4 +84,5 @@ private:
 
     Session session_;
     std::optional<syncdb::SyncCredentials> cached_;
+    quint64 generation_ = 0; // the session generation cached_ and lastProvidedToken belong to
 };

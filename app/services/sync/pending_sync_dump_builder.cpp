@@ -209,7 +209,7 @@ std::vector<PendingSyncOp> PendingSyncDumpBuilder::psCrudRowsToOps(const QList<Q
 
 namespace {
 
-std::vector<PendingSyncOp> collectSidelined(const std::optional<QString> &organizationId)
+std::vector<PendingSyncOp> collectSidelined(const QString &organizationId)
 {
     std::vector<PendingSyncOp> ops;
     try {
@@ -217,7 +217,7 @@ std::vector<PendingSyncOp> collectSidelined(const std::optional<QString> &organi
             return ops;
         const QList<SidelinedBatch> batches = Registry::instance().get<SidelinedUploadsService>().getAll();
         for (const SidelinedBatch &batch : batches) {
-            if (organizationId && batch.organizationId != *organizationId)
+            if (batch.organizationId != organizationId)
                 continue;
             for (const SidelinedOperation &operation : batch.ops) {
                 PendingSyncOp op;
@@ -283,7 +283,17 @@ QCoro::Task<std::optional<PendingSyncDump>> PendingSyncDumpBuilder::build(QStrin
         organizationId = role->organization->id;
         organizationName = role->organization->name;
     }
-    std::vector<PendingSyncOp> operations = collectSidelined(organizationId);
+    // A dump belongs to the account signed in: with nobody signed in there is none. The parked batches
+    // go in only for a known pharmacy, and only that pharmacy's.
+    if (!userId || userId->isEmpty()) {
+        qInfo().noquote() << QStringLiteral("[PendingSyncDump] Nobody signed in — no dump");
+        co_return std::nullopt;
+    }
+    if (!organizationId || organizationId->isEmpty())
+        organizationId = SessionContext::organizationId();
+    std::vector<PendingSyncOp> operations;
+    if (organizationId && !organizationId->isEmpty())
+        operations = collectSidelined(*organizationId);
     std::vector<PendingSyncOp> queued = co_await collectPsCrud();
     for (PendingSyncOp &op : queued)
         operations.push_back(std::move(op));

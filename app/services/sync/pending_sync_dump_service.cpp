@@ -152,7 +152,14 @@ int PendingSyncDumpService::_sendTimeoutFor(qint64 size)
 QCoro::Task<PendingSyncDumpUploadResult> PendingSyncDumpService::upload(PendingSyncDump dump)
 {
     const std::optional<QString> token = UploadSession::token ? UploadSession::token() : std::nullopt;
-    if (!token || token->isEmpty())
+    PendingSyncDumpUploadResult result = co_await uploadWithToken(std::move(dump), token.value_or(QString()));
+    co_return result;
+}
+
+QCoro::Task<PendingSyncDumpUploadResult> PendingSyncDumpService::uploadWithToken(PendingSyncDump dump, QString tokenArg)
+{
+    const std::optional<QString> token = tokenArg.isEmpty() ? std::nullopt : std::optional<QString>(tokenArg);
+    if (!token)
         co_return PendingSyncDumpUploadResult{false, std::nullopt, std::nullopt, QStringLiteral("missing_token")};
 
     PendingSyncDumpUploadResult result;

@@ -24,8 +24,10 @@ class PendingSyncDumpService {
 public:
     PendingSyncDumpService() = delete;
 
-    // Never fails: every failure is a result.
+    // Never fails: every failure is a result. Sent with the session's token.
     static QCoro::Task<PendingSyncDumpUploadResult> upload(PendingSyncDump dump);
+    // The same, sent with the token given (the one its owner's session was checked with).
+    static QCoro::Task<PendingSyncDumpUploadResult> uploadWithToken(PendingSyncDump dump, QString token);
     // The path of the written script, or none (the error is reported).
     static QCoro::Task<std::optional<QString>> writeToDisk(PendingSyncDump dump);
     // Writes the script as writeToDisk does and opens or shares it; true when that worked.

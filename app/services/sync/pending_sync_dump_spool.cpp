@@ -3,6 +3,7 @@
 #include "core/cache/app_storage.h"
 #include "core/cache/storage_box.h"
 #include "core/error/app_errors.h"
+#include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/session_teardown.h"
@@ -32,9 +33,10 @@ QString textOf(const nlohmann::ordered_json &entry, const char *key)
 
 PendingSyncDumpSpool::PendingSyncDumpSpool(QObject *parent) : QObject(parent)
 {
-    upload = PendingSyncDumpService::upload;
+    upload = PendingSyncDumpService::uploadWithToken;
     sessionToken = [] { return UploadSession::token ? UploadSession::token() : std::nullopt; };
     currentUserId = [] { return UploadSession::currentUserId ? UploadSession::currentUserId() : std::nullopt; };
+    currentOrganizationId = [] { return UploadSession::organizationId ? UploadSession::organizationId() : std::nullopt; };
 }
 
 QString PendingSyncDumpSpool::_folder() { return PendingSyncDumpFiles::folder(); }
@@ -163,46 +165,57 @@ QCoro::Task<void> PendingSyncDumpSpool::flush()
     if (list.empty())
         co_return;
     flushing_ = true;
+    // The flush belongs to the session it began in and stops once that session has ended.
+    const quint64 generation = SessionContext::generation();
     QString failure;
     try {
-        const std::optional<QString> token = sessionToken ? sessionToken() : std::nullopt;
-        const std::optional<QString> owner = currentUserId ? currentUserId() : std::nullopt;
-        if (token && !token->isEmpty()) {
-            for (const Json &entry : list) {
-                const QString reference = textOf(entry, "reference");
-                if (reference.isEmpty())
-                    continue;
-                // A dump is delivered only under the account that wrote it.
-                const QString writer = textOf(entry, "userId");
-                if (!writer.isEmpty() && writer != owner.value_or(QString()))
-                    continue;
-                _RehydrateResult read = _rehydrate(entry);
-                if (read.state == _RehydrateState::corrupt) {
-                    logLine(QStringLiteral("[SyncDumpSpool] ") + reference + QStringLiteral(" is unreadable — KEEPING for manual recovery"));
-                    PendingSyncDumpUploadResult corrupt{false, std::nullopt, std::nullopt, QStringLiteral("local_file_corrupt")};
-                    co_await _recordFailure(reference, corrupt);
-                    continue;
-                }
-                if (read.state == _RehydrateState::missing) {
-                    logLine(QStringLiteral("[SyncDumpSpool] Dropping ") + reference + QStringLiteral(" — backing files missing"));
-                    co_await _remove(reference, false);
-                    continue;
-                }
-                PendingSyncDumpUploadResult result;
-                if (upload)
-                    result = co_await upload(*read.dump);
-                else
-                    result.error = QStringLiteral("no delivery installed");
-                if (result.accepted) {
-                    co_await _remove(reference, true);
-                    logLine(QStringLiteral("[SyncDumpSpool] Delivered ") + reference + QStringLiteral(" (")
-                            + QString::number(read.dump->operations.size()) + QStringLiteral(" op(s))"));
-                } else {
-                    co_await _recordFailure(reference, result);
-                    logLine(QStringLiteral("[SyncDumpSpool] Delivery FAILED ") + reference + QStringLiteral(" status=")
-                            + (result.statusCode ? QString::number(*result.statusCode) : QStringLiteral("null"))
-                            + QStringLiteral(" (") + result.error.value_or(QString()) + QStringLiteral(")"));
-                }
+        for (const Json &entry : list) {
+            if (!SessionContext::isCurrent(generation))
+                break;
+            const QString reference = textOf(entry, "reference");
+            if (reference.isEmpty())
+                continue;
+            // Read for each dump, together: the token it is sent with and the account and pharmacy
+            // that token stands for.
+            const std::optional<QString> token = sessionToken ? sessionToken() : std::nullopt;
+            if (!token || token->isEmpty())
+                break;
+            const std::optional<QString> owner = currentUserId ? currentUserId() : std::nullopt;
+            const std::optional<QString> pharmacy = currentOrganizationId ? currentOrganizationId() : std::nullopt;
+            // A dump is delivered only under the account that wrote it and, when it names one, that
+            // pharmacy; one without a writer never.
+            const QString writer = textOf(entry, "userId");
+            const QString writtenFor = textOf(entry, "organizationId");
+            if (writer.isEmpty() || writer != owner.value_or(QString()))
+                continue;
+            if (!writtenFor.isEmpty() && writtenFor != pharmacy.value_or(QString()))
+                continue;
+            _RehydrateResult read = _rehydrate(entry);
+            if (read.state == _RehydrateState::corrupt) {
+                logLine(QStringLiteral("[SyncDumpSpool] ") + reference + QStringLiteral(" is unreadable — KEEPING for manual recovery"));
+                PendingSyncDumpUploadResult corrupt{false, std::nullopt, std::nullopt, QStringLiteral("local_file_corrupt")};
+                co_await _recordFailure(reference, corrupt);
+                continue;
+            }
+            if (read.state == _RehydrateState::missing) {
+                logLine(QStringLiteral("[SyncDumpSpool] Dropping ") + reference + QStringLiteral(" — backing files missing"));
+                co_await _remove(reference, false);
+                continue;
+            }
+            PendingSyncDumpUploadResult result;
+            if (upload)
+                result = co_await upload(*read.dump, *token);
+            else
+                result.error = QStringLiteral("no delivery installed");
+            if (result.accepted) {
+                co_await _remove(reference, true);
+                logLine(QStringLiteral("[SyncDumpSpool] Delivered ") + reference + QStringLiteral(" (")
+                        + QString::number(read.dump->operations.size()) + QStringLiteral(" op(s))"));
+            } else {
+                co_await _recordFailure(reference, result);
+                logLine(QStringLiteral("[SyncDumpSpool] Delivery FAILED ") + reference + QStringLiteral(" status=")
+                        + (result.statusCode ? QString::number(*result.statusCode) : QStringLiteral("null"))
+                        + QStringLiteral(" (") + result.error.value_or(QString()) + QStringLiteral(")"));
             }
         }
     } catch (const std::exception &error) {
@@ -224,6 +237,10 @@ QCoro::Task<std::optional<QString>> PendingSyncDumpSpool::_capture()
         dump = co_await PendingSyncDumpBuilder::build(QStringLiteral("session_expired"));
     if (!dump) {
         logLine(QStringLiteral("[SyncDumpSpool] Nothing pending — no dump captured"));
+        co_return std::nullopt;
+    }
+    if (!dump->userId || dump->userId->isEmpty()) {
+        logLine(QStringLiteral("[SyncDumpSpool] A dump without its account is not kept"));
         co_return std::nullopt;
     }
     const QString reference = dump->reference;

@@ -35,11 +35,13 @@ public:
     int flushIntervalMs = 180000;
     int captureLimitMs = 20000;
 
-    // The delivery, the session token and the signed-in user's id. By default the rescue upload and
-    // the signed-in session; tests replace them.
-    std::function<QCoro::Task<PendingSyncDumpUploadResult>(PendingSyncDump)> upload;
+    // The delivery (of a dump with the token given), the session token, the signed-in user's id and
+    // the selected pharmacy's. By default the rescue upload and the signed-in session; tests replace
+    // them.
+    std::function<QCoro::Task<PendingSyncDumpUploadResult>(PendingSyncDump, QString token)> upload;
     std::function<std::optional<QString>()> sessionToken;
     std::function<std::optional<QString>()> currentUserId;
+    std::function<std::optional<QString>()> currentOrganizationId;
     std::function<QCoro::Task<std::optional<PendingSyncDump>>()> buildDump; // default: the builder
 
     QCoro::Task<std::optional<QString>> _capture();

@@ -5,6 +5,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/config/api_config.h"
 #include "core/error/app_errors.h"
+#include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_qt.h"
 #include "services/upload/headless_upload_core.h"
@@ -89,6 +90,17 @@ QCoro::Task<void> SidelinedUploadsService::init()
     retryTimer_->setInterval(retryIntervalMs);
     connect(retryTimer_.get(), &QTimer::timeout, this, [this] { retry(); });
     retryTimer_->start();
+    // The retries belong to the session: its end stops them, the next signed-in session starts them
+    // afresh.
+    timerGeneration_ = SessionContext::generation();
+    connect(&SessionContext::state(), &ObservableBase::changed, this, [this] {
+        if (SessionContext::isCurrent(timerGeneration_) || !retryTimer_)
+            return;
+        timerGeneration_ = SessionContext::generation();
+        retryTimer_->stop();
+        if (SessionContext::userId())
+            retryTimer_->start();
+    });
     qInfo().noquote() << QStringLiteral("[Sidelined] Service initialized (%1 batch(es), %2 op(s))")
                              .arg(batches.size())
                              .arg(totalOps(batches));
@@ -188,8 +200,10 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
             batches.append(b);
     if (batches.isEmpty())
         co_return;
-    const std::optional<QString> token = UploadSession::token();
-    if (!token || token->isEmpty())
+    // The pass belongs to the session it began in: it stops at the first batch after that session
+    // ended, and each request carries the token that session holds when it is sent.
+    const quint64 generation = SessionContext::generation();
+    if (const std::optional<QString> token = UploadSession::token(); !token || token->isEmpty())
         co_return;
     // Batches preserved for another user never go out under this user's token.
     const std::optional<QString> owner = CacheController().getString(CacheKeys::preservedQueueOwnerId);
@@ -197,9 +211,9 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
         qInfo().noquote() << QStringLiteral("[Sidelined] Retry held: the parked batches are preserved for another user");
         co_return;
     }
+    // Batches of another pharmacy wait for a session of theirs.
+    const std::optional<QString> pharmacy = UploadSession::organizationId ? UploadSession::organizationId() : std::nullopt;
     HttpClient *http = client ? client : &HttpClient::shared();
-    // The token goes with these requests only, not into the client's defaults (the session's).
-    const HttpHeaders authorization{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
 
     for (const SidelinedBatch &batch : batches) {
         if (batch.permanentReason && !ignoreSlowLane && firstPassDone_ &&
@@ -209,11 +223,23 @@ QCoro::Task<void> SidelinedUploadsService::runPass(bool ignoreSlowLane, std::fun
             qInfo().noquote() << QStringLiteral("[Sidelined] Skipping batch %1 — empty organizationId").arg(batch.id);
             continue;
         }
+        if (pharmacy && batch.organizationId != *pharmacy)
+            continue;
+        if (!SessionContext::isCurrent(generation)) {
+            qInfo().noquote() << QStringLiteral("[Sidelined] Retry pass ended with its session");
+            co_return;
+        }
+        const std::optional<QString> token = UploadSession::token();
+        if (!token || token->isEmpty())
+            co_return;
         std::exception_ptr failure;
         std::optional<int> status;
         std::optional<Json> body;
         try {
+            // The token goes with this request only, not into the client's defaults (the session's).
+            const HttpHeaders authorization{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
             RequestOptions request = http->prepare(QStringLiteral("POST"), ApiConfig::uploadToPowerSync(), authorization);
+            request.sessionGeneration = generation;
             request.data = retryBody(batch);
             const int seconds = uploadTimeoutSeconds(batch.opCount());
             request.connectTimeoutMs = UploadWire::kConnectTimeoutSeconds * 1000;

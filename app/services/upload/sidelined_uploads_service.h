@@ -37,6 +37,8 @@ public:
     static bool isActorlessBatch(const SidelinedBatch &batch);
 
     bool isInitialized() const { return initialized_; }
+    // Whether the background retry runs (it stops with the session).
+    bool isRetryScheduled() const { return retryTimer_ && retryTimer_->isActive(); }
     bool firstPassDone() const { return firstPassDone_; }
     Observable<int> opCountNotifier{0};
 
@@ -54,6 +56,7 @@ private:
 
     std::optional<StorageBox> box_;
     std::unique_ptr<QTimer> retryTimer_;
+    quint64 timerGeneration_ = 0; // the session the retry timer runs for
     bool retrying_ = false;
     bool initialized_ = false;
     bool firstPassDone_ = false;

@@ -37,7 +37,13 @@ public:
     // The prefetched credentials, once.
     std::optional<SyncCredentials> takePrefetched() { return std::exchange(prefetched_, std::nullopt); }
     bool hasPrefetched() const { return prefetched_.has_value(); }
-    void dropPrefetched() { prefetched_.reset(); }
+    // Forgets the prefetched credentials, and those of a prefetch still running: its answer goes only
+    // to the callers that joined it, never to the next stream.
+    void dropPrefetched()
+    {
+        prefetched_.reset();
+        flight_.reset();
+    }
 
 private:
     struct Flight;
@@ -62,7 +68,9 @@ public:
 
     // Returns once the first stream attempt answered; throws when it failed (retries go on).
     QCoro::Task<void> connect(std::shared_ptr<SyncConnector> connector, QVariantMap parameters);
-    // Stops the stream and uploads; the database stays open.
+    // Stops the stream and uploads and ends the session: the credentials, the checkpoint held back and
+    // the write checkpoint owed go with it, and what the session still awaits is dropped when it
+    // answers. The database stays open.
     void disconnect();
 
     int retryDelayMs = 5000;
@@ -87,6 +95,8 @@ signals:
 
 private:
     QCoro::Task<void> openStream();
+    // Ends the session in use: its stream, timers, credentials and checkpoints go.
+    void endSession();
     void onReadyRead();
     // Reads what the stream delivered into lines, a slice at a time, until a few lines wait to be
     // handled (all of it when the stream has finished); the rest stays in the reply, which then
@@ -105,6 +115,9 @@ private:
     QCoro::Task<void> startProgress();
 
     QPointer<Database> db_;
+    // Counts the sessions (connect to disconnect): every coroutine takes it at its start and stops at
+    // a resume where it has moved on, so nothing of an ended session reaches the next.
+    quint64 session_ = 0;
     QNetworkAccessManager nam_;
     QPointer<QNetworkReply> reply_;
     std::shared_ptr<SyncConnector> connector_;
