@@ -182,7 +182,7 @@ TEST(TestWaits, TheScannerFindsEveryQtTestCheckAndNothingInCommentsOrStrings)
         QStringList found;
         for (const auto &[line, macro] : qtTestChecksIn(QString::fromUtf8(c.source)))
             found << macro;
-        EXPECT_EQ(found, c.found) << c.source;
+        EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), c.found.join(QStringLiteral(", ")).toStdString()) << c.source;
     }
     // The line of a finding is the source's, past a comment that spans lines.
     const auto found = qtTestChecksIn(QStringLiteral("/* one\ntwo */\nint x;\n  QSKIP(\"x\");\n"));

@@ -1025,20 +1025,23 @@ TEST_P(KeptUnderEveryWriteForm, EqualTheFullScanWhateverConflictClauseTheWriteCa
     expectKeptEqualsScan(db, c, "before the writes");
     // Each form in turn on the same file, the totals compared after each.
     for (const WriteForm &form : writeForms(db)) {
-        for (const Source &s : c.sources) {
-            const QStringList ids = idsOf(db, s.table);
-            ASSERT_FALSE(ids.isEmpty()) << s.table.toStdString();
-            // An existing row written again with other figures, or a new one.
-            const QVariantList row = QVariantList{form.existing ? ids.at(rng.bounded(ids.size())) : QStringLiteral("w%1").arg(next++)} +
-                                     s.row(db, rng);
-            const QString sql = writeOf(s, form);
-            const std::string what = std::string(form.name) + " into " + s.table.toStdString();
-            try {
-                awaitTask(db.writeTransaction([&sql, &row](syncdb::WriteContext &tx) -> QCoro::Task<void> { co_await tx.execute(sql, row); }));
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << what << " failed: " << e.what();
+        // A few rows of each source, so that some land in totals rows already there.
+        for (int k = 0; k < 3; ++k) {
+            for (const Source &s : c.sources) {
+                const QStringList ids = idsOf(db, s.table);
+                ASSERT_FALSE(ids.isEmpty()) << s.table.toStdString();
+                // An existing row written again with other figures, or a new one.
+                const QVariantList row = QVariantList{form.existing ? ids.at(rng.bounded(ids.size())) : QStringLiteral("w%1").arg(next++)} +
+                                         s.row(db, rng);
+                const QString sql = writeOf(s, form);
+                const std::string what = std::string(form.name) + " into " + s.table.toStdString();
+                try {
+                    awaitTask(db.writeTransaction([&sql, &row](syncdb::WriteContext &tx) -> QCoro::Task<void> { co_await tx.execute(sql, row); }));
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << what << " failed: " << e.what();
+                }
+                expectKeptEqualsScan(db, c, what.c_str());
             }
-            expectKeptEqualsScan(db, c, what.c_str());
         }
     }
     awaitTask(db.close());
