@@ -488,8 +488,8 @@ std::string fold(const OrderTotals &d)
             " p WHERE p.key = " + d.table + ".id)";
   }
   return "INSERT INTO " + d.table + "(id, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT s.key, " +
-         joined(d.columns, "s.") + zeros + " FROM " + d.scratch + " s WHERE " + absent(d.table, "s.key") + " GROUP BY s.key; UPDATE " + d.table + " SET " + sets + " WHERE id IN (SELECT key FROM " +
-         d.scratch + "); DELETE FROM " + d.scratch + ";";
+         joined(d.columns, "s.") + zeros + " FROM " + d.scratch + " s WHERE " + absent(d.table, "s.key") + " GROUP BY s.key; UPDATE " +
+         d.table + " SET " + sets + " WHERE id IN (SELECT key FROM " + d.scratch + "); DELETE FROM " + d.scratch + ";";
 }
 
 std::string changedOf(const std::vector<std::string> &read)
@@ -643,8 +643,8 @@ std::string refreshedDay(const LastSaleDays &d, const std::string &row)
   const std::string org = row + ".organization_id", record = row + ".organization_product_id";
   const std::string id = "quote(" + org + ") || '|' || quote(" + record + ")";
   return "INSERT INTO " + d.table + "(id, organization_id, organization_product_id, day) SELECT " + id + ", " + org + ", " + record +
-         ", NULL WHERE " + absent(d.table, id) + "; UPDATE " + d.table + " SET day = " + lastSaleDayOf(d, org, record) + " WHERE id = " + id +
-         "; DELETE FROM " + d.table + " WHERE id = " + id + " AND day IS NULL AND NOT EXISTS (SELECT 1 FROM " + d.records +
+         ", NULL WHERE " + absent(d.table, id) + "; UPDATE " + d.table + " SET day = " + lastSaleDayOf(d, org, record) +
+         " WHERE id = " + id + "; DELETE FROM " + d.table + " WHERE id = " + id + " AND day IS NULL AND NOT EXISTS (SELECT 1 FROM " + d.records +
          " m WHERE m.id = " + id + ");";
 }
 

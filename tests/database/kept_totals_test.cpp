@@ -1053,6 +1053,41 @@ INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptUnderEveryWriteForm,
                                          &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
 
+// A file last opened by a build whose triggers made the totals rows with "INSERT OR IGNORE" has its
+// triggers made again on opening (and the totals from the rows), so that an "INSERT OR REPLACE" on
+// it keeps them right.
+TEST(KeptTotals, AFileWithTriggersThatMadeTheirRowsByAConflictClauseHasThemMadeAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("older.db");
+    const KeptCase &c = movementCase();
+    QRandomGenerator rng(3);
+    int next = 0;
+    {
+        syncdb::Database db;
+        awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+        for (int k = 0; k < 3; ++k)
+            localWrites(db, c, rng, next);
+        const QString trigger = QStringLiteral("product_movement_totals_insert");
+        QString older = awaitTask(db.getAll("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {trigger})).first().value("sql").toString();
+        older.replace(QStringLiteral("INSERT INTO product_movement_totals"), QStringLiteral("INSERT OR IGNORE INTO product_movement_totals"));
+        ASSERT_TRUE(older.contains(QStringLiteral("OR IGNORE")));
+        awaitTask(db.execute(QStringLiteral("DROP TRIGGER ") + trigger));
+        awaitTask(db.execute(older));
+        awaitTask(db.execute("UPDATE product_movement_totals SET balance = balance + 7"));
+        awaitTask(db.close());
+    }
+    syncdb::Database db;
+    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+    EXPECT_TRUE(awaitTask(db.getAll("SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%OR IGNORE INTO product_movement_totals%'"))
+                    .isEmpty());
+    expectKeptEqualsScan(db, c, "after the reopening");
+    const Source &s = c.sources.front();
+    awaitTask(db.execute(writeOf(s, {"or replace of a new row", "INSERT OR REPLACE", false}), QVariantList{QStringLiteral("w1")} + s.row(db, rng)));
+    expectKeptEqualsScan(db, c, "after an insert or replace");
+    awaitTask(db.close());
+}
+
 // A record sold to nought through decimals: in 1, out 0.3, out 0.7, the 0.3 edited to 0.2, out 0.1.
 // The kept sums and the movements' own sum come to a hair either side of nought; by the balances' one
 // rule every one of them reads 0.
