@@ -190,6 +190,9 @@ void Connection::open(const QString &path, const QString &key, bool readOnly)
             // Every page read is decrypted and checked: a larger cache spares the writer most of
             // that during downloads (32 MB).
             execScript(QStringLiteral("PRAGMA cache_size = -32768"));
+            // A row an "INSERT OR REPLACE" puts in place of another is taken away through the delete
+            // triggers, as a delete would, so that the totals they keep lose the old row's figures.
+            execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
             // This hook takes the place of SQLite's own checkpoint at commit (see checkpointIfDue).
             sqlite3_wal_hook(db_, &Connection::walHook, this);
             sqlite3_update_hook(db_, &Connection::updateHook, this);

@@ -20,6 +20,16 @@ std::string replaced(std::string text, const std::string &from, const std::strin
   return text;
 }
 
+// Whether the kept table has no row of that id yet. A trigger makes a totals row only where this
+// holds rather than by a conflict clause: SQLite puts the conflict clause of the statement that fires
+// a trigger in place of the trigger's own, so an "INSERT OR IGNORE" in a trigger fired by an
+// "INSERT OR REPLACE" would replace the totals row with zeros, and one fired by an "OR FAIL" or
+// "OR ROLLBACK" would fail.
+std::string absent(const std::string &table, const std::string &id)
+{
+  return "NOT EXISTS (SELECT 1 FROM " + table + " AS k WHERE k.id = " + id + ")";
+}
+
 std::string dayOf(const std::string &column)
 {
   return replaced("(CASE WHEN substr(@, 11) >= 'T00:00:00.000' THEN substr(@, 1, 10) "
@@ -35,6 +45,9 @@ struct DayTotals {
   std::string counted;                                       // the rows that count, over R
   std::vector<std::pair<std::string, std::string>> figures; // column, the value of row R
   std::vector<std::string> read;                             // every column of R the above read
+  // When set, a row whose time names no day is refused with this message instead of being left
+  // out of the day totals (which a direct sum of the rows before a time would count).
+  std::string refusedTime = "";
 };
 
 // The key of row R's totals row: its id text and its key columns.
@@ -73,9 +86,9 @@ std::string applyRow(const DayTotals &d, const std::string &row, const char *sig
     zeros += ", 0";
     sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
   }
-  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + zeros +
-                          " WHERE " + counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " +
-                          counted(d) + ";";
+  const std::string sql = "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + zeros + " WHERE " +
+                          counted(d) + " AND " + absent(d.table, key.id) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " +
+                          key.id + " AND " + counted(d) + ";";
   return replaced(sql, "R.", row + ".");
 }
 
@@ -95,9 +108,26 @@ std::string keepingTriggers(const std::string &table, const std::string &source,
          apply("OLD", "-") + " END;\n";
 }
 
+// A time names a day when its first ten characters are a date of the calendar, followed by nothing,
+// a "T" or a space. Anything else (a day first, "10/01/2027"; a month 13; 30 February; a blank) names
+// none. The "+0 days" makes date() work the day out, which turns 30 February into 2 March.
+std::string namesNoDay(const std::string &column)
+{
+  return replaced("@ IS NOT NULL AND NOT (date(substr(@, 1, 10), '+0 days') IS substr(@, 1, 10) AND substr(@, 11, 1) IN ('', 'T', ' '))",
+                  "@", column);
+}
+
 std::string triggers(const DayTotals &d)
 {
-  return keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
+  std::string sql =
+      keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
+  if (!d.refusedTime.empty()) {
+    const std::string refuse = " FOR EACH ROW WHEN " + namesNoDay("NEW." + d.timeColumn) + " BEGIN SELECT RAISE(ABORT, '" +
+                               d.refusedTime + "'); END;\n";
+    sql += "CREATE TRIGGER " + d.table + "_time_insert BEFORE INSERT ON " + d.source + refuse;
+    sql += "CREATE TRIGGER " + d.table + "_time_update BEFORE UPDATE OF " + d.timeColumn + " ON " + d.source + refuse;
+  }
+  return sql;
 }
 
 std::string fill(const DayTotals &d)
@@ -127,7 +157,8 @@ const DayTotals &ledgerDayTotals()
        {"supplier_payments", "CASE WHEN R.kind = 'supplier_payment' THEN R.amount WHEN R.kind = 'supplier_return' THEN -R.amount "
                              "ELSE 0 END"},
        {"expenses", "CASE WHEN R.kind = 'expense' THEN R.amount ELSE 0 END"}},
-      {"organization_id", "occurred_at", "wallet_kind", "user_id", "deleted_at", "direction", "kind", "amount"}};
+      {"organization_id", "occurred_at", "wallet_kind", "user_id", "deleted_at", "direction", "kind", "amount"},
+      "A ledger entry''s time must be a date and time such as 2027-01-10T09:30:00.000"};
   return d;
 }
 
@@ -240,8 +271,9 @@ std::string applyRow(const PartyTotals &d, const std::string &row, const char *s
     zeros += ", 0";
     sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
   }
-  const std::string sql = "INSERT OR IGNORE INTO " + d.table + "(" + columns + ") SELECT " + key.values + zeros + " WHERE " +
-                          counted(d) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " + counted(d) + ";";
+  const std::string sql = "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + zeros + " WHERE " + counted(d) +
+                          " AND " + absent(d.table, key.id) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " +
+                          counted(d) + ";";
   return replaced(sql, "R.", row + ".");
 }
 
@@ -455,9 +487,9 @@ std::string fold(const OrderTotals &d)
     sets += std::string(sets.empty() ? "" : ", ") + figure + " = " + figure + " + (SELECT TOTAL(p." + figure + ") FROM " + d.scratch +
             " p WHERE p.key = " + d.table + ".id)";
   }
-  return "INSERT OR IGNORE INTO " + d.table + "(id, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT key, " +
-         joined(d.columns) + zeros + " FROM " + d.scratch + "; UPDATE " + d.table + " SET " + sets + " WHERE id IN (SELECT key FROM " +
-         d.scratch + "); DELETE FROM " + d.scratch + ";";
+  return "INSERT INTO " + d.table + "(id, " + joined(d.columns) + ", " + joined(d.figures) + ") SELECT s.key, " +
+         joined(d.columns, "s.") + zeros + " FROM " + d.scratch + " s WHERE " + absent(d.table, "s.key") + " GROUP BY s.key; UPDATE " +
+         d.table + " SET " + sets + " WHERE id IN (SELECT key FROM " + d.scratch + "); DELETE FROM " + d.scratch + ";";
 }
 
 std::string changedOf(const std::vector<std::string> &read)
@@ -610,9 +642,9 @@ std::string refreshedDay(const LastSaleDays &d, const std::string &row)
 {
   const std::string org = row + ".organization_id", record = row + ".organization_product_id";
   const std::string id = "quote(" + org + ") || '|' || quote(" + record + ")";
-  return "INSERT OR IGNORE INTO " + d.table + "(id, organization_id, organization_product_id, day) VALUES (" + id + ", " + org +
-         ", " + record + ", NULL); UPDATE " + d.table + " SET day = " + lastSaleDayOf(d, org, record) + " WHERE id = " + id +
-         "; DELETE FROM " + d.table + " WHERE id = " + id + " AND day IS NULL AND NOT EXISTS (SELECT 1 FROM " + d.records +
+  return "INSERT INTO " + d.table + "(id, organization_id, organization_product_id, day) SELECT " + id + ", " + org + ", " + record +
+         ", NULL WHERE " + absent(d.table, id) + "; UPDATE " + d.table + " SET day = " + lastSaleDayOf(d, org, record) +
+         " WHERE id = " + id + "; DELETE FROM " + d.table + " WHERE id = " + id + " AND day IS NULL AND NOT EXISTS (SELECT 1 FROM " + d.records +
          " m WHERE m.id = " + id + ");";
 }
 
@@ -627,9 +659,9 @@ std::string triggers(const LastSaleDays &d)
          "OLD.bucket IS NOT NEW.bucket OR OLD.level IS NOT NEW.level) BEGIN " +
          refreshedDay(d, "OLD") + " " + refreshedDay(d, "NEW") + " END;\n" + t + "_delete AFTER DELETE" + on +
          "OLD.level = 2 AND OLD.invoice_count > 0 BEGIN " + refreshedDay(d, "OLD") + " END;\n" + t + "_record AFTER INSERT ON " +
-         d.records + " FOR EACH ROW BEGIN INSERT OR IGNORE INTO " + d.table +
-         "(id, organization_id, organization_product_id, day) VALUES (NEW.id, NEW.organization_id, NEW.organization_product_id, " +
-         lastSaleDayOf(d, "NEW.organization_id", "NEW.organization_product_id") + "); END;\n";
+         d.records + " FOR EACH ROW BEGIN INSERT INTO " + d.table +
+         "(id, organization_id, organization_product_id, day) SELECT NEW.id, NEW.organization_id, NEW.organization_product_id, " +
+         lastSaleDayOf(d, "NEW.organization_id", "NEW.organization_product_id") + " WHERE " + absent(d.table, "NEW.id") + "; END;\n";
 }
 
 std::string fill(const LastSaleDays &d)

@@ -348,3 +348,38 @@ TEST_F(CatalogueControllerTest, ASearchAndASortGivenWhileALiveResultIsMadeApplyT
     EXPECT_EQ(controller->totalCount, 3000);
     EXPECT_EQ(controller->allProducts()->size(), 3000);
 }
+
+// A record sold to nought through decimals (in 1, out 0.3, out 0.7, the 0.3 edited to 0.2, out 0.1)
+// leaves its kept balance and its movements' sum a hair either side of nought: the first rows (read
+// from the kept balance) and the live list (summed from the movements) both show 0 and count it out
+// of stock.
+TEST_F(CatalogueControllerTest, ARecordSoldToNoughtThroughDecimalsIsOutOfStockInTheFirstRowsAndTheLiveList)
+{
+    product("p-1", "Brufen");
+    orgProduct("op-1", "p-1");
+    product("p-2", "Amoxil");
+    orgProduct("op-2", "p-2");
+    movement("op-2", "in", "4");
+    movement("op-1", "in", "1");
+    movement("op-1", "out", "0.3");
+    movement("op-1", "out", "0.7");
+    sql("UPDATE organization_product_transactions SET quantity = '0.2' WHERE organization_product_id = 'op-1' AND quantity = '0.3'");
+    movement("op-1", "out", "0.1");
+    ASSERT_NE(query("SELECT balance FROM product_movement_totals WHERE organization_product_id = 'op-1'").first().value("balance").toDouble(),
+              0.0);
+    CatalogueShownOrder outOfStock;
+    outOfStock.outOfStock = true;
+    const Result<QList<OrganizationProductModel>> first = awaitTask(service.getFirstShownProducts("org-1", outOfStock, 50));
+    ASSERT_TRUE(first.isRight());
+    EXPECT_EQ(described(first.value()), QStringList{"op-1 0 -"});
+    QObject owner;
+    QList<OrganizationProductModel> whole;
+    OrganizationProductsWatch *watch = service.watchOrganizationProducts("org-1", true, "name", &owner);
+    QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&whole](const QList<OrganizationProductModel> &l) { whole = l; });
+    ASSERT_EVENTUALLY(whole.size() == 2);
+    controller->_onProducts(whole);
+    EXPECT_EQ(controller->outOfStockCount, 1);
+    controller->outOfStockFilter = true;
+    controller->_onProducts(whole);
+    EXPECT_EQ(described(controller->displayedProducts), QStringList{"op-1 0 -"});
+}

@@ -9,6 +9,7 @@
 // expiry date (product_expiry_dates); each after a random mix of local writes,
 // updates, deletes and downloads, after a writer killed in the middle of its transactions, and
 // after an opening that finds the rule that keeps them changed.
+#include "core/database/kept_balance.h"
 #include "support/await_task.h"
 #include "support/killed_child.h"
 
@@ -569,6 +570,10 @@ Totals scannedBalances(syncdb::Database &db)
     return out;
 }
 
+// The times of kTimes a ledger row may hold: those that name a day (the ledger refuses the others).
+const QStringList kLedgerTimes{"2026-01-01T10:00:00.000", "2026-01-31T23:59:59.999", "2026-02-01T00:00:00.000",
+                               "2025-12-31T08:00:00.000", "2026-02-01 05:00",        "2026-03-15T12:00:00.000"};
+
 // A money ledger row: two pharmacies, both wallets and another, every kind the day figures read and
 // one they do not, now and then without a user, a pharmacy or a time, or already deleted.
 QVariantList randomLedgerRow(syncdb::Database &, QRandomGenerator &rng)
@@ -576,7 +581,7 @@ QVariantList randomLedgerRow(syncdb::Database &, QRandomGenerator &rng)
     static const QStringList wallets{"cash", "bank", "cash", "employee"};
     static const QStringList kinds{"sale", "sale_return", "debt_collection", "supplier_payment", "supplier_return", "expense", "transfer"};
     return {sometimes(rng, 20, QVariant(), QStringLiteral("org%1").arg(rng.bounded(2))),
-            sometimes(rng, 15, QVariant(), kTimes.at(rng.bounded(kTimes.size()))), wallets.at(rng.bounded(wallets.size())),
+            sometimes(rng, 15, QVariant(), kLedgerTimes.at(rng.bounded(kLedgerTimes.size()))), wallets.at(rng.bounded(wallets.size())),
             sometimes(rng, 6, QVariant(), QStringLiteral("u%1").arg(rng.bounded(3))), rng.bounded(2) ? "in" : "out",
             kinds.at(rng.bounded(kinds.size())), rng.bounded(1, 400) / 4.0, sometimes(rng, 15, QStringLiteral("2026-04-01T00:00:00.000"))};
 }
@@ -962,6 +967,196 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
 INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
                                          &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
+
+// The forms a statement writing a row of a kept table's sources can take. SQLite puts the conflict
+// clause of the statement that fires a trigger in place of those of the trigger's own statements, so
+// each form runs every statement the triggers keep the totals with under its clause.
+struct WriteForm {
+    const char *name;
+    QString verb;
+    bool existing; // over a row already there
+    bool upsert = false;
+};
+
+std::vector<WriteForm> writeForms(syncdb::Database &db)
+{
+    std::vector<WriteForm> forms{{"plain", "INSERT", false},
+                                 {"or ignore", "INSERT OR IGNORE", false},
+                                 {"or ignore over an existing row", "INSERT OR IGNORE", true},
+                                 {"or replace of a new row", "INSERT OR REPLACE", false},
+                                 {"or replace of an existing row", "INSERT OR REPLACE", true},
+                                 {"or rollback", "INSERT OR ROLLBACK", false},
+                                 {"or fail", "INSERT OR FAIL", false},
+                                 {"or abort", "INSERT OR ABORT", false}};
+    // The upsert came with SQLite 3.24; the library this file is built with may be older.
+    const QStringList version = awaitTask(db.getAll("SELECT sqlite_version() AS v")).first().value("v").toString().split('.');
+    if (version.value(0).toInt() > 3 || (version.value(0).toInt() == 3 && version.value(1).toInt() >= 24)) {
+        forms.push_back({"upsert of a new row", "INSERT", false, true});
+        forms.push_back({"upsert of an existing row", "INSERT", true, true});
+    }
+    return forms;
+}
+
+QString writeOf(const Source &s, const WriteForm &form)
+{
+    QString sql = insertOf(s);
+    sql.replace(0, 6, form.verb);
+    if (form.upsert) {
+        QStringList sets;
+        for (const QString &column : s.columns)
+            sets << QStringLiteral("%1 = excluded.%1").arg(column);
+        sql += QStringLiteral(" ON CONFLICT(id) DO UPDATE SET ") + sets.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
+struct KeptUnderEveryWriteForm : testing::TestWithParam<const KeptCase *> {};
+
+TEST_P(KeptUnderEveryWriteForm, EqualTheFullScanWhateverConflictClauseTheWriteCarries)
+{
+    const KeptCase &c = *GetParam();
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("forms.db"), kKey, syncdb::kaveloSchema()));
+    QRandomGenerator rng(5);
+    int next = 0;
+    for (int k = 0; k < 4; ++k)
+        localWrites(db, c, rng, next);
+    expectKeptEqualsScan(db, c, "before the writes");
+    // Each form in turn on the same file, the totals compared after each.
+    for (const WriteForm &form : writeForms(db)) {
+        // A few rows of each source, so that some land in totals rows already there.
+        for (int k = 0; k < 3; ++k) {
+            for (const Source &s : c.sources) {
+                const QStringList ids = idsOf(db, s.table);
+                ASSERT_FALSE(ids.isEmpty()) << s.table.toStdString();
+                // An existing row written again with other figures, or a new one.
+                const QVariantList row = QVariantList{form.existing ? ids.at(rng.bounded(ids.size())) : QStringLiteral("w%1").arg(next++)} +
+                                         s.row(db, rng);
+                const QString sql = writeOf(s, form);
+                const std::string what = std::string(form.name) + " into " + s.table.toStdString();
+                try {
+                    awaitTask(db.writeTransaction([&sql, &row](syncdb::WriteContext &tx) -> QCoro::Task<void> { co_await tx.execute(sql, row); }));
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << what << " failed: " << e.what();
+                }
+                expectKeptEqualsScan(db, c, what.c_str());
+            }
+        }
+    }
+    awaitTask(db.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptUnderEveryWriteForm,
+                         testing::Values(&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
+                                         &customerDayCase(), &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(),
+                                         &storageStockCase(), &expiryDatesCase()),
+                         &keptCaseName);
+
+// A file last opened by a build whose triggers made the totals rows with "INSERT OR IGNORE" has its
+// triggers made again on opening (and the totals from the rows), so that an "INSERT OR REPLACE" on
+// it keeps them right.
+TEST(KeptTotals, AFileWithTriggersThatMadeTheirRowsByAConflictClauseHasThemMadeAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("older.db");
+    const KeptCase &c = movementCase();
+    QRandomGenerator rng(3);
+    int next = 0;
+    {
+        syncdb::Database db;
+        awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+        for (int k = 0; k < 3; ++k)
+            localWrites(db, c, rng, next);
+        const QString trigger = QStringLiteral("product_movement_totals_insert");
+        QString older = awaitTask(db.getAll("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {trigger})).first().value("sql").toString();
+        older.replace(QStringLiteral("INSERT INTO product_movement_totals"), QStringLiteral("INSERT OR IGNORE INTO product_movement_totals"));
+        ASSERT_TRUE(older.contains(QStringLiteral("OR IGNORE")));
+        awaitTask(db.execute(QStringLiteral("DROP TRIGGER ") + trigger));
+        awaitTask(db.execute(older));
+        awaitTask(db.execute("UPDATE product_movement_totals SET balance = balance + 7"));
+        awaitTask(db.close());
+    }
+    syncdb::Database db;
+    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+    EXPECT_TRUE(awaitTask(db.getAll("SELECT name FROM sqlite_master WHERE type = 'trigger' AND sql LIKE '%OR IGNORE INTO product_movement_totals%'"))
+                    .isEmpty());
+    expectKeptEqualsScan(db, c, "after the reopening");
+    const Source &s = c.sources.front();
+    awaitTask(db.execute(writeOf(s, {"or replace of a new row", "INSERT OR REPLACE", false}), QVariantList{QStringLiteral("w1")} + s.row(db, rng)));
+    expectKeptEqualsScan(db, c, "after an insert or replace");
+    awaitTask(db.close());
+}
+
+// A record sold to nought through decimals: in 1, out 0.3, out 0.7, the 0.3 edited to 0.2, out 0.1.
+// The kept sums and the movements' own sum come to a hair either side of nought; by the balances' one
+// rule every one of them reads 0.
+TEST(ProductMovementTotals, ARecordSoldToNoughtReadsNoughtWhereverItsBalanceIsRead)
+{
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("nought.db"), kKey, syncdb::kaveloSchema()));
+    const auto move = [&db](const char *id, const char *type, const char *quantity) {
+        awaitTask(db.execute("INSERT INTO organization_product_transactions(id, organization_id, organization_product_id, storage_id, "
+                             "type, quantity) VALUES (?, 'org0', 'rec0', 'main', ?, ?)",
+                             {id, type, quantity}));
+    };
+    move("a", "in", "1");
+    move("b", "out", "0.3");
+    move("c", "out", "0.7");
+    awaitTask(db.execute("UPDATE organization_product_transactions SET quantity = '0.2' WHERE id = 'b'"));
+    move("d", "out", "0.1");
+    const QString direct = QStringLiteral("(SELECT TOTAL(CASE type WHEN 'in' THEN CAST(quantity AS REAL) ELSE -CAST(quantity AS REAL) END) "
+                                          "FROM organization_product_transactions WHERE deleted_at IS NULL)");
+    const QString kept = QStringLiteral("(SELECT balance FROM product_movement_totals)");
+    const QString perStorage = QStringLiteral("(SELECT balance FROM product_storage_stock)");
+    const syncdb::Row r = awaitTask(db.getAll(QStringLiteral("SELECT %1 AS direct, %2 AS kept, %3 AS storage, %4 AS direct_read, "
+                                                             "%5 AS kept_read, %6 AS storage_read")
+                                                  .arg(direct, kept, perStorage, KeptBalance::rounded(direct), KeptBalance::rounded(kept),
+                                                       KeptBalance::rounded(perStorage))))
+                               .first();
+    // The case is real: the kept sum is not nought as it stands (the direct sum may be, by the order
+    // it adds in).
+    EXPECT_NE(r.value("kept").toDouble(), 0.0);
+    for (const char *read : {"direct_read", "kept_read", "storage_read"}) {
+        EXPECT_EQ(r.value(read).toDouble(), 0.0) << read;
+        EXPECT_FALSE(std::signbit(r.value(read).toDouble())) << read;
+    }
+    awaitTask(db.close());
+}
+
+// A ledger time that names no day would be left out of the day totals and counted by a direct sum of
+// the rows before a time: the ledger refuses it, on an insert and on an update, and the totals stay
+// those of the rows.
+TEST(LedgerDayTotals, ALedgerTimeThatNamesNoDayIsRefusedWithAClearError)
+{
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("times.db"), kKey, syncdb::kaveloSchema()));
+    const QString insert = QStringLiteral("INSERT INTO ledger_entries(id, organization_id, occurred_at, wallet_kind, direction, kind, amount) "
+                                          "VALUES (?, 'org0', ?, 'cash', 'in', 'sale', 10)");
+    for (const char *good : {"2027-01-10T09:30:00.000", "2027-01-10 09:30", "2027-01-10"})
+        awaitTask(db.execute(insert, {QString::fromLatin1(good), good}));
+    for (const char *bad : {"10/01/2027", "2027-13-01T00:00:00.000", "2027-02-30T10:00:00.000", "", "yesterday", "2027-01-10X"}) {
+        const auto refused = [&](const QString &sql, const QVariantList &params) {
+            try {
+                awaitTask(db.execute(sql, params));
+                ADD_FAILURE() << "accepted " << bad;
+            } catch (const std::exception &e) {
+                EXPECT_NE(std::string(e.what()).find("A ledger entry's time must be a date and time"), std::string::npos) << e.what();
+            }
+        };
+        refused(insert, {QStringLiteral("bad"), bad});
+        refused(QStringLiteral("UPDATE ledger_entries SET occurred_at = ? WHERE id = '2027-01-10'"), {bad});
+    }
+    expectKeptEqualsScan(db, ledgerDayCase(), "after the refused writes");
+    EXPECT_EQ(awaitTask(db.getAll("SELECT TOTAL(signed) AS t FROM ledger_day_totals WHERE day < '2027-01-11'")).first().value("t").toDouble(),
+              awaitTask(db.getAll("SELECT TOTAL(amount) AS t FROM ledger_entries WHERE occurred_at < '2027-01-11T00:00:00.000'"))
+                  .first()
+                  .value("t")
+                  .toDouble());
+    awaitTask(db.close());
+}
 
 // Run in a child process by the kill tests: random write transactions on the totals named until it
 // is killed.

@@ -16,6 +16,7 @@
 #include "services/reports/stagnant_items_report_service.h"
 #include "services/reports/top_selling_items_report_service.h"
 #include "services/zakat/zakat_service.h"
+#include "support/await_task.h"
 #include "support/language_scope.h"
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "views/inventory/widgets/inventory_card.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <map>
 
 namespace {
 class DemoFiguresAgree : public StartFlowTest {
@@ -41,6 +43,44 @@ protected:
 };
 
 constexpr double kCent = 0.005;
+
+// The month's figures worked out here from the seed's order lines: the real sales of the month
+// (live, not cancelled, sales and returns whose parent is not on file), a return's figures taken
+// away, each invoice's discount spread over its lines in proportion to their totals.
+struct LineSums {
+    double soldItemsNet = 0; // net revenue less discount of the records sold in the month
+    double profit = 0;       // revenue less the stamped cost of the costed lines, less the discount
+};
+
+LineSums lineSumsOf(const QString &organizationId, const QDate &first, const QDate &next)
+{
+    const syncdb::Rows lines = awaitTask(PowerSyncManager::db().getAll(
+        "SELECT COALESCE(oi.organization_product_id, '') AS record, LOWER(o.type) AS type, CAST(COALESCE(o.discount, 0) AS REAL) AS discount, "
+        "(SELECT TOTAL(CAST(x.total AS REAL)) FROM order_items x WHERE x.order_id = o.id AND x.deleted_at IS NULL) AS base, "
+        "CAST(COALESCE(oi.total, 0) AS REAL) AS total, CAST(COALESCE(oi.total_quantity, 0) AS REAL) AS qty, oi.unit_cost AS unit_cost "
+        "FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+        "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+        "AND LOWER(o.type) IN ('purchase', 'return') AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id) "
+        "AND o.created_at >= ? AND o.created_at < ?",
+        {organizationId, first.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"), next.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000")}));
+    std::map<QString, std::pair<double, double>> perRecord; // sold quantity, net revenue less discount
+    LineSums sums;
+    for (const syncdb::Row &line : lines) {
+        const bool sale = line.value("type").toString() == QLatin1String("purchase");
+        const double sign = sale ? 1 : -1, total = line.value("total").toDouble(), base = line.value("base").toDouble();
+        const double discount = base > 0 ? sign * line.value("discount").toDouble() * total / base : 0;
+        auto &[sold, net] = perRecord[line.value("record").toString()];
+        sold += sale ? line.value("qty").toDouble() : 0;
+        net += sign * total - discount;
+        if (!line.value("unit_cost").isNull())
+            sums.profit += sign * (total - line.value("unit_cost").toDouble() * line.value("qty").toDouble());
+        sums.profit -= discount;
+    }
+    for (const auto &[record, figures] : perRecord)
+        if (figures.first > 0)
+            sums.soldItemsNet += figures.second;
+    return sums;
+}
 } // namespace
 
 TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWithinTheSales)
@@ -68,16 +108,11 @@ TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWit
         // discounts the item profit shows beside its revenue.
         EXPECT_NEAR(statement.netSales, movement.summary.netAmount(), kCent) << month;
         EXPECT_NEAR(items.summary.totalRevenue - items.summary.totalDiscount, movement.summary.netAmount(), kCent) << month;
-        // The top selling items leave out what was only returned in the period, as their note says.
-        double soldItemsNet = 0;
-        for (const PerItemProfitRowModel &row : items.rows)
-            if (row.soldQty > 0)
-                soldItemsNet += row.netRevenue - row.allocatedDiscount;
-        EXPECT_NEAR(top.summary.totalNetSales, soldItemsNet, kCent) << month;
-        EXPECT_NEAR(items.summary.totalRevenue - items.summary.totalCost - items.summary.totalDiscount -
-                        items.summary.revenueOutsideProfit,
-                    items.summary.totalProfit, kCent)
-            << month;
+        // The top selling items leave out what was only returned in the period, as their note says;
+        // the item profit is what the costed lines earned less the discounts.
+        const LineSums lines = lineSumsOf(demoOrganizationId, first, first.addMonths(1));
+        EXPECT_NEAR(top.summary.totalNetSales, lines.soldItemsNet, kCent) << month;
+        EXPECT_NEAR(items.summary.totalProfit, lines.profit, kCent) << month;
         if (std::fabs(statement.netSales) < kCent)
             continue;
         ++tradingMonths;
@@ -136,18 +171,25 @@ TEST_F(DemoFiguresAgree, EveryStocktakingHasOneStatusAndADifferenceBehindItsCost
 {
     if (HasFatalFailure())
         return;
-    const LanguageScope english(AppLanguage::English);
     const QList<InventoryReportCardModel> cards = QCoro::waitFor(_InventoryReportService::getInventoryReportCards());
     ASSERT_GE(cards.size(), 4);
-    bool rejectedShown = false;
-    for (const InventoryReportCardModel &card : cards) {
-        const std::string title = card.title.toStdString();
-        EXPECT_EQ(InventoryCard::_statusLabel(card.status), InventoryReportsScreen::statusLabel(card.status)) << title;
-        rejectedShown = rejectedShown || InventoryReportsScreen::statusLabel(card.status) == QStringLiteral("Rejected");
-        if (std::fabs(card.quantity) < 0.0005)
-            EXPECT_NEAR(card.differenceCost, 0, kCent) << title;
+    const struct {
+        AppLanguage language;
+        const char *rejected;
+    } languages[] = {{AppLanguage::Arabic, "تم الرفض"}, {AppLanguage::English, "Rejected"}, {AppLanguage::Turkish, "Reddedildi"}};
+    for (const auto &l : languages) {
+        const LanguageScope language(l.language);
+        bool rejectedShown = false;
+        for (const InventoryReportCardModel &card : cards) {
+            const std::string title = card.title.toStdString();
+            EXPECT_EQ(InventoryCard::_statusLabel(card.status), InventoryReportsScreen::statusLabel(card.status)) << title << " " << l.rejected;
+            rejectedShown = rejectedShown || InventoryReportsScreen::statusLabel(card.status) == QString::fromUtf8(l.rejected);
+        }
+        EXPECT_TRUE(rejectedShown) << l.rejected;
     }
-    EXPECT_TRUE(rejectedShown);
+    for (const InventoryReportCardModel &card : cards)
+        if (std::fabs(card.quantity) < 0.0005)
+            EXPECT_NEAR(card.differenceCost, 0, kCent) << card.title.toStdString();
 }
 
 TEST_F(DemoFiguresAgree, TheBalanceSheetMeetsOnEveryDateItOffers)

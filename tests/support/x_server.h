@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -23,39 +24,65 @@
 
 #include <gtest/gtest.h>
 
+#include "support/eventually.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 // Starts Xvfb with one screen of the given size, runs this program on it with the xcb platform, the
-// child variable set and the filter given, and expects the child to end within the time given,
-// passing every case it ran and skipping none. Skips the calling case where Xvfb is not installed.
+// child variable set and the filter given, and expects the child to end within the time given (times
+// the tests' time scale), having run at least one case, passing every case it ran and skipping none.
+// Where Xvfb is not installed the calling case is skipped, except where the run requires it
+// (KAVELO_REQUIRE_XVFB set, as scripts/test sets it once scripts/setup has installed it): there it
+// fails.
 #define KAVELO_RUN_CHILD_ON_XVFB(childVariable, filter, screenSize, waitMs)                                                        \
     do {                                                                                                                           \
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())                                                     \
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {                                                   \
+            if (!qEnvironmentVariableIsEmpty("KAVELO_REQUIRE_XVFB"))                                                              \
+                FAIL() << "Xvfb is not installed, and this run requires it (scripts/setup installs it)";                          \
             GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";                                                  \
+        }                                                                                                                          \
         xserver::runChildOnXvfb(childVariable, filter, screenSize, waitMs);                                                        \
     } while (false)
 
 namespace xserver {
 
-inline void runChildOnXvfb(const char *childVariable, const char *filter, QSize screen, int waitMs)
+// How many cases a child's GoogleTest output says it ran ("[==========] 3 tests from 1 test suite
+// ran."), or -1 when it says none of that.
+inline int casesRun(const QByteArray &output)
 {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    int display = 0;
-    QProcess server;
-    for (int attempt = 0; attempt < 20 && server.state() != QProcess::Running; ++attempt) {
-        display = 150 + int((QCoreApplication::applicationPid() + attempt * 7) % 700);
-        if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)))
-            continue;
-        server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        server.waitForStarted(5000);
-    }
-    ASSERT_EQ(server.state(), QProcess::Running);
+    static const QRegularExpression ran(QStringLiteral(R"(\[==========\] (\d+) tests? from .* ran\.)"));
+    const QRegularExpressionMatch m = ran.match(QString::fromUtf8(output));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Xvfb on a display it chooses free itself (-displayfd: it writes the number on the descriptor given,
+// here its output, once it listens), so that two runs beside each other never take the same one.
+inline int startXvfb(QProcess &server, QSize screen, int waitMs)
+{
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!server.waitForStarted(waitMs))
+        return -1;
+    QByteArray said;
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)) && waited.elapsed() < 10'000)
-        server.waitForFinished(50);
+    while (!said.contains('\n') && server.state() == QProcess::Running && waited.elapsed() < waitMs)
+        if (server.waitForReadyRead(int(std::max<qint64>(1, waitMs - waited.elapsed()))))
+            said += server.readAllStandardOutput();
+    bool ok = false;
+    const int display = said.trimmed().toInt(&ok);
+    return ok ? display : -1;
+}
+
+inline void runChildOnXvfb(const char *childVariable, const char *filter, QSize screen, int waitMs)
+{
+    const int scale = kaveloTimeScale();
+    QProcess server;
+    const int display = startXvfb(server, screen, 10'000 * scale);
+    ASSERT_GE(display, 0) << "Xvfb did not say its display: " << server.readAllStandardError().toStdString();
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
@@ -64,7 +91,7 @@ inline void runChildOnXvfb(const char *childVariable, const char *filter, QSize 
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(filter)});
-    const bool finished = child.waitForFinished(waitMs);
+    const bool finished = child.waitForFinished(waitMs * scale);
     if (!finished) {
         child.kill();
         child.waitForFinished(5000);
@@ -74,7 +101,8 @@ inline void runChildOnXvfb(const char *childVariable, const char *filter, QSize 
     server.waitForFinished(5000);
     ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    // The child ran its cases on the X server: none of them passed over its check.
+    // The child ran its cases on the X server: at least one, and none of them passed over its check.
+    EXPECT_GE(casesRun(output), 1) << "the child on Xvfb ran no case (filter " << filter << ")\n" << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ]")) << output.toStdString();
     EXPECT_FALSE(output.contains("[  SKIPPED ]")) << output.toStdString();
 }

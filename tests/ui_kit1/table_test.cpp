@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -546,10 +547,18 @@ TEST_F(TableFixture, ATableRemovedWhileATooltipTimerRunsShowsNothingLater)
     emit table->view()->entered(table->model()->index(0, 1));
     table->tooltips()->hideCellTooltip();
     table->tooltips()->beginTouchCellTooltip(QStringLiteral("x"), QRect(0, 0, 10, 10), QPointF());
+    ASSERT_TRUE(table->tooltips()->touchPending());
+    const QPointer<CellTooltipController> tooltips = table->tooltips();
     delete table;
     table = nullptr;
+    // The tooltips and their timers go with the table (the sanitizers see any timer that fires on
+    // what it freed).
+    EXPECT_TRUE(tooltips.isNull());
     QTest::qWait(80);  // both timers would have fired by now
-    SUCCEED();
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *overlay = qobject_cast<CellTooltipOverlay *>(widget))
+            EXPECT_FALSE(overlay->isVisible() && overlay->request()) << "a bubble shows after its table went";
+    EXPECT_TRUE(window.findChildren<CellTooltipOverlay *>().isEmpty());
     CellTooltipController::timing() = {};
 }
 

@@ -8,3 +8,6 @@
 enum class StocktakingStatusKind { pending, approved, rejected };
 
 StocktakingStatusKind stocktakingStatusKind(const QString &status);
+
+// The status as every screen shows it, in the active language.
+QString stocktakingStatusLabel(const QString &status);

@@ -1,5 +1,6 @@
 #include "services/reports/item_movement_report_service.h"
 
+#include "core/database/kept_balance.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/utils/local_day_offsets.h"
@@ -81,7 +82,7 @@ QString ItemMovementReportQueries::buildSummary(const QString &condition)
                                   ? QStringLiteral("organization_product_transactions opt")
                                   : StockReportSql::movementsByRecord(QStringLiteral("opt"));
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.total_incoming) AS total_incoming, "
-                          "SUM(m.total_outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "SUM(m.total_outgoing) AS total_outgoing, ") + KeptBalance::rounded(QStringLiteral("SUM(m.balance)")) + QStringLiteral(" AS balance "
                           "FROM (SELECT opt.organization_product_id AS organization_product_id, "
                           "SUM(CASE WHEN opt.type = 'in' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_incoming, "
                           "SUM(CASE WHEN opt.type = 'out' THEN CAST(COALESCE(opt.quantity, '0') AS REAL) ELSE 0 END) AS total_outgoing, "
@@ -98,7 +99,7 @@ QString ItemMovementReportQueries::buildKeptSummary()
 {
     // A record whose movements were all deleted keeps a row of zeros, which no movement makes.
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.incoming) AS total_incoming, "
-                          "SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "SUM(m.outgoing) AS total_outgoing, ") + KeptBalance::rounded(QStringLiteral("SUM(m.balance)")) + QStringLiteral(" AS balance "
                           "FROM product_movement_totals m "
                           "LEFT JOIN organization_products op ON op.id = m.organization_product_id "
                           "LEFT JOIN products p ON p.id = op.product_id "
@@ -113,7 +114,7 @@ QString ItemMovementReportQueries::buildKeptFirstSummary()
     // the walk stops at the limit instead of summing every product first. Records of any pharmacy
     // count, as in buildKeptSummary: the kept row is the pharmacy's.
     return QStringLiteral("SELECT p.id AS product_id, p.name AS product_name, SUM(m.incoming) AS total_incoming, "
-                          "SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance "
+                          "SUM(m.outgoing) AS total_outgoing, ") + KeptBalance::rounded(QStringLiteral("SUM(m.balance)")) + QStringLiteral(" AS balance "
                           "FROM products p INDEXED BY products_live_name "
                           "CROSS JOIN organization_products op INDEXED BY org_products_product ON op.product_id = p.id "
                           "AND op.deleted_at IS NULL "
@@ -127,7 +128,7 @@ QString ItemMovementReportQueries::buildKeptUnnamedSummary()
     // A kept row whose record is not on file, or whose live record names no product on file. The
     // record's id, deletion and product come from an index that holds them, the product's presence
     // from its key: no row of either table is fetched.
-    return QStringLiteral("SELECT SUM(m.incoming) AS total_incoming, SUM(m.outgoing) AS total_outgoing, SUM(m.balance) AS balance, "
+    return QStringLiteral("SELECT SUM(m.incoming) AS total_incoming, SUM(m.outgoing) AS total_outgoing, ") + KeptBalance::rounded(QStringLiteral("SUM(m.balance)")) + QStringLiteral(" AS balance, "
                           "COUNT(*) AS records FROM product_movement_totals m "
                           "LEFT JOIN organization_products op INDEXED BY org_products_id_cost ON op.id = m.organization_product_id "
                           "WHERE m.organization_id = ? AND m.movements > 0 AND op.deleted_at IS NULL "
@@ -155,7 +156,7 @@ QString ItemMovementReportQueries::buildCards()
     return QStringLiteral(
         "SELECT p.id AS product_id, COALESCE(p.name, '') AS product_name, "
         "COALESCE(SUM(m.incoming), 0) AS total_incoming, COALESCE(SUM(m.outgoing), 0) AS total_outgoing, "
-        "COALESCE(SUM(m.balance), 0) AS balance "
+        "") + KeptBalance::rounded(QStringLiteral("COALESCE(SUM(m.balance), 0)")) + QStringLiteral(" AS balance "
         "FROM product_movement_totals m "
         "JOIN organization_products op ON op.id = m.organization_product_id AND op.deleted_at IS NULL "
         "AND op.organization_id = ? "

@@ -1,5 +1,6 @@
 #include "services/reports/stagnant_items_report_service.h"
 
+#include "core/database/kept_balance.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/local_day_offsets.h"
@@ -88,8 +89,8 @@ QString StagnantItemsReportQueries::buildLastReceipts()
     // Only the records with stock on hand are listed, so only theirs are looked for. A record
     // without a receipt has none.
     return QStringLiteral("SELECT k.organization_product_id AS organization_product_id, %1 AS created_at "
-                          "FROM product_movement_totals k WHERE k.movements > 0 AND ROUND(k.balance, 9) > 0")
-        .arg(lastReceiptOf(QStringLiteral("k.organization_product_id"), false));
+                          "FROM product_movement_totals k WHERE k.movements > 0 AND %2 > 0")
+        .arg(lastReceiptOf(QStringLiteral("k.organization_product_id"), false), KeptBalance::rounded(QStringLiteral("k.balance")));
 }
 
 QString StagnantItemsReportQueries::buildUpToDay()
@@ -100,22 +101,23 @@ QString StagnantItemsReportQueries::buildUpToDay()
                                             "WHERE oi.organization_product_id = op.id AND oi.deleted_at IS NULL AND ") +
                              realSale() + QStringLiteral("ORDER BY %1 DESC LIMIT 1)").arg(timeKey(QStringLiteral("o.created_at")));
     return QStringLiteral("SELECT op.id AS organization_product_id, COALESCE(p.name, '') AS product_name, "
-                          "COALESCE(p.bar_code, '') AS bar_code, ROUND(k.balance, 9) AS quantity, "
+                          "COALESCE(p.bar_code, '') AS bar_code, %3 AS quantity, "
                           "CAST(COALESCE(op.avg_cost_price, op.cost_price, 0) AS REAL) AS unit_cost, %1 AS last_sale_at, "
                           "%2 AS last_stock_in_at, op.created_at AS product_created_at FROM product_last_sale_days d "
                           "INDEXED BY product_last_sale_days_org_day "
-                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND ROUND(k.balance, 9) > 0 "
+                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND %3 > 0 "
                           "JOIN organization_products op ON op.id = k.organization_product_id AND op.organization_id = d.organization_id "
                           "AND op.deleted_at IS NULL LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
                           "WHERE d.organization_id = ? AND (d.day IS NULL OR d.day <= ?)")
-        .arg(lastSale, lastReceiptOf(QStringLiteral("op.id"), true));
+        .arg(lastSale, lastReceiptOf(QStringLiteral("op.id"), true), KeptBalance::rounded(QStringLiteral("k.balance")));
 }
 
 QString StagnantItemsReportQueries::buildSoldDayAt()
 {
     return QStringLiteral("SELECT d.day AS day FROM product_last_sale_days d INDEXED BY product_last_sale_days_org_day "
-                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND ROUND(k.balance, 9) > 0 "
-                          "WHERE d.organization_id = ? AND d.day IS NOT NULL ORDER BY d.day LIMIT 1 OFFSET ?");
+                          "JOIN product_movement_totals k ON k.id = d.id AND k.movements > 0 AND %1 > 0 "
+                          "WHERE d.organization_id = ? AND d.day IS NOT NULL ORDER BY d.day LIMIT 1 OFFSET ?")
+        .arg(KeptBalance::rounded(QStringLiteral("k.balance")));
 }
 
 QHash<QString, QVariant> _StagnantItemsReportService::lastReceiptsByRecord(const syncdb::RowGrid &receipts)

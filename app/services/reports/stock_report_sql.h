@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/database/kept_balance.h"
+
 #include <QString>
 
 // SQL pieces the stock reports share. Movement quantities are stored as text: every sum and
@@ -26,12 +28,12 @@ inline QString movementsByRecord(const QString &alias)
 // Stock on hand per product record of the pharmacy (one "?": the pharmacy id), as a derived table
 // with the columns organization_product_id and quantity: the balance each record with movements
 // keeps in product_movement_totals (the sum of its live movements' signed quantities, kept by the
-// writes themselves), a row per record instead of every movement. The kept sum is rounded to nine
-// places, so that what adding and taking away the same decimals leaves (0.1 + 0.2 - 0.3) reads 0.
+// writes themselves), a row per record instead of every movement, rounded by the balances' one rule.
 inline QString stockPerRecord()
 {
-    return QStringLiteral("(SELECT k.organization_product_id AS organization_product_id, ROUND(k.balance, 9) AS quantity "
-                          "FROM product_movement_totals k WHERE k.organization_id = ? AND k.movements > 0)");
+    return QStringLiteral("(SELECT k.organization_product_id AS organization_product_id, %1 AS quantity "
+                          "FROM product_movement_totals k WHERE k.organization_id = ? AND k.movements > 0)")
+        .arg(KeptBalance::rounded(QStringLiteral("k.balance")));
 }
 
 // The active ingredients of the catalogue product named by the expression, one per line: name,

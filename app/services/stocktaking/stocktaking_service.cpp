@@ -2,6 +2,7 @@
 
 #include "services/sync/power_sync_manager.h"
 #include "core/database/grid_live_query.h"
+#include "core/database/kept_balance.h"
 #include "core/error/app_errors.h"
 #include "core/utils/grid_row.h"
 #include "core/utils/json_qt.h"
@@ -460,9 +461,10 @@ QString StocktakingService::_stockByProductAndStorageSql()
     // movements in that storage, read from the table's index alone): a row per record and storage
     // instead of every movement. Movements without a storage then join the main storage's sums.
     return QStringLiteral(
-        "SELECT organization_product_id, COALESCE(storage_id, ?) AS storage_id, SUM(balance) AS stock "
-        "FROM product_storage_stock WHERE organization_id = ? "
-        "GROUP BY organization_product_id, COALESCE(storage_id, ?)");
+               "SELECT organization_product_id, COALESCE(storage_id, ?) AS storage_id, %1 AS stock "
+               "FROM product_storage_stock WHERE organization_id = ? "
+               "GROUP BY organization_product_id, COALESCE(storage_id, ?)")
+        .arg(KeptBalance::rounded(QStringLiteral("SUM(balance)")));
 }
 
 QString StocktakingService::_createdItemsFrom()

@@ -1,6 +1,7 @@
 #include "services/zakat/zakat_service.h"
 
 #include "core/config/guest_account.h"
+#include "core/database/kept_balance.h"
 #include "core/error/state_errors.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_iso.h"
@@ -157,7 +158,8 @@ const QString ZakatQueries::stock = QStringLiteral(
     "COALESCE(SUM(CASE WHEN price <= 0 THEN 1 ELSE 0 END), 0) AS unpriced_count, "
     "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN 1 ELSE 0 END), 0) AS expired_count, "
     "COALESCE(SUM(CASE WHEN price > 0 AND expired = 1 THEN qty * price ELSE 0 END), 0) AS expired_value FROM "
-    "(SELECT (SELECT ROUND(TOTAL(t.balance), 9) FROM product_movement_totals t WHERE t.organization_product_id = p.id) AS qty, "
+    "(SELECT (SELECT ") + KeptBalance::rounded(QStringLiteral("TOTAL(t.balance)")) + QStringLiteral(
+    " FROM product_movement_totals t WHERE t.organization_product_id = p.id) AS qty, "
     "COALESCE(CAST(p.sell_price AS REAL), 0) AS price, "
     "COALESCE((SELECT CASE WHEN LENGTH(SUBSTR(e.expire_date, 1, 10)) = 10 AND SUBSTR(e.expire_date, 1, 10) < ? THEN 1 ELSE 0 END "
     "FROM product_expiry_dates e WHERE e.organization_product_id = p.id AND e.movements > 0 "

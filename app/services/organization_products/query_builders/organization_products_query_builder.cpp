@@ -1,5 +1,6 @@
 #include "services/organization_products/query_builders/organization_products_query_builder.h"
 
+#include "core/database/kept_balance.h"
 #include "services/products/product_search_index_service.h"
 
 #include <QDate>
@@ -17,8 +18,10 @@ const QString kLatestExpiry = QStringLiteral("MAX(CASE WHEN expire_date IS NULL 
 QString movementSum(const QString &only = {})
 {
     return QStringLiteral(
-        "(SELECT organization_product_id AS opid, "
-        "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS qty, ") +
+               "(SELECT organization_product_id AS opid, ") +
+           KeptBalance::rounded(QStringLiteral(
+               "SUM(CASE WHEN type = 'in' THEN CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END)")) +
+           QStringLiteral(" AS qty, ") +
            kLatestExpiry + QStringLiteral(" AS exp FROM organization_product_transactions WHERE deleted_at IS NULL") +
            (only.isEmpty() ? QString() : QStringLiteral(" AND organization_product_id ") + only) +
            QStringLiteral(" GROUP BY organization_product_id) txn");
@@ -84,9 +87,9 @@ QString selectColumns(const QString &stock, const QString &expiry, const QString
 
 // The stock on hand of each record with live movements as product_movement_totals keeps it (one row
 // per record and pharmacy, summed over the pharmacies as the movements are), for the first rows.
-const QString kKeptStockJoin = QStringLiteral(
-    "LEFT JOIN (SELECT organization_product_id AS opid, SUM(balance) AS qty FROM product_movement_totals "
-    "WHERE movements > 0 GROUP BY organization_product_id) kept ON kept.opid = op.id");
+const QString kKeptStockJoin = QStringLiteral("LEFT JOIN (SELECT organization_product_id AS opid, %1 AS qty FROM product_movement_totals "
+                                              "WHERE movements > 0 GROUP BY organization_product_id) kept ON kept.opid = op.id")
+                                     .arg(KeptBalance::rounded(QStringLiteral("SUM(balance)")));
 const QString kKeptStock = QStringLiteral("COALESCE(kept.qty, 0)");
 
 // The expiry of row f of the first rows, from its movements as movementSum reads it.

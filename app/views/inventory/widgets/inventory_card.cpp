@@ -212,15 +212,7 @@ std::optional<QString> InventoryCard::_parentTitle() const
 
 QString InventoryCard::_statusLabel(const QString &status)
 {
-    switch (stocktakingStatusKind(status)) {
-    case StocktakingStatusKind::approved:
-        return isArabic() ? QStringLiteral("معتمد") : QStringLiteral("Approved");
-    case StocktakingStatusKind::rejected:
-        return tx(u"تم الرفض", u"Rejected", u"Reddedildi");
-    case StocktakingStatusKind::pending:
-        break;
-    }
-    return tx(u"قيد الانتظار", u"Pending", u"Beklemede");
+    return stocktakingStatusLabel(status);
 }
 
 QColor InventoryCard::_statusColor(const QString &status)

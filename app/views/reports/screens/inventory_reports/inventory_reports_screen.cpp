@@ -80,15 +80,7 @@ QList<Report> InventoryReportsScreen::_summaryReports(const InventoryReportSumma
 
 QString InventoryReportsScreen::statusLabel(const QString &status)
 {
-    switch (stocktakingStatusKind(status)) {
-    case StocktakingStatusKind::approved:
-        return tx(u"معتمد", u"Approved", u"Onaylandı");
-    case StocktakingStatusKind::rejected:
-        return tx(u"تم الرفض", u"Rejected", u"Reddedildi");
-    case StocktakingStatusKind::pending:
-        break;
-    }
-    return tx(u"قيد الانتظار", u"Pending", u"Beklemede");
+    return stocktakingStatusLabel(status);
 }
 
 QColor InventoryReportsScreen::statusColor(const QString &status)
