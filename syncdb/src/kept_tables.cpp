@@ -122,8 +122,10 @@ std::string triggers(const DayTotals &d)
   std::string sql =
       keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
   if (!d.refusedTime.empty()) {
-    const std::string refuse = " FOR EACH ROW WHEN " + namesNoDay("NEW." + d.timeColumn) + " BEGIN SELECT RAISE(ABORT, '" +
-                               d.refusedTime + "'); END;\n";
+    // Only the pharmacy's own writes are refused (those the upload captures): a row the server sends is
+    // kept whatever its time, so that one odd row never stops a download; it names no kept day.
+    const std::string refuse = " FOR EACH ROW WHEN ks_capture() AND " + namesNoDay("NEW." + d.timeColumn) +
+                               " BEGIN SELECT RAISE(ABORT, '" + d.refusedTime + "'); END;\n";
     sql += "CREATE TRIGGER " + d.table + "_time_insert BEFORE INSERT ON " + d.source + refuse;
     sql += "CREATE TRIGGER " + d.table + "_time_update BEFORE UPDATE OF " + d.timeColumn + " ON " + d.source + refuse;
   }
