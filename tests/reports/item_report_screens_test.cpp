@@ -5,6 +5,7 @@
 #include "stock_reports_fixture.h"
 #include "storages/storages_fixture.h"
 
+#include "views/reports/widgets/report_layout.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
