@@ -46,6 +46,11 @@ QCoro::Task<double> ReportsService::getCashBox()
     return _DashboardReportsService::getCashBox();
 }
 
+syncdb::Watch *ReportsService::watchCashBox(QObject *parent)
+{
+    return _DashboardReportsService::watchCashBox(parent);
+}
+
 QCoro::Task<double> ReportsService::getTotalExpenses()
 {
     return _DashboardReportsService::getTotalExpenses();

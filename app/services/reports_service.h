@@ -34,6 +34,11 @@
 
 #include <optional>
 
+class QObject;
+namespace syncdb {
+class Watch;
+}
+
 // The one entry of the report controllers into the report data: each operation forwards unchanged to
 // the report's own data service under services/reports/.
 class ReportsService : private _SalesReportsService {
@@ -48,6 +53,7 @@ public:
     static QCoro::Task<int> getEmployeesCount();
     static QCoro::Task<int> getProductsCount();
     static QCoro::Task<double> getCashBox();
+    static syncdb::Watch *watchCashBox(QObject *parent);
     static QCoro::Task<double> getTotalExpenses();
 
     // Sales movement, returns and discounts, with the movement in the three reads a screen shows as

@@ -199,8 +199,10 @@ TEST(StagnantItems, WindowPagesAndDates)
     row.idleDays = 20;
     row.lastStockInAt = QDateTime(QDate(2026, 3, 10), QTime(23, 0));
     EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, std::nullopt, std::nullopt));
+    // Idle 20 days: slow for 20 days or fewer, not for 21.
     EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 20, std::nullopt));
-    EXPECT_FALSE(StagnantItems::matchesWindow(row, std::nullopt, 19, std::nullopt));
+    EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 19, std::nullopt));
+    EXPECT_FALSE(StagnantItems::matchesWindow(row, std::nullopt, 21, std::nullopt));
     EXPECT_TRUE(StagnantItems::matchesWindow(row, QDateTime(QDate(2026, 3, 10), QTime(23, 30)), std::nullopt,
                                              QDateTime(QDate(2026, 3, 10), QTime(1, 0))));
     EXPECT_FALSE(StagnantItems::matchesWindow(row, QDateTime(QDate(2026, 3, 11), QTime(0, 0)), std::nullopt, std::nullopt));

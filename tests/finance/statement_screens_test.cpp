@@ -4,6 +4,7 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "views/financial_department/screens/statements/income_statement_screen.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
+#include "support/shown_amount.h"
 
 #include "core/routers/app_navigator.h"
 #include "core/widgets/filter_pill_chip.h"
@@ -227,6 +228,66 @@ TEST_F(StatementScreensTest, IncomeStatementBodyEdges)
     EXPECT_EQ(textColor(body.get(), "income_footer_amount"), StatementParts::red());
     EXPECT_FALSE(body->findChild<QWidget *>("income_summary")->property("profit").toBool());
     EXPECT_EQ(labelText(body.get(), "income_summary_amount"), "−250.00 ₪");
+}
+
+double grandAmount(QWidget *root, const QString &label)
+{
+    for (QWidget *total : root->findChildren<QWidget *>("grand_total"))
+        if (total->property("label").toString() == label)
+            return shownAmountOf(labelText(total, "grand_amount"));
+    ADD_FAILURE() << label.toStdString();
+    return 0;
+}
+
+TEST_F(StatementScreensTest, EveryTotalIsTheSumOfTheLinesShownToTheCent)
+{
+    // Each line ends in a half cent or more: its exact total lies a cent below the sum of the lines rounded.
+    IncomeStatementModel m;
+    m.grossSales = 100.006;
+    m.salesReturns = 0.004;
+    m.netSales = m.grossSales - m.salesReturns;
+    m.grossPurchases = 50.006;
+    m.purchaseReturns = 0;
+    m.netPurchases = m.grossPurchases;
+    m.openingInventory = 20.006;
+    m.closingInventory = 30.004;
+    m.costOfGoodsSold = m.openingInventory + m.netPurchases - m.closingInventory;
+    m.grossProfit = m.netSales - m.costOfGoodsSold;
+    m.expenses = 10.004;
+    m.netProfit = m.grossProfit - m.expenses;
+    std::unique_ptr<QWidget> income(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
+    const auto at = [&](const char *label) { return shownAmountOf(rowAmount(income.get(), QString::fromUtf8(label))); };
+    EXPECT_NEAR(at("إجمالي المبيعات") + at("مرتجعات المبيعات"), at("صافي المبيعات"), 1e-9);
+    EXPECT_NEAR(at("إجمالي المشتريات") + at("مرتجعات المشتريات"), at("صافي المشتريات"), 1e-9);
+    EXPECT_NEAR(at("مخزون أول الفترة") + at("+ صافي المشتريات") + at("− مخزون آخر الفترة"), at("إجمالي التكلفة"), 1e-9);
+    EXPECT_NEAR(at("صافي المبيعات") - at("إجمالي التكلفة"), at("الربح الإجمالي"), 1e-9);
+    EXPECT_NEAR(at("الربح الإجمالي") + at("− مصاريف"), shownAmountOf(labelText(income.get(), "income_footer_amount")), 1e-9);
+
+    BalanceSheetModel b;
+    b.cash = 0.006;
+    b.bank = 1000.006;
+    b.totalAssets = b.cash + b.bank;
+    b.loans = 0.006;
+    b.totalLiabilities = b.loans;
+    b.retainedEarnings = b.totalAssets - b.totalLiabilities;
+    b.totalEquity = b.retainedEarnings;
+    for (const char *name : {"Salma", "Omar"}) {
+        PartnerEquityLine line;
+        line.input.name = QString::fromUtf8(name);
+        line.equity = b.totalEquity / 2;
+        b.partnerEquity.lines << line;
+    }
+    std::unique_ptr<QWidget> sheet(new BalanceSheetV2Screen::_Body(b, QStringLiteral("₪"), {}));
+    const auto line = [&](const QString &label) { return shownAmountOf(rowAmount(sheet.get(), label)); };
+    const double assets = grandAmount(sheet.get(), "مجموع الأصول");
+    EXPECT_NEAR(line("النقد في الصندوق") + line("أرصدة البنوك") + line("مستحقات من الزبائن") + line("قيمة المخزون") +
+                    line("مجموع الأصول الثابتة"),
+                assets, 1e-9);
+    EXPECT_NEAR(line("مجموع الخصوم المتداولة") + line("مجموع الخصوم غير المتداولة"), grandAmount(sheet.get(), "مجموع الخصوم"), 1e-9);
+    // The sheet met before it was rounded and still meets, and the partners add up to the equity.
+    EXPECT_NEAR(grandAmount(sheet.get(), "مجموع الخصوم وحقوق الملكية"), assets, 1e-9);
+    EXPECT_NEAR(line("Salma") + line("Omar"), line("مجموع حقوق الملكية"), 1e-9);
+    EXPECT_EQ(labelText(sheet.get(), "balance_state"), "متوازن");
 }
 
 TEST_F(StatementScreensTest, ARowWithARouteOpensItAndTheSheetReloadsOnReturn)

@@ -8,6 +8,7 @@
 #include "controllers/reports/expense_report_controller.h"
 #include "controllers/reports/per_item_profitability_report_controller.h"
 #include "core/localization/access_texts.h"
+#include "services/reports/expenses_report_service.h"
 #include "services/reports_service.h"
 
 #include <QCoroTimer>
@@ -60,9 +61,40 @@ TEST_F(ExpenseReportTest, DayRatesRunRateAndTheRecordingDay)
     ASSERT_EQ(controller.filteredRows.get().size(), 1);
     EXPECT_EQ(controller.filteredRows.get().first().expenseName, "Cleaning");
     EXPECT_MONEY(controller.summary.get().totalAmountSpent, 225); // every type still counts
-    EXPECT_MONEY(controller.monthlyRunRate(), 135 * 30);
+    // Every expense of March lies in March: its 225 per 30 of its 31 days.
+    EXPECT_MONEY(controller.monthlyRunRate(), 225.0 / 31 * 30);
     EXPECT_EQ(controller.biggestExpenseName(), "Water");
     EXPECT_MONEY(controller.biggestExpenseAmount(), 100);
+}
+
+TEST(ExpenseRunRate, IsWhatThePeriodSpendsPerThirtyDaysNotEachEntryRepeatedDaily)
+{
+    const auto row = [](double total, const QString &type, QDate start, std::optional<QDate> end = std::nullopt) {
+        QVariantMap map{{"total_amount", total}, {"expense_type", type}, {"from_date", start.toString(Qt::ISODate) + "T00:00:00.000"}};
+        if (end)
+            map.insert("to_date", end->toString(Qt::ISODate) + "T00:00:00.000");
+        return ExpenseReportRowModel::fromMap(map);
+    };
+    const QDate today(2024, 4, 30);
+    const struct {
+        const char *what;
+        QList<ExpenseReportRowModel> rows;
+        std::optional<QDate> from, to;
+        double rate;
+    } cases[] = {
+        // A month's rent alone is its own monthly rate.
+        {"rent", {row(3100, "monthly", QDate(2024, 3, 1))}, QDate(2024, 3, 1), QDate(2024, 3, 31), 3000},
+        // A one-off and a daily entry count once, on their day, not on every day of the month.
+        {"one-offs", {row(3100, "monthly", QDate(2024, 3, 1)), row(62, "", QDate(2024, 3, 9)), row(31, "daily", QDate(2024, 3, 10))},
+         QDate(2024, 3, 1), QDate(2024, 3, 31), 3000 + 60 + 30},
+        // A window that runs past the period counts its days inside it: half of April's rent in its first half.
+        {"clipped", {row(3000, "monthly", QDate(2024, 4, 1))}, QDate(2024, 4, 1), QDate(2024, 4, 15), 3000},
+        // Without dates, the first window day to the later of the last and today: a yearly 3660 over 2024.
+        {"open", {row(3660, "yearly", QDate(2024, 1, 1))}, std::nullopt, std::nullopt, 300},
+        {"none", {}, std::nullopt, std::nullopt, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_NEAR(_ExpensesReportService::monthlyRunRate(c.rows, c.from, c.to, today), c.rate, 0.005) << c.what;
 }
 
 TEST_F(ExpenseReportTest, DerivedFiguresOfTheController)

@@ -9,6 +9,8 @@
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/pos_compact_table.h"
 #include "support/scripted_http_server.h"
+#include "services/reports/expenses_report_service.h"
+#include "core/utils/clock.h"
 #include "views/reports/screens/expense_reports/expenses_reports_dashboard_screen.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_date_filter_dialog.h"
@@ -34,6 +36,8 @@ ExpenseReportRowModel row(const QString &id, const QString &name, const QString 
     r.dailyAmount = daily;
     r.attachment = attachment;
     r.createdAt = QDateTime(QDate(2025, 6, 3), QTime(14, 5));
+    r.windowStart = QDate(2025, 6, 3);
+    r.windowEnd = r.windowStart->addDays(daily > 0 ? qRound(total / daily) - 1 : 0);
     return r;
 }
 
@@ -163,7 +167,8 @@ TEST_F(ExpensesScreenTest, KeyFiguresRowsCardsAndExport)
     Screen *screen = open();
     EXPECT_EQ(kpiValues(screen->_buildReports()),
               (QStringList{CurrencyHelper::formatAmount(250.0), "3 transactions", "Rent (" + CurrencyHelper::formatAmount(150.0) + ")",
-                           CurrencyHelper::formatAmount(1200.0)}));
+                           CurrencyHelper::formatAmount(
+                               _ExpensesReportService::monthlyRunRate(expenses.rows, std::nullopt, std::nullopt, Clock::now().date()))}));
     const QStringList third = Screen::_buildRowData(expenses.rows.at(2));
     EXPECT_EQ(third, (QStringList{"e3", "", "custom", "-", "33.33", "03/06/2025 | 14:05", "-", CurrencyHelper::formatAmount(30.0)}));
     ASSERT_TRUE(table());

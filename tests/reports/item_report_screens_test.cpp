@@ -5,6 +5,7 @@
 #include "stock_reports_fixture.h"
 #include "storages/storages_fixture.h"
 
+#include "views/reports/widgets/report_layout.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
@@ -329,6 +330,31 @@ TEST_F(ItemReportScreensTest, ReorderStatusesAndTheirTexts)
     LanguageScope turkish(AppLanguage::Turkish);
     EXPECT_EQ(_statusLabel(ReorderStatus::ok), "Stokta var");
     EXPECT_EQ(_statusLabel(ReorderStatus::outOfStock), "Stokta yok");
+}
+
+TEST_F(ItemReportScreensTest, TheReorderCardsSayWhatTheyCountOfTheListedItems)
+{
+    record("a", "Amoxil", {{"reorder_limit", 0}});
+    move("a-in", "a", "in", 1, "2024-02-01T09:00:00.000");
+    record("b", "Brufen", {{"reorder_limit", 10}});
+    move("b-in", "b", "in", 20, "2024-02-01T09:00:00.000");
+    record("n", "Nurofen", {{"reorder_limit", 5}});
+    move("n-in", "n", "in", 3, "2024-02-01T09:00:00.000");
+
+    auto *screen = open(new ReorderPointItemsReport);
+    loaded<ReorderPointReportController>();
+    // Three listed, whatever their status; the cards count parts of them and each says which.
+    EXPECT_EQ(cardTitles(screen->cardList()), (QStringList{"Amoxil", "Brufen", "Nurofen"}));
+    auto *kpis = screen->findChild<QWidget *>("reorder_point_kpis");
+    ASSERT_TRUE(kpis);
+    QStringList tips;
+    for (const CustomLabeledContainer *card : kpis->findChildren<CustomLabeledContainer *>())
+        tips << card->toolTip();
+    EXPECT_EQ(tips, (QStringList{ReorderPointItemsReport::_reorderCardNote(), ReorderPointItemsReport::_outOfStockCardNote()}));
+    auto *note = kpis->findChild<QLabel *>("reorder_point_kpis_note");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains("The list shows every item (3) with its status")) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains("out-of-stock ones included"));
 }
 
 TEST_F(ItemReportScreensTest, NotificationArgumentsPresetTheReorderFilters)

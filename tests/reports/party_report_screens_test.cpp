@@ -34,6 +34,8 @@
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/party_search_results.h"
 
+#include "services/money/receivables_count.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -414,6 +416,8 @@ TEST_F(PartyScreensTest, CustomerReportShowsReceivableFiltersAndOpensAStatement)
     auto *screen = place(new GeneralCustomerReportScreen);
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("customerCard").size() == 3);
     EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(250));
+    // The balance sheet counts the receivables otherwise: the total says what it counts.
+    EXPECT_EQ(find<QLabel>("customerReceivableNote")->text(), Receivables::note(ReceivablesCount::owedWithoutWalkIn));
     EXPECT_EQ(texts("customerName"), (QStringList{"Omar", "Sami", "Layla"}));
     EXPECT_EQ(texts("customerOverLimit").size(), 1);
     EXPECT_TRUE(find<QWidget>("customerChart"));

@@ -14,6 +14,7 @@
 #include "views/reports/widgets/items_without_cost_sheet.h"
 #include "views/reports/widgets/report_date_filter_dialog.h"
 #include "views/reports/widgets/report_layout.h"
+#include "support/shown_amount.h"
 
 #include <QLabel>
 
@@ -40,6 +41,7 @@ PerItemProfitRowModel item(const QString &name, double revenue, double cost, dou
 }
 
 QString money(double v) { return CurrencyHelper::formatAmount(v); }
+
 
 } // namespace
 
@@ -84,13 +86,13 @@ TEST(PerItemTexts, MarginsCellsAndAccents)
 
     const QString zero = money(0);
     EXPECT_EQ(Screen::_buildRowData(std::nullopt),
-              (QStringList{"-", "-", "0.00", zero, zero, zero, zero, zero, "—", "0", "0.00", zero}));
+              (QStringList{"-", "-", "0.00", zero, zero, zero, zero, zero, zero, "—", "0", "0.00", zero}));
     const QStringList cells = Screen::_buildRowData(item("Brufen", 100, 80, 5));
-    EXPECT_EQ(cells.at(7), money(15));
-    EXPECT_EQ(cells.at(8), "15.00%");
-    EXPECT_EQ(cells.at(9), "2");
+    EXPECT_EQ(cells.at(8), money(15));
+    EXPECT_EQ(cells.at(9), "15.00%");
+    EXPECT_EQ(cells.at(10), "2");
     // A row with a sale line without cost has no margin, whatever its revenue.
-    EXPECT_EQ(Screen::_buildRowData(item("Loose", 40, 0, 0, 1)).at(8), "—");
+    EXPECT_EQ(Screen::_buildRowData(item("Loose", 40, 0, 0, 1)).at(9), "—");
     EXPECT_EQ(Screen::_buildRowData(item("", 0, 0, 0)).mid(0, 2), (QStringList{"-", "-"}));
 
     struct Accent {
@@ -102,7 +104,7 @@ TEST(PerItemTexts, MarginsCellsAndAccents)
         const ReportCardData card = Screen::_buildCard(r);
         EXPECT_EQ(card.accentColor, QColor::fromRgba(a.argb)) << a.discount;
         EXPECT_EQ(card.fields.at(0).value("label"), "Net Profit");
-        EXPECT_EQ(card.details.size(), 12);
+        EXPECT_EQ(card.details.size(), 13);
     }
 }
 
@@ -126,9 +128,9 @@ TEST_F(PerItemScreenTest, TotalsTableWarningAndExport)
     ASSERT_EVENTUALLY(exports.size() == 1);
     EXPECT_EQ(exports.at(0).base, "per_item_profitability_report");
     EXPECT_EQ(exports.at(0).title, "Item Profit Reports");
-    EXPECT_EQ(exports.at(0).headers.size(), 12);
+    EXPECT_EQ(exports.at(0).headers.size(), 13);
     EXPECT_EQ(exports.at(0).rows.size(), 3);
-    EXPECT_EQ(exports.at(0).rows.at(1).at(7), money(15));
+    EXPECT_EQ(exports.at(0).rows.at(1).at(8), money(15));
 }
 
 TEST_F(PerItemScreenTest, TheNetProfitCardFollowsFromTheCardsBesideIt)
@@ -156,6 +158,33 @@ TEST_F(PerItemScreenTest, TheNetProfitCardFollowsFromTheCardsBesideIt)
         EXPECT_EQ(titles, c.titles);
     }
     EXPECT_DOUBLE_EQ(PerItemProfitSummaryModel::fromRows({unpriced}).revenueOutsideProfit, 20);
+}
+
+TEST_F(PerItemScreenTest, EachRowsGrossProfitIsItsRevenueLessItsSalesWithoutCostAndItsCost)
+{
+    // 50 of revenue, 20 of it on lines without a cost, 20 of cost: 10 of gross profit.
+    PerItemProfitRowModel loose = item("Loose", 50, 20, 0, 1);
+    loose.grossProfit = 10;
+    items.rows = {item("Panadol", 200, 150, 0), loose};
+    items.summary = PerItemProfitSummaryModel::fromRows(items.rows);
+    open();
+    ASSERT_TRUE(table());
+    CompactTableModel *model = table()->model();
+    const auto amountAt = [&](int modelRow, const QString &label) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (const int l = model->labelIndexOf(c); l >= 0 && model->visibleLabels().at(l) == label)
+                return shownAmountOf(model->data(model->index(modelRow, c), Qt::DisplayRole).toString());
+        ADD_FAILURE() << label.toStdString();
+        return 0.0;
+    };
+    int shown = 0;
+    for (int r = model->headerOffset(); r < model->rowCount(); ++r) {
+        const double revenue = amountAt(r, "Revenue (Sales)"), cost = amountAt(r, "Cost of Goods Sold");
+        const double outside = amountAt(r, "Sales without cost"), gross = amountAt(r, "Gross Profit");
+        EXPECT_NEAR(revenue - outside - cost, gross, 0.005) << r;
+        shown += outside > 0;
+    }
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(PerItemScreenTest, NoRowsShowOnePlaceholderRowAndExportHeadersOnly)

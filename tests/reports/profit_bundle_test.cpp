@@ -53,6 +53,27 @@ protected:
     }
 };
 
+TEST_F(ProfitBundleTest, ADayOfTheMonthHasTheNetProfitOfThatDayAlone)
+{
+    march();
+    expense("Rent", 3100, "monthly", "2024-03-01T09:00:00.000");
+    const ProfitBreakdownData month = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30, ProfitGrain::monthly));
+    double days = 0;
+    for (const DailyProfitRow &row : month.days) {
+        const QDate day = QDate::fromString(row.key, Qt::ISODate);
+        const ProfitBreakdownData alone = awaitTask(ReportsService::getProfitBundle(day, day, ProfitGrain::monthly));
+        EXPECT_MONEY(row.netProfit(), alone.summary.finalNetProfit) << row.key.toStdString();
+        EXPECT_MONEY(row.expensesShare, alone.summary.expenses) << row.key.toStdString();
+        days += row.expensesShare;
+    }
+    EXPECT_MONEY(days, month.summary.expenses);
+    // The series' points are the days' net profits too: the peak day is the day's own figure.
+    ASSERT_TRUE(month.series);
+    ASSERT_EQ(month.series->size(), month.days.size());
+    for (qsizetype i = 0; i < month.days.size(); ++i)
+        EXPECT_MONEY(month.series->at(i).profit, month.days.at(i).netProfit()) << month.days.at(i).key.toStdString();
+}
+
 TEST_F(ProfitBundleTest, MarchDerivesTheNetProfitStepByStep)
 {
     march();
@@ -78,14 +99,18 @@ TEST_F(ProfitBundleTest, MarchDerivesTheNetProfitStepByStep)
     EXPECT_FALSE(data.isLongRange);
     ASSERT_EQ(data.days.size(), 30);
     double dayProfit = 0;
+    // Each day carries the expenses it recognises, as the report of that day alone does: the daily
+    // 30 of the tenth on the tenth, not a thirtieth of it on every day.
     for (const DailyProfitRow &day : data.days) {
-        EXPECT_MONEY(day.expensesShare, 1);
+        EXPECT_MONEY(day.expensesShare, day.key == "2024-03-10" ? 30 : 0) << day.key.toStdString();
         dayProfit += day.netProfit();
     }
     EXPECT_MONEY(dayProfit, 14);
     const DailyProfitRow &fifth = data.days.at(4);
     EXPECT_EQ(fifth.key, "2024-03-05");
     EXPECT_EQ(fifth.invoiceCount, 1);
+    // The sixth holds only a return: no invoice of the day, as the sales movement counts them.
+    EXPECT_EQ(data.days.at(5).invoiceCount, 0);
     EXPECT_MONEY(fifth.invoiceNetProfit(), 35);
     EXPECT_MONEY(data.days.at(10).inventoryAdjustment, 8);
     EXPECT_MONEY(data.days.at(13).cashOverShort, -1);
@@ -314,13 +339,13 @@ TEST(ProfitInvoices, AnOrdersLinesApartAreOneInvoiceCountedAndDiscountedOnce)
     EXPECT_MONEY(invoices.at(1).salePrice, 24);
     EXPECT_MONEY(invoices.at(1).invoiceDiscount, 2);
     const QDate day(2024, 3, 5);
-    const QList<DailyProfitRow> days = _ProfitabilityReportService::_buildDays(lines, {}, {day, day}, false, 0);
+    const QList<DailyProfitRow> days = _ProfitabilityReportService::_buildDays(lines, {}, {day, day}, false, {});
     ASSERT_EQ(days.size(), 1);
     EXPECT_EQ(days.at(0).invoiceCount, 2);
     EXPECT_MONEY(days.at(0).salesValue, 31);
     EXPECT_MONEY(days.at(0).salesDiscount, 2);
     const QList<ProfitBucketPoint> series =
-        _ProfitabilityReportService::_buildSeries(lines, ProfitGrain::monthly, day, day, {}, {}, 0);
+        _ProfitabilityReportService::_buildSeries(lines, ProfitGrain::monthly, day, day, {}, {}, {});
     ASSERT_EQ(series.size(), 1);
     EXPECT_MONEY(series.at(0).profit, 29);
 }

@@ -219,6 +219,22 @@ TEST_F(ReportHubTest, CountersAreThePharmacysFiguresReloadedAtEveryOpening)
     EXPECT_EQ(counter(screen, 5), QStringLiteral("1500.00 ₺"));
 }
 
+TEST_F(ReportHubTest, TheCashBoxCardFollowsTheWalletsWhileTheHubStands)
+{
+    auto *screen = open<ReportDashboardScreen>("/reports_dashboard_screen");
+    ASSERT_EVENTUALLY(!controller().isLoading.get());
+    // A cash sale's ledger row while the hub is open: the card reads the cashbox's figure again.
+    insert("ledger_entries", {{"id", "le-sale"}, {"organization_id", kOrg}, {"occurred_at", "2026-03-05T10:00:00.000"},
+                              {"kind", "sale"}, {"wallet_kind", "cash"}, {"direction", "in"}, {"amount", 218},
+                              {"created_at", "2026-03-05T10:00:00.000"}});
+    ASSERT_EVENTUALLY(counter(screen, 5) == CurrencyHelper::formatAmount(218.0));
+    // And a refund of part of it.
+    insert("ledger_entries", {{"id", "le-refund"}, {"organization_id", kOrg}, {"occurred_at", "2026-03-05T11:00:00.000"},
+                              {"kind", "sale_return"}, {"wallet_kind", "cash"}, {"direction", "out"}, {"amount", 18},
+                              {"created_at", "2026-03-05T11:00:00.000"}});
+    ASSERT_EVENTUALLY(counter(screen, 5) == CurrencyHelper::formatAmount(200.0));
+}
+
 TEST_F(ReportHubTest, SalesTileOpensTheFiveSalesReports)
 {
     auto *screen = open<ReportDashboardScreen>("/reports_dashboard_screen");

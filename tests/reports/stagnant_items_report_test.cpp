@@ -100,9 +100,10 @@ TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
     EXPECT_EQ(idleOf(all, "Chain"), 7);
     EXPECT_EQ(idleOf(all, "Empty"), -1);
 
-    EXPECT_EQ(idleOf(report(30), "Recent"), 10);
-    EXPECT_EQ(idleOf(report(30), "Older"), -1);
-    EXPECT_EQ(idleOf(report(60), "Older"), 45);
+    // Slow for 30 days: idle 30 days or more; an item sold ten days ago is not.
+    EXPECT_EQ(idleOf(report(30), "Recent"), -1);
+    EXPECT_EQ(idleOf(report(30), "Older"), 45);
+    EXPECT_EQ(idleOf(report(60), "Older"), -1);
     // A custom range is of days: the last sale, or the last receipt when never sold.
     const auto range = report(std::nullopt, QDateTime(QDate(2025, 3, 22), QTime(23, 0)), QDateTime(QDate(2025, 5, 16), QTime(0, 0)));
     ASSERT_EQ(range.rows.size(), 2);
@@ -244,7 +245,32 @@ TEST(StagnantItemsFold, TotalsAndChartPages)
                              {{"product_name", "c"}, {"quantity", 1}, {"unit_cost", 100}}};
     const StagnantItemsReportData data = _StagnantItemsReportService::fold(three, now, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(data.summary, (StagnantItemsSummaryModel{3, 125}));
+    // None of the three has a day of activity: none is idle for five days or more.
     EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
+}
+
+TEST(StagnantItemsFold, AnItemSoldWithinTheChosenDaysIsNotSlow)
+{
+    const QDateTime now(QDate(2025, 6, 30), QTime(12, 0));
+    const syncdb::Rows rows{
+        {{"product_name", "sold today"}, {"quantity", 5}, {"unit_cost", 1}, {"last_sale_at", "2025-06-30T09:00:00.000"},
+         {"last_stock_in_at", "2025-01-10T09:00:00.000"}},
+        {{"product_name", "sold in March"}, {"quantity", 2}, {"unit_cost", 3}, {"last_sale_at", "2025-03-01T09:00:00.000"},
+         {"last_stock_in_at", "2025-01-10T09:00:00.000"}},
+        {{"product_name", "never sold"}, {"quantity", 1}, {"unit_cost", 10}, {"last_stock_in_at", "2024-06-30T09:00:00.000"}},
+        {{"product_name", "stocked last week"}, {"quantity", 1}, {"unit_cost", 7}, {"last_stock_in_at", "2025-06-23T09:00:00.000"}}};
+    const struct {
+        int days;
+        QStringList slow;
+    } cases[] = {{30, {"never sold", "sold in March"}}, {365, {"never sold"}}, {1, {"never sold", "sold in March", "stocked last week"}}};
+    for (const auto &c : cases) {
+        const StagnantItemsReportData data = _StagnantItemsReportService::fold(rows, now, std::nullopt, c.days, std::nullopt);
+        QStringList names;
+        for (const StagnantItemRowModel &row : data.rows)
+            names << row.productName;
+        EXPECT_EQ(names, c.slow) << c.days;
+        EXPECT_EQ(data.summary.itemCount, c.slow.size()) << c.days;
+    }
 }
 
 // The same moment, or on a day with a clock change (both read it by the full conversion, whose choice

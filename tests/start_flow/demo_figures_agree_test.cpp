@@ -6,6 +6,17 @@
 #include "start_fixture.h"
 
 #include "controllers/reports/current_items_report_controller.h"
+#include "controllers/reports/expense_report_controller.h"
+#include "controllers/reports/general_customer_report_controller.h"
+#include "controllers/reports/per_item_profitability_report_controller.h"
+#include "controllers/reports/reorder_point_report_controller.h"
+#include "controllers/reports/reports_controller.h"
+#include "controllers/reports/stagnant_items_report_controller.h"
+#include "core/utils/money.h"
+#include "services/money/cashbox_service.h"
+#include "services/money/receivables_count.h"
+#include "services/pos/pos_order_service.h"
+#include "services/reports_service.h"
 #include "services/financial_statements/balance_sheet_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/money/expenses_service.h"
@@ -18,7 +29,12 @@
 #include "services/zakat/zakat_service.h"
 #include "support/await_task.h"
 #include "support/language_scope.h"
+#include "support/shown_amount.h"
+#include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/statement_cents.h"
+#include "views/reports/screens/categories/reorder_point_items_report.h"
+#include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "views/inventory/widgets/inventory_card.h"
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 
@@ -229,4 +245,324 @@ TEST_F(DemoFiguresAgree, TheBalanceSheetMeetsOnEveryDateItOffers)
     const BalanceSheetModel today = QCoro::waitFor(BalanceSheetService().compute(QDateTime::currentDateTime(), org));
     BalanceSheetV2Screen::_Body balanced(today, QStringLiteral("ILS"), {});
     EXPECT_EQ(balanced.findChild<QLabel *>(QStringLiteral("difference_note_text")), nullptr);
+}
+
+namespace {
+
+syncdb::Rows demoRows(const QString &sql, const QVariantList &params)
+{
+    return QCoro::waitFor(PowerSyncManager::db().getAll(sql, params));
+}
+
+QList<std::pair<QDate, QDate>> demoMonths()
+{
+    QList<std::pair<QDate, QDate>> months;
+    for (QDate first(2026, 1, 1); first <= QDate::currentDate(); first = first.addMonths(1))
+        months << std::pair{first, first.addMonths(1).addDays(-1)};
+    return months;
+}
+
+} // namespace
+
+TEST_F(DemoFiguresAgree, TheHubsCashBoxCardTakesASaleAsTheCashboxDoes)
+{
+    if (HasFatalFailure())
+        return;
+    ReportsController &hub = Registry::instance().get<ReportsController>();
+    auto *screen = new ReportDashboardScreen;
+    screen->show();
+    CashboxService cashbox;
+    const double before =
+        QCoro::waitFor(cashbox.expectedCash(demoOrganizationId)) + QCoro::waitFor(cashbox.expectedBank(demoOrganizationId));
+    ASSERT_EVENTUALLY(!hub.isLoading.get() && std::fabs(hub.cashBox.get() - before) < kCent);
+    // The cash wallet is the signed sum of its ledger rows.
+    const syncdb::Rows cashRows = demoRows(
+        "SELECT TOTAL(CASE WHEN direction = 'in' THEN CAST(amount AS REAL) ELSE -CAST(amount AS REAL) END) AS s "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = 'cash'",
+        {demoOrganizationId});
+    EXPECT_NEAR(QCoro::waitFor(cashbox.expectedCash(demoOrganizationId)), cashRows.first().value("s").toDouble(), kCent);
+
+    // A cash sale of 218.00 at the point of sale, the hub left open.
+    const syncdb::Rows stocked = demoRows("SELECT t.organization_product_id AS op FROM product_movement_totals t "
+                                          "JOIN organization_products p ON p.id = t.organization_product_id "
+                                          "WHERE p.organization_id = ? AND p.deleted_at IS NULL AND t.balance >= 2 LIMIT 1",
+                                          {demoOrganizationId});
+    ASSERT_FALSE(stocked.isEmpty());
+    const std::optional<QString> guest = QCoro::waitFor(PosOrderService::getGuestCustomerId(demoOrganizationId));
+    ASSERT_TRUE(guest);
+    PosInvoiceItem item;
+    item.organizationProductId = stocked.first().value("op").toString();
+    item.boxes = 1;
+    item.totalQuantity = 1;
+    item.unitPrice = 218;
+    item.amount = 218;
+    const syncdb::Rows cashier =
+        demoRows("SELECT id FROM employees WHERE organization_id = ? AND deleted_at IS NULL LIMIT 1", {demoOrganizationId});
+    ASSERT_FALSE(cashier.isEmpty());
+    PosInvoiceSave sale;
+    sale.employeeId = cashier.first().value("id").toString();
+    sale.customerId = *guest;
+    sale.organizationId = demoOrganizationId;
+    sale.paymentMethod = PosPaymentMethod::cash;
+    sale.paymentAmount = 218;
+    sale.subTotal = 218;
+    sale.total = 218;
+    sale.items = {item};
+    QCoro::waitFor(PosOrderService::saveInvoice(sale));
+
+    // The cashbox's reader takes the sale; the card follows it while it stands, and says what the
+    // cashbox screen says.
+    const double after =
+        QCoro::waitFor(cashbox.expectedCash(demoOrganizationId)) + QCoro::waitFor(cashbox.expectedBank(demoOrganizationId));
+    EXPECT_NEAR(after, before + 218, kCent);
+    ASSERT_EVENTUALLY(std::fabs(hub.cashBox.get() - after) < kCent);
+    auto *cashboxScreen = new CashboxScreen;
+    ASSERT_EVENTUALLY(cashboxScreen->findChild<QLabel *>("cashbox_total_amount") != nullptr &&
+                      std::fabs(shownAmountOf(cashboxScreen->findChild<QLabel *>("cashbox_total_amount")->text()) - hub.cashBox.get()) < kCent);
+    delete cashboxScreen;
+    delete screen;
+}
+
+TEST_F(DemoFiguresAgree, EveryItemProfitRowIsItsRevenueLessItsSalesWithoutCostAndItsCost)
+{
+    if (HasFatalFailure())
+        return;
+    PerItemProfitabilityReportController items;
+    items.canView = [] { return true; };
+    int rowsWithoutCost = 0;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        QCoro::waitFor(items.applyDateFilter(first, last));
+        // The revenue of the month's sale lines without a cost, per item, from the rows themselves.
+        const syncdb::Rows unpriced = demoRows(
+            "SELECT oi.organization_product_id AS op, TOTAL(CASE WHEN LOWER(o.type) = 'return' THEN -1 ELSE 1 END * "
+            "CAST(oi.total AS REAL)) AS revenue FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+            "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(o.type) IN ('purchase', 'return') "
+            "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND oi.unit_cost IS NULL AND substr(o.created_at, 1, 10) >= ? "
+            "AND substr(o.created_at, 1, 10) <= ? GROUP BY oi.organization_product_id",
+            {demoOrganizationId, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+        QHash<QString, double> outside;
+        for (const syncdb::Row &r : unpriced)
+            outside.insert(r.value("op").toString(), r.value("revenue").toDouble());
+        for (const PerItemProfitRowModel &row : items.allRows.get()) {
+            EXPECT_NEAR(row.netRevenue - row.revenueOutsideProfit() - row.netCost, row.grossProfit, kCent) << month;
+            EXPECT_NEAR(row.revenueOutsideProfit(), outside.value(row.opId), kCent) << month << " " << row.productName.toStdString();
+            rowsWithoutCost += std::fabs(row.revenueOutsideProfit()) > kCent;
+        }
+    }
+    EXPECT_GT(rowsWithoutCost, 0);
+}
+
+TEST_F(DemoFiguresAgree, EveryDayOfAMonthHasTheNetProfitOfThatDayAlone)
+{
+    if (HasFatalFailure())
+        return;
+    int days = 0;
+    for (const auto &[first, last] : demoMonths()) {
+        const ProfitBreakdownData month = QCoro::waitFor(ReportsService::getProfitBundle(first, last, ProfitGrain::monthly));
+        double expenses = 0;
+        for (const DailyProfitRow &row : month.days) {
+            expenses += row.expensesShare;
+            if (row.invoiceCount == 0)
+                continue;
+            const QDate day = QDate::fromString(row.key, Qt::ISODate);
+            // The first and the last trading day of each month, against the report of that day alone.
+            if (days > 0 && row.key != month.days.first().key && day != last && row.invoiceCount < 3)
+                continue;
+            const ProfitBreakdownData alone = QCoro::waitFor(ReportsService::getProfitBundle(day, day, ProfitGrain::monthly));
+            EXPECT_NEAR(row.netProfit(), alone.summary.finalNetProfit, kCent) << row.key.toStdString();
+            const syncdb::Rows sales = demoRows(
+                "SELECT COUNT(*) AS n FROM orders o WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(o.type) = 'purchase' "
+                "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders r WHERE r.id = o.parent_id) "
+                "AND substr(o.created_at, 1, 10) = ?",
+                {demoOrganizationId, row.key});
+            EXPECT_EQ(row.invoiceCount, sales.first().value("n").toInt()) << row.key.toStdString();
+            ++days;
+        }
+        // The days' expenses are the month's.
+        EXPECT_NEAR(expenses, month.summary.expenses, kCent) << first.toString("yyyy-MM").toStdString();
+    }
+    EXPECT_GT(days, 3);
+}
+
+TEST_F(DemoFiguresAgree, ReceivablesSayWhatTheyCountOnEveryScreenThatShowsThem)
+{
+    if (HasFatalFailure())
+        return;
+    const LanguageScope english(AppLanguage::English);
+    // The customers' balances worked out from their ledger rows.
+    const syncdb::Rows balances = demoRows(
+        "SELECT t.customer_id AS id, TOTAL(CASE WHEN t.transaction_type = 'debit' THEN CAST(t.amount AS REAL) - "
+        "COALESCE(CAST(t.discount AS REAL), 0) ELSE -(CAST(t.amount AS REAL) + COALESCE(CAST(t.discount AS REAL), 0)) END) AS b "
+        "FROM customer_transactions t WHERE t.organization_id = ? AND t.deleted_at IS NULL GROUP BY t.customer_id",
+        {demoOrganizationId});
+    const std::optional<QString> guest = QCoro::waitFor(_GeneralCustomerReportService::getGuestCustomerId());
+    double net = 0, owed = 0;
+    for (const syncdb::Row &r : balances) {
+        const double b = r.value("b").toDouble();
+        net += b;
+        if (b > Money::kTolerance && !(guest && r.value("id").toString() == *guest))
+            owed += b;
+    }
+    GeneralCustomerReportController report;
+    report.canView = [] { return true; };
+    QCoro::waitFor(report.loadAll());
+    CashboxService cashbox;
+    EXPECT_NEAR(QCoro::waitFor(cashbox.customerReceivables(demoOrganizationId)), std::max(0.0, net), kCent);
+    EXPECT_NEAR(report.totalReceivable(), owed, kCent);
+    EXPECT_EQ(CashboxService::kReceivablesCount, ReceivablesCount::netOfEveryCustomer);
+    EXPECT_EQ(GeneralCustomerReportController::kReceivablesCount, ReceivablesCount::owedWithoutWalkIn);
+    EXPECT_EQ(ZakatService::kReceivablesCount, ReceivablesCount::owedWithoutWalkIn);
+    // Two figures for one name: each screen names what it counts.
+    EXPECT_GT(std::fabs(net - owed), kCent);
+    EXPECT_EQ(BalanceSheetV2Screen::_receivablesNote(), Receivables::note(ReceivablesCount::netOfEveryCustomer));
+    EXPECT_NE(Receivables::note(ReceivablesCount::netOfEveryCustomer), Receivables::note(ReceivablesCount::owedWithoutWalkIn));
+}
+
+TEST_F(DemoFiguresAgree, AnItemSoldIsNeverShownAsNeverSold)
+{
+    if (HasFatalFailure())
+        return;
+    StagnantItemsReportController slow;
+    slow.canViewReport = [] { return true; };
+    QCoro::waitFor(slow.load());
+    ASSERT_FALSE(slow.rows.get().isEmpty());
+    // Each record's last real sale, from the orders, by the record's barcode and name.
+    const syncdb::Rows sold = demoRows(
+        "SELECT COALESCE(p.bar_code, '') || '|' || COALESCE(p.name, '') AS k, MAX(o.created_at) AS at FROM orders o "
+        "JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+        "JOIN organization_products op ON op.id = oi.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(o.type) = 'purchase' "
+        "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders r WHERE r.id = o.parent_id) "
+        "GROUP BY op.id",
+        {demoOrganizationId});
+    QHash<QString, QString> lastSale;
+    for (const syncdb::Row &r : sold)
+        lastSale.insert(r.value("k").toString(), std::max(lastSale.value(r.value("k").toString()), r.value("at").toString()));
+    int neverSold = 0;
+    for (const StagnantItemRowModel &row : slow.rows.get()) {
+        const QString key = row.barCode + '|' + row.productName;
+        const std::string name = row.productName.toStdString();
+        EXPECT_EQ(row.lastSaleAt.has_value(), lastSale.contains(key)) << name;
+        if (row.lastSaleAt && lastSale.contains(key)) {
+            EXPECT_EQ(row.lastSaleAt->toString("yyyy-MM-dd"), lastSale.value(key).left(10)) << name;
+        }
+        neverSold += !row.lastSaleAt;
+    }
+    // Most of the demo's items sell.
+    EXPECT_LT(neverSold, int(slow.rows.get().size()) / 2);
+
+    // Slow for 30 days: none of them sold in the last 30 days, nor, never sold, stocked in them.
+    QCoro::waitFor(slow.applyPreset(30));
+    const QString since = QDate::currentDate().addDays(-29).toString(Qt::ISODate);
+    int soldLately = 0;
+    for (const QString &at : lastSale)
+        soldLately += at.left(10) >= since;
+    EXPECT_GT(soldLately, 0);
+    for (const StagnantItemRowModel &row : slow.rows.get()) {
+        const QString at = lastSale.value(row.barCode + '|' + row.productName);
+        EXPECT_TRUE(at.isEmpty() || at.left(10) < since) << row.productName.toStdString();
+        EXPECT_GE(row.idleDays.value_or(-1), 30) << row.productName.toStdString();
+    }
+}
+
+TEST_F(DemoFiguresAgree, EveryMonthsRunRateIsWhatItsExpensesSpendPerThirtyDays)
+{
+    if (HasFatalFailure())
+        return;
+    ExpenseReportController expenses;
+    expenses.canView = [] { return true; };
+    int months = 0;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        QCoro::waitFor(expenses.applyFilters(QString(), first, last));
+        // The month's recorded expenses, each spread over its own window, worked out from the rows.
+        const syncdb::Rows rows = demoRows("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? "
+                                           "AND deleted_at IS NULL AND substr(created_at, 1, 10) >= ? AND substr(created_at, 1, 10) <= ?",
+                                           {demoOrganizationId, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
+        double spent = 0, inside = 0;
+        for (const syncdb::Row &r : rows) {
+            const double total = r.value("total").toDouble();
+            spent += total;
+            const QString type = r.value("type").toString().trimmed().toLower();
+            const QString startText = r.value("from_date").isNull() ? r.value("created_at").toString() : r.value("from_date").toString();
+            const QDate start = QDate::fromString(startText.left(10), Qt::ISODate);
+            QDate end = start;
+            if (type == "weekly")
+                end = start.addDays(6);
+            else if (type == "monthly")
+                end = start.addMonths(1).addDays(-1);
+            else if (type == "yearly")
+                end = start.addMonths(12).addDays(-1);
+            else if (type == "custom" && !r.value("to_date").isNull())
+                end = std::max(start, QDate::fromString(r.value("to_date").toString().left(10), Qt::ISODate));
+            const QDate a = std::max(first, start), b = std::min(last, end);
+            if (a <= b)
+                inside += total * double(a.daysTo(b) + 1) / double(start.daysTo(end) + 1);
+        }
+        EXPECT_NEAR(expenses.summary.get().totalAmountSpent, spent, kCent) << month;
+        const double rate = expenses.monthlyRunRate();
+        EXPECT_NEAR(rate, inside / double(first.daysTo(last) + 1) * 30, kCent) << month;
+        EXPECT_LE(rate * double(first.daysTo(last) + 1) / 30, spent + kCent) << month;
+        months += spent > kCent;
+    }
+    EXPECT_GE(months, 3);
+}
+
+TEST_F(DemoFiguresAgree, TheReorderCardsCountTheListsRecordsAndSaySo)
+{
+    if (HasFatalFailure())
+        return;
+    const LanguageScope english(AppLanguage::English);
+    ReorderPointReportController reorder;
+    reorder.canViewReport = [] { return true; };
+    QCoro::waitFor(reorder.load());
+    const syncdb::Rows records = demoRows("SELECT COUNT(*) AS n FROM organization_products WHERE organization_id = ? AND deleted_at IS NULL",
+                                          {demoOrganizationId});
+    EXPECT_EQ(int(reorder.items.get().size()), records.first().value("n").toInt());
+    int atOrBelow = 0, out = 0;
+    for (const ReorderPointReportModel &row : reorder.items.get()) {
+        atOrBelow += row.currentQuantity <= row.reorderLimit;
+        out += row.status == ReorderStatus::outOfStock;
+    }
+    EXPECT_EQ(reorder.reorderCount.get(), atOrBelow);
+    EXPECT_EQ(reorder.outOfStockCount.get(), out);
+    EXPECT_LT(atOrBelow, int(reorder.items.get().size()));
+    EXPECT_TRUE(ReorderPointItemsReport::_reorderCardNote().contains("out-of-stock ones included"));
+    EXPECT_TRUE(ReorderPointItemsReport::_listNote(int(reorder.items.get().size()), int(reorder.allItems.size())).contains("every item"));
+}
+
+TEST_F(DemoFiguresAgree, EveryStatementTotalIsTheSumOfItsShownLines)
+{
+    if (HasFatalFailure())
+        return;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        const IncomeStatementModel exact = QCoro::waitFor(
+            IncomeStatementService().compute(demoOrganizationId, QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59))));
+        const IncomeStatementModel m = StatementCents::shown(exact);
+        const auto c = [](double v) { return std::round(v * 100) / 100; };
+        EXPECT_NEAR(m.netSales, c(exact.grossSales) - c(exact.salesReturns), 1e-6) << month;
+        EXPECT_NEAR(m.netPurchases, c(exact.grossPurchases) - c(exact.purchaseReturns), 1e-6) << month;
+        EXPECT_NEAR(m.costOfGoodsSold,
+                    c(exact.openingInventory) + m.netPurchases + c(exact.openingCapitalStock) - c(exact.closingInventory) +
+                        c(exact.stockCountDifference),
+                    1e-6)
+            << month;
+        EXPECT_NEAR(m.netProfit, exact.netProfit, 0.05) << month;
+        const BalanceSheetModel sheet = StatementCents::shown(
+            QCoro::waitFor(BalanceSheetService().compute(QDateTime(last, QTime(23, 59, 59)), demoOrganizationId)));
+        EXPECT_NEAR(sheet.totalAssets,
+                    c(sheet.cash) + c(sheet.bank) + c(sheet.customerReceivables) + c(sheet.employeeAdvances) + c(sheet.chequesReceivable) +
+                        c(sheet.inventoryValue) + c(sheet.prepaidExpenses) + c(sheet.fixedAssets),
+                    1e-6)
+            << month;
+        EXPECT_NEAR(sheet.totalLiabilities + sheet.totalEquity, sheet.totalAssets, 1e-6) << month;
+        double partners = sheet.partnerEquity.unallocated;
+        for (const PartnerEquityLine &line : sheet.partnerEquity.lines)
+            partners += line.equity;
+        if (!sheet.partnerEquity.lines.isEmpty()) {
+            EXPECT_NEAR(partners, sheet.totalEquity, 1e-6) << month;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include "controllers/reports/expense_report_controller.h"
 
 #include "core/utils/clock.h"
+#include "services/reports/expenses_report_service.h"
 #include "services/reports_service.h"
 
 #include <QPointer>
@@ -161,6 +162,11 @@ QList<ExpenseMonthlyPointModel> ExpenseReportController::monthlyTrend() const
         trend.append({key, totals.value(key)});
     }
     return trend;
+}
+
+double ExpenseReportController::monthlyRunRate() const
+{
+    return _ExpensesReportService::monthlyRunRate(allRows.get(), fromDate.get(), toDate.get(), Clock::now().date());
 }
 
 double ExpenseReportController::biggestExpenseAmount() const

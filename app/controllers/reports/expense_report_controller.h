@@ -43,7 +43,8 @@ public:
     // The six largest names, and one more point with the given label for the rest.
     QList<ExpenseByNamePointModel> topByName(const QString &otherLabel) const;
     QList<ExpenseMonthlyPointModel> monthlyTrend() const;
-    double monthlyRunRate() const { return summary.get().totalDailyAmount * 30; }
+    // The run rate of the period's expenses (all of its rows, as its totals), read by the service.
+    double monthlyRunRate() const;
     double biggestExpenseAmount() const;
     QString biggestExpenseName() const;
     std::optional<ExpenseReportRowModel> currentRow() const;

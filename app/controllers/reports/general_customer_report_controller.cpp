@@ -228,11 +228,11 @@ QList<GeneralCustomerReportModel> GeneralCustomerReportController::filteredCusto
 
 double GeneralCustomerReportController::totalReceivable() const
 {
-    double total = 0;
+    QList<CustomerBalance> balances;
+    balances.reserve(customers.get().size());
     for (const GeneralCustomerReportModel &c : customers.get())
-        if (c.balance > 0 && !isGuest(c))
-            total += c.balance;
-    return total;
+        balances.append({c.balance, isGuest(c)});
+    return Receivables::total(balances, kReceivablesCount);
 }
 
 CustomerAgingBuckets GeneralCustomerReportController::aging() const

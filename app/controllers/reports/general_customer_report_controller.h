@@ -6,6 +6,7 @@
 #include "models/reports/general_customer_report_models.h"
 #include "models/reports/party_date_range.h"
 #include "models/reports/party_statement_data.h"
+#include "services/money/receivables_count.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -76,7 +77,8 @@ public:
     QList<GeneralCustomerReportModel> filteredCustomers() const;
     // The same as positions in customers.
     std::vector<qsizetype> filteredIndices() const;
-    // What the customers other than the guest owe.
+    // What the customers other than the guest owe: the receivables counted as zakat counts them.
+    static constexpr ReceivablesCount kReceivablesCount = ReceivablesCount::owedWithoutWalkIn;
     double totalReceivable() const;
     CustomerAgingBuckets aging() const;
 

@@ -7,9 +7,12 @@
 
 #include <syncdb/database.h>
 
+#include <QDebug>
 #include <QPointer>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 const QColor kSales = QColor::fromRgba(0xFFFFAE4C);
@@ -88,6 +91,7 @@ void ReportsController::_onConnected(bool connected)
 QCoro::Task<void> ReportsController::loadReports()
 {
     const int generation = ++generation_;
+    const int cashGeneration = ++cashGeneration_;
     QPointer<ReportsController> self(this);
     const auto current = [&] { return self && generation == generation_; };
     isLoading.set(true);
@@ -121,7 +125,8 @@ QCoro::Task<void> ReportsController::loadReports()
         const double cash = co_await std::move(cashRead);
         if (!current())
             co_return;
-        cashBox.set(cash);
+        if (cashGeneration == cashGeneration_)
+            cashBox.set(cash);
         const double expenses = co_await std::move(expensesRead);
         if (!current())
             co_return;
@@ -135,6 +140,37 @@ QCoro::Task<void> ReportsController::loadReports()
         errorMessage.set(error);
     isLoading.set(false);
     emit changed();
+}
+
+QCoro::Task<void> ReportsController::reloadCashBox()
+{
+    const int generation = ++cashGeneration_;
+    QPointer<ReportsController> self(this);
+    double cash = 0;
+    try {
+        cash = co_await ReportsService::getCashBox();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "[Reports] cash box read failed: " + QString::fromUtf8(e.what());
+        co_return;
+    }
+    if (!self || generation != cashGeneration_)
+        co_return;
+    cashBox.set(cash);
+}
+
+void ReportsController::followCashBox(QObject *holder)
+{
+    syncdb::Watch *watch = ReportsService::watchCashBox(holder);
+    if (!watch)
+        return;
+    auto first = std::make_shared<bool>(true);
+    QPointer<ReportsController> self(this);
+    connect(watch, &syncdb::Watch::results, holder, [self, first] {
+        // The subscription's own first answer: the hub's opening load reads the figure already.
+        if (std::exchange(*first, false) || !self)
+            return;
+        startDetached(self->reloadCashBox(), self.data());
+    });
 }
 
 QStringList ReportsController::periodLabels()

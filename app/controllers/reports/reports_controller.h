@@ -35,6 +35,12 @@ public:
 
     // Never fails: a failure's text goes to errorMessage. A load started later wins.
     QCoro::Task<void> loadReports();
+    // The cash box read again alone (the cashbox screen's reader); a read started later wins, over
+    // loadReports too. A failure leaves the figure as it was.
+    QCoro::Task<void> reloadCashBox();
+    // While `holder` lives, every change of the tables the cash box sums reads it again, as the
+    // cashbox screen follows them: the hub's card is never older than that screen.
+    void followCashBox(QObject *holder);
     // The four period labels in the active language.
     QStringList options() const { return periodLabels(); }
     static QStringList periodLabels();
@@ -60,4 +66,5 @@ private:
     QMetaObject::Connection _syncStatusSubscription;
     bool _loadedOnce = false;
     int generation_ = 0;
+    int cashGeneration_ = 0;
 };

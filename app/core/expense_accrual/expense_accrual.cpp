@@ -2,6 +2,8 @@
 
 #include "core/utils/row_values.h"
 
+#include <algorithm>
+
 namespace {
 constexpr qint64 kDayMs = 86'400'000;
 
@@ -164,22 +166,63 @@ std::optional<QDate> _parseDay(const QVariant &value)
     return s->utcMs ? QDateTime::fromMSecsSinceEpoch(*s->utcMs, Qt::UTC).date() : s->date;
 }
 
+namespace {
+// One expense row as the spreading reads it: its total and its window's ends and type; none for a
+// row of no total or without a start.
+struct ExpenseTerms {
+    double total = 0;
+    QDateTime start;
+    std::optional<QDateTime> end;
+    QString type;
+};
+
+std::optional<ExpenseTerms> termsOf(const QVariantMap &row)
+{
+    const double total = _asDouble(row.value(QStringLiteral("total")));
+    if (total == 0)
+        return std::nullopt;
+    std::optional<QDateTime> start = _parseDate(row.value(QStringLiteral("from_date")));
+    if (!start)
+        start = _parseDate(row.value(QStringLiteral("created_at")));
+    if (!start)
+        return std::nullopt;
+    return ExpenseTerms{total, *start, _parseDate(row.value(QStringLiteral("to_date"))), RowValues::toText(row.value(QStringLiteral("type")))};
+}
+} // namespace
+
 double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
                             const std::optional<QDateTime> &periodEnd)
 {
     double sum = 0;
-    for (const QVariantMap &row : rows) {
-        const double total = _asDouble(row.value(QStringLiteral("total")));
-        if (total == 0)
-            continue;
-        std::optional<QDateTime> start = _parseDate(row.value(QStringLiteral("from_date")));
-        if (!start)
-            start = _parseDate(row.value(QStringLiteral("created_at")));
-        if (!start)
-            continue;
-        const QString type = RowValues::toText(row.value(QStringLiteral("type")));
-        sum += expenseRecognisedInPeriod(*start, periodStart, periodEnd, _parseDate(row.value(QStringLiteral("to_date"))), type,
-                                         total);
-    }
+    for (const QVariantMap &row : rows)
+        if (const std::optional<ExpenseTerms> e = termsOf(row))
+            sum += expenseRecognisedInPeriod(e->start, periodStart, periodEnd, e->end, e->type, e->total);
     return sum;
+}
+
+QList<double> proRatedExpenseByDay(const QList<QVariantMap> &rows, const QDate &first, const QDate &last)
+{
+    if (!first.isValid() || !last.isValid() || first > last)
+        return {};
+    const qint64 days = first.daysTo(last) + 1;
+    // Each expense adds its daily part from the first day of its window inside the days and takes it
+    // off after the last: one pass over the rows, one over the days.
+    QList<double> steps(days + 1, 0.0);
+    for (const QVariantMap &row : rows) {
+        const std::optional<ExpenseTerms> e = termsOf(row);
+        if (!e)
+            continue;
+        const ExpenseAccrualWindow w = expenseAccrualWindow(e->start, e->end, e->type);
+        const QDate a = std::max(first, w.start.date()), b = std::min(last, w.end.date());
+        if (a > b)
+            continue;
+        const double daily = e->total / w.days();
+        steps[first.daysTo(a)] += daily;
+        steps[first.daysTo(b) + 1] -= daily;
+    }
+    QList<double> byDay(days, 0.0);
+    double running = 0;
+    for (qint64 d = 0; d < days; ++d)
+        byDay[d] = running += steps[d];
+    return byDay;
 }

@@ -34,6 +34,10 @@ double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDa
 // Rows carry total, type, from_date, to_date and created_at.
 double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
                             const std::optional<QDateTime> &periodEnd);
+// The same rows' expenses recognised on each day from first to last, both included (index 0 is
+// first): each expense's daily part on every day of its window among them, so that the days of any
+// stretch sum to proRatedExpenseTotal over it. Empty when first is after last.
+QList<double> proRatedExpenseByDay(const QList<QVariantMap> &rows, const QDate &first, const QDate &last);
 
 // A stored date-time value: a date-time unchanged, a text parsed as ISO-8601 (a zoned text stays UTC,
 // one without a zone is local time); absent when missing or unparsable.

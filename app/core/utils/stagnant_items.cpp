@@ -109,8 +109,10 @@ bool StagnantItems::matchesWindowDays(const StagnantItemRowModel &row, std::opti
 {
     if (!from && !days && !to)
         return true;
+    // Slow for a number of days: idle at least that long. An item sold (or, never sold, stocked)
+    // within them is not slow.
     if (days)
-        return row.idleDays && *row.idleDays <= *days;
+        return row.idleDays && *row.idleDays >= *days;
     if (!activityDay)
         return false;
     if (from && *activityDay < *from)

@@ -44,6 +44,8 @@ public:
     static std::optional<QDateTime> parseAt(const QVariant &value);
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
     static std::optional<int> daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf);
+    // With a number of days, the rows idle at least that many days; else the rows whose last activity
+    // falls in the dates.
     static bool matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
                               std::optional<int> days, const std::optional<QDateTime> &to);
     // The local calendar day of a date-time; none without one.

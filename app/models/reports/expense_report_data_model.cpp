@@ -22,9 +22,13 @@ ExpenseReportRowModel expenseRowOf(const Row &map, std::optional<QDateTime> crea
     // The daily amount reads only the days of the dates.
     const std::optional<QDate> fromDay = _parseDay(map.value(QStringLiteral("from_date")));
     const std::optional<QDate> startDay = fromDay ? fromDay : _parseDay(map.value(QStringLiteral("created_at")));
-    if (startDay)
-        row.dailyAmount =
-            expenseDailyAmountOfDays(*startDay, _parseDay(map.value(QStringLiteral("to_date"))), row.expenseType, row.totalAmount);
+    if (startDay) {
+        const ExpenseAccrualWindow window =
+            expenseAccrualWindowOfDays(*startDay, _parseDay(map.value(QStringLiteral("to_date"))), row.expenseType);
+        row.dailyAmount = row.totalAmount / window.days();
+        row.windowStart = window.start.date();
+        row.windowEnd = window.end.date();
+    }
     return row;
 }
 

@@ -20,6 +20,9 @@ struct ExpenseReportRowModel {
     double totalAmount = 0;
     std::optional<QDateTime> createdAt;
     double dailyAmount = 0;
+    // The days the total is spread over (its accrual window), both included; none without a start.
+    std::optional<QDate> windowStart;
+    std::optional<QDate> windowEnd;
 
     static ExpenseReportRowModel fromMap(const QVariantMap &map);
     // The same reader over a row of a grid read, the recording time read through `times` (a calendar

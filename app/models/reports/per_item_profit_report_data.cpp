@@ -39,7 +39,7 @@ PerItemProfitSummaryModel PerItemProfitSummaryModel::fromRows(const QList<PerIte
         s.totalCost += row.netCost;
         s.totalProfit += row.grossProfit - row.allocatedDiscount;
         s.totalDiscount += row.allocatedDiscount;
-        s.revenueOutsideProfit += row.netRevenue - row.netCost - row.grossProfit;
+        s.revenueOutsideProfit += row.revenueOutsideProfit();
         s.linesWithoutCost += row.linesWithoutCost;
         if (row.linesWithoutCost >= 1) {
             ++s.itemsWithoutCost;

@@ -26,6 +26,9 @@ struct PerItemProfitRowModel {
     // Profit after discount over net revenue, in percent, signed; none with a line without cost or
     // without net revenue.
     std::optional<double> profitMargin() const;
+    // The revenue of the row's sale lines without a cost, which its gross profit leaves out: the
+    // revenue less this less the cost is the gross profit.
+    double revenueOutsideProfit() const { return netRevenue - netCost - grossProfit; }
     static PerItemProfitRowModel fromMap(const QVariantMap &map);
     bool operator==(const PerItemProfitRowModel &) const = default;
 };

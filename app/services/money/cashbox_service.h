@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/money/receivables_count.h"
+
 #include <syncdb/database.h>
 
 #include <QCoroTask>
@@ -73,6 +75,8 @@ public:
     QCoro::Task<QSet<QString>> acceptsVisaAccountIds(QString organizationId);
     // Keeps to the pharmacy given, else the selected one.
     QCoro::Task<void> setBankAcceptsVisa(bool flag, QString accountId, std::optional<QString> organizationId = std::nullopt);
+    // The customers' receivables as the balance sheet counts them, now.
+    static constexpr ReceivablesCount kReceivablesCount = ReceivablesCount::netOfEveryCustomer;
     QCoro::Task<double> customerReceivables(QString organizationId);
     QCoro::Task<QList<BankPickOption>> availableBanksForPick(QString organizationId);
     QCoro::Task<QList<QString>> pickBanks(QList<NewBankAccount> picks, QString organizationId);

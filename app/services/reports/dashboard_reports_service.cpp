@@ -71,6 +71,14 @@ QCoro::Task<double> _DashboardReportsService::getCashBox()
     co_return cash + bank;
 }
 
+syncdb::Watch *_DashboardReportsService::watchCashBox(QObject *parent)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        return nullptr;
+    return fromRegistry<CashboxService>().watchTriggers(*organizationId, parent);
+}
+
 QCoro::Task<double> _DashboardReportsService::getTotalExpenses()
 {
     const QVariant total = co_await firstValue(kTotalExpensesSql, QStringLiteral("total"));

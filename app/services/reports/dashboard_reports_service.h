@@ -2,6 +2,11 @@
 
 #include <QCoroTask>
 
+class QObject;
+namespace syncdb {
+class Watch;
+}
+
 // The figures of the report hub for the selected pharmacy. No state; every figure is 0 without a
 // selected pharmacy. The two statements of its own, and the registry's repositories, fail with the
 // database handle's failure when the database is not open.
@@ -14,8 +19,12 @@ public:
     static QCoro::Task<int> getEmployeesCount();
     // Live pharmacy products.
     static QCoro::Task<int> getProductsCount();
-    // The expected cash plus the expected bank money.
+    // The expected cash plus the expected bank money: the cashbox screen's two figures, read by
+    // its own reader.
     static QCoro::Task<double> getCashBox();
+    // A watch that answers whenever a table behind getCashBox changes (the cashbox screen's), owned
+    // by the parent; null without a selected pharmacy.
+    static syncdb::Watch *watchCashBox(QObject *parent);
     // All live expenses, all time.
     static QCoro::Task<double> getTotalExpenses();
 };

@@ -7,6 +7,8 @@
 
 #include <syncdb/database.h>
 
+#include <algorithm>
+
 namespace {
 
 QString live(const QString &conditions)
@@ -124,4 +126,32 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     }
     data.summary = summary.isEmpty() ? ExpenseReportSummaryModel{} : ExpenseReportSummaryModel::fromMap(summary.first(), totalDaily);
     co_return data;
+}
+
+double _ExpensesReportService::monthlyRunRate(const QList<ExpenseReportRowModel> &rows, Dates from, Dates to, QDate today)
+{
+    std::optional<QDate> first = from, last = to;
+    for (const ExpenseReportRowModel &row : rows) {
+        if (!row.windowStart || !row.windowEnd)
+            continue;
+        if (!from && (!first || *row.windowStart < *first))
+            first = row.windowStart;
+        if (!to && (!last || *row.windowEnd > *last))
+            last = row.windowEnd;
+    }
+    if (!to && last && today > *last)
+        last = today;
+    if (!first || !last || *first > *last)
+        return 0;
+    double recognised = 0;
+    for (const ExpenseReportRowModel &row : rows) {
+        if (!row.windowStart || !row.windowEnd)
+            continue;
+        const QDate a = std::max(*first, *row.windowStart), b = std::min(*last, *row.windowEnd);
+        if (a > b)
+            continue;
+        const double windowDays = double(row.windowStart->daysTo(*row.windowEnd) + 1);
+        recognised += row.totalAmount * double(a.daysTo(b) + 1) / windowDays;
+    }
+    return recognised / double(first->daysTo(*last) + 1) * 30;
 }

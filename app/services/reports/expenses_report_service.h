@@ -29,6 +29,11 @@ public:
     using Dates = std::optional<QDate>;
 
     static QCoro::Task<ExpenseReportDataModel> getExpensesReportData(Dates from, Dates to);
+    // The monthly run rate of the rows: each total spread over its own window (a monthly expense
+    // over its month, a daily or one-off one on its day), the part inside the span summed, per 30
+    // days of the span. The span is from..to; an open start is the rows' first window day, an open
+    // end the later of their last window day and today. 0 without a day in the span.
+    static double monthlyRunRate(const QList<ExpenseReportRowModel> &rows, Dates from, Dates to, QDate today);
     // The day conditions, one a line; their days ("yyyy-MM-dd") are appended to params.
     static QString _buildExpenseDateFilter(QVariantList &params, Dates from, Dates to);
 };

@@ -39,18 +39,6 @@ QDate monthStart(const QDate &day)
 {
     return QDate(day.year(), day.month(), 1);
 }
-// The days of the month of `month` inside [first, last], both ends counted.
-qint64 daysOfMonthInside(const QDate &month, const QDate &first, const QDate &last)
-{
-    const QDate a = std::max(monthStart(month), first);
-    const QDate b = std::min(monthStart(month).addMonths(1).addDays(-1), last);
-    return a > b ? 0 : a.daysTo(b) + 1;
-}
-double perDay(double amount, qint64 days)
-{
-    return days > 0 ? amount / double(days) : 0;
-}
-
 // Whether a line is of the same order, at the same time, as the line before it: its bucket, and that
 // its order was counted and discounted there, are then the line before's. A line without an order
 // is never the same.
@@ -503,6 +491,31 @@ QCoro::Task<double> _ProfitabilityReportService::_calculateProRatedExpenses(Date
     co_return co_await std::move(proRating);
 }
 
+double _ProfitabilityReportService::DayExpenses::over(const QDate &a, const QDate &b) const
+{
+    if (!first.isValid() || byDay.isEmpty())
+        return 0;
+    const qint64 from = std::max<qint64>(0, first.daysTo(a));
+    const qint64 to = std::min<qint64>(byDay.size() - 1, first.daysTo(b));
+    double sum = 0;
+    for (qint64 d = from; d <= to; ++d)
+        sum += byDay.at(d);
+    return sum;
+}
+
+QCoro::Task<_ProfitabilityReportService::DayExpenses> _ProfitabilityReportService::_proRatedExpensesByDay(QDate first, QDate last)
+{
+    const std::optional<Condition> pharmacy = _scoped(QStringLiteral("e"), std::nullopt, std::nullopt);
+    if (!pharmacy || !first.isValid() || !last.isValid() || first > last)
+        co_return DayExpenses{};
+    syncdb::Rows rows = co_await _getAll(ProfitabilityReportQueries::buildExpenses(pharmacy->first), pharmacy->second);
+    QCoro::Task<DayExpenses> spreading = ReportTasks::offThread([rows, first, last] {
+        return DayExpenses{first, proRatedExpenseByDay(QList<QVariantMap>(rows.begin(), rows.end()), first, last)};
+    });
+    rows = syncdb::Rows();
+    co_return co_await std::move(spreading);
+}
+
 QCoro::Task<_ProfitabilityReportService::Components> _ProfitabilityReportService::_profitComponents(QString bucketFormat,
                                                                                                    Dates from, Dates to)
 {
@@ -836,7 +849,8 @@ std::optional<std::pair<QDate, QDate>> _ProfitabilityReportService::_bucketSpan(
 }
 
 QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_CostedSaleLine> &lines, const Components &components,
-                                                              std::pair<QDate, QDate> bounds, bool isLongRange, double expenses)
+                                                              std::pair<QDate, QDate> bounds, bool isLongRange,
+                                                              const DayExpenses &expenses)
 {
     QHash<QString, BucketSums> sums;
     QSet<QString> discounted;
@@ -857,7 +871,9 @@ QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_Coste
         b->knownCostSales += sign * (line.revenue - line.unpricedRevenue);
         b->costOfGoods += sign * line.cost;
         if (!again && !line.orderId.isEmpty()) {
-            b->orders.insert(line.orderId);
+            // A day's invoices are its sales, as the sales movement counts them; a return is not one.
+            if (!line.isReturn)
+                b->orders.insert(line.orderId);
             if (!discounted.contains(line.orderId)) {
                 discounted.insert(line.orderId);
                 b->salesDiscount += sign * line.orderDiscount;
@@ -870,7 +886,6 @@ QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_Coste
             first = std::min(first, span->first);
             last = std::max(last, span->second);
         }
-    const double daily = perDay(expenses, _daysBetween(first, last) + 1);
     const auto rowOf = [&](const QString &key, double share) {
         DailyProfitRow row;
         row.key = key;
@@ -894,11 +909,11 @@ QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_Coste
     QList<DailyProfitRow> rows;
     if (isLongRange) {
         for (QDate month = monthStart(first); month <= last; month = month.addMonths(1))
-            rows.append(rowOf(monthKey(month), daily * double(daysOfMonthInside(month, first, last))));
+            rows.append(rowOf(monthKey(month), expenses.over(std::max(month, first), std::min(month.addMonths(1).addDays(-1), last))));
     } else {
         rows.reserve(first.daysTo(last) + 1);
         for (QDate day = first; day <= last; day = day.addDays(1))
-            rows.append(rowOf(dayKey(day), daily));
+            rows.append(rowOf(dayKey(day), expenses.over(day, day)));
     }
     return rows;
 }
@@ -906,7 +921,8 @@ QList<DailyProfitRow> _ProfitabilityReportService::_buildDays(const QList<_Coste
 QList<ProfitBucketPoint> _ProfitabilityReportService::_buildSeries(const QList<_CostedSaleLine> &lines, ProfitGrain grain,
                                                                    QDate first, QDate last,
                                                                    const QHash<QString, double> &beforeExpenses,
-                                                                   const QHash<QString, double> &cashNet, double expenses)
+                                                                   const QHash<QString, double> &cashNet,
+                                                                   const DayExpenses &expenses)
 {
     const bool monthly = grain == ProfitGrain::yearly;
     QHash<QString, double> buckets = beforeExpenses;
@@ -931,17 +947,17 @@ QList<ProfitBucketPoint> _ProfitabilityReportService::_buildSeries(const QList<_
     }
     for (auto it = cashNet.cbegin(); it != cashNet.cend(); ++it)
         buckets[it.key()] += it.value();
-    const double daily = perDay(expenses, _daysBetween(first, last) + 1);
     QList<ProfitBucketPoint> points;
     if (monthly) {
         for (QDate month = monthStart(first); month <= last; month = month.addMonths(1)) {
             const QString key = monthKey(month);
-            points.append(ProfitBucketPoint{key, buckets.value(key) - double(daysOfMonthInside(month, first, last)) * daily});
+            points.append(ProfitBucketPoint{key, buckets.value(key) - expenses.over(std::max(month, first),
+                                                                                   std::min(month.addMonths(1).addDays(-1), last))});
         }
     } else {
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             const QString key = dayKey(day);
-            points.append(ProfitBucketPoint{key, buckets.value(key) - daily});
+            points.append(ProfitBucketPoint{key, buckets.value(key) - expenses.over(day, day)});
         }
     }
     return points;
@@ -992,6 +1008,7 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
         std::pair<double, double> cash;
         Components components;
         Buckets buckets;
+        DayExpenses dayExpenses;
     };
     const auto readShort = [](Dates first, Dates last, std::optional<QString> componentsFormat,
                               std::optional<QString> seriesFormat) -> QCoro::Task<ShortReads> {
@@ -1003,6 +1020,8 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
             r.components = co_await _profitComponents(*componentsFormat, first, last);
         if (seriesFormat)
             r.buckets = co_await _seriesBuckets(*seriesFormat, *first, *last);
+        if (componentsFormat || seriesFormat)
+            r.dayExpenses = co_await _proRatedExpensesByDay(*first, *last);
         co_return r;
     };
     std::optional<std::pair<QDate, QDate>> knownBounds;
@@ -1040,18 +1059,18 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
             return part;
         });
     };
-    // The expenses the summary recognises are the pro-rated total.
-    const double recognised = expenses;
-    const auto daysOf = [&lines, recognised](Components components, std::pair<QDate, QDate> bounds, bool isLongRange) {
-        return ReportTasks::offThread([lines, components = std::move(components), bounds, isLongRange, recognised] {
-            return _buildDays(lines, components, bounds, isLongRange, recognised);
+    // The days' expenses are those each day recognises: over the period they add up to the summary's.
+    const auto daysOf = [&lines](Components components, std::pair<QDate, QDate> bounds, bool isLongRange, DayExpenses dayExpenses) {
+        return ReportTasks::offThread([lines, components = std::move(components), bounds, isLongRange, dayExpenses = std::move(dayExpenses)] {
+            return _buildDays(lines, components, bounds, isLongRange, dayExpenses);
         });
     };
     // A year's lines are a fold of some hundred thousand rows: the series is built off the UI thread
     // like the days (with both ends given).
-    const auto seriesOf = [&lines, &grain, &from, &to, &shortReads, recognised] {
-        return ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets = shortReads.buckets, recognised] {
-            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, recognised);
+    const auto seriesOf = [&lines, &grain, &from, &to, &shortReads] {
+        return ReportTasks::offThread([lines, seriesGrain = *grain, first = *from, last = *to, buckets = shortReads.buckets,
+                                       dayExpenses = shortReads.dayExpenses] {
+            return _buildSeries(lines, seriesGrain, first, last, buckets.first, buckets.second, dayExpenses);
         });
     };
     ProfitBreakdownData data;
@@ -1068,7 +1087,8 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
     } else if (knownBounds) {
         // The invoices, the rows and the series are folds of the same lines: side by side.
         QCoro::Task<ProfitBreakdownData> assembled = assembling();
-        QCoro::Task<QList<DailyProfitRow>> buildingDays = daysOf(shortReads.components, *knownBounds, longRange(*knownBounds));
+        QCoro::Task<QList<DailyProfitRow>> buildingDays =
+            daysOf(shortReads.components, *knownBounds, longRange(*knownBounds), shortReads.dayExpenses);
         if (seriesFormat)
             buildingSeries.emplace(seriesOf());
         data = co_await std::move(assembled);
@@ -1081,7 +1101,8 @@ QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Da
         data.isLongRange = longRange(bounds);
         const QString format = data.isLongRange ? kMonthFormat : kDayFormat;
         const Components components = co_await _profitComponents(format, from, to);
-        data.days = co_await daysOf(components, bounds, data.isLongRange);
+        DayExpenses dayExpenses = co_await _proRatedExpensesByDay(bounds.first, bounds.second);
+        data.days = co_await daysOf(components, bounds, data.isLongRange, std::move(dayExpenses));
     }
     if (buildingSeries)
         data.series = co_await std::move(*buildingSeries);

@@ -118,6 +118,15 @@ public:
     static QCoro::Task<std::pair<double, double>> _calculateCashOverShort(Dates from, Dates to);
     // Parameters: pharmacy.
     static QCoro::Task<double> _calculateProRatedExpenses(Dates from, Dates to);
+    // The expenses each day from first to last recognises (proRatedExpenseByDay): a day's row, and a
+    // day's point of the series, carry the expenses of that day, as the report of that day alone does.
+    struct DayExpenses {
+        QDate first;
+        QList<double> byDay;
+        // The days of [a, b] among them, summed.
+        double over(const QDate &a, const QDate &b) const;
+    };
+    static QCoro::Task<DayExpenses> _proRatedExpensesByDay(QDate first, QDate last);
     // Parameters: pharmacy, days, for supplier invoices, supplier payments, customer payments,
     // stocktakings, cash counts in turn.
     static QCoro::Task<Components> _profitComponents(QString bucketFormat, Dates from, Dates to);
@@ -149,11 +158,11 @@ public:
     static QString _bucketOf(const QString &orderAt, bool isLongRange);
     static std::optional<std::pair<QDate, QDate>> _bucketSpan(const QString &key);
     static QList<DailyProfitRow> _buildDays(const QList<_CostedSaleLine> &lines, const Components &components,
-                                            std::pair<QDate, QDate> bounds, bool isLongRange, double expenses);
+                                            std::pair<QDate, QDate> bounds, bool isLongRange, const DayExpenses &expenses);
     // Per bucket the series statement's profit before expenses, the cash counts' net, the expenses.
     static QList<ProfitBucketPoint> _buildSeries(const QList<_CostedSaleLine> &lines, ProfitGrain grain, QDate first,
                                                  QDate last, const QHash<QString, double> &beforeExpenses,
-                                                 const QHash<QString, double> &cashNet, double expenses);
+                                                 const QHash<QString, double> &cashNet, const DayExpenses &expenses);
     static QList<EmployeeProfitRow> _buildEmployees(const QList<InvoiceProfitRow> &invoices);
     static constexpr qint64 kLongRangeDays = 92;
 

@@ -3,6 +3,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/zakat_calculator.h"
 #include "models/auth/roles.h"
+#include "services/money/receivables_count.h"
 
 #include <syncdb/database.h>
 
@@ -87,6 +88,8 @@ public:
     static constexpr int kIdsPerStatement = 400;
 
     QCoro::Task<ZakatBranchFigures> loadBranchFigures(QString organizationId, QDateTime now);
+    // The customers who owe, the walk-in customer left out: the receivables as the customer report counts them.
+    static constexpr ReceivablesCount kReceivablesCount = ReceivablesCount::owedWithoutWalkIn;
     QCoro::Task<QList<ZakatCustomerDebt>> loadCustomerDebts(QString organizationId, QDateTime asOf);
     QCoro::Task<QList<ZakatPartnerPrefill>> loadPartners(QString organizationId, QDateTime asOf);
     QCoro::Task<QHash<QString, ZakatSnapshot>> latestSnapshots(QStringList organizationIds);

@@ -4,6 +4,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/layout_clear.h"
+#include "services/money/receivables_count.h"
 #include "views/shell/desktop_layout.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_kind_card.h"
@@ -364,7 +365,8 @@ void CashboxScreen::render()
         credit.emoji = QStringLiteral("🧾");
         credit.label = tx(u"بيع بالدين", u"Credit sales", u"Vadeli satis");
         credit.hint = tx(u"غير محسوب ضمن إجمالي الصندوق — للاطّلاع فقط", u"not counted in the cashbox total — for reference only",
-                         u"kasa toplamina dahil degil — sadece bilgi icin");
+                         u"kasa toplamina dahil degil — sadece bilgi icin") +
+                      QStringLiteral(" · ") + Receivables::note(CashboxService::kReceivablesCount);
         credit.amount = figures_.customerReceivables;
         // Coming back from the credit sales does not refresh.
         credit.onTap = [] { startDetached(openCreditSales()); };

@@ -1,4 +1,5 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/statement_cents.h"
 
 #include "core/helper/currency_helper.h"
 #include "core/helper/image_helper.h"
@@ -8,6 +9,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/layout_clear.h"
+#include "services/money/receivables_count.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
@@ -109,8 +111,7 @@ QWidget *declaredNote(double declared, QWidget *parent)
 
 QString BalanceSheetV2Screen::_receivablesNote()
 {
-    return QStringLiteral("صافي أرصدة جميع الزبائن حتى التاريخ، ومنهم الزبون النقدي ومن له رصيد دائن؛ "
-                          "تقرير الزبائن والزكاة يجمعان من عليه دين فقط دون الزبون النقدي");
+    return Receivables::note(ReceivablesCount::netOfEveryCustomer);
 }
 
 QString BalanceSheetV2Screen::_payablesNote()
@@ -191,8 +192,11 @@ BalanceSheetV2Screen::_GrandTotal::_GrandTotal(const QString &label, double amou
     line->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(amount), 14, QFont::Bold, QColor(), this, QStringLiteral("grand_amount")));
 }
 
-BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &m, const QString &currency, Reload reload, QWidget *parent) : QScrollArea(parent)
+BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString &currency, Reload reload, QWidget *parent)
+    : QScrollArea(parent)
 {
+    // Every total is the sum of the lines as shown, to the cent.
+    const BalanceSheetModel m = StatementCents::shown(exact);
     QVBoxLayout *column = StatementParts::scrollingBody(this);
     QWidget *content = widget();
     const auto section = [&](const QString &title, _SectionTone tone, const _Rows &rows) {

@@ -1,4 +1,5 @@
 #include "views/financial_department/screens/statements/income_statement_screen.h"
+#include "views/financial_department/screens/statements/statement_cents.h"
 
 #include "controllers/auth/auth_controller.h"
 #include "core/helper/currency_helper.h"
@@ -95,8 +96,10 @@ IncomeStatementScreen::_NetProfitFooter::_NetProfitFooter(double netProfit, bool
                                       QFont::ExtraBold, color, this, QStringLiteral("income_footer_amount")));
 }
 
-IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &m, const QString &currency, QWidget *parent) : QScrollArea(parent)
+IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &exact, const QString &currency, QWidget *parent) : QScrollArea(parent)
 {
+    // Every total is the sum of the lines as shown, to the cent.
+    const IncomeStatementModel m = StatementCents::shown(exact);
     QVBoxLayout *column = StatementParts::scrollingBody(this);
     QWidget *content = widget();
     const bool profit = m.netProfit >= -0.005;

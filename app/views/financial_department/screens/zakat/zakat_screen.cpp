@@ -10,6 +10,8 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "services/money/receivables_count.h"
+#include "services/zakat/zakat_service.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/financial_department/screens/zakat/zakat_parts.h"
 #include "views/financial_department/screens/zakat/zakat_screen_build.h"
@@ -525,6 +527,7 @@ void ZakatScreen::_buildBranchSection()
     card->add(new ZakatMoneyBox(T::received(), receivedField_, T::receivedHelp(), QStringLiteral("zakat_received_help"), card));
     debtsLine_ = new ZakatLine(T::collectible(), QString(), false, card);
     debtsLine_->setObjectName(QStringLiteral("zakat_collectible_line"));
+    debtsLine_->setToolTip(Receivables::note(ZakatService::kReceivablesCount));
     card->add(debtsLine_);
     duesLine_ = new ZakatLine(T::dues(), QString(), false, card);
     duesLine_->setObjectName(QStringLiteral("zakat_supplier_dues"));
@@ -541,6 +544,8 @@ void ZakatScreen::_buildBranchSection()
     auto *customers = new ZakatCard(T::collectible(), branchSection_);
     customers->setObjectName(QStringLiteral("zakat_customers"));
     customers->add(new ZakatHint(T::untickHint(), std::nullopt, customers));
+    customers->add(keyed(new ZakatHint(Receivables::note(ZakatService::kReceivablesCount), std::nullopt, customers),
+                         QStringLiteral("zakat_receivables_note")));
     noCustomers_ = new QLabel(T::noCustomers(), customers);
     noCustomers_->setObjectName(QStringLiteral("zakat_no_customers"));
     customers->add(noCustomers_);

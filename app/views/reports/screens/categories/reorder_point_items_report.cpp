@@ -12,6 +12,7 @@
 #include "core/utils/quantity_formatter.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,6 +92,32 @@ QString ReorderPointItemsReport::pageTitle() const
     return tTitle();
 }
 
+QString ReorderPointItemsReport::_reorderCardNote()
+{
+    return tx(u"الأصناف التي كميتها عند حد الطلب أو دونه، ومنها النافدة",
+              u"Items at or below their reorder point, the out-of-stock ones included",
+              u"Stoku yeniden sipariş noktasında veya altında olan ürünler, stokta olmayanlar dahil");
+}
+
+QString ReorderPointItemsReport::_outOfStockCardNote()
+{
+    return tx(u"الأصناف التي بقي منها وحدة واحدة أو أقل؛ وهي معدودة في أصناف حد الطلب أيضاً",
+              u"Items with one unit or less in stock; they count among the reorder point items too",
+              u"Stokta bir birim veya daha az kalan ürünler; yeniden sipariş noktası ürünlerinde de sayılır");
+}
+
+QString ReorderPointItemsReport::_listNote(int shown, int all)
+{
+    if (shown == all)
+        return tx(u"القائمة تعرض كل الأصناف (%1) بحالة كل منها", u"The list shows every item (%1) with its status",
+                  u"Liste her ürünü (%1) durumuyla gösterir")
+            .arg(all);
+    return tx(u"القائمة تعرض %1 من %2 صنفاً حسب التصفية المختارة", u"The list shows %1 of the %2 items, by the chosen filter",
+              u"Liste, seçilen filtreye göre %2 ürünün %1 tanesini gösterir")
+        .arg(shown)
+        .arg(all);
+}
+
 QStringList ReorderPointItemsReport::columns()
 {
     return {tItemName(), tReorderPoint(), tCurrentQuantity(), tStatus()};
@@ -134,11 +161,24 @@ void ReorderPointItemsReport::renderBody(QVBoxLayout *body)
     Report below;
     below.title = tx(u"أصناف حد الطلب", u"Reorder Point Items", u"Yeniden Sipariş Noktası Ürünleri");
     below.value = QString::number(controller_->reorderCount.get());
+    below.note = _reorderCardNote();
     Report out;
     out.title = tx(u"أصناف نفذت الكمية", u"Out of Stock Items", u"Stokta Olmayan Ürünler");
     out.value = QString::number(controller_->outOfStockCount.get());
-    kpis_ = new ReportsRowWidget({below, out}, false, false, page());
+    out.note = _outOfStockCardNote();
+    // The cards count parts of the records the list shows whole: the caption under them says so.
+    kpis_ = new QWidget(page());
     kpis_->setObjectName(QStringLiteral("reorder_point_kpis"));
+    auto *kpiColumn = new QVBoxLayout(kpis_);
+    kpiColumn->setContentsMargins(0, 0, 0, 0);
+    kpiColumn->addWidget(new ReportsRowWidget({below, out}, false, false, kpis_));
+    auto *caption = new QLabel(_reorderCardNote() + QStringLiteral(" · ") + _outOfStockCardNote() + QStringLiteral(" · ") +
+                                   _listNote(int(controller_->items.get().size()), int(controller_->allItems.size())),
+                               kpis_);
+    caption->setObjectName(QStringLiteral("reorder_point_kpis_note"));
+    caption->setWordWrap(true);
+    caption->setStyleSheet(QStringLiteral("color: #667085; font-size: 12px;"));
+    kpiColumn->addWidget(caption);
     body->insertWidget(0, kpis_);
 
     const QString key = QStringLiteral("%1|%2").arg(int(sort_.value)).arg(selectedColumns().join(QChar(0x1F)));

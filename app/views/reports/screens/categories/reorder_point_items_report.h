@@ -19,6 +19,11 @@ public:
     explicit ReorderPointItemsReport(QVariantMap arguments = {}, QWidget *parent = nullptr);
 
     static QStringList columns();
+    // What each of the two cards counts of the listed records (the list shows every record with its
+    // status): the card's tooltip and the caption under the cards.
+    static QString _reorderCardNote();
+    static QString _outOfStockCardNote();
+    static QString _listNote(int shown, int all);
     ReorderPointSort sort() const { return sort_; }
     void setSort(ReorderPointSort sort);
     ReorderPointReportController *controller() const { return controller_; }

@@ -176,6 +176,7 @@ ReportDashboardScreen::ReportDashboardScreen(QWidget *parent) : QWidget(parent)
                 });
             });
         startDetached(controller_->loadReports(), controller_);
+        controller_->followCashBox(this);
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

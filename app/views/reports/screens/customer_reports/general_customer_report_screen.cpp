@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
+#include "services/money/receivables_count.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/clock.h"
@@ -465,6 +466,12 @@ QWidget *GeneralCustomerReportScreen::_receivableHeader(QWidget *parent)
     top->addWidget(label(CurrencyHelper::formatAmount(controller_->totalReceivable()), box, QStringLiteral("customerReceivableTotal"),
                          QStringLiteral("color: #EF4444; font-weight: bold;")));
     column->addLayout(top);
+    // The balance sheet and the cashbox count the customers' receivables otherwise: the words say how.
+    const QString counted = Receivables::note(GeneralCustomerReportController::kReceivablesCount);
+    box->setToolTip(counted);
+    QLabel *countedNote = label(counted, box, QStringLiteral("customerReceivableNote"), QStringLiteral("color: #667085; font-size: 12px;"));
+    countedNote->setWordWrap(true);
+    column->addWidget(countedNote);
     column->addWidget(label(tx(u"تقادم الذمم", u"Receivables Aging", u"Alacak Yaşlandırma"), box, QStringLiteral("customerAgingTitle")));
     const CustomerAgingBuckets a = controller_->aging();
     const QList<std::tuple<QString, double, QString, QString>> tiles{

@@ -183,13 +183,16 @@ std::optional<QDate> ExpensesReportsDashboardScreen::_parseDate(const QString &t
 
 QString ExpensesReportsDashboardScreen::_runRateNote()
 {
-    return tx(u"حصة اليوم من كل مصروف مسجّل في الفترة × 30: المصروف اليومي بكامل مبلغه لكل يوم، والشهري مبلغه موزعاً على أيام شهره، "
-              u"والسنوي على أيام سنته؛ لذلك قد يزيد عن المبلغ المصروف في الفترة",
-              u"The day's share of every expense recorded in the period × 30: a daily expense counts its whole amount for each "
-              u"day, a monthly one its amount spread over its month, a yearly one over its year; so it can exceed what the "
-              u"period spent",
-              u"Dönemde kaydedilen her giderin günlük payı × 30: günlük gider her gün için tüm tutarıyla, aylık gider ayına, "
-              u"yıllık gider yılına yayılarak sayılır; bu yüzden dönemde harcanandan fazla olabilir");
+    return tx(u"مصاريف الفترة موزّعة على أيام كل منها (الشهري على شهره، والسنوي على سنته، واليومي ومرة واحدة على يومه)، "
+              u"ما يقع منها في الفترة لكل 30 يوماً منها؛ الفترة بلا تاريخ تمتد من أول مصروف حتى اليوم. «المبلغ اليومي» لكل مصروف "
+              u"يوزّعه على أيامه بدءاً من تاريخ بدايته لا تاريخ إنشائه",
+              u"The period's expenses, each spread over its own days (a monthly one over its month, a yearly one over its "
+              u"year, a daily or one-off one on its day), what falls in the period per 30 of its days; without dates the "
+              u"period runs from the first expense to today. Each expense's \"Daily Amount\" spreads it over its days from "
+              u"its start date, not its creation date",
+              u"Dönemin giderleri, her biri kendi günlerine yayılarak (aylık olan ayına, yıllık olan yılına, günlük ya da tek "
+              u"seferlik olan kendi gününe), dönemin her 30 günü için düşen kısım; tarihsiz dönem ilk giderden bugüne uzanır. "
+              u"Her giderin \"Günlük Tutar\"ı onu oluşturma tarihinden değil başlangıç tarihinden itibaren günlerine yayar");
 }
 
 QList<Report> ExpensesReportsDashboardScreen::_buildReports() const

@@ -50,7 +50,7 @@ double netProfit(const PerItemProfitRowModel &row)
     return row.grossProfit - row.allocatedDiscount;
 }
 
-enum Column { itemName, barcode, quantity, revenue, cost, gross, discount, net, margin, invoices, returnedQty, returnValue };
+enum Column { itemName, barcode, quantity, revenue, cost, withoutCost, gross, discount, net, margin, invoices, returnedQty, returnValue };
 
 // The text of one cell, the amounts with the given symbol: nothing of the session is read, so that
 // an export's rows can be written on a worker thread.
@@ -67,6 +67,8 @@ QString cellText(const PerItemProfitRowModel &row, int column, const QString &sy
         return money(row.netRevenue, symbol);
     case cost:
         return money(row.netCost, symbol);
+    case withoutCost:
+        return money(row.revenueOutsideProfit(), symbol);
     case gross:
         return money(row.grossProfit, symbol);
     case discount:
@@ -175,6 +177,9 @@ QStringList PerItemProfitabilityReportScreen::_columns()
             tx(u"الكمية", u"Quantity", u"Miktar"),
             tx(u"الإيرادات (المبيعات)", u"Revenue (Sales)", u"Gelir (Satışlar)"),
             tx(u"تكلفة البضاعة", u"Cost of Goods Sold", u"Satılan Malların Maliyeti"),
+            // The revenue of the lines without a cost stands on the row, so that the revenue less it
+            // and the cost is the gross profit.
+            tx(u"مبيعات بلا تكلفة", u"Sales without cost", u"Maliyetsiz satışlar"),
             tx(u"إجمالي الربح", u"Gross Profit", u"Brüt Kâr"),
             tx(u"الخصم الموزّع", u"Allocated Discount", u"Dağıtılan İndirim"),
             tx(u"صافي الربح", u"Net Profit", u"Net Kar"),
@@ -195,7 +200,7 @@ QStringList PerItemProfitabilityReportScreen::_buildRowData(const std::optional<
 {
     if (!row) {
         const QString zero = money(0);
-        return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"), zero, zero, zero, zero, zero,
+        return {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("0.00"), zero, zero, zero, zero, zero, zero,
                 QStringLiteral("—"), QStringLiteral("0"), QStringLiteral("0.00"), zero};
     }
     return rowTexts(*row, CurrencyHelper::symbol());
@@ -248,7 +253,7 @@ QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
     if (std::round(s.totalDiscount * 100) != 0)
         cards << card(cols.at(discount), money(s.totalDiscount));
     if (std::round(s.revenueOutsideProfit * 100) != 0)
-        cards << card(tx(u"مبيعات بلا تكلفة", u"Sales without cost", u"Maliyetsiz satışlar"), money(s.revenueOutsideProfit));
+        cards << card(cols.at(withoutCost), money(s.revenueOutsideProfit));
     cards << card(cols.at(net), money(s.totalProfit)) << card(cols.at(margin), _margin(total));
     return cards;
 }
@@ -332,9 +337,9 @@ QWidget *PerItemProfitabilityReportScreen::body(bool desktop)
     auto *grid = new CustomExplinationGrid(_buildSummaryCards(), false, content);
     grid->setObjectName(QStringLiteral("perItemKpis"));
     column->addWidget(grid);
-    const int withoutCost = c.summary.get().itemsWithoutCost;
-    if (withoutCost > 0)
-        column->addWidget(_missingCostWarning(withoutCost, content));
+    const int uncosted = c.summary.get().itemsWithoutCost;
+    if (uncosted > 0)
+        column->addWidget(_missingCostWarning(uncosted, content));
 
     ListParts parts;
     parts.desktopTitle = title();
