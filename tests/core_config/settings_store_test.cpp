@@ -38,9 +38,11 @@ protected:
         QCoro::waitFor(AppStorage::init(flavour));
     }
 
+    // A container's file in the program's data folder (made, so that a test can write it first).
     QString fileOf(const QString &name, const char *ext = ".gs") const
     {
-        return QDir(home.documents()).filePath(name + QLatin1String(ext));
+        QDir().mkpath(home.appData());
+        return QDir(home.appData()).filePath(name + QLatin1String(ext));
     }
 
     static Json readJson(const QString &path)
@@ -157,6 +159,56 @@ TEST_F(SettingsStoreTest, BackgroundRewritesNeverOutliveANewerFlush)
     QTest::qWait(50); // nothing older lands afterwards
     EXPECT_EQ(readJson(path)["n"], Json(31));
     EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+// The files stand in the program's data folder, never among the user's documents; the files an older
+// version left in the documents folder are moved once, their content kept, and a newer set in the
+// data folder is never overwritten by them.
+TEST_F(SettingsStoreTest, TheFilesLiveInTheDataFolderAndOlderOnesInDocumentsMoveThereOnce)
+{
+    const QString documents = home.documents();
+    const auto inDocuments = [&](const char *ext) { return QDir(documents).filePath(QStringLiteral("kavelo_production") + ext); };
+    const auto themeIn = [](const QString &path) {
+        const Json stored = readJson(path);
+        return stored.is_object() && stored.contains("theme") ? stored["theme"] : Json();
+    };
+    QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+    CacheController().write(QStringLiteral("theme"), QString("dark"));
+    StorageBox::flushAll();
+    EXPECT_EQ(themeIn(fileOf(QStringLiteral("kavelo_production"))), Json("dark"));
+    EXPECT_EQ(themeIn(fileOf(QStringLiteral("kavelo_production"), ".bak")), Json("dark"));
+    EXPECT_TRUE(QDir(documents).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
+    struct Case {
+        const char *what;
+        QByteArray main, backup; // empty: no such file in the documents folder
+        const char *theme;
+    };
+    for (const Case &c : {Case{"both files", R"({"theme":"old","lang":"tr"})", R"({"theme":"old","lang":"tr"})", "old"},
+                          Case{"a damaged main file and its copy", "{oops", R"({"theme":"copy","lang":"tr"})", "copy"},
+                          Case{"the copy alone", "", R"({"theme":"copy","lang":"tr"})", "copy"}}) {
+        SCOPED_TRACE(c.what);
+        StorageBox::flushAll();
+        AppStorage::resetForTests();
+        for (const char *ext : {".gs", ".bak"})
+            QFile::remove(fileOf(QStringLiteral("kavelo_production"), ext));
+        if (!c.main.isEmpty())
+            writeRaw(inDocuments(".gs"), c.main);
+        writeRaw(inDocuments(".bak"), c.backup);
+        QCoro::waitFor(AppStorage::init(QStringLiteral("production")));
+        EXPECT_EQ(CacheController().getString(CacheKeys::theme), QString::fromLatin1(c.theme));
+        EXPECT_EQ(CacheController().getString(CacheKeys::lang), QStringLiteral("tr"));
+        EXPECT_FALSE(QFile::exists(inDocuments(".gs")));
+        EXPECT_FALSE(QFile::exists(inDocuments(".bak")));
+        ASSERT_EVENTUALLY(themeIn(fileOf(QStringLiteral("kavelo_production"))) == Json(c.theme));
+    }
+
+    // A set left in the documents folder beside the data folder's own is not read, and stays.
+    CacheController().write(QStringLiteral("theme"), QString("new"));
+    writeRaw(inDocuments(".gs"), R"({"theme":"stale"})");
+    restart();
+    EXPECT_EQ(CacheController().getString(CacheKeys::theme), QStringLiteral("new"));
+    EXPECT_TRUE(QFile::exists(inDocuments(".gs")));
 }
 
 TEST_F(SettingsStoreTest, DamagedFilesRestoreFromTheCopyOrStartEmpty)

@@ -2,6 +2,7 @@
 
 #include "core/routers/route_table.h"
 #include "core/styles/theme_manager.h"
+#include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
 #include "views/terminal/terminal_operator_chip.h"
 #include "views/ads/screens/desktop_shell.h"
@@ -202,6 +203,50 @@ TEST_F(HeaderTest, BellBadgeAndLanguageCycle)
     }
 }
 
+// The crumb names the way taken: the section, each page the shown one was opened over, then the page
+// itself, and each part before the last opens its page again. A page framed with a title (the cashbox
+// and the finance pages) names itself after the section; the section's own page does not repeat it.
+TEST_F(HeaderTest, TheCrumbNamesTheWayTakenAndEachPartOpensItsPage)
+{
+    DesktopPageScaffold::desktopForTests() = true;
+    window.resize(1280, 720);
+    registry->get<DrawerScreenController>().setIndex(4);
+    AppNavigator::push("/home", new QWidget);
+    // The crumb after "Home / " and the header's section.
+    const auto way = [](const Header *h) { return h->breadcrumbText().mid(QString("Home / " + h->sectionName()).size()).toStdString(); };
+    const auto pushPage = [](const QString &route, Header *header) {
+        auto *page = new QWidget;
+        header->setParent(page);
+        AppNavigator::push(route, page);
+        return header;
+    };
+    pushPage("/general_customer_report_screen", new Header(true, QString("Customer Report")));
+    Header *statement = pushPage("/account_statement", new Header(true, QString("Account Statement"), QString("Customer 3")));
+    EXPECT_TRUE(statement->breadcrumbText().startsWith("Home / " + statement->sectionName()));
+    EXPECT_EQ(way(statement), "/ Customer Report/ Account Statement/ Customer 3");
+    statement->findChild<QPushButton *>("header_crumb_way")->click();
+    EXPECT_EQ(stack->count(), 2);
+
+    // A page whose first name is the page below: that part opens it, and it is named once.
+    Header *hub = pushPage("/items_hub", new Header(true, QString("Item Reports")));
+    Header *report = pushPage("/item_movement", new Header(true, QString("Item Reports"), QString("Item Movement")));
+    EXPECT_EQ(way(report), "/ Customer Report/ Item Reports/ Item Movement");
+    EXPECT_EQ(way(hub), "/ Customer Report/ Item Reports");
+    report->findChild<QPushButton *>("header_crumb_page")->click();
+    EXPECT_EQ(stack->count(), 3);
+    hub->findChild<QPushButton *>("header_crumb_section")->click();
+    EXPECT_EQ(stack->count(), 1);
+
+    auto *cashbox = new DesktopPageScaffold(QString("Cashbox"), new QWidget);
+    AppNavigator::push("/cashbox_screen", cashbox);
+    EXPECT_EQ(way(cashbox->findChild<Header *>()), "/ Cashbox");
+    const QString section = cashbox->findChild<Header *>()->sectionName();
+    auto *root = new DesktopPageScaffold(section, new QWidget);
+    root->setParent(stack->widget(0));
+    EXPECT_EQ(root->findChild<Header *>()->breadcrumbText().toStdString(), ("Home / " + section).toStdString());
+    DesktopPageScaffold::desktopForTests() = std::nullopt;
+}
+
 TEST_F(HeaderTest, BreadcrumbAndSectionOutsideTheShell)
 {
     AppNavigator::push("/home", new QWidget);
@@ -214,8 +259,10 @@ TEST_F(HeaderTest, BreadcrumbAndSectionOutsideTheShell)
     EXPECT_EQ(header.sectionName(), "Customers");
     EXPECT_EQ(header.breadcrumbText(), "Home / Customers/ Customer ledger");
     EXPECT_EQ(header.navigationKind(), "back");
-    // The last part pops the page.
+    // The last part is the page shown; the section's part leads back to the section.
     header.findChild<QPushButton *>("header_crumb_page")->click();
+    EXPECT_EQ(stack->count(), 2);
+    header.findChild<QPushButton *>("header_crumb_section")->click();
     EXPECT_EQ(stack->count(), 1);
 
     Header hidden(true, std::nullopt, std::nullopt, true, std::nullopt, true, false);

@@ -50,6 +50,18 @@ TEST(ReportChartTest, ValueAxisLabels)
     EXPECT_EQ(CustomBarChart::leftLabels(a), (QStringList{"0.0k", "2.5k", "5", "7.5k", "10.0k"}));
 }
 
+// A small top (two returns) gives ticks one apart, each whole number once: never 0, 0, 0, 1, 1, 2.
+TEST(ReportChartTest, ASmallTopGivesWholeNumberTicksOneApart)
+{
+    CustomBarChart::Args a = chartArgs(3);
+    a.leftLabelCount = 6;
+    for (const auto &[top, labels] : {std::pair{2.0, QStringList{"0", "1", "2"}}, std::pair{4.0, QStringList{"0", "1", "2", "3", "4"}},
+                                      std::pair{5.0, QStringList{"0", "1", "2", "3", "4", "5"}}}) {
+        a.maxY = top;
+        EXPECT_EQ(CustomBarChart::leftLabels(a), labels) << top;
+    }
+}
+
 TEST(ReportChartTest, ValueLabelsTooWideForTheirBandTakeTheShortForm)
 {
     QFont font;

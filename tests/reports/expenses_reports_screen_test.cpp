@@ -195,6 +195,14 @@ TEST_F(ExpensesScreenTest, KeyFiguresRowsCardsAndExport)
     EXPECT_EQ(exports.at(1).rows.at(1), (QStringList{"e2", "70.00"}));
 }
 
+// An expense has no number of its own: its row, card and export show its id's short form, not the id.
+TEST(ExpenseSerialNumber, IsTheShortFormOfTheIdNeverTheRawId)
+{
+    const ExpenseReportRowModel expense = row("37cfd4f0-f1ec-52b0-9811-86ef68912345", "Rent", "rent", 100, 10);
+    EXPECT_EQ(Screen::_buildRowData(expense).first(), "37cfd4f0");
+    EXPECT_EQ(Screen::_exportRows({expense}).first().first(), "37cfd4f0");
+}
+
 TEST_F(ExpensesScreenTest, TheTypeFilterNarrowsTheListButNotTheFiguresOrCharts)
 {
     Screen *screen = open();

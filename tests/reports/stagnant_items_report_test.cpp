@@ -10,6 +10,7 @@
 #include "services/reports/stagnant_items_report_service.h"
 #include "models/reports/report_entity.h"
 #include "views/reports/screens/slow_moving_items_report_screen.h"
+#include "views/reports/widgets/charts/custom_bar_chart.h"
 
 namespace {
 // Every field of a report row as expected.
@@ -235,6 +236,21 @@ TEST_F(StagnantItemsTest, FirstRowsShowBeforeTheWholeWithTheTotalsUnknown)
     EXPECT_FALSE(controller.isFilling.get());
     whole.complete(1, all);
     ASSERT_EVENTUALLY(!controller.isLoading.get());
+}
+
+// The chart names each item in full and lets the chart fit the name into its slot: a name that
+// fits over two lines of a fifth of a narrow window is shown whole, never cut to nine letters.
+TEST(StagnantItemsChart, NamesTheItemsInFull)
+{
+    for (const QString name : {"Acetylsalicylic Acid 100mg", "Cetirizine 10mg"}) {
+        EXPECT_EQ(SlowMovingItemsReport::chartLabel(" " + name + " "), name);
+        QFont font;
+        font.setPixelSize(10);
+        bool cut = true;
+        EXPECT_EQ(CustomBarChart::fittedTitle(SlowMovingItemsReport::chartLabel(name), font, 180, 2, &cut), name);
+        EXPECT_FALSE(cut) << name.toStdString();
+    }
+    EXPECT_EQ(SlowMovingItemsReport::chartLabel("  "), "-");
 }
 
 TEST(StagnantItemsFold, TotalsAndChartPages)

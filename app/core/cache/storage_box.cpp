@@ -205,8 +205,49 @@ void scheduleSave(const std::shared_ptr<StorageBox::Data> &d)
 
 QString StorageBox::folder()
 {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString StorageBox::legacyFolder()
+{
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
+
+namespace {
+
+// Older versions kept the files in the user's documents folder. While the data folder holds neither
+// file of the container, the older ones are moved there: copied first, removed once the copy is whole,
+// so that a failed move leaves them where they were and they are read from there.
+std::optional<QString> adoptLegacyFiles(const QString &name)
+{
+    const QString legacy = QDir(StorageBox::legacyFolder()).filePath(name);
+    const QString path = QDir(StorageBox::folder()).filePath(name);
+    const QStringList extensions{QStringLiteral(".gs"), QStringLiteral(".bak")};
+    if (QDir::cleanPath(legacy) == QDir::cleanPath(path))
+        return std::nullopt;
+    const auto anyOf = [&](const QString &base) {
+        return std::any_of(extensions.begin(), extensions.end(), [&](const QString &ext) { return QFile::exists(base + ext); });
+    };
+    if (anyOf(path) || !anyOf(legacy))
+        return std::nullopt;
+    QDir().mkpath(StorageBox::folder());
+    QStringList present;
+    for (const QString &ext : extensions)
+        if (QFile::exists(legacy + ext))
+            present << ext;
+    const bool copied = std::all_of(present.begin(), present.end(), [&](const QString &ext) {
+        return QFile::copy(legacy + ext, path + ext) &&
+               QFile::setPermissions(path + ext, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    });
+    for (const QString &ext : present)
+        QFile::remove(copied ? legacy + ext : path + ext);
+    if (copied)
+        return std::nullopt;
+    // Not moved: read where they are; the next save writes the data folder's files.
+    return legacy;
+}
+
+} // namespace
 
 StorageBox StorageBox::open(const QString &name)
 {
@@ -218,9 +259,13 @@ StorageBox StorageBox::open(const QString &name)
     auto d = std::make_shared<Data>();
     d->name = name;
     d->path = QDir(folder()).filePath(name);
-    if (auto main = readFile(d->path + QStringLiteral(".gs"))) {
+    const std::optional<QString> unmoved = adoptLegacyFiles(name);
+    const QString readFrom = unmoved.value_or(d->path);
+    if (auto main = readFile(readFrom + QStringLiteral(".gs"))) {
         d->values = std::move(*main);
-    } else if (auto backup = readFile(d->path + QStringLiteral(".bak"))) {
+        if (unmoved)
+            scheduleSave(d);
+    } else if (auto backup = readFile(readFrom + QStringLiteral(".bak"))) {
         d->values = std::move(*backup);
         // Put the restored content back into the main file.
         scheduleSave(d);

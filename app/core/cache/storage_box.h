@@ -11,7 +11,8 @@
 #include <optional>
 
 // A named settings container: a map of text keys to JSON values, held in memory and persisted as
-// "<name>.gs" (UTF-8 JSON) with a ".bak" copy in the user's documents folder. A write is seen at once
+// "<name>.gs" (UTF-8 JSON) with a ".bak" copy in the program's data folder (files an older version left
+// in the user's documents folder are moved there when the container opens). A write is seen at once
 // by every handle on the container; the files are rewritten once per event-loop turn and on quit.
 class StorageBox {
 public:
@@ -25,8 +26,10 @@ public:
     static void flushAll();
     // Forgets every open container without writing (tests simulate a restart after flushAll).
     static void closeAllForTests();
-    // The folder of the container files.
+    // The folder of the container files: the program's data folder.
     static QString folder();
+    // Where older versions kept them: the user's documents folder.
+    static QString legacyFolder();
 
     QString name() const;
     std::optional<Json> read(const QString &key) const;

@@ -1,4 +1,5 @@
 #include "views/inventory/inventory_screen.h"
+#include "core/utils/display_number.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
@@ -559,7 +560,7 @@ QPair<QStringList, QList<QStringList>> InventoryScreen::_exportTable() const
             return totals.contains(label) ? CurrencyHelper::formatAmount(totals.value(label)) : QStringLiteral("-");
         };
         rows << QStringList{s.title,
-                            s.id.value_or(QStringLiteral("-")),
+                            s.id ? DisplayNumber::of(*s.id) : QStringLiteral("-"),
                             type,
                             employees.isEmpty() ? QStringLiteral("-") : employees,
                             formatDdMmYyyy(s.createdAt),

@@ -133,7 +133,8 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
         // the rail's toggle inside the shell and, on a page standing outside it, the way back: a page
         // pushed over another is never a dead end.
         const bool ownBack = back && backAction;
-        column->addWidget(new Header(false, std::nullopt, std::nullopt, false, std::nullopt, ownBack, headerButton, this));
+        // The crumb names the way to the page and the page by its title.
+        column->addWidget(new Header(true, title, std::nullopt, false, std::nullopt, ownBack, headerButton, this));
         auto *titleRow = new QHBoxLayout;
         titleRow->setContentsMargins(24, 16, 24, 8);
         if (back && backAction)

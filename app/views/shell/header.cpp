@@ -49,6 +49,25 @@ QPushButton *crumb(QWidget *parent, const QString &name, const QString &text, co
     return b;
 }
 
+// The place in the page stack of the page that holds the widget; -1 outside the stack.
+int stackIndexOf(const QWidget *w)
+{
+    QStackedWidget *stack = AppNavigator::stack();
+    if (!stack)
+        return -1;
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->parentWidget() == stack)
+            return stack->indexOf(const_cast<QWidget *>(p));
+    return -1;
+}
+
+// Back to the page at that place of the stack: the pages above it are popped.
+void popTo(int index)
+{
+    while (AppNavigator::stack() && AppNavigator::stack()->count() > index + 1 && AppNavigator::pop()) {
+    }
+}
+
 QToolButton *circled(QWidget *parent, const QString &name, const QString &icon, const QString &fallback)
 {
     auto *b = new QToolButton(parent);
@@ -237,6 +256,25 @@ void Header::setSectionTitle(std::optional<QString> title)
     rebuild();
 }
 
+QString Header::pageName() const
+{
+    if (subPageTitle_)
+        return *subPageTitle_;
+    if (pageTitle_)
+        return *pageTitle_;
+    return sectionTitle_.value_or(QString());
+}
+
+QString Header::pageNameOf(const QWidget *page)
+{
+    if (!page)
+        return {};
+    for (const Header *h : page->findChildren<Header *>())
+        if (!h->settings_)
+            return h->pageName();
+    return page->windowTitle();
+}
+
 QString Header::breadcrumbText() const
 {
     QStringList parts;
@@ -363,23 +401,53 @@ void Header::rebuild()
         Registry::instance().get<DrawerScreenController>().setIndex(0);
     });
     titleRow_->addWidget(home);
-    titleRow_->addWidget(crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, false));
-    if (pageTitle_) {
+    // The way taken: the section, the pages this one was opened over, then this page's own name. Each
+    // part before the last opens its page again; the last is the page shown.
+    const int at = settings_ ? -1 : stackIndexOf(this);
+    auto *section = crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, at > 0);
+    if (at > 0)
+        connect(section, &QPushButton::clicked, this, [] { popTo(0); });
+    titleRow_->addWidget(section);
+    QStringList own;
+    if (pageTitle_)
+        own << *pageTitle_;
+    if (subPageTitle_)
+        own << *subPageTitle_;
+    QString last = section_;
+    int hub = -1; // the page below, when this page's first name is that page's
+    for (int i = 1; i < at; ++i) {
+        const QString name = pageNameOf(AppNavigator::stack()->widget(i));
+        if (name.isEmpty() || name == last)
+            continue;
+        if (subPageTitle_ && i == at - 1 && name == *pageTitle_) {
+            hub = i;
+            continue;
+        }
+        if (own.contains(name))
+            continue;
+        auto *way = crumb(title_, QStringLiteral("header_crumb_way"), QStringLiteral("/ ") + name, primary, true);
+        connect(way, &QPushButton::clicked, this, [i] { popTo(i); });
+        titleRow_->addWidget(way);
+        last = name;
+    }
+    if (pageTitle_ && !pageTitle_->isEmpty() && *pageTitle_ != last) {
+        // Outside the page stack the first name of a page with two is taken for the page below.
+        const bool opens = settings_ || (subPageTitle_ && (hub > 0 || at < 0));
         auto *page = crumb(title_, QStringLiteral("header_crumb_page"), QStringLiteral("/ ") + *pageTitle_,
-                           subPageTitle_ ? primary : grey, true);
-        connect(page, &QPushButton::clicked, this, [this] {
-            if (settings_)
-                AppNavigator::clearAndShow(QStringLiteral("/setting_Screen"), getScreenForRoute(QStringLiteral("/setting_Screen")));
-            else
-                AppNavigator::pop();
-        });
+                           subPageTitle_ ? primary : grey, opens);
+        if (opens)
+            connect(page, &QPushButton::clicked, this, [this, hub] {
+                if (settings_)
+                    AppNavigator::clearAndShow(QStringLiteral("/setting_Screen"), getScreenForRoute(QStringLiteral("/setting_Screen")));
+                else if (hub > 0)
+                    popTo(hub);
+                else
+                    AppNavigator::pop();
+            });
         titleRow_->addWidget(page);
     }
-    if (subPageTitle_) {
-        auto *sub = crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, true);
-        connect(sub, &QPushButton::clicked, this, [] { AppNavigator::pop(); });
-        titleRow_->addWidget(sub);
-    }
+    if (subPageTitle_)
+        titleRow_->addWidget(crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, false));
 }
 
 QWidget *framedUnderHeader(QWidget *screen)

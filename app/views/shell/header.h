@@ -37,6 +37,10 @@ public:
     // name follows the language or is known only once the page is built.
     void setSectionTitle(std::optional<QString> title);
     QString breadcrumbText() const;
+    // The name this header gives its page in a crumb: the last of its own parts.
+    QString pageName() const;
+    // The name a page of the page stack goes by in the crumbs of the pages opened over it.
+    static QString pageNameOf(const QWidget *page);
     // "back", "rail" or "grid"; empty with no button.
     QString navigationKind() const { return navKind_; }
     QString bellBadgeText() const;

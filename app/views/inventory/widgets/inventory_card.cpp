@@ -1,4 +1,5 @@
 #include "views/inventory/widgets/inventory_card.h"
+#include "core/utils/display_number.h"
 
 #include "core/utils/bidi_safe_text.h"
 
@@ -121,7 +122,7 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
     const QString imageKey = tx(u"صورة للجرد", u"Inventory Image", u"Envanter Resmi (hatırlatıcı)");
     const QString notesKey = tx(u"ملاحظات", u"Notes", u"Notlar");
     if (_isVisible(numberKey))
-        addRow(body, QStringLiteral("row_number"), numberKey, s.id.value_or(QStringLiteral("-")), 4, true);
+        addRow(body, QStringLiteral("row_number"), numberKey, s.id ? DisplayNumber::of(*s.id) : QStringLiteral("-"), 4, true);
     if (_isVisible(typeKey)) {
         addRow(body, QStringLiteral("row_type"), typeKey,
                StocktakingTypeHelper::describedLabel(s.type, s.isPartial, _parentTitle()), 2, true);

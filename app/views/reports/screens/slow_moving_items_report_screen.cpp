@@ -169,12 +169,9 @@ QString SlowMovingItemsReport::allTime()
 
 QString SlowMovingItemsReport::chartLabel(const QString &name)
 {
+    // The whole name: the chart wraps it in its slot and cuts only what does not fit there.
     const QString t = name.trimmed();
-    if (t.isEmpty())
-        return QStringLiteral("-");
-    if (t.size() > 10)
-        return t.left(9) + QStringLiteral("…");
-    return t;
+    return t.isEmpty() ? QStringLiteral("-") : t;
 }
 
 QString SlowMovingItemsReport::windowLabel(std::optional<int> days, std::optional<QDateTime> from, std::optional<QDateTime> to)

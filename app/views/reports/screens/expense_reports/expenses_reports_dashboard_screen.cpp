@@ -1,4 +1,5 @@
 #include "views/reports/screens/expense_reports/expenses_reports_dashboard_screen.h"
+#include "core/utils/display_number.h"
 
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
@@ -131,7 +132,7 @@ QString ExpensesReportsDashboardScreen::_cell(const ExpenseReportRowModel &row, 
 {
     switch (Column(column)) {
     case serial:
-        return orDash(row.expenseId);
+        return orDash(DisplayNumber::of(row.expenseId));
     case name:
         return row.expenseName;
     case type:
@@ -155,7 +156,7 @@ QList<QStringList> ExpensesReportsDashboardScreen::_exportRows(const QList<Expen
     QList<QStringList> out;
     out.reserve(rows.size());
     for (const ExpenseReportRowModel &r : rows)
-        out.append({orDash(r.expenseId), orDash(r.expenseName), typeText(r.expenseType), orDash(r.attachment),
+        out.append({orDash(DisplayNumber::of(r.expenseId)), orDash(r.expenseName), typeText(r.expenseType), orDash(r.attachment),
                     twoDecimals(r.dailyAmount), _formatDateTime(r.createdAt), orDash(r.description), twoDecimals(r.totalAmount)});
     return out;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/utils/display_number.h"
 
 #include "controllers/reports/sales_report_controller_base.h"
 #include "core/localization/app_language.h"
@@ -93,7 +94,7 @@ struct SalesListDesign {
     ReportCardData card(AppLanguage l, const Row &row) const
     {
         ReportCardData card;
-        card.title = row.invoiceNumber.isEmpty() ? row.itemName : row.invoiceNumber;
+        card.title = row.invoiceNumber.isEmpty() ? row.itemName : DisplayNumber::of(row.invoiceNumber);
         card.subtitle = row.itemName;
         if (cardFields)
             card.fields = cardFields(row, l);

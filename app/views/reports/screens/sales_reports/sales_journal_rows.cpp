@@ -1,4 +1,5 @@
 #include "views/reports/screens/sales_reports/sales_journal_rows.h"
+#include "core/utils/display_number.h"
 
 #include "core/styles/colors_manager.h"
 #include "core/utils/model_utils.h"
@@ -83,7 +84,7 @@ QStringList salesJournalCells(const SalesJournalEntry &e, AppLanguage l, const S
     const JournalDateFormats &formats = _journalDateFormats(QLocale().name());
     const std::optional<double> returned = e.returnedValue();
     const QString returnedText = returned ? money(*returned) : QString();
-    QStringList cells{salesJournalTimeText(r.orderDate, formats.day), salesJournalTimeText(r.orderDate, formats.time), r.invoiceNumber};
+    QStringList cells{salesJournalTimeText(r.orderDate, formats.day), salesJournalTimeText(r.orderDate, formats.time), DisplayNumber::of(r.invoiceNumber)};
     if (const std::optional<SalesMovementLineModel> &line = e.line) {
         QString quantity = formatPackBreakdown(line->packsQuantity, line->pillsQuantity, line->stripsQuantity);
         if (quantity.isEmpty())

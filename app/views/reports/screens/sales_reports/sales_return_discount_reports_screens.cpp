@@ -1,4 +1,5 @@
 #include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
+#include "core/utils/display_number.h"
 #include "core/localization/counted_unit.h"
 
 #include "core/helper/currency_helper.h"
@@ -84,7 +85,7 @@ QString returnMethodOf(const ReturnRow &r, AppLanguage) { return paymentBucketsL
 const SalesListDesign<ReturnRow> kReturnDesign{
     {
         {u"رقم فاتورة البيع المرجعة", u"Returned Sales Invoice Number", u"İade Edilen Satış Fatura Numarası",
-         [](const ReturnRow &r, AppLanguage) { return r.invoiceNumber; }},
+         [](const ReturnRow &r, AppLanguage) { return DisplayNumber::of(r.invoiceNumber); }},
         {u"اسم الصنف", u"Item Name", u"Ürün Adı", [](const ReturnRow &r, AppLanguage) { return r.itemName; }},
         {u"اسم الموظف", u"Employee Name", u"Çalışan Adı", [](const ReturnRow &r, AppLanguage) { return r.employeeName; },
          [](const ReturnRow &r, AppLanguage) { return orDash(r.employeeName); }},
@@ -123,7 +124,7 @@ QString percentSignedOf(const DiscountRow &r, AppLanguage) { return twoDecimals(
 
 const SalesListDesign<DiscountRow> kDiscountDesign{
     {
-        {u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası", [](const DiscountRow &r, AppLanguage) { return r.invoiceNumber; }},
+        {u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası", [](const DiscountRow &r, AppLanguage) { return DisplayNumber::of(r.invoiceNumber); }},
         {u"اسم الصنف", u"Item Name", u"Ürün Adı", [](const DiscountRow &r, AppLanguage) { return r.itemName; }},
         {u"اسم الموظف", u"Employee Name", u"Çalışan Adı", [](const DiscountRow &r, AppLanguage) { return r.employeeName; },
          [](const DiscountRow &r, AppLanguage) { return orDash(r.employeeName); }},

@@ -570,7 +570,9 @@ void _TitleTooltip::mousePressEvent(QMouseEvent *event)
 
 double CustomBarChart::interval(double maxY, qint64 leftLabelCount)
 {
-    return leftLabelCount >= 2 ? maxY / double(leftLabelCount - 1) : maxY;
+    const double step = leftLabelCount >= 2 ? maxY / double(leftLabelCount - 1) : maxY;
+    // Under one the whole-number texts would repeat (0, 0, 0, 1, 1, 2 for a top of 2): one apart.
+    return maxY >= 1 ? std::max(1.0, step) : step;
 }
 
 QStringList CustomBarChart::leftLabels(const Args &args)

@@ -126,7 +126,8 @@ public:
     };
     explicit CustomBarChart(Args args, QWidget *parent = nullptr);
 
-    // The value axis interval: maxY / (count − 1) from two labels on, else maxY.
+    // The value axis interval: maxY / (count − 1) from two labels on, else maxY; never under one for
+    // a top of one or more, so that the whole-number texts never repeat.
     static double interval(double maxY, qint64 leftLabelCount);
     // The texts of the value axis from 0 to maxY, one per interval.
     static QStringList leftLabels(const Args &args);

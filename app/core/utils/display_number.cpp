@@ -1,0 +1,14 @@
+#include "core/utils/display_number.h"
+
+#include <QRegularExpression>
+
+namespace DisplayNumber {
+
+QString of(const QString &idOrNumber)
+{
+    static const QRegularExpression uuid(QStringLiteral("^[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{12}$"));
+    const QString text = idOrNumber.trimmed();
+    return uuid.match(text).hasMatch() ? text.left(8).toLower() : text;
+}
+
+} // namespace DisplayNumber
