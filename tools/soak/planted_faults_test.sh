@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The soak's end check fails when what it guards breaks: a short soak with a fault planted
-# (SOAK_PLANT) must exit non-zero and name what it found; scripts/soak with a filter that chooses no
-# case must exit non-zero.
+# The soak's end check fails when what it guards breaks: a short soak with faults planted (SOAK_PLANT)
+# must exit non-zero and name what it found (the floors of work, failed saves, a doubled sale, a row the
+# server lost, a request, an upload and a file row that cross between the two pharmacies); scripts/soak
+# with a filter that chooses no case must exit non-zero.
 #   tools/soak/planted_faults_test.sh BUILD_DIR throwing-saves|doubles-and-leaks|no-case
 set -uo pipefail
 cd "$(dirname "$0")/../.."
@@ -17,7 +18,7 @@ soak() {
   echo "$out"
   [ "$status" != 0 ] || fail "the soak exited 0 with $1 planted"
 }
-expect() { echo "$out" | grep -Fq -- "$1" || fail "no line \"$1\" in the soak's output"; }
+expect() { grep -Fq -- "$1" <<<"$out" || fail "no line \"$1\" in the soak's output"; }
 
 case $case in
 throwing-saves)
@@ -26,10 +27,11 @@ throwing-saves)
   expect "a save failed outside the expected failures"
   ;;
 doubles-and-leaks)
-  soak double-sale,foreign-row,server-loses-a-row,foreign-request
+  soak double-sale,foreign-file-row,foreign-upload,server-loses-a-row,foreign-request
   expect "doubled: cash_sale"
-  expect "uploaded under manager@demo.kavelo.test"
-  expect "saved but not on the server: cash_sale"
+  expect "a row of the pharmacy of chain.manager@demo.kavelo.test uploaded under manager@demo.kavelo.test: expenses planted-soak-expense"
+  expect "!planted-soak-row"
+  expect "saved but not on the server: expense"
   expect "a request with the credentials of manager@demo.kavelo.test for the pharmacy of chain.manager@demo.kavelo.test: POST powersync/token"
   ;;
 no-case)

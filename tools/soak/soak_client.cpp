@@ -10,7 +10,8 @@
 // SOAK_SEED seeds its choices; SOAK_KILL_AT_SAVE=n kills it by SIGKILL in the n-th save, right
 // after the save has committed. SOAK_PLANT plants faults (a comma-separated list) the run's end check must find:
 // "throwing-saves" (every save throws), "double-sale" (a cash sale saved twice under two order ids),
-// "foreign-row" (an expense of the other pharmacy written once per life).
+// "foreign-file-row" (a row of local figures of the other pharmacy, id "!planted-soak-row", written in the
+// file by each life).
 #include "soak_client.h"
 
 #include "start_flow/start_fixture.h"
@@ -523,8 +524,16 @@ Json soakForeignRows(syncdb::Database &db, const QString &otherPharmacy)
                                     .arg(QLatin1String(table.name), holdsFigure),
                                 {otherPharmacy}))
                 .value(0);
-        if (r.value("n").toLongLong() > 0)
-            out[table.name] = {{"rows", r.value("n").toLongLong()}, {"with figures", r.value("live").toLongLong()}};
+        if (r.value("n").toLongLong() == 0)
+            continue;
+        QStringList first;
+        for (const syncdb::Row &row : awaitTask(db.getAll(
+                 QStringLiteral("SELECT id FROM %1 WHERE organization_id = ? ORDER BY id LIMIT 3").arg(QLatin1String(table.name)),
+                 {otherPharmacy})))
+            first << row.value("id").toString();
+        out[table.name] = {{"rows", r.value("n").toLongLong()},
+                           {"with figures", r.value("live").toLongLong()},
+                           {"first ids", first.join(QStringLiteral(", ")).toStdString()}};
     }
     return out;
 }
@@ -699,13 +708,11 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
     for (const ChainSiblingBranch &branch : awaitTask(desk.chain.siblingBranchesResolved()))
         if (branch.organizationId != org() && counter.sibling.isEmpty())
             counter.sibling = branch.organizationId;
-    if (planted("foreign-row")) { // a row of the other account's pharmacy, written here and uploaded under this account
-        const QString id = newId();
+    if (planted("foreign-file-row"))
         awaitTask(PowerSyncManager::db().execute(
-            QStringLiteral("INSERT INTO expenses (id, organization_id, name, total, type, description, created_at, updated_at) "
-                           "VALUES (?, ?, 'Soak expense', 1, 'fixed', ?, datetime('now'), datetime('now'))"),
-            {id, qEnvironmentVariable("SOAK_OTHER_PHARMACY"), QStringLiteral("planted ") + id}));
-    }
+            QStringLiteral("INSERT OR REPLACE INTO product_last_sale_days (id, organization_id, organization_product_id, day) "
+                           "VALUES ('!planted-soak-row', ?, 'planted', '1999-01-01')"),
+            {qEnvironmentVariable("SOAK_OTHER_PHARMACY")}));
     for (int n = 1;; ++n) {
         killArmed = n == killAtSave;
         QString id;
@@ -718,6 +725,7 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
             }
         } catch (const std::exception &e) {
             note("failed", QStringLiteral("-"), id, QString::fromUtf8(e.what()));
+            QTest::qWait(20 + static_cast<int>(rng.bounded(200)));
             continue;
         }
         if (killArmed)

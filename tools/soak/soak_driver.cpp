@@ -11,7 +11,8 @@
 // the run must have done a day's work for its minutes.
 //   SOAK_MINUTES (10 by default), SOAK_SEED (a random one by default; printed)
 //   SOAK_PLANT: faults for the end check to find, comma-separated (see soak_client.cpp; "server-loses-a-row" removes a
-//   saved sale from the server's store, "foreign-request" asks a sync token for the other pharmacy)
+//   saved sale from the server's store; with the first account's credentials, "foreign-request" asks a
+//   sync token for the other's pharmacy and "foreign-upload" uploads a row of it)
 #include "soak_client.h"
 
 #include "start_flow/second_device.h"
@@ -242,10 +243,11 @@ Json drain(Tally &tally, const QString &home, const Account &account, const Acco
     const Json snapshot = readJson(path);
     if (!snapshot.is_null())
         for (auto it = snapshot["foreign_rows"].begin(); it != snapshot["foreign_rows"].end(); ++it)
-            tally.leaks << QStringLiteral("%1 rows of %2 in the file of %3 (%4, %5 of them with a figure other than 0)")
+            tally.leaks << QStringLiteral("%1 rows of %2 in the file of %3 (%4, %5 of them with a figure other than 0; %6 …)")
                                .arg((*it)["rows"].get<long long>())
                                .arg(other.pharmacy, QString::fromStdString(account.email), QString::fromStdString(it.key()))
-                               .arg((*it)["with figures"].get<long long>());
+                               .arg((*it)["with figures"].get<long long>())
+                               .arg(QString::fromStdString((*it)["first ids"].get<std::string>()));
     return snapshot;
 }
 
@@ -305,17 +307,24 @@ bool expectedFailure(const QString &message)
 constexpr double kAttemptsPerMinute = 40;
 constexpr double kSavesPerMinute = 30;
 
-// A request that asks the server for a sync token of another pharmacy, with this account's own API token.
-void askTokenFor(int restPort, const Account &account, const QString &pharmacy)
+// Planted requests with this account's own API token: a sync token asked for the other's pharmacy, an
+// upload of a row of the other's pharmacy (both refused by the server, both sent).
+void sendAcross(int restPort, const Account &account, const Account &other, bool askToken, bool upload)
 {
     httplib::Client c("127.0.0.1", restPort);
     const Json login{{"email", account.email}, {"password", kDemoPassword}, {"rememberMe", 1}};
     auto r = c.Post("/auth/login", login.dump(), "application/json");
     if (!r || r->status != 200)
         return;
-    const std::string token = Json::parse(r->body)["data"]["token"].get<std::string>();
-    c.Post("/powersync/token", httplib::Headers{{"Authorization", "Bearer " + token}},
-           Json{{"organization_id", pharmacy.toStdString()}}.dump(), "application/json");
+    const httplib::Headers auth{{"Authorization", "Bearer " + Json::parse(r->body)["data"]["token"].get<std::string>()}};
+    if (askToken)
+        c.Post("/powersync/token", auth, Json{{"organization_id", other.pharmacy.toStdString()}}.dump(), "application/json");
+    if (upload) {
+        const Json row{{"organization_id", other.pharmacy.toStdString()}, {"name", "Planted expense"}, {"total", 1}};
+        const Json op{{"op", "PUT"}, {"table", "expenses"}, {"id", "planted-soak-expense"}, {"data", row}};
+        c.Post("/powersync/upload", auth,
+               Json{{"organization_id", account.pharmacy.toStdString()}, {"operations", Json::array({op})}}.dump(), "application/json");
+    }
 }
 
 QString firstOf(const std::vector<Json> &rows, const char *column)
@@ -389,8 +398,8 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
                 continue;
             server->stallStreamAfterLines(uniform(rng, 1, 2), 4000);
         }
-        if (planted("foreign-request") && lifeNo == 0)
-            askTokenFor(server->restPort(), account, other.pharmacy);
+        if (lifeNo == 0)
+            sendAcross(server->restPort(), account, other, planted("foreign-request"), planted("foreign-upload"));
         const int streamsBefore = server->requestCount("POST", "sync/stream");
         ClientProcess client(vars);
         if (kill == inFirstDownload) {
@@ -450,10 +459,11 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     for (const Json &l : local)
         ASSERT_FALSE(l.is_null()) << tally.clientFailures.join('\n').toStdString();
     const Journal journal = readJournal();
-    if (planted("server-loses-a-row")) // the server's store loses a saved sale
+    if (planted("server-loses-a-row")) // the server's store loses a saved expense
         for (const QString &id : journal.order)
-            if (journal.kindOf.value(id) == "cash_sale" && journal.saved.contains(id)) {
-                server->removeRow("orders", id.toStdString());
+            if (journal.kindOf.value(id) == "expense" && journal.saved.contains(id)) {
+                for (const Json &r : q("SELECT id FROM expenses WHERE description = ?1", "soak " + id))
+                    server->removeRow("expenses", r.value("id", std::string()));
                 break;
             }
     // The server's side, from its own store.
@@ -479,8 +489,8 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         const double lines = number(remote[a]["lines"], key);
         const bool linesDoubled = there >= 1 && journal.linesOf.contains(id) && lines > journal.linesOf.value(id);
         if (here > 1 || there > 1 || linesDoubled) {
-            ++doubled;
-            mismatches << QStringLiteral("doubled: %1 (%2 in the client's file, %3 on the server, %4 lines of %5 on the server)")
+            if (++doubled <= 30)
+                mismatches << QStringLiteral("doubled: %1 (%2 in the client's file, %3 on the server, %4 lines of %5 on the server)")
                               .arg(name)
                               .arg(here)
                               .arg(there)
@@ -502,11 +512,9 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         }
     }
     for (auto it = journal.failures.begin(); it != journal.failures.end(); ++it)
-        if (!expectedFailure(it.value())) {
-            ++unexpectedFailures;
+        if (!expectedFailure(it.value()) && ++unexpectedFailures <= 20)
             mismatches << QStringLiteral("a save failed outside the expected failures: %1 %2: %3")
                               .arg(journal.kindOf.value(it.key()), it.key(), it.value());
-        }
     for (int a = 0; a < 2; ++a) {
         const QString who = QString::fromStdString(accounts[a].email);
         for (auto it = local[a]["ids"].begin(); it != local[a]["ids"].end(); ++it) {
@@ -627,6 +635,7 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         ADD_FAILURE() << m.toStdString();
     for (const QString &f : tally.clientFailures)
         ADD_FAILURE() << f.toStdString();
-    for (auto it = journal.failures.begin(); it != journal.failures.end(); ++it)
+    int shown = 0;
+    for (auto it = journal.failures.begin(); it != journal.failures.end() && ++shown <= 50; ++it)
         std::printf("  operation %s failed: %s\n", it.key().toUtf8().constData(), it.value().toUtf8().constData());
 }
