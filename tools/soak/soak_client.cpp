@@ -8,10 +8,10 @@
 // is the other account's pharmacy, whose rows a drain counts in the file. With SOAK_SIGN_OUT=1 a drain
 // ends with the application's own sign-out.
 // SOAK_SEED seeds its choices; SOAK_KILL_AT_SAVE=n kills it by SIGKILL in the n-th save, right
-// after the save has committed. SOAK_PLANT plants faults (a comma-separated list) the run's end check must find:
-// "throwing-saves" (every save throws), "double-sale" (a cash sale saved twice under two order ids),
-// "foreign-file-row" (a row of local figures of the other pharmacy, id "!planted-soak-row", written in the
-// file by each life).
+// after the save has committed. SOAK_PLANT plants faults (comma-separated) that the run's end check
+// must find: "throwing-saves" (every save throws), "double-sale" (a cash sale saved twice under two
+// order ids), "foreign-file-row" (a row of local figures of the other pharmacy, id "!planted-soak-row",
+// written in the file by each life).
 #include "soak_client.h"
 
 #include "start_flow/start_fixture.h"

@@ -398,7 +398,7 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
                 continue;
             server->stallStreamAfterLines(uniform(rng, 1, 2), 4000);
         }
-        if (lifeNo == 0)
+        if (lifeNo == 0 && (planted("foreign-request") || planted("foreign-upload")))
             sendAcross(server->restPort(), account, other, planted("foreign-request"), planted("foreign-upload"));
         const int streamsBefore = server->requestCount("POST", "sync/stream");
         ClientProcess client(vars);

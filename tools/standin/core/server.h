@@ -54,13 +54,13 @@ struct LoggedRequest {
   std::vector<std::string> pharmacies;
 };
 
-// One row an applied upload wrote or removed, with the account and the pharmacy it was sent under.
+// One row an upload request carried (applied or refused), with the account and the pharmacy it was sent under.
 struct UploadedRow {
   std::string userId;
   std::string organizationId;    // the pharmacy the upload was sent for
   std::string table;
   std::string id;
-  std::string rowOrganizationId; // the row's own "organization_id" ("" where it has none)
+  std::string rowOrganizationId; // the pharmacy its data names, else the stored row's ("" for none)
 };
 
 // One scripted answer: replaces the real answer of the next matching request.
@@ -103,7 +103,8 @@ public:
   std::vector<LoggedRequest> requestLog() const;
   // The log as requestLog, emptied: what a caller that keeps every request across restarts takes.
   std::vector<LoggedRequest> takeRequestLog();
-  // From now on, every row an applied upload writes or removes is kept (until taken).
+  // From now on, every row an upload request carries is kept (until taken), whether the upload is
+  // applied or refused.
   void keepUploadedRows();
   std::vector<UploadedRow> takeUploadedRows();
   // The rows of a read-only statement on the store (values bound with "?"), for checks of what the
