@@ -4,14 +4,21 @@
 //   SOAK_MODE=drain  signs in, waits until its upload queue is empty, writes its snapshot to
 //                    SOAK_SNAPSHOT and ends; with SOAK_WIPE=1 it then removes its database file, as
 //                    a sign-out that leaves a clean machine for the next sign-in
+// SOAK_ACCOUNT signs in (the demo manager by default) for the pharmacy SOAK_PHARMACY; SOAK_OTHER_PHARMACY
+// is the other account's pharmacy, whose rows a drain counts in the file. With SOAK_SIGN_OUT=1 a drain
+// ends with the application's own sign-out.
 // SOAK_SEED seeds its choices; SOAK_KILL_AT_SAVE=n kills it by SIGKILL in the n-th save, right
-// after the save has committed.
+// after the save has committed. SOAK_PLANT plants faults (comma-separated) that the run's end check
+// must find: "throwing-saves" (every save throws), "double-sale" (a cash sale saved twice under two
+// order ids), "foreign-file-row" (a row of local figures of the other pharmacy, id "!planted-soak-row",
+// written in the file by each life).
 #include "soak_client.h"
 
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
 
 #include "controllers/payment/payment_controller.h"
+#include "services/chain_transfer/chain_transfer_service.h"
 #include "core/helper/financial_summary_bus.h"
 #include "services/money/cashbox_counts_service.h"
 #include "services/money/expenses_service.h"
@@ -41,30 +48,34 @@ const char *const kRecordTables[] = {"orders",           "order_items",         
                                      "stocktaking_products", "stocktaking_employees"};
 
 // Keyed sums: the first column the key, the second the value; one value per key.
-Json keyedSums(syncdb::Database &db, const QString &sql, const QString &organizationId)
+Json keyedSums(const SoakQuery &query, const QString &sql, const QString &organizationId)
 {
     Json out = Json::object();
-    for (const syncdb::Row &r : awaitTask(db.getAll(sql, {organizationId})))
-        out[r.value("k").toString().toStdString()] = r.value("v").toDouble();
+    for (const Json &r : query(sql, organizationId)) {
+        const auto v = r.find("v");
+        out[r.value("k", std::string())] = v != r.end() && v->is_number() ? v->get<double>() : 0.0;
+    }
     return out;
 }
 
+bool planted(const char *fault) { return qEnvironmentVariable("SOAK_PLANT").split(',').contains(QLatin1String(fault)); }
+
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString org() { return SessionContext::organizationId().value_or(QString()); }
 
 void note(const QString &event, const QString &kind, const QString &id, const QString &detail = {})
 {
     QFile journal(soakJournalPath());
     if (!journal.open(QIODevice::Append | QIODevice::Text))
         return;
-    QString line = event + ' ' + kind + ' ' + id;
+    QString line = event + ' ' + kind + ' ' + id + ' ' + org();
     if (!detail.isEmpty())
         line += ' ' + QString(detail).replace('\n', ' ');
     journal.write((line + '\n').toUtf8());
     journal.flush();
     ::fsync(journal.handle());
 }
-
-QString org() { return SessionContext::organizationId().value_or(QString()); }
 
 syncdb::Rows local(const QString &sql, const QVariantList &params = {})
 {
@@ -88,6 +99,7 @@ struct Counter {
     QStringList cashSales;  // saved cash sales of the run not yet returned
     QString stocktaking;    // the run's open stocktaking, or none
     QSet<QString> counted;  // the pharmacy products counted in it
+    QString sibling;        // a branch of the pharmacy's chain, or none
 };
 
 // The run's latest stocktaking and what it has counted.
@@ -133,16 +145,18 @@ Counter readCounter()
                         .value(0)
                         .value("id")
                         .toString();
-    // The run's cash sales saved by earlier lives, less those already returned.
+    // The pharmacy's cash sales saved by earlier lives, less those already returned.
     QFile journal(soakJournalPath());
     QStringList returned;
     if (journal.open(QIODevice::ReadOnly | QIODevice::Text)) {
         for (const QString &line : QString::fromUtf8(journal.readAll()).split('\n')) {
             const QStringList f = line.split(' ');
-            if (f.size() >= 3 && f[0] == "saved" && f[1] == "cash_sale")
+            if (f.size() < 4 || f[3] != org())
+                continue;
+            if (f[0] == "saved" && f[1] == "cash_sale")
                 c.cashSales << f[2];
-            if (f.size() >= 4 && f[0] == "attempt" && f[1] == "return")
-                returned << f[3];
+            if (f.size() >= 5 && f[0] == "attempt" && f[1] == "return")
+                returned << f[4].mid(5); // "sale=<id>"
         }
     }
     for (const QString &id : returned)
@@ -155,6 +169,7 @@ PosInvoiceSave saleOf(const Counter &c, QRandomGenerator &rng, const QString &id
 {
     PosInvoiceSave s;
     s.orderId = id;
+    s.notes = QStringLiteral("soak ") + id;
     s.organizationId = org();
     s.customerId = c.guest;
     if (!c.employee.isEmpty())
@@ -188,6 +203,7 @@ PosInvoiceSave returnOf(const QString &saleId, const QString &id)
     const syncdb::Row sale = local("SELECT * FROM orders WHERE id = ?", {saleId}).value(0);
     PosInvoiceSave s;
     s.orderId = id;
+    s.notes = QStringLiteral("soak ") + id;
     s.organizationId = org();
     s.customerId = sale.value("customer_id").toString();
     s.employeeId = sale.value("employee_id").toString();
@@ -238,7 +254,8 @@ enum class Kind {
     expense,
     purchase,
     cashCount,
-    stockCount
+    stockCount,
+    chainTransfer
 };
 struct KindInfo {
     Kind kind;
@@ -249,7 +266,8 @@ const KindInfo kKinds[] = {{Kind::cashSale, "cash_sale", 30},         {Kind::car
                            {Kind::creditSale, "credit_sale", 15},     {Kind::saleReturn, "return", 10},
                            {Kind::customerPayment, "customer_payment", 12}, {Kind::supplierPayment, "supplier_payment", 12},
                            {Kind::expense, "expense", 6},             {Kind::purchase, "purchase", 6},
-                           {Kind::cashCount, "cash_count", 4},        {Kind::stockCount, "stock_count", 8}};
+                           {Kind::cashCount, "cash_count", 4},        {Kind::stockCount, "stock_count", 8},
+                           {Kind::chainTransfer, "chain_transfer", 6}};
 
 // The opening of a stocktaking, done by a stock count when the run has none open.
 const KindInfo kStocktakingOpened{Kind::stockCount, "stocktaking", 0};
@@ -272,11 +290,21 @@ double amountOf(QRandomGenerator &rng, int upTo) { return 1 + static_cast<double
 
 // One operation, noted before its save; none when it could not be tried (nothing to return, no
 // customer). Its id is set before the save.
-const KindInfo *work(Counter &c, QRandomGenerator &rng, PaymentController &payments, QString &id)
+struct Desk {
+    PaymentController &payments;
+    ChainTransferService &chain;
+};
+
+const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
 {
+    PaymentController &payments = desk.payments;
     const KindInfo &k = pickKind(rng);
     id = newId();
     const QString mark = QStringLiteral("soak ") + id;
+    if (planted("throwing-saves")) {
+        note("attempt", k.name, id);
+        throw std::runtime_error("a planted save that throws");
+    }
     switch (k.kind) {
     case Kind::cashSale:
     case Kind::cardSale:
@@ -298,7 +326,12 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, PaymentController &payme
             s.paymentAmount = std::round(s.total * rng.bounded(100)) / 100;
             s.paymentType = QStringLiteral("cash");
         }
-        note("attempt", k.name, id);
+        note("attempt", k.name, id, QStringLiteral("lines=%1").arg(s.items.size()));
+        if (planted("double-sale") && k.kind == Kind::cashSale) { // the same sale again, under an order id of its own
+            PosInvoiceSave again = s;
+            again.orderId = newId();
+            awaitTask(PosOrderService::saveInvoice(std::move(again)));
+        }
         awaitTask(PosOrderService::saveInvoice(std::move(s)));
         break;
     }
@@ -306,8 +339,9 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, PaymentController &payme
         if (c.cashSales.isEmpty())
             return nullptr;
         const QString saleId = c.cashSales.takeAt(static_cast<int>(rng.bounded(c.cashSales.size())));
-        note("attempt", k.name, id, saleId);
-        awaitTask(PosOrderService::saveRefundInvoice(returnOf(saleId, id), saleId));
+        PosInvoiceSave refund = returnOf(saleId, id);
+        note("attempt", k.name, id, QStringLiteral("sale=%1 lines=%2").arg(saleId).arg(refund.items.size()));
+        awaitTask(PosOrderService::saveRefundInvoice(std::move(refund), saleId));
         break;
     }
     case Kind::customerPayment:
@@ -407,6 +441,25 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, PaymentController &payme
         c.counted.insert(p->id);
         break;
     }
+    case Kind::chainTransfer: {
+        // A few units of up to three products sent to the chain's other branch.
+        if (c.sibling.isEmpty() || c.products.isEmpty())
+            return nullptr;
+        QList<ChainSendItem> items;
+        QSet<QString> taken;
+        for (int i = 0, n = 1 + static_cast<int>(rng.bounded(3)); i < n; ++i) {
+            const Counter::Product &p = c.products[static_cast<int>(rng.bounded(c.products.size()))];
+            if (!taken.contains(p.id) && awaitTask(ChainTransferService::onHandForOrgProduct(p.id)) >= 2) {
+                taken.insert(p.id);
+                items << ChainSendItem{p.id, 1};
+            }
+        }
+        if (items.isEmpty())
+            return nullptr;
+        note("attempt", k.name, id, QStringLiteral("lines=%1").arg(items.size()));
+        awaitTask(desk.chain.executeSend(c.sibling, items, mark));
+        break;
+    }
     }
     return &k;
 }
@@ -430,49 +483,115 @@ qint64 pendingUploads()
 
 QString soakJournalPath() { return QDir::home().filePath(QStringLiteral("soak-journal.txt")); }
 
-Json soakSnapshot(syncdb::Database &db, const QString &organizationId)
+SoakQuery soakQueryOf(syncdb::Database &db)
+{
+    return [&db](const QString &sql, const QString &organizationId) {
+        std::vector<Json> out;
+        for (const syncdb::Row &r : awaitTask(db.getAll(sql, {organizationId}))) {
+            Json row = Json::object();
+            for (auto it = r.begin(); it != r.end(); ++it) {
+                const QVariant &v = it.value();
+                if (v.isNull())
+                    row[it.key().toStdString()] = nullptr;
+                else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray)
+                    row[it.key().toStdString()] = v.toString().toStdString();
+                else
+                    row[it.key().toStdString()] = v.toDouble();
+            }
+            out.push_back(std::move(row));
+        }
+        return out;
+    };
+}
+
+Json soakForeignRows(syncdb::Database &db, const QString &otherPharmacy)
+{
+    Json out = Json::object();
+    if (otherPharmacy.isEmpty())
+        return out;
+    for (const syncdb::Table &table : syncdb::kaveloSchema()) {
+        if (!table.hasColumn("organization_id"))
+            continue;
+        // Also how many of its rows hold a figure other than 0.
+        QStringList figures;
+        for (const syncdb::Column &c : table.columns)
+            if (c.type != syncdb::ColumnType::Text)
+                figures << QStringLiteral("COALESCE(%1, 0) <> 0").arg(QLatin1String(c.name));
+        const QString holdsFigure = figures.isEmpty() ? QStringLiteral("0") : figures.join(QStringLiteral(" OR "));
+        const syncdb::Row r =
+            awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n, COALESCE(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0) AS live FROM %1 "
+                                               "WHERE organization_id = ?")
+                                    .arg(QLatin1String(table.name), holdsFigure),
+                                {otherPharmacy}))
+                .value(0);
+        if (r.value("n").toLongLong() == 0)
+            continue;
+        QStringList first;
+        for (const syncdb::Row &row : awaitTask(db.getAll(
+                 QStringLiteral("SELECT id FROM %1 WHERE organization_id = ? ORDER BY id LIMIT 3").arg(QLatin1String(table.name)),
+                 {otherPharmacy})))
+            first << row.value("id").toString();
+        out[table.name] = {{"rows", r.value("n").toLongLong()},
+                           {"with figures", r.value("live").toLongLong()},
+                           {"first ids", first.join(QStringLiteral(", ")).toStdString()}};
+    }
+    return out;
+}
+
+Json soakSnapshot(const SoakQuery &query, const QString &organizationId)
 {
     Json s = Json::object();
     Json ids = Json::object();
     for (const char *table : kRecordTables) {
         Json list = Json::array();
-        for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT id FROM %1 WHERE organization_id = ? ORDER BY id")
-                                                            .arg(QLatin1String(table)),
-                                                        {organizationId})))
-            list.push_back(r.value("id").toString().toStdString());
+        for (const Json &r : query(QStringLiteral("SELECT id FROM %1 WHERE organization_id = ?1 ORDER BY id").arg(QLatin1String(table)),
+                                   organizationId))
+            list.push_back(r.value("id", std::string()));
         ids[table] = list;
     }
     s["ids"] = ids;
-    s["stock"] = keyedSums(db,
+    s["stock"] = keyedSums(query,
                            "SELECT organization_product_id || '/' || COALESCE(batch_id, '-') AS k, SUM(CASE WHEN type = 'in' THEN "
                            "CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS v FROM "
-                           "organization_product_transactions WHERE organization_id = ? AND deleted_at IS NULL GROUP BY 1",
+                           "organization_product_transactions WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY 1",
                            organizationId);
     for (const char *party : {"customer", "supplier"})
         s[std::string(party) + "s"] = keyedSums(
-            db,
+            query,
             QStringLiteral("SELECT %1_id AS k, SUM(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - "
                            "CAST(COALESCE(discount, 0) AS REAL) ELSE -(CAST(amount AS REAL) + CAST(COALESCE(discount, 0) AS REAL)) "
-                           "END) AS v FROM %1_transactions WHERE organization_id = ? AND deleted_at IS NULL GROUP BY 1")
+                           "END) AS v FROM %1_transactions WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY 1")
                 .arg(QLatin1String(party)),
             organizationId);
-    s["cash_box"] = keyedSums(db,
-                              "SELECT 'cash' AS k, COALESCE(SUM(CASE WHEN direction = 'in' THEN amount ELSE -amount END), 0) AS v "
-                              "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = 'cash'",
+    s["cash_box"] = keyedSums(query,
+                              "SELECT 'cash' AS k, COALESCE(SUM(CASE WHEN direction = 'in' THEN CAST(amount AS REAL) ELSE "
+                              "-CAST(amount AS REAL) END), 0) AS v FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL "
+                              "AND wallet_kind = 'cash'",
                               organizationId);
-    // How often each operation of the run stands: sales and returns by their order id, payments and
-    // expenses by the mark in their notes.
-    s["marks"] = keyedSums(db,
-                           "SELECT substr(notes, 6) AS k, COUNT(*) AS v FROM payments WHERE organization_id = ?1 AND notes LIKE "
-                           "'soak %' GROUP BY notes UNION ALL SELECT substr(description, 6), COUNT(*) FROM expenses WHERE "
-                           "organization_id = ?1 AND description LIKE 'soak %' GROUP BY description UNION ALL SELECT substr(invoice_number, 6), "
-                           "COUNT(*) FROM order_requests WHERE organization_id = ?1 AND invoice_number LIKE 'soak %' GROUP BY "
-                           "invoice_number UNION ALL SELECT substr(notes, 6), COUNT(*) FROM cashbox_counts WHERE organization_id = ?1 "
-                           "AND notes LIKE 'soak %' GROUP BY notes UNION ALL SELECT substr(title, 6), COUNT(*) FROM stocktakings WHERE "
-                           "organization_id = ?1 AND title LIKE 'soak %' GROUP BY title UNION ALL SELECT stocktaking_id || '/' || "
-                           "organization_product_id, COUNT(*) FROM stocktaking_products WHERE organization_id = ?1 AND "
-                           "deleted_at IS NULL GROUP BY 1 UNION ALL SELECT id, COUNT(*) "
-                           "FROM orders WHERE organization_id = ?1 GROUP BY id",
+    // How often each operation of the run stands, by what it was saved with: the mark ("soak <id>")
+    // in a sale's or return's notes (its payments carry the same notes and count with it), a
+    // payment's notes, an expense's description, a purchase's invoice number, a count's notes, a
+    // stocktaking's title, a chain transfer's notes; a product counted into a stocktaking by the two.
+    s["marks"] = keyedSums(query,
+                           "SELECT substr(notes, 6) AS k, COUNT(*) AS v FROM orders WHERE organization_id = ?1 AND notes LIKE 'soak %' "
+                           "GROUP BY notes UNION ALL SELECT substr(notes, 6), COUNT(*) FROM payments WHERE organization_id = ?1 AND "
+                           "order_id IS NULL AND notes LIKE 'soak %' GROUP BY notes UNION ALL SELECT substr(description, 6), COUNT(*) "
+                           "FROM expenses WHERE organization_id = ?1 AND description LIKE 'soak %' GROUP BY description UNION ALL "
+                           "SELECT substr(invoice_number, 6), COUNT(*) FROM order_requests WHERE organization_id = ?1 AND "
+                           "invoice_number LIKE 'soak %' GROUP BY invoice_number UNION ALL SELECT substr(notes, 6), COUNT(*) FROM "
+                           "cashbox_counts WHERE organization_id = ?1 AND notes LIKE 'soak %' GROUP BY notes UNION ALL SELECT "
+                           "substr(title, 6), COUNT(*) FROM stocktakings WHERE organization_id = ?1 AND title LIKE 'soak %' GROUP BY "
+                           "title UNION ALL SELECT substr(notes, 6), COUNT(*) FROM chain_transfers WHERE from_organization_id = ?1 "
+                           "AND notes LIKE 'soak %' GROUP BY notes UNION ALL SELECT stocktaking_id || '/' || organization_product_id, "
+                           "COUNT(*) FROM stocktaking_products WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY 1",
+                           organizationId);
+    // The lines of the run's sales, returns and chain transfers, by their marks.
+    s["lines"] = keyedSums(query,
+                           "SELECT substr(o.notes, 6) AS k, COUNT(i.id) AS v FROM orders o LEFT JOIN order_items i ON i.order_id = o.id "
+                           "AND i.deleted_at IS NULL WHERE o.organization_id = ?1 AND o.notes LIKE 'soak %' GROUP BY o.notes UNION ALL "
+                           "SELECT substr(t.notes, 6), COUNT(i.id) FROM chain_transfers t LEFT JOIN chain_transfer_items i ON "
+                           "i.chain_transfer_id = t.id AND i.deleted_at IS NULL WHERE t.from_organization_id = ?1 AND t.notes LIKE "
+                           "'soak %' GROUP BY t.notes",
                            organizationId);
     return s;
 }
@@ -499,13 +618,20 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
     putStartupControllers(registry);
     wireStartRoad(registry);
 
-    // Signs in as the demo manager, again while the server fails.
+    // Signs in as the life's account for its pharmacy, again while the server fails.
     AuthController &auth = registry.get<AuthController>();
-    while (!awaitTask(auth.login(kDemoManager, kDemoPassword)))
+    const QString account = qEnvironmentVariable("SOAK_ACCOUNT", QString::fromLatin1(kDemoManager));
+    const QString pharmacy = qEnvironmentVariable("SOAK_PHARMACY");
+    while (!awaitTask(auth.login(account, kDemoPassword)))
         QTest::qWait(300);
     const std::optional<User> user = registry.get<AuthService>().getCurrentUser();
     ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    awaitTask(registry.get<CacheController>().setter(CacheKeys::selectedRole, user->roles->first().toJson(), true));
+    auto role = user->roles->begin();
+    while (role != user->roles->end() && !pharmacy.isEmpty() &&
+           !(role->organization && role->organization->id.value_or(QString()) == pharmacy))
+        ++role;
+    ASSERT_NE(role, user->roles->end()) << "no role of " << account.toStdString() << " for " << pharmacy.toStdString();
+    awaitTask(registry.get<CacheController>().setter(CacheKeys::selectedRole, role->toJson(), true));
     SessionState session;
     session.userId = user->id.value_or(QString());
     session.organizationId = registry.get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
@@ -549,7 +675,8 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
             QTest::qWait(100);
         // The download after the last upload: the rows the server answered with are in.
         QTest::qWait(1500);
-        Json snapshot = soakSnapshot(PowerSyncManager::db(), session.organizationId.value_or(QString()));
+        Json snapshot = soakSnapshot(soakQueryOf(PowerSyncManager::db()), session.organizationId.value_or(QString()));
+        snapshot["foreign_rows"] = soakForeignRows(PowerSyncManager::db(), qEnvironmentVariable("SOAK_OTHER_PHARMACY"));
         snapshot["pending_uploads"] = pendingUploads();
         snapshot["integrity"] = local("PRAGMA integrity_check").value(0).values().value(0).toString().toStdString();
         snapshot["organization_id"] = session.organizationId.value_or(QString()).toStdString();
@@ -563,6 +690,9 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
             awaitTask(PowerSyncManager::db().close());
             for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
                 QFile::remove(path + suffix);
+        } else if (qEnvironmentVariableIntValue("SOAK_SIGN_OUT") == 1) {
+            // The application's own sign-out, as the next user of this computer finds it.
+            std::printf("signed out: %s\n", awaitTask(auth.logout()) ? "yes" : "no");
         }
         std::printf("drained\n");
         std::fflush(stdout);
@@ -574,19 +704,28 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
             dieNow();
     });
     Counter counter = readCounter();
-    PaymentController &payments = registry.get<PaymentController>();
+    Desk desk{registry.get<PaymentController>(), registry.get<ChainTransferService>()};
+    for (const ChainSiblingBranch &branch : awaitTask(desk.chain.siblingBranchesResolved()))
+        if (branch.organizationId != org() && counter.sibling.isEmpty())
+            counter.sibling = branch.organizationId;
+    if (planted("foreign-file-row"))
+        awaitTask(PowerSyncManager::db().execute(
+            QStringLiteral("INSERT OR REPLACE INTO product_last_sale_days (id, organization_id, organization_product_id, day) "
+                           "VALUES ('!planted-soak-row', ?, 'planted', '1999-01-01')"),
+            {qEnvironmentVariable("SOAK_OTHER_PHARMACY")}));
     for (int n = 1;; ++n) {
         killArmed = n == killAtSave;
         QString id;
         const KindInfo *done = nullptr;
         try {
-            done = work(counter, rng, payments, id);
+            done = work(counter, rng, desk, id);
             if (!done) {
                 --n;
                 continue;
             }
         } catch (const std::exception &e) {
             note("failed", QStringLiteral("-"), id, QString::fromUtf8(e.what()));
+            QTest::qWait(20 + static_cast<int>(rng.bounded(200)));
             continue;
         }
         if (killArmed)

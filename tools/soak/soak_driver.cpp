@@ -1,14 +1,23 @@
 // A day at the counter under faults. The stand-in with the demo seed runs in this process; the client
-// (soak_client.cpp) runs in child processes on this run's home and works at the counter, while at
-// seeded moments the client is killed by SIGKILL (at random, in a save, in an upload, in the first
-// download of a fresh sign-in) and started again, and the stand-in drops requests and streams,
-// answers 500 and 503, stalls, sends a checkpoint twice and restarts. At the end the network heals,
-// the client drains its queue, and its file is held against a fresh download of the server.
+// (soak_client.cpp) runs in child processes on this run's home, one computer shared by two accounts:
+// each life signs in as the demo manager for the demo pharmacy or as the chain manager for the chain's
+// north branch (the one signed in before signs out first) and works at the counter, while at seeded
+// moments the client is killed by SIGKILL (at random, in a save, in an upload, in the first download
+// of a fresh sign-in) and started again, and the stand-in drops requests and streams, answers 500 and
+// 503, stalls, sends a checkpoint twice and restarts. At the end the network heals, each account
+// drains its queue, and every saved operation and the client's file are held against the stand-in's
+// own store; no request may have carried one account's credentials for the other's pharmacy, no row
+// of one pharmacy may stand in the other's file or have been uploaded under the other's account, and
+// the run must have done a day's work for its minutes.
 //   SOAK_MINUTES (10 by default), SOAK_SEED (a random one by default; printed)
+//   SOAK_PLANT: faults for the end check to find, comma-separated (see soak_client.cpp; "server-loses-a-row" removes a
+//   saved sale from the server's store; with the first account's credentials, "foreign-request" asks a
+//   sync token for the other's pharmacy and "foreign-upload" uploads a row of it)
 #include "soak_client.h"
 
 #include "start_flow/second_device.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -36,6 +45,7 @@ public:
     standin::Server *operator->() { return server_.get(); }
     void restart()
     {
+        collect();
         server_->stop();
         server_.reset();
         start();
@@ -58,7 +68,29 @@ private:
         }
         options_.restPort = server_->restPort();
         options_.syncPort = server_->syncPort();
+        server_->keepUploadedRows();
     }
+
+public:
+    // The requests and uploaded rows of the run so far, kept across restarts.
+    void collect()
+    {
+        for (standin::LoggedRequest &r : server_->takeRequestLog())
+            requests.push_back(std::move(r));
+        for (standin::UploadedRow &r : server_->takeUploadedRows())
+            uploads.push_back(std::move(r));
+    }
+    // The server's own store, read for a pharmacy.
+    SoakQuery query()
+    {
+        return [this](const QString &sql, const QString &organizationId) {
+            return server_->query(sql.toStdString(), {Json(organizationId.toStdString())});
+        };
+    }
+    std::vector<standin::LoggedRequest> requests;
+    std::vector<standin::UploadedRow> uploads;
+
+private:
     standin::Options options_;
     std::unique_ptr<standin::Server> server_;
 };
@@ -114,8 +146,26 @@ private:
 struct Tally {
     std::map<std::string, int> kills;
     std::map<std::string, int> faults;
+    std::map<std::string, int> lives; // per account
+    int switches = 0;                 // sign-outs of one account before the other's sign-in
     QStringList clientFailures;
+    QStringList leaks;                // rows of one pharmacy seen in the other's file
 };
+
+// One of the two accounts of the run and the pharmacy it works for.
+struct Account {
+    std::string email;
+    QString userId;
+    QString pharmacy;
+};
+
+// The environment of a life of the client as this account.
+QMap<QString, QString> lifeOf(const Account &account, const Account &other)
+{
+    return {{"SOAK_ACCOUNT", QString::fromStdString(account.email)},
+            {"SOAK_PHARMACY", account.pharmacy},
+            {"SOAK_OTHER_PHARMACY", other.pharmacy}};
+}
 
 // One server fault at a seeded moment.
 void injectFault(SoakServer &server, std::mt19937 &rng, Tally &tally)
@@ -170,23 +220,42 @@ Json readJson(const QString &path)
     return Json::parse(f.readAll().toStdString(), nullptr, false);
 }
 
-// A drain life of the client: no faults, no kill; its snapshot, or null.
-Json drain(Tally &tally, const QString &home, bool wipe, int limitMs)
+// A drain life of the client as that account: no faults, no kill; ends with a sign-out or a wiped file
+// when asked. Its snapshot, or null; rows of the other's pharmacy in the file are noted as leaks.
+Json drain(Tally &tally, const QString &home, const Account &account, const Account &other, bool wipe, bool signOut,
+           int limitMs)
 {
     const QString path = QDir(home).filePath("client-snapshot.json");
     QFile::remove(path);
-    ClientProcess client({{"SOAK_MODE", "drain"}, {"SOAK_SNAPSHOT", path}, {"SOAK_WIPE", wipe ? "1" : "0"},
-                          {"SOAK_DRAIN_MS", QString::number(limitMs)}});
+    QMap<QString, QString> vars = lifeOf(account, other);
+    vars["SOAK_MODE"] = "drain";
+    vars["SOAK_SNAPSHOT"] = path;
+    vars["SOAK_WIPE"] = wipe ? "1" : "0";
+    vars["SOAK_SIGN_OUT"] = signOut ? "1" : "0";
+    vars["SOAK_DRAIN_MS"] = QString::number(limitMs);
+    ClientProcess client(vars);
     client.waitFor([&] { return client.said("drained"); }, limitMs + 120000);
     client.kill();
     if (!client.output().contains("drained\n"))
         tally.clientFailures << "the draining client did not finish:\n" + tail(client.output());
-    return readJson(path);
+    if (signOut && !client.output().contains("signed out: yes\n"))
+        tally.clientFailures << QString::fromStdString("the sign-out of " + account.email + " failed:\n") + tail(client.output());
+    const Json snapshot = readJson(path);
+    if (!snapshot.is_null())
+        for (auto it = snapshot["foreign_rows"].begin(); it != snapshot["foreign_rows"].end(); ++it)
+            tally.leaks << QStringLiteral("%1 rows of %2 in the file of %3 (%4, %5 of them with a figure other than 0; %6 …)")
+                               .arg((*it)["rows"].get<long long>())
+                               .arg(other.pharmacy, QString::fromStdString(account.email), QString::fromStdString(it.key()))
+                               .arg((*it)["with figures"].get<long long>())
+                               .arg(QString::fromStdString((*it)["first ids"].get<std::string>()));
+    return snapshot;
 }
 
 struct Journal {
     QStringList order;                // operation ids, as attempted
     QMap<QString, QString> kindOf;    // id -> kind
+    QMap<QString, QString> pharmacyOf; // id -> the pharmacy it was done for
+    QMap<QString, int> linesOf;       // id -> the lines it was saved with (sales, returns, transfers)
     QSet<QString> saved;              // ids the client saw saved
     QMap<QString, QString> failures;  // id -> message
 };
@@ -199,15 +268,19 @@ Journal readJournal()
         return j;
     for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
         const QStringList fields = line.split(' ');
-        if (fields.size() < 3)
+        if (fields.size() < 4)
             continue;
         if (fields[0] == "attempt") {
             j.order << fields[2];
             j.kindOf[fields[2]] = fields[1];
+            j.pharmacyOf[fields[2]] = fields[3];
+            for (const QString &detail : fields.mid(4))
+                if (detail.startsWith("lines="))
+                    j.linesOf[fields[2]] = detail.mid(6).toInt();
         } else if (fields[0] == "saved") {
             j.saved.insert(fields[2]);
         } else if (fields[0] == "failed") {
-            j.failures[fields[2]] = fields.mid(3).join(' ');
+            j.failures[fields[2]] = fields.mid(4).join(' ');
         }
     }
     return j;
@@ -216,6 +289,47 @@ Journal readJournal()
 double number(const Json &map, const std::string &key)
 {
     return map.contains(key) && map[key].is_number() ? map[key].get<double>() : 0.0;
+}
+
+// Failures a correct application gives at the counter: a credit sale over the customer's limit.
+const char *const kExpectedFailures[] = {"credit limit", "Credit limit", "exceeds the customer"};
+
+bool expectedFailure(const QString &message)
+{
+    for (const char *known : kExpectedFailures)
+        if (message.contains(QLatin1String(known)))
+            return true;
+    return false;
+}
+
+// The least a run must have done per minute of work (a minute holds several lives, each signing in,
+// downloading and saving at the counter for 3 to 15 seconds).
+constexpr double kAttemptsPerMinute = 40;
+constexpr double kSavesPerMinute = 30;
+
+// Planted requests with this account's own API token: a sync token asked for the other's pharmacy, an
+// upload of a row of the other's pharmacy (both refused by the server, both sent).
+void sendAcross(int restPort, const Account &account, const Account &other, bool askToken, bool upload)
+{
+    httplib::Client c("127.0.0.1", restPort);
+    const Json login{{"email", account.email}, {"password", kDemoPassword}, {"rememberMe", 1}};
+    auto r = c.Post("/auth/login", login.dump(), "application/json");
+    if (!r || r->status != 200)
+        return;
+    const httplib::Headers auth{{"Authorization", "Bearer " + Json::parse(r->body)["data"]["token"].get<std::string>()}};
+    if (askToken)
+        c.Post("/powersync/token", auth, Json{{"organization_id", other.pharmacy.toStdString()}}.dump(), "application/json");
+    if (upload) {
+        const Json row{{"organization_id", other.pharmacy.toStdString()}, {"name", "Planted expense"}, {"total", 1}};
+        const Json op{{"op", "PUT"}, {"table", "expenses"}, {"id", "planted-soak-expense"}, {"data", row}};
+        c.Post("/powersync/upload", auth,
+               Json{{"organization_id", account.pharmacy.toStdString()}, {"operations", Json::array({op})}}.dump(), "application/json");
+    }
+}
+
+QString firstOf(const std::vector<Json> &rows, const char *column)
+{
+    return rows.empty() ? QString() : QString::fromStdString(rows.front().value(column, std::string()));
 }
 
 } // namespace
@@ -228,7 +342,10 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     TempHome home;
     const double minutes = qEnvironmentVariableIsSet("SOAK_MINUTES") ? qEnvironmentVariable("SOAK_MINUTES").toDouble() : 10;
     const unsigned seed = qEnvironmentVariableIsSet("SOAK_SEED") ? qEnvironmentVariable("SOAK_SEED").toUInt() : std::random_device()();
-    std::printf("soak: seed %u, %g minutes (repeat with: scripts/soak %g %u)\n", seed, minutes, minutes, seed);
+    const QString plant = qEnvironmentVariable("SOAK_PLANT");
+    const auto planted = [&plant](const char *fault) { return plant.split(',').contains(QLatin1String(fault)); };
+    std::printf("soak: seed %u, %g minutes (repeat with: scripts/soak %g %u)%s\n", seed, minutes, minutes, seed,
+                plant.isEmpty() ? "" : qPrintable(" planted: " + plant));
     std::fflush(stdout);
     std::mt19937 rng(seed);
     SoakServer server(home.path());
@@ -239,23 +356,50 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
                    "\nAPP_ENVIRONMENT=development\nENABLE_LOGGING=false\n")
                       .c_str());
     }
+    const auto q = server.query();
+    // The two accounts of this computer: the demo manager for the demo pharmacy and the chain manager
+    // for the chain's north branch.
+    std::array<Account, 2> accounts{Account{kDemoManager, {}, {}}, Account{kSoakChainManager, {}, {}}};
+    for (Account &a : accounts)
+        a.userId = firstOf(q("SELECT id FROM users WHERE email = ?1", QString::fromStdString(a.email)), "id");
+    accounts[0].pharmacy = firstOf(q("SELECT id FROM organizations WHERE manager_id = ?1", accounts[0].userId), "id");
+    accounts[1].pharmacy = firstOf(q("SELECT id FROM organizations WHERE name = ?1", "Kavelo Chain North"), "id");
+    for (const Account &a : accounts)
+        ASSERT_FALSE(a.userId.isEmpty() || a.pharmacy.isEmpty()) << a.email << " or its pharmacy is not in the demo seed";
 
     Tally tally;
     QDeadlineTimer deadline(static_cast<qint64>(minutes * 60'000));
-    while (!deadline.hasExpired()) {
+    int signedIn = -1; // the account whose session this computer holds
+    for (int lifeNo = 0; !deadline.hasExpired(); ++lifeNo) {
+        server.collect();
         enum Kill { atRandom, inSave, inUpload, inFirstDownload };
+        // The first lives kill in a save and in an upload, one account each; then the seed chooses.
         const unsigned roll = rng() % 100;
-        const Kill kill = roll < 35 ? atRandom : roll < 60 ? inSave : roll < 85 ? inUpload : inFirstDownload;
-        QMap<QString, QString> vars{{"SOAK_MODE", "work"}, {"SOAK_SEED", QString::number(rng())}};
+        const Kill kill = lifeNo == 0 ? inSave : lifeNo == 1 ? inUpload
+                          : roll < 35 ? atRandom : roll < 60 ? inSave : roll < 85 ? inUpload : inFirstDownload;
+        const int who = lifeNo < 2 ? lifeNo : static_cast<int>(rng() % 2);
+        const Account &account = accounts[who], &other = accounts[1 - who];
+        if (signedIn >= 0 && signedIn != who) {
+            // The one signed in signs out first, its queue drained, as at a shared computer.
+            drain(tally, home.path(), accounts[signedIn], accounts[1 - signedIn], false, true, 120000);
+            ++tally.switches;
+        }
+        signedIn = who;
+        ++tally.lives[account.email];
+        QMap<QString, QString> vars = lifeOf(account, other);
+        vars["SOAK_MODE"] = "work";
+        vars["SOAK_SEED"] = QString::number(rng());
         if (kill == inSave)
             vars["SOAK_KILL_AT_SAVE"] = QString::number(uniform(rng, 1, 12));
         if (kill == inFirstDownload) {
             // A clean sign-out first, then a fresh sign-in whose download the kill cuts off.
-            const Json drained = drain(tally, home.path(), true, 120000);
+            const Json drained = drain(tally, home.path(), account, other, true, false, 120000);
             if (drained.is_null() || drained.value("pending_uploads", -1) != 0)
                 continue;
             server->stallStreamAfterLines(uniform(rng, 1, 2), 4000);
         }
+        if (lifeNo == 0 && (planted("foreign-request") || planted("foreign-upload")))
+            sendAcross(server->restPort(), account, other, planted("foreign-request"), planted("foreign-upload"));
         const int streamsBefore = server->requestCount("POST", "sync/stream");
         ClientProcess client(vars);
         if (kill == inFirstDownload) {
@@ -303,44 +447,38 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         ++tally.kills["at random"];
     }
 
-    // The network heals and the client drains.
+    // The network heals; the account signed in drains and signs out, then the other drains.
     server->clearScripts();
     server->dropStreamAfterLines(-1);
     server->stallStreamAfterLines(-1, 0);
-    const Json local = drain(tally, home.path(), false, 240000);
-    ASSERT_FALSE(local.is_null()) << tally.clientFailures.join('\n').toStdString();
-    const QString org = QString::fromStdString(local.value("organization_id", std::string()));
-    Json remote;
-    {
-        syncdb::Database device;
-        syncdb::SyncClient sync(&device);
-        // The whole pharmacy with the day's rows, on a machine that may be busy.
-        syncSecondDevice(device, sync, QDir(home.path()).filePath("server-view.db"), server->syncUrl(), server->restPort(), org,
-                         kDemoManager, nullptr, 300000);
-        if (HasFatalFailure()) { // no view of the server to hold the client's file against
-            const syncdb::SyncStatus st = device.status();
-            sync.disconnect();
-            awaitTask(device.close());
-            FAIL() << "the server's rows did not download to a second device (connected " << st.connected << ", downloading "
-                   << st.downloading << ", "
-                   << (st.downloadProgress ? st.downloadProgress->downloadedOperations : -1) << " of "
-                   << (st.downloadProgress ? st.downloadProgress->totalOperations : -1) << " operations, error "
-                   << st.downloadError.value_or("-").toStdString() << ")\n"
-                   << tally.clientFailures.join('\n').toStdString();
-        }
-        remote = soakSnapshot(device, org);
-        sync.disconnect();
-        awaitTask(device.close());
-    }
+    const int last = std::max(signedIn, 0);
+    std::array<Json, 2> local;
+    local[last] = drain(tally, home.path(), accounts[last], accounts[1 - last], false, true, 240000);
+    local[1 - last] = drain(tally, home.path(), accounts[1 - last], accounts[last], false, false, 240000);
+    server.collect();
+    for (const Json &l : local)
+        ASSERT_FALSE(l.is_null()) << tally.clientFailures.join('\n').toStdString();
+    const Journal journal = readJournal();
+    if (planted("server-loses-a-row")) // the server's store loses a saved expense
+        for (const QString &id : journal.order)
+            if (journal.kindOf.value(id) == "expense" && journal.saved.contains(id)) {
+                for (const Json &r : q("SELECT id FROM expenses WHERE description = ?1", "soak " + id))
+                    server->removeRow("expenses", r.value("id", std::string()));
+                break;
+            }
+    // The server's side, from its own store.
+    std::array<Json, 2> remote;
+    for (int a = 0; a < 2; ++a)
+        remote[a] = soakSnapshot(q, accounts[a].pharmacy);
 
     // What was done, against both sides.
-    const Journal journal = readJournal();
     QStringList mismatches;
-    int savedLocally = 0, uploaded = 0, lost = 0, doubled = 0, rowsMissing = 0, rowsExtra = 0;
+    int savedLocally = 0, uploaded = 0, lost = 0, doubled = 0, rowsMissing = 0, rowsExtra = 0, unexpectedFailures = 0;
     std::map<std::string, std::array<int, 3>> byKind; // attempted, saved locally, uploaded
     for (const QString &id : journal.order) {
         const std::string key = id.toStdString();
-        const double here = number(local["marks"], key), there = number(remote["marks"], key);
+        const int a = journal.pharmacyOf.value(id) == accounts[1].pharmacy ? 1 : 0;
+        const double here = number(local[a]["marks"], key), there = number(remote[a]["marks"], key);
         const QString name = journal.kindOf.value(id) + ' ' + id;
         savedLocally += here >= 1;
         uploaded += there >= 1;
@@ -348,65 +486,131 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         kind[0] += 1;
         kind[1] += here >= 1;
         kind[2] += there >= 1;
-        if (here > 1 || there > 1) {
-            ++doubled;
-            mismatches << QStringLiteral("doubled: %1 (%2 in the client's file, %3 on the server)").arg(name).arg(here).arg(there);
+        const double lines = number(remote[a]["lines"], key);
+        const bool linesDoubled = there >= 1 && journal.linesOf.contains(id) && lines > journal.linesOf.value(id);
+        if (here > 1 || there > 1 || linesDoubled) {
+            if (++doubled <= 30)
+                mismatches << QStringLiteral("doubled: %1 (%2 in the client's file, %3 on the server, %4 lines of %5 on the server)")
+                              .arg(name)
+                              .arg(here)
+                              .arg(there)
+                              .arg(lines)
+                              .arg(journal.linesOf.value(id));
+        } else if (there >= 1 && journal.linesOf.contains(id) && lines < journal.linesOf.value(id)) {
+            ++lost;
+            mismatches << QStringLiteral("lines lost on the server: %1 (%2 of %3)").arg(name).arg(lines).arg(journal.linesOf.value(id));
         }
-        if (journal.saved.contains(id) && here < 1) {
+        if (journal.saved.contains(id) && there < 1) {
+            ++lost;
+            mismatches << "saved but not on the server: " + name;
+        } else if (journal.saved.contains(id) && here < 1) {
             ++lost;
             mismatches << "lost from the client's file after its save: " + name;
         } else if (here >= 1 && there < 1) {
             ++lost;
-            mismatches << "saved but not on the server: " + name;
+            mismatches << "in the client's file but not on the server: " + name;
         }
     }
-    for (auto it = local["ids"].begin(); it != local["ids"].end(); ++it) {
-        const Json &theirs = remote["ids"][it.key()];
-        std::set<std::string> mine(it->begin(), it->end()), server(theirs.begin(), theirs.end());
-        for (const std::string &id : mine)
-            if (!server.count(id)) {
-                ++rowsMissing;
-                mismatches << QString::fromStdString("row not on the server: " + it.key() + " " + id);
-            }
-        for (const std::string &id : server)
-            if (!mine.count(id) && ++rowsExtra)
-                mismatches << QString::fromStdString("row on the server only: " + it.key() + " " + id);
+    for (auto it = journal.failures.begin(); it != journal.failures.end(); ++it)
+        if (!expectedFailure(it.value()) && ++unexpectedFailures <= 20)
+            mismatches << QStringLiteral("a save failed outside the expected failures: %1 %2: %3")
+                              .arg(journal.kindOf.value(it.key()), it.key(), it.value());
+    for (int a = 0; a < 2; ++a) {
+        const QString who = QString::fromStdString(accounts[a].email);
+        for (auto it = local[a]["ids"].begin(); it != local[a]["ids"].end(); ++it) {
+            const Json &theirs = remote[a]["ids"][it.key()];
+            std::set<std::string> mine(it->begin(), it->end()), server(theirs.begin(), theirs.end());
+            for (const std::string &id : mine)
+                if (!server.count(id)) {
+                    ++rowsMissing;
+                    mismatches << QString::fromStdString("row not on the server: " + it.key() + " " + id) + " (" + who + ")";
+                }
+            for (const std::string &id : server)
+                if (!mine.count(id) && ++rowsExtra)
+                    mismatches << QString::fromStdString("row on the server only: " + it.key() + " " + id) + " (" + who + ")";
+        }
+        for (const char *figure : {"stock", "customers", "suppliers", "cash_box"}) {
+            std::set<std::string> keys;
+            for (auto it = local[a][figure].begin(); it != local[a][figure].end(); ++it)
+                keys.insert(it.key());
+            for (auto it = remote[a][figure].begin(); it != remote[a][figure].end(); ++it)
+                keys.insert(it.key());
+            for (const std::string &k : keys)
+                if (std::abs(number(local[a][figure], k) - number(remote[a][figure], k)) > 0.005)
+                    mismatches << QStringLiteral("%1 %2 of %3: %4 in the client's file, %5 on the server")
+                                      .arg(figure, QString::fromStdString(k), who)
+                                      .arg(number(local[a][figure], k), 0, 'f', 3)
+                                      .arg(number(remote[a][figure], k), 0, 'f', 3);
+        }
+        const long long pending = local[a].value("pending_uploads", -1LL);
+        const std::string integrity = local[a].value("integrity", std::string());
+        if (pending != 0)
+            mismatches << QStringLiteral("the upload queue of %1 holds %2 operations").arg(who).arg(pending);
+        if (integrity != "ok")
+            mismatches << "the client's file fails its integrity check: " + QString::fromStdString(integrity);
     }
-    for (const char *figure : {"stock", "customers", "suppliers", "cash_box"}) {
-        std::set<std::string> keys;
-        for (auto it = local[figure].begin(); it != local[figure].end(); ++it)
-            keys.insert(it.key());
-        for (auto it = remote[figure].begin(); it != remote[figure].end(); ++it)
-            keys.insert(it.key());
-        for (const std::string &k : keys)
-            if (std::abs(number(local[figure], k) - number(remote[figure], k)) > 0.005)
-                mismatches << QStringLiteral("%1 %2: %3 in the client's file, %4 on the server")
-                                  .arg(figure, QString::fromStdString(k))
-                                  .arg(number(local[figure], k), 0, 'f', 3)
-                                  .arg(number(remote[figure], k), 0, 'f', 3);
-    }
-    const long long pending = local.value("pending_uploads", -1LL);
-    const std::string integrity = local.value("integrity", std::string());
-    if (pending != 0)
-        mismatches << QStringLiteral("the upload queue holds %1 operations").arg(pending);
-    if (integrity != "ok")
-        mismatches << "the client's file fails its integrity check: " + QString::fromStdString(integrity);
 
+    // One session stays one account's: no request with one account's credentials for the other's
+    // pharmacy, no row of one pharmacy uploaded under the other's account or left in its file.
+    int crossRequests = 0, crossUploads = 0;
+    const auto accountOf = [&](const std::string &userId) {
+        for (int a = 0; a < 2; ++a)
+            if (accounts[a].userId.toStdString() == userId)
+                return a;
+        return -1;
+    };
+    for (const standin::LoggedRequest &r : server.requests) {
+        const int a = accountOf(r.userId);
+        if (a < 0)
+            continue;
+        for (const std::string &pharmacy : r.pharmacies)
+            if (pharmacy == accounts[1 - a].pharmacy.toStdString() && ++crossRequests <= 20)
+                mismatches << QString::fromStdString("a request with the credentials of " + accounts[a].email + " for the pharmacy of " +
+                                                     accounts[1 - a].email + ": " + r.method + " " + r.path);
+    }
+    for (const standin::UploadedRow &u : server.uploads) {
+        const int a = accountOf(u.userId);
+        if (a < 0)
+            continue;
+        const std::string foreign = accounts[1 - a].pharmacy.toStdString();
+        if ((u.organizationId == foreign || u.rowOrganizationId == foreign) && ++crossUploads <= 20)
+            mismatches << QString::fromStdString("a row of the pharmacy of " + accounts[1 - a].email + " uploaded under " +
+                                                 accounts[a].email + ": " + u.table + " " + u.id);
+    }
+    mismatches << tally.leaks;
+
+    // The run did a day's work for its minutes.
     int kills = 0, faults = 0;
     for (const auto &[kind, n] : tally.kills)
         kills += n;
     for (const auto &[kind, n] : tally.faults)
         faults += n;
+    const auto floorOf = [&](double perMinute) { return static_cast<int>(perMinute * minutes); };
+    const auto atLeast = [&](const char *what, long long n, long long floor) {
+        if (n < floor)
+            mismatches << QStringLiteral("%1: %2, below the floor of %3 for %4 minutes").arg(what).arg(n).arg(floor).arg(minutes);
+    };
+    atLeast("operations attempted", journal.order.size(), floorOf(kAttemptsPerMinute));
+    atLeast("operations saved", journal.saved.size(), floorOf(kSavesPerMinute));
+    atLeast("kills in a save", tally.kills["in a save"], 1);
+    atLeast("kills in an upload", tally.kills["in an upload"], 1);
+
     std::printf("\nsoak: seed %u, %g minutes\n", seed, minutes);
     const auto row = [](const std::string &what, const QString &value) {
-        std::printf("  %-34s %s\n", what.c_str(), value.toUtf8().constData());
+        std::printf("  %-50s %s\n", what.c_str(), value.toUtf8().constData());
     };
-    row("operations attempted", QString::number(journal.order.size()));
+    row("operations attempted", QString::number(journal.order.size()) + QStringLiteral(" (floor %1)").arg(floorOf(kAttemptsPerMinute)));
+    row("  saved (journal)", QString::number(journal.saved.size()) + QStringLiteral(" (floor %1)").arg(floorOf(kSavesPerMinute)));
     row("  failed with a message", QString::number(journal.failures.size()));
-    row("saved locally", QString::number(savedLocally));
-    row("uploaded", QString::number(uploaded));
+    row("  failed outside the expected failures", QString::number(unexpectedFailures));
+    row("in the client's files", QString::number(savedLocally));
+    row("in the server's store", QString::number(uploaded));
     for (const auto &[kind, n] : byKind)
-        row("  " + kind + " (attempted/saved/uploaded)", QStringLiteral("%1 / %2 / %3").arg(n[0]).arg(n[1]).arg(n[2]));
+        row("  " + kind + " (attempted/in file/on server)", QStringLiteral("%1 / %2 / %3").arg(n[0]).arg(n[1]).arg(n[2]));
+    row("lives", QString::number(tally.lives[accounts[0].email] + tally.lives[accounts[1].email]));
+    for (const Account &a : accounts)
+        row("  as " + a.email, QString::number(tally.lives[a.email]));
+    row("  sign-outs before the other's sign-in", QString::number(tally.switches));
     row("kills", QString::number(kills));
     for (const auto &[kind, n] : tally.kills)
         row("  " + kind, QString::number(n));
@@ -417,8 +621,13 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     row("doubled operations", QString::number(doubled));
     row("rows not on the server", QString::number(rowsMissing));
     row("rows on the server only", QString::number(rowsExtra));
-    row("upload queue at the end", QString::number(pending));
-    row("integrity_check", QString::fromStdString(integrity));
+    row("requests for the other's pharmacy", QString::number(crossRequests) + QStringLiteral(" of %1 logged").arg(server.requests.size()));
+    row("rows uploaded under the other's account", QString::number(crossUploads) + QStringLiteral(" of %1 uploaded").arg(server.uploads.size()));
+    row("other pharmacy's rows in a file", QString::number(tally.leaks.size()));
+    for (int a = 0; a < 2; ++a) {
+        row("upload queue at the end (" + accounts[a].email + ")", QString::number(local[a].value("pending_uploads", -1LL)));
+        row("integrity_check (" + accounts[a].email + ")", QString::fromStdString(local[a].value("integrity", std::string())));
+    }
     row("client failures", QString::number(tally.clientFailures.size()));
     row("mismatches", QString::number(mismatches.size()));
     std::fflush(stdout);
@@ -426,6 +635,7 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         ADD_FAILURE() << m.toStdString();
     for (const QString &f : tally.clientFailures)
         ADD_FAILURE() << f.toStdString();
-    for (auto it = journal.failures.begin(); it != journal.failures.end(); ++it)
+    int shown = 0;
+    for (auto it = journal.failures.begin(); it != journal.failures.end() && ++shown <= 50; ++it)
         std::printf("  operation %s failed: %s\n", it.key().toUtf8().constData(), it.value().toUtf8().constData());
 }

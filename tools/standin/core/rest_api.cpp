@@ -378,6 +378,37 @@ std::string localIsoNow()
   return buf;
 }
 
+// Notes the rows an upload request carries, when the rows are kept (Server::keepUploadedRows): what
+// was sent under that account, whether the server then applied it or refused it. A row's pharmacy is
+// the one its data names, else the one of the row as stored.
+void keepUploadedRows(Server::State &state, const std::string &userId, const std::string &organizationId, const Json &operations)
+{
+  {
+    std::lock_guard lock(state.controlMutex);
+    if (!state.keepUploadedRows || !operations.is_array())
+      return;
+  }
+  std::vector<UploadedRow> rows;
+  for (const Json &op : operations) {
+    if (!op.is_object())
+      continue;
+    const std::string table = str(op, "table"), id = str(op, "id");
+    std::string rowOrg;
+    if (op.contains("data") && op["data"].is_object() && op["data"].contains("organization_id") &&
+        op["data"]["organization_id"].is_string()) {
+      rowOrg = op["data"]["organization_id"].get<std::string>();
+    } else if (syncdb::findTable(table) && !id.empty()) {
+      std::lock_guard lock(state.store->mutex());
+      const Json stored = state.backend->row(table, id);
+      if (stored.is_object() && stored.contains("organization_id") && stored["organization_id"].is_string())
+        rowOrg = stored["organization_id"].get<std::string>();
+    }
+    rows.push_back({userId, organizationId, table, id, rowOrg});
+  }
+  std::lock_guard lock(state.controlMutex);
+  state.uploadedRows.insert(state.uploadedRows.end(), rows.begin(), rows.end());
+}
+
 // Applies validated operations; throws RequestError to roll the whole upload back.
 void applyOperations(Server::State &state, const std::string &userId, const std::string &organizationId,
                      const Json &operations)
@@ -501,10 +532,13 @@ void handleUpload(Server::State &state, const Request &req, Response &res)
     return;
   }
   std::string org = trim(str(body, "organization_id"));
+  noteRequestPharmacy(state, org);
   if (org.empty()) {
     sendJson(res, 422, uploadError("validation_failed", "The organization id field is required."));
     return;
   }
+  if (body.contains("operations"))
+    keepUploadedRows(state, *userId, org, body["operations"]);
   if (!isMemberOf(*state.store, *userId, org)) {
     sendJson(res, 403, uploadError("not_authorized", "You are not a member of this pharmacy."));
     return;
@@ -596,6 +630,7 @@ void handleToken(Server::State &state, const Request &req, Response &res)
   if (!body || !requireFields(*body, {"organization_id"}, res))
     return;
   std::string org = trim(str(*body, "organization_id"));
+  noteRequestPharmacy(state, org);
   bool member = isMemberOf(*state.store, *userId, org);
   if (!member && isStudentOf(*state.store, *userId, org)) {
     Json o = state.backend->row("organizations", org);

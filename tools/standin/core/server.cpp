@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #ifndef KAVELO_STANDIN_SEED_CODE
 #define KAVELO_STANDIN_SEED_CODE ""
@@ -54,17 +55,25 @@ std::optional<Json> jsonBody(const httplib::Request &req, httplib::Response &res
   return body;
 }
 
+// The account of an API token that has not expired.
+static std::optional<std::string> apiTokenUser(Server::State &state, const std::string &token)
+{
+  std::lock_guard lock(state.store->mutex());
+  Json s = state.store->queryOne("SELECT user_id, expires_at FROM st_sessions WHERE token_hash = ?", {sha256Hex(token)});
+  if (s.is_null() || s["expires_at"].get<long long>() <= nowSeconds())
+    return std::nullopt;
+  return s["user_id"].get<std::string>();
+}
+
 std::optional<std::string> authenticate(Server::State &state, const httplib::Request &req, httplib::Response &res)
 {
   std::string header = req.get_header_value("Authorization");
   const std::string prefix = "Bearer ";
   if (header.rfind(prefix, 0) == 0) {
     std::string token = header.substr(prefix.size());
-    Json s = state.store->queryOne("SELECT user_id, expires_at FROM st_sessions WHERE token_hash = ?",
-                                   {sha256Hex(token)});
-    if (!s.is_null() && s["expires_at"].get<long long>() > nowSeconds()) {
+    if (std::optional<std::string> user = apiTokenUser(state, token)) {
       state.store->exec("UPDATE st_sessions SET last_used_at = ? WHERE token_hash = ?", {nowSeconds(), sha256Hex(token)});
-      return s["user_id"].get<std::string>();
+      return user;
     }
   }
   sendJson(res, 401, messageBody("Unauthenticated."));
@@ -103,6 +112,37 @@ std::optional<std::pair<StreamIdentity, long long>> verifySyncToken(Server::Stat
   return std::make_pair(StreamIdentity{p["sub"].get<std::string>(), p["org"].get<std::string>()}, exp);
 }
 
+// The serial of the log entry of the request this thread handles.
+static long long &currentRequestSerial()
+{
+  thread_local long long serial = 0;
+  return serial;
+}
+
+// The account of the API token or the sync token a request carries, and a sync token's pharmacy.
+static void credentialsOf(Server::State &state, LoggedRequest &entry)
+{
+  if (entry.authorization.rfind("Bearer ", 0) == 0) {
+    entry.userId = apiTokenUser(state, entry.authorization.substr(7)).value_or("");
+  } else if (entry.authorization.rfind("Token ", 0) == 0) {
+    if (const auto token = verifySyncToken(state, entry.authorization.substr(6))) {
+      entry.userId = token->first.userId;
+      entry.pharmacies.push_back(token->first.organizationId);
+    }
+  }
+}
+
+void noteRequestPharmacy(Server::State &state, const std::string &organizationId)
+{
+  if (organizationId.empty())
+    return;
+  std::lock_guard lock(state.controlMutex);
+  const long long back = state.requestSerial - currentRequestSerial();
+  if (currentRequestSerial() == 0 || back < 0 || back >= static_cast<long long>(state.requestLog.size()))
+    return; // the entry is no longer kept
+  state.requestLog[state.requestLog.size() - 1 - static_cast<size_t>(back)].pharmacies.push_back(organizationId);
+}
+
 // Scripted answers come before routing on both listeners. A script with status 0 only delays.
 static void installScripts(Server::State &state, httplib::Server &server)
 {
@@ -115,11 +155,15 @@ static void installScripts(Server::State &state, httplib::Server &server)
     if (!path.empty() && path.front() == '/')
       path.erase(0, 1);
     std::optional<ScriptedAnswer> answer;
+    LoggedRequest entry{req.method, path, req.get_header_value("Authorization"), req.get_header_value("organization_id"), "", {}};
+    if (!entry.organizationId.empty())
+      entry.pharmacies.push_back(entry.organizationId);
+    credentialsOf(state, entry);
     {
       std::lock_guard lock(state.controlMutex);
       ++state.requestCounts[req.method + " " + path];
-      state.requestLog.push_back(
-          {req.method, path, req.get_header_value("Authorization"), req.get_header_value("organization_id")});
+      state.requestLog.push_back(std::move(entry));
+      currentRequestSerial() = ++state.requestSerial;
       if (state.requestLog.size() > 20000)
         state.requestLog.pop_front();
       auto it = state.scripts.find(req.method + " " + path);
@@ -360,6 +404,32 @@ std::vector<LoggedRequest> Server::requestLog() const
 {
   std::lock_guard lock(live().controlMutex);
   return {live().requestLog.begin(), live().requestLog.end()};
+}
+
+std::vector<LoggedRequest> Server::takeRequestLog()
+{
+  std::lock_guard lock(live().controlMutex);
+  std::vector<LoggedRequest> taken(live().requestLog.begin(), live().requestLog.end());
+  live().requestLog.clear();
+  return taken;
+}
+
+void Server::keepUploadedRows()
+{
+  std::lock_guard lock(live().controlMutex);
+  live().keepUploadedRows = true;
+}
+
+std::vector<UploadedRow> Server::takeUploadedRows()
+{
+  std::lock_guard lock(live().controlMutex);
+  return std::exchange(live().uploadedRows, {});
+}
+
+std::vector<nlohmann::ordered_json> Server::query(const std::string &sql, const std::vector<nlohmann::ordered_json> &params) const
+{
+  std::lock_guard lock(live().store->mutex());
+  return live().store->query(sql, params);
 }
 
 std::string Server::lastRequestBody(const std::string &method, const std::string &path) const

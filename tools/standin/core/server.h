@@ -45,6 +45,22 @@ struct LoggedRequest {
   std::string path;           // without the prefix and the leading "/"
   std::string authorization;  // the "Authorization" header
   std::string organizationId; // the "organization_id" header
+  // The account whose credentials it carried (an API token or a sync token that was valid when it
+  // arrived), "" for none.
+  std::string userId;
+  // The pharmacy the request was for, as far as it named one: the "organization_id" header, the
+  // pharmacy a sync token was issued for, the "organization_id" of a token or upload request's body
+  // (each seen so far; "" for none).
+  std::vector<std::string> pharmacies;
+};
+
+// One row an upload request carried (applied or refused), with the account and the pharmacy it was sent under.
+struct UploadedRow {
+  std::string userId;
+  std::string organizationId;    // the pharmacy the upload was sent for
+  std::string table;
+  std::string id;
+  std::string rowOrganizationId; // the pharmacy its data names, else the stored row's ("" for none)
 };
 
 // One scripted answer: replaces the real answer of the next matching request.
@@ -85,6 +101,15 @@ public:
   int requestCount(const std::string &method, const std::string &path) const;
   // The requests of both listeners, oldest first (the last 20,000).
   std::vector<LoggedRequest> requestLog() const;
+  // The log as requestLog, emptied: what a caller that keeps every request across restarts takes.
+  std::vector<LoggedRequest> takeRequestLog();
+  // From now on, every row an upload request carries is kept (until taken), whether the upload is
+  // applied or refused.
+  void keepUploadedRows();
+  std::vector<UploadedRow> takeUploadedRows();
+  // The rows of a read-only statement on the store (values bound with "?"), for checks of what the
+  // server holds.
+  std::vector<nlohmann::ordered_json> query(const std::string &sql, const std::vector<nlohmann::ordered_json> &params = {}) const;
   // The body of the last such request, for the handlers that keep it (the account deletion); "" before.
   std::string lastRequestBody(const std::string &method, const std::string &path) const;
   // The stream requests opened from now on end abruptly after that many lines (-1: never).

@@ -45,6 +45,9 @@ struct Server::State {
   std::map<std::string, std::deque<ScriptedAnswer>> scripts; // "METHOD path"
   std::map<std::string, int> requestCounts;                   // "METHOD path"
   std::deque<LoggedRequest> requestLog;                       // the last 20,000 requests
+  long long requestSerial = 0;                                // of the newest entry of requestLog
+  bool keepUploadedRows = false;
+  std::vector<UploadedRow> uploadedRows;
   std::map<std::string, std::string> lastBodies;              // "METHOD path": kept by the handlers that note them
   int dropAfterLines = -1;
   bool corruptChecksum = false;
@@ -86,6 +89,8 @@ Json messageBody(const std::string &message);
 std::string localizedMessage(const std::string &english, const std::string &language);
 // Notes the language of the request being handled on this thread; its answers follow it.
 void noteRequestLanguage(const httplib::Request &req);
+// Adds a pharmacy the request being handled on this thread names in its body to its entry of the log.
+void noteRequestPharmacy(Server::State &state, const std::string &organizationId);
 // "ar", "en" or "tr": the noted language of the request being handled.
 std::string answerLanguageCode();
 // The answer with its "message" and "errors" texts in the noted language.

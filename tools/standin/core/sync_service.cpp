@@ -282,6 +282,8 @@ void installSyncRoutes(Server::State &state, httplib::Server &server)
     ctx->expiresAt = token->second;
     if (body->contains("parameters") && (*body)["parameters"].is_object()) {
       const Json &params = (*body)["parameters"];
+      if (params.contains("organization_id") && params["organization_id"].is_string())
+        noteRequestPharmacy(state, params["organization_id"].get<std::string>());
       if (params.contains("organization_id") && !params["organization_id"].is_null()) {
         if (!params["organization_id"].is_string() ||
             params["organization_id"].get<std::string>() != ctx->who.organizationId) {
