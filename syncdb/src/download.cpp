@@ -1,6 +1,7 @@
 #include "syncdb/database.h"
 #include "syncdb/json_text.h"
 
+#include "kept_tables.h"
 #include "stream_json.h"
 
 #include <QDateTime>
@@ -313,6 +314,7 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
     const TableIndex tables(schema);
     for (const auto &b : buckets)
         c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
+    bool droppedBucket = false;
     if (!maxPriority) {
         // Buckets the service no longer streams (another pharmacy's, after a switch) go with
         // their rows; rows still held by another bucket stay.
@@ -327,6 +329,7 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
                 touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
             resetBucket(c, name);
+            droppedBucket = true;
         }
     }
     for (const auto &[type, id] : touched.dropped) {
@@ -336,6 +339,15 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
         if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
             c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
     }
+    // A dropped bucket takes a whole pharmacy's rows, parents and children in no set order: the kept
+    // tables, whose figures some rows give through others (a line through its order), are made again
+    // from the rows that stay, so that nothing of the other pharmacy is left in them.
+    if (droppedBucket)
+        for (const Table &t : schema)
+            if (const KeptTable *kept = keptTable(t.name)) {
+                c.execScript(QStringLiteral("DELETE FROM ") + quoted(t.name));
+                c.execScript(QString::fromStdString(kept->fill));
+            }
     for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
         const QString type = r.value(QStringLiteral("row_type")).toString();
         const QString id = r.value(QStringLiteral("row_id")).toString();

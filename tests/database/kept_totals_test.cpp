@@ -1053,6 +1053,40 @@ INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptUnderEveryWriteForm,
                                          &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
 
+// A pharmacy left (its bucket no longer streamed, as after signing in to another) takes its rows with
+// it, and nothing of them stays in the kept tables: no figure and no row of zeros, while the rows
+// written here and never uploaded keep theirs.
+struct KeptAfterADroppedBucket : testing::TestWithParam<const KeptCase *> {};
+
+TEST_P(KeptAfterADroppedBucket, HoldNothingOfThePharmacyItsBucketTook)
+{
+    const KeptCase &c = *GetParam();
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("dropped.db"), kKey, syncdb::kaveloSchema()));
+    QRandomGenerator rng(150);
+    Server server;
+    int next = 0;
+    for (int round = 0; round < 8; ++round)
+        server.sync(db, c, rng, next);
+    ASSERT_FALSE(withoutZeros(c.scanned(db)).empty());
+    syncdb::Checkpoint none;
+    none.lastOpId = server.opId;
+    ASSERT_EQ(awaitTask(db.applyCheckpoint(none)), syncdb::ApplyResult::Applied);
+    EXPECT_TRUE(c.scanned(db).empty());
+    const QString table = QString::fromUtf8(c.table);
+    EXPECT_EQ(awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)).first().value("n").toInt(), 0) << c.table;
+    localWrites(db, c, rng, next);
+    expectKeptEqualsScan(db, c, "after writes of the next pharmacy");
+    awaitTask(db.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptAfterADroppedBucket,
+                         testing::Values(&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
+                                         &customerDayCase(), &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(),
+                                         &storageStockCase(), &expiryDatesCase()),
+                         &keptCaseName);
+
 // A file last opened by a build whose triggers made the totals rows with "INSERT OR IGNORE" has its
 // triggers made again on opening (and the totals from the rows), so that an "INSERT OR REPLACE" on
 // it keeps them right.
