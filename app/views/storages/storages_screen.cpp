@@ -245,7 +245,7 @@ StoragesScreen::StoragesScreen(QWidget *parent) : QWidget(parent)
         fab_->setObjectName(QStringLiteral("storages-fab"));
         connect(fab_, &QPushButton::clicked, this, [this] { openEditor(*organizationId_, std::nullopt); });
     }
-    auto *scaffold = new DesktopPageScaffold(tx(u"المخازن", u"Storages", u"Storages"), body_, actions, std::nullopt,
+    auto *scaffold = new DesktopPageScaffold(tx(u"المخازن", u"Storages", u"Depolar"), body_, actions, std::nullopt,
                                              fab_, false, {}, nullptr, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
