@@ -313,8 +313,10 @@ TEST_F(PaymentFormsTest, ThePaymentScreenAndTheCashboxFollowEveryLanguageSwitch)
         SCOPED_TRACE(l.code);
         switchLanguage(l.code);
         QCoreApplication::processEvents();
-        EXPECT_EQ(payment->findChild<QLabel *>("paymentTitle")->text(), l.title);
-        EXPECT_EQ(payment->findChild<QPushButton *>("paymentTab1")->text(), l.customerTab);
+        EXPECT_EQ(labelText(payment, "paymentTitle"), l.title);
+        auto *customerTab = payment->findChild<QPushButton *>("paymentTab1");
+        ASSERT_NE(customerTab, nullptr);
+        EXPECT_EQ(customerTab->text(), l.customerTab);
         EXPECT_EQ(form->typeDropdown()->value(), l.cash);
         EXPECT_EQ(form->paymentType(), l.cash);
         EXPECT_NE(qobject_cast<CustomPaymentCash *>(form->section()), nullptr);
