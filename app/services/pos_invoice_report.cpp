@@ -75,7 +75,7 @@ QString lineAmount(const QVariant &value)
 QStringList totalsLabels(AppLanguage l)
 {
     return {pick(l, u"المبلغ قبل الضريبة", u"Amount before tax", u"Vergi öncesi tutar"),
-            pick(l, u"الخصم", u"Discount", u"İndirim %"),
+            pick(l, u"الخصم", u"Discount", u"İndirim"),
             pick(l, u"المبلغ بعد الخصم", u"After Discount", u"İndirim Sonrası"),
             pick(l, u"الضريبة", u"Tax", u"Vergi"),
             pick(l, u"مبلغ الفاتورة", u"Final Invoice Amount", u"Son Fatura Tutarı")};

@@ -22,7 +22,7 @@ TEST(AppLocalizations, TurkishKeepsItsBorrowedTexts)
     EXPECT_EQ(tr.paymentSavedSuccessfully(), QString::fromUtf8("تم حفظ الدفع بنجاح"));
     EXPECT_EQ(tr.select_payment_type(), QString::fromUtf8("اختر نوع الدفع"));
     EXPECT_EQ(tr.check(), QString::fromUtf8("Çek"));
-    EXPECT_EQ(tr.texts().discount, QString::fromUtf8("İndirim %"));
+    EXPECT_EQ(tr.texts().discount, QString::fromUtf8("İndirim"));
     AppLocalizationsAr ar;
     EXPECT_EQ(ar.bank(), QString::fromUtf8("بنكي"));
     EXPECT_EQ(ar.texts().cancel, QString::fromUtf8("إلغاء"));

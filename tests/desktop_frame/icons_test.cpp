@@ -17,6 +17,7 @@ const char *const kIconUses[] = {
     R"re(appSvgImage\(\s*QStringLiteral\("([^"/]+)"\))re",
     R"re(appSvgImage\(\s*[\w.]+\s*\?\s*QStringLiteral\("([^"/]+)"\)\s*:\s*QStringLiteral\("([^"/]+)"\))re",
     R"re([iI]con\w*\s*=\s*QStringLiteral\("([^"/]+)"\))re",
+    R"re([iI]con\w*\s*=\s*[\w.]+\s*\?\s*QStringLiteral\("([^"/]+)"\)\s*:\s*QStringLiteral\("([^"/]+)"\))re",
     R"re([\w.]+\s*\?\s*QStringLiteral\("([^"/]+)"\)\s*:\s*[\w.]*[iI]con\b)re",
     R"re((?:ScannerIconButton|menuTrigger|AppActionChip)\(\s*(?:\w+,\s*)?QStringLiteral\("([^"/]+)"\))re",
     R"re(circled\(\w+,\s*QStringLiteral\("[^"]+"\),\s*QStringLiteral\("([^"/]+)"\))re",

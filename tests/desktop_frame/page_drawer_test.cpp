@@ -14,8 +14,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -252,4 +256,36 @@ TEST_F(PageDrawerTest, AFrameWithoutADrawerShowsNoButton)
     QCoreApplication::processEvents();
     EXPECT_NE(frame->findChild<QWidget *>("settings_back"), nullptr);
     EXPECT_EQ(opener(frame), nullptr);
+}
+
+// A page's floating button (as the over/short record's) stands in a strip of its own under the body:
+// scrolled to its end, the last row shows whole above it, at both width classes.
+TEST_F(PageDrawerTest, TheFloatingButtonCoversNoRowAtTheEndOfThePage)
+{
+    for (const int width : {1280, 1000}) {
+        SCOPED_TRACE(width);
+        resizeTo(width);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        QLabel *last = nullptr;
+        for (int i = 0; i < 40; ++i) {
+            last = new QLabel(QStringLiteral("row %1").arg(i), rows);
+            last->setFixedHeight(40);
+            column->addWidget(last);
+        }
+        scroll->setWidget(rows);
+        auto *fab = new QPushButton(QStringLiteral("+ Record Over / Short"));
+        auto *page = new DesktopPageScaffold(QString("Over / Short"), scroll, {}, std::nullopt, fab, true);
+        AppNavigator::push("/profit_loss", page);
+        ASSERT_EVENTUALLY(page->isVisible() && scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        const int lastBottom = last->mapTo(page, QPoint(0, last->height())).y();
+        EXPECT_LE(lastBottom, fab->geometry().top());
+        EXPECT_GE(fab->geometry().bottom(), page->height() - 20); // still at the bottom corner
+        AppNavigator::pop();
+        QCoreApplication::processEvents();
+    }
 }

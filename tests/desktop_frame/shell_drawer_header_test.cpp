@@ -68,7 +68,7 @@ TEST_F(DrawerTest, EntriesFollowTheRoleAndThePharmacyFlags)
 
     for (const DrawerEntity &e : getDrawerItems(AppLanguage::Turkish))
         if (e.routeName == "/storages_screen") {
-            EXPECT_EQ(e.title, "Storages");
+            EXPECT_EQ(e.title, "Depolar"); // the Turkish menu says it in Turkish
         }
     EXPECT_EQ(getDrawerItems(AppLanguage::Arabic).first().title, QString::fromUtf8("الرئيسية"));
     EXPECT_EQ(drawerSettingsList(AppLanguage::English).size(), 10);

@@ -192,7 +192,7 @@ TEST_F(EditEmployeeTest, AnotherPersonsRowChangesOnlyTheEmployeeFigures)
     EXPECT_FALSE(f->_canEditUserFields());
     EXPECT_NE(f->findChild<QLabel *>("edit_employee_owner_note"), nullptr);
     EXPECT_EQ(f->salaryController.input->text(), "1500.0");
-    EXPECT_EQ(f->dobController.input->text(), "1990-05-01 00:00:00.000");
+    EXPECT_EQ(f->dobController.input->text(), "1990-05-01");
     for (const CustomerForm::Field *field : {&f->nameController, &f->emailController, &f->idNumberController, &f->dobController,
                                               &f->addressController})
         EXPECT_TRUE(field->input->isReadOnly());
@@ -301,6 +301,48 @@ TEST_F(EditEmployeeTest, RenamingOnesOwnAccountWhileSuspendingShowsBothWarnings)
     awaitTask(std::move(saving));
     EXPECT_EQ(value("SELECT name FROM users WHERE id = ?", {kUser}).toString(), " Salma Odeh ");
     EXPECT_EQ(value("SELECT is_active FROM employees WHERE id = 'e-me'").toInt(), 0);
+}
+
+TEST_F(EditEmployeeTest, TheOwnerOnlyNoteBoxesExactlyTheFieldsThatStayAsTheyAre)
+{
+    person("u-a", "Adam Saleh", "adam@example.com", 123);
+    employee("e-a", "u-a", kOrg, "0599100101");
+    exec("UPDATE users SET email = 'salma@example.com' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100102");
+    for (const QString key : {QStringLiteral("a"), QStringLiteral("me")}) {
+        SCOPED_TRACE(key.toStdString());
+        EditEmployeeScreen *f = openEdit(row(key));
+        QWidget *box = f->findChild<QWidget *>("edit_employee_account_box");
+        QLabel *note = f->findChild<QLabel *>("edit_employee_owner_note");
+        ASSERT_EQ(box != nullptr, key == "a");
+        ASSERT_EQ(note != nullptr, key == "a");
+        const QList<const CustomerForm::Field *> fields{&f->nameController,   &f->emailController,   &f->idNumberController,
+                                                        &f->phone1Controller, &f->phone2Controller,  &f->dobController,
+                                                        &f->addressController, &f->salaryController, &f->maxBalanceController};
+        for (const CustomerForm::Field *field : fields) {
+            SCOPED_TRACE(field->input->objectName().toStdString());
+            // Under the note exactly what cannot change; outside it what may, and is saved.
+            const bool locked = box && box->isAncestorOf(field->block);
+            EXPECT_EQ(field->input->isReadOnly(), locked);
+            if (box)
+                EXPECT_TRUE(box->isAncestorOf(note));
+        }
+        ModalLayer::close(f);
+        ASSERT_TRUE(eventually([&] { return !window.findChild<EditEmployeeScreen *>(); }));
+    }
+}
+
+TEST_F(EditEmployeeTest, TheBirthDateShowsAsADayAndIsSavedAsShown)
+{
+    exec("UPDATE users SET email = 'salma@example.com', dob = '1991-10-05 00:00:00.000' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    EditEmployeeScreen *f = openEdit(row("me"));
+    EXPECT_EQ(f->dobController.input->text(), "1991-10-05");
+    update(f);
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee updated successfully"));
+    EXPECT_EQ(value("SELECT dob FROM users WHERE id = ?", {kUser}).toString(), "1991-10-05");
+    f = openEdit(row("me"));
+    EXPECT_EQ(f->dobController.input->text(), "1991-10-05");
 }
 
 TEST_F(EmployeeFormsTest, SaveButtonRunsTheSave)

@@ -193,6 +193,8 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);
     ASSERT_EVENTUALLY(!screen->entryOpen());
+    // The success says what was done, not the button's "Adjust balance" again.
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("تم ضبط الرصيد")));
     EXPECT_EQ(count("cashbox_counts", "notes = 'Till miscount' AND is_primary = 0"), 1);
     ASSERT_EVENTUALLY(window.findChild<QLabel *>("jard_history_total") != nullptr);
     EXPECT_EQ(labelText(screen, "jard_history_total"), QStringLiteral("\u221210.00"));

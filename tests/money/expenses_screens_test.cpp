@@ -17,6 +17,8 @@
 #include "support/snack_record.h"
 
 #include <QLineEdit>
+#include "support/language_switch.h"
+
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -117,6 +119,28 @@ TEST_F(ExpensesScreensTest, FourQuickLettersRunOneSearch)
     QTest::qWait(350);
     EXPECT_EQ(deliveries, 1);
     ASSERT_EVENTUALLY(screen->cards().size() == 2);
+}
+
+// The section shown, and kept when another is opened, follows each language switch; the search
+// keeps what was typed and what it found.
+TEST_F(ExpensesScreensTest, TheListFollowsALanguageSwitchAndKeepsTheSearch)
+{
+    insertMany(3, "Rent");
+    insertMany(2, "Water");
+    ExpensesScreen *screen = openScreen();
+    QTest::keyClicks(screen->searchField(), "wate");
+    ASSERT_EVENTUALLY(screen->cards().size() == 2);
+    const QList<std::pair<const char *, QString>> languages{
+        {"ar", QString::fromUtf8("المصاريف")}, {"tr", "Giderler"}, {"en", "Expenses"}};
+    for (const auto &[code, title] : languages) {
+        SCOPED_TRACE(code);
+        switchLanguage(code);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(labelText(screen, "scaffold_title"), title);
+        EXPECT_EQ(screen->searchField()->text(), "wate");
+        EXPECT_EQ(controller().searchQuery(), "wate");
+        EXPECT_EQ(screen->cards().size(), 2);
+    }
 }
 
 TEST_F(ExpensesScreensTest, FooterWithFewAndWithJustOverOnePage)

@@ -13,7 +13,11 @@
 #include "views/payment/widgets/custom_batch_supplier.h"
 #include "views/payment/widgets/payment_form_controls.h"
 #include "views/payment/widgets/payment_types_widgets/custom_payment_bank.h"
+#include "views/payment/widgets/payment_types_widgets/custom_payment_cash.h"
 #include "views/payment/widgets/payment_types_widgets/custom_payment_check.h"
+#include "views/financial_department/screens/cashbox/cashbox_screen.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "support/language_switch.h"
 #include "views/payment/widgets/check_details_view.h"
 #include "core/widgets/app_tappable.h"
 
@@ -278,6 +282,49 @@ TEST_F(PaymentFormsTest, TabsAtBothSidesOf1200AndAFreshFormPerTab)
     window.resize(1200, 720);
     ASSERT_EVENTUALLY(screen->wideLayout());
     EXPECT_EQ(screen->selectedIndex(), 1);
+}
+
+// A screen open, and one kept under it, follow every switch of the language; what was typed and
+// picked stays.
+TEST_F(PaymentFormsTest, ThePaymentScreenAndTheCashboxFollowEveryLanguageSwitch)
+{
+    struct Texts {
+        const char *code;
+        QString title, customerTab, cash, document, cashbox, creditSales;
+    };
+    const QList<Texts> languages{
+        {"tr", "Ödeme", "Müşteri Ödemesi", "Nakit", "Belge Numarası", "Kasa", "Vadeli satış"},
+        {"ar", "الدفع", "دفعة زبون", "نقداً", "رقم السند", "الصندوق", "بيع بالدين"},
+        {"en", "Payment", "Customer Payment", "Cash", "Document Number", "Cashbox", "Credit sales"},
+    };
+    auto *payment = new PaymentBaseScreen;
+    AppNavigator::push(QStringLiteral("/payment_screen"), payment);
+    ASSERT_EVENTUALLY(payment->page() != nullptr);
+    payment->selectTab(1);
+    auto *form = qobject_cast<CustomBatchCustomer *>(payment->page());
+    ASSERT_NE(form, nullptr);
+    form->_selectPaymentType(PaymentBatchForm::cashText());
+    form->cashAmountController->setText("60");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the first tab's card
+    auto *cashbox = new CashboxScreen;
+    AppNavigator::push(QStringLiteral("/cashbox"), cashbox);
+    ASSERT_EVENTUALLY(!cashbox->loading());
+    for (const Texts &l : languages) {
+        SCOPED_TRACE(l.code);
+        switchLanguage(l.code);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(labelText(payment, "paymentTitle"), l.title);
+        auto *customerTab = payment->findChild<QPushButton *>("paymentTab1");
+        ASSERT_NE(customerTab, nullptr);
+        EXPECT_EQ(customerTab->text(), l.customerTab);
+        EXPECT_EQ(form->typeDropdown()->value(), l.cash);
+        EXPECT_EQ(form->paymentType(), l.cash);
+        EXPECT_NE(qobject_cast<CustomPaymentCash *>(form->section()), nullptr);
+        EXPECT_EQ(form->cashAmountController->text(), "60");
+        EXPECT_TRUE(allText(form->findChild<QWidget *>("documentNumberField")).split('\n').contains(l.document));
+        EXPECT_TRUE(allText(cashbox).split('\n').contains(l.cashbox));
+        EXPECT_TRUE(labelText(cashbox->findChild<QWidget *>("cashbox_credit_card"), "kind_card_label").contains(l.creditSales));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

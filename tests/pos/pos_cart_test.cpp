@@ -2,6 +2,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/widgets/custom_crud_btn.h"
+#include "support/language_scope.h"
 #include "models/pos/pos_invoice_math.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
@@ -33,21 +34,32 @@ TEST(PosInvoiceProfit, ProfitMarginAndTheirText)
         quint32 colour;
     };
     const QList<Case> cases = {
-        {"one costed line", false, {pl(20, 6, 2)}, 0, "Total Profit: +%66.67 | 8.00", 0xFF07BD74},
-        {"with a discount", false, {pl(20, 6, 2)}, 5, "Total Profit: +%25.00 | 3.00", 0xFF07BD74},
-        {"discount kept under the sum", false, {pl(20, 6, 2, "A"), pl(30, 0, 1, "B")}, 40, "Total Profit: -%266.67 | 32.00 *",
+        {"one costed line", false, {pl(20, 6, 2)}, 0, "Total Profit: +66.67% | 8.00", 0xFF07BD74},
+        {"with a discount", false, {pl(20, 6, 2)}, 5, "Total Profit: +25.00% | 3.00", 0xFF07BD74},
+        {"discount kept under the sum", false, {pl(20, 6, 2, "A"), pl(30, 0, 1, "B")}, 40, "Total Profit: -266.67% | 32.00 *",
          0xFFF75555},
-        {"discount clamped to the sum", false, {pl(50, 10, 1)}, 100, "Total Profit: -%100.00 | 10.00", 0xFFF75555},
+        {"discount clamped to the sum", false, {pl(50, 10, 1)}, 100, "Total Profit: -100.00% | 10.00", 0xFFF75555},
         {"no cost at all", false, {pl(20, 0, 2, "A")}, 0, "Total Profit: —", 0xFFD97706},
         {"cost of quantity 0", false, {pl(20, 6, 0)}, 0, "Total Profit: —", 0xFFD97706},
-        {"about zero", false, {pl(1.0005, 1, 1)}, 0, "Total Profit: %0.05 | 0.00", 0xFFD97706},
-        {"a return", true, {pl(20, 6, 2)}, 0, "Total Profit: -%66.67 | 8.00", 0xFFF75555},
+        {"about zero", false, {pl(1.0005, 1, 1)}, 0, "Total Profit: 0.05% | 0.00", 0xFFD97706},
+        {"a return", true, {pl(20, 6, 2)}, 0, "Total Profit: -66.67% | 8.00", 0xFFF75555},
     };
     for (const Case &c : cases) {
         const PosInvoiceProfit profit = PosInvoiceMath::invoiceProfit(c.isReturn, c.lines, c.discount);
         EXPECT_EQ(POSInvoiceSection::profitDisplayText(profit), c.text) << c.what;
         EXPECT_EQ(POSInvoiceSection::profitColors(profit).first, QColor::fromRgba(c.colour)) << c.what;
         EXPECT_EQ(profit.profit.has_value(), profit.marginPercent.has_value()) << c.what;
+    }
+    // The percent sign where each language writes it.
+    const PosInvoiceProfit costed = PosInvoiceMath::invoiceProfit(false, {pl(20, 6, 2)}, 0);
+    const QList<std::pair<AppLanguage, QString>> languages{
+        {AppLanguage::English, "Total Profit: +66.67% | 8.00"},
+        {AppLanguage::Turkish, "Toplam Kar: +%66.67 | 8.00"},
+        {AppLanguage::Arabic, QString::fromUtf8("الربح الكلي: +66.67% | 8.00")},
+    };
+    for (const auto &[language, text] : languages) {
+        LanguageScope scope(language);
+        EXPECT_EQ(POSInvoiceSection::profitDisplayText(costed), text);
     }
     const PosInvoiceProfit mixed = PosInvoiceMath::invoiceProfit(false, {pl(20, 6, 2, "A"), pl(30, 0, 1, " B ")}, 40);
     EXPECT_EQ(mixed.missingCostNames, QStringList{"B"});
@@ -470,7 +482,7 @@ TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
     screen->state().refresh(PointOfSalesScreenState::Cart);
     QCoreApplication::processEvents();
     ASSERT_TRUE(section->totals()->isVisible());
-    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +%66.67 | 8.00");
+    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +66.67% | 8.00");
 
     // Discount typed: totals, profit and the mirrored percent follow; Enter moves to the percent, then the tax.
     QLineEdit *discount = section->totals()->discountField();
@@ -478,7 +490,7 @@ TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
     QTest::keyClicks(discount, "5");
     QCoreApplication::processEvents();
     EXPECT_EQ(st().entry.discount, "5");
-    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +%25.00 | 3.00");
+    EXPECT_EQ(section->profitChip()->label(), "Total Profit: +25.00% | 3.00");
     EXPECT_EQ(section->totals()->discountPercentField()->text(), "25");
     QTest::keyClick(discount, Qt::Key_Return);
     EXPECT_TRUE(section->totals()->discountPercentField()->hasFocus());

@@ -1,6 +1,7 @@
 #include "purchasing_fixture.h"
 
 #include "controllers/suppliers/licensed_suppliers_controller.h"
+#include "core/session/session_context.h"
 #include "models/suppliers/licensed_supplier.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "support/page_stack_window.h"
@@ -24,6 +25,14 @@ protected:
         exec("INSERT INTO suppliers (id, user_id, organization_id, created_at, updated_at, deleted_at) "
              "VALUES (uuid(), ?, ?, '2026-01-01T09:00:00.000', '2026-01-01T09:00:00.000', ?)",
              {userId, org, deletedAt});
+    }
+    // The directory loaded, then shown on its screen in the window.
+    static void openLoaded(LicensedSuppliersController &controller, QWidget &window)
+    {
+        awaitTask(controller.load());
+        showPageStackWindow(window);
+        window.layout()->addWidget(new LicensedSuppliersScreen(&controller, &window));
+        QCoreApplication::processEvents();
     }
     QStringList directory()
     {
@@ -165,17 +174,56 @@ TEST_F(LicensedSuppliersTest, ScreenHidesTheAddButtonsWithoutThePermission)
     for (const bool allowed : {true, false}) {
         LicensedSuppliersController controller(service);
         controller.canAttach = [allowed] { return allowed; };
-        awaitTask(controller.load());
         QWidget window;
-        showPageStackWindow(window);
-        auto *screen = new LicensedSuppliersScreen(&controller, &window);
-        window.layout()->addWidget(screen);
-        QCoreApplication::processEvents();
+        openLoaded(controller, window);
         EXPECT_EQ(window.findChild<QPushButton *>("licensed_add") != nullptr, allowed);
         controller.search("zzz");
         QCoreApplication::processEvents();
         EXPECT_EQ(window.findChild<QPushButton *>("licensed_add_new") != nullptr, allowed);
     }
+}
+
+TEST_F(LicensedSuppliersTest, AManagerAttachesFromTheDirectoryWithoutTheRightListed)
+{
+    // The demo manager's role lists no rights: a manager holds every one all the same.
+    struct Case {
+        const char *role;
+        QStringList permissions;
+        bool attaches;
+    };
+    const QList<Case> cases{
+        {"manager", {}, true},
+        {"employee", {QStringLiteral("attach_licensed_supplier")}, true},
+        {"employee", {QStringLiteral("pos")}, false},
+        {"student", {QStringLiteral("attach_licensed_supplier")}, false},
+    };
+    int written = 0, index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.role) + " " + c.permissions.join(',').toStdString());
+        const QString id = QStringLiteral("u-%1").arg(++index);
+        licensed(id, QStringLiteral("Alpha"));
+        SessionState session;
+        session.userId = QStringLiteral("me");
+        session.roleType = QString::fromLatin1(c.role);
+        session.organizationId = kOrg;
+        session.permissions = c.permissions;
+        SessionContext::publish(session);
+        LicensedSuppliersController controller(service);
+        QWidget window;
+        openLoaded(controller, window);
+        auto *plus = window.findChild<QPushButton *>("licensed_add");
+        ASSERT_EQ(plus != nullptr, c.attaches);
+        if (!plus)
+            continue;
+        plus->click();
+        QPushButton *add = nullptr;
+        ASSERT_TRUE(eventually([&] { return (add = window.findChild<QPushButton *>("licensed_attach")) != nullptr; }));
+        add->click();
+        ++written;
+        ASSERT_TRUE(eventually([&] { return count("suppliers") == written; }));
+        EXPECT_EQ(value("SELECT user_id FROM suppliers WHERE user_id = ?", {id}).toString(), id);
+    }
+    SessionContext::clear();
 }
 
 TEST_F(LicensedSuppliersTest, ContactSupportWithoutAReachableChatSaysSo)

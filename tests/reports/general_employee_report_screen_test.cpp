@@ -20,6 +20,7 @@
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/widgets/profit_derivation.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QPushButton>
@@ -311,7 +312,7 @@ TEST_F(EmployeeScreenTest, DeselectedColumnsLeaveTheCardsAndTheExportAndTheExpor
     awaitTask(screen->_handleExport("excel"));
     ASSERT_EQ(exports.size(), 1);
     EXPECT_EQ(exports.first().first, "excel/general_employee_report");
-    EXPECT_EQ(exports.first().second, (QStringList{"Employee Name", "ID Number", "Phone Number 2", "Total Invoices", "Total Purchases",
+    EXPECT_EQ(exports.first().second, (QStringList{"Employee Name", "ID Number", "Phone Number 2", "Total Invoices", "Gross Sales",
                                                    "Total Returns", "Net Sales"}));
 
     // A PDF whose result carries no error text reports "no viewer available".
@@ -426,4 +427,33 @@ TEST_F(EmployeeScreenTest, AReloadKeepsTheFiguresWhileTheListLoads)
     held.release(0, {employee("e7", "Huda", 70)});
     ASSERT_EVENTUALLY(cards() == 1);
     EXPECT_EQ(shownName(0), "Huda");
+}
+
+// A card's value shows whole wherever it fits beside its title ("Total Invoices 1234", the whole
+// e-mail); a value too long for the line is cut, its title is not.
+TEST(EmployeeCardGridTest, AValueShowsWholeWhereItFitsBesideItsTitle)
+{
+    EmployeeCardGrid grid({});
+    const QFontMetrics metrics(grid.font());
+    struct Case {
+        const char *title, *value;
+        bool whole;
+    };
+    const QList<Case> cases{
+        {"Total Invoices", "1234", true},
+        {"Total Invoices", "1", true},
+        {"Email", "manager@demo.kavelo.test", true},
+        {"Net Sales", "111693.01", true},
+        {"Email", "a.very.long.address.of.someone@a-long-pharmacy-domain.kavelo.test", false},
+    };
+    const int lineWidth = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        const QString title = QString::fromLatin1(c.title), value = QString::fromLatin1(c.value);
+        const int width = EmployeeCardGrid::valueWidthFor(metrics, title, value, lineWidth);
+        EXPECT_EQ(metrics.elidedText(value, Qt::ElideRight, width) == value, c.whole);
+        EXPECT_LE(width, lineWidth);
+        // The title keeps its own room beside it either way.
+        EXPECT_EQ(metrics.elidedText(title, Qt::ElideRight, lineWidth - width - EmployeeCardGrid::kTitleGap), title);
+    }
 }

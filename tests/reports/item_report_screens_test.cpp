@@ -7,6 +7,8 @@
 
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
+#include "views/reports/screens/item_report_screen_kit.h"
+#include "support/language_scope.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/reports_expired_items_screen.h"
@@ -169,6 +171,26 @@ TEST_F(ItemReportScreensTest, TheProfitTileNeedsTheProfitabilityRightAndTheCostP
     EXPECT_EQ(ItemsReportsDashboard::tiles().size(), 6);
     signIn("employee", {"reports", "reports_profitability"});
     EXPECT_EQ(ItemsReportsDashboard::tiles().size(), 7);
+}
+
+// The hub's title is the section the crumb of every item report names, and its tile names the page
+// it opens as that page is titled, in each language.
+TEST_F(ItemReportScreensTest, TheHubNamesItselfAndItsPagesAsTheirCrumbsAndTitlesDo)
+{
+    for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
+        LanguageScope scope(language);
+        SCOPED_TRACE(languageCode(language).toStdString());
+        auto *current = open(new CurrentItemReportsScreen);
+        QLabel *title = nullptr;
+        ASSERT_EVENTUALLY((title = current->findChild<QLabel *>("reportHeaderTitle")) != nullptr);
+        EXPECT_EQ(ItemsReportsDashboard::title(), ItemReportScreenKit::sectionTitle());
+        const QList<DepartmentEntity> tiles = ItemsReportsDashboard::tiles();
+        const auto tile = std::find_if(tiles.begin(), tiles.end(),
+                                       [](const DepartmentEntity &e) { return e.routeName == "/current_item_reports_screen"; });
+        ASSERT_NE(tile, tiles.end());
+        EXPECT_EQ(tile->title, title->text());
+        delete current;
+    }
 }
 
 TEST_F(ItemReportScreensTest, TheHubGridFollowsTheWindowWidth)

@@ -50,7 +50,7 @@ TEST_F(ShellFrameDemo, TheCrumbNamesTheWayThere)
         {"/general_customer_report_screen", "Home / Reports/ Customer Report"},
         {"/sales_report_dashboard_screen", "Home / Reports/ Sales Reports"},
         {"/salesMovementReport", "Home / Reports/ Sales Reports/ Sales Movement Report"},
-        {"/items_reports_dashboard_screen", "Home / Reports/ Item Reports"},
+        {"/items_reports_dashboard_screen", "Home / Reports/ Items Reports"},
         {"/reports_item_movement_screen", "Home / Reports/ Items Reports/ Items Movements Report"},
         {"/per_item_profitability_report_screen", "Home / Reports/ Items Reports/ Item Profit Reports"},
         {"/profitability_reports_screen_screen", "Home / Reports/ Profitability Reports"},

@@ -7,6 +7,7 @@
 #include "core/widgets/modal_layer.h"
 #include "services/organization_products/organization_products_service.h"
 #include "support/eventually.h"
+#include "support/language_switch.h"
 #include "support/page_stack_window.h"
 #include "views/shell/desktop_layout.h"
 #include "views/storages/stock_transfer_screen.h"
@@ -144,6 +145,23 @@ TEST_F(StoragesScreensTest, ListShowsTilesAndOffersTransfersWithTwoActiveStorage
     // Reactivated elsewhere: the live list brings the action.
     sql("UPDATE organization_storages SET is_active = 1 WHERE id = 'st-old'");
     ASSERT_EVENTUALLY(!find<QToolButton>(screen, "storages-stock-transfer")->isHidden());
+}
+
+TEST_F(StoragesScreensTest, TheListFollowsALanguageSwitch)
+{
+    auto *screen = open(new StoragesScreen);
+    ASSERT_EVENTUALLY(screen->findChild<_StorageTile *>("storage-tile-st-1") != nullptr);
+    const QList<std::pair<const char *, QString>> languages{
+        {"ar", QString::fromUtf8("المخازن")}, {"tr", "Depolar"}, {"en", "Storages"}};
+    for (const auto &[code, title] : languages) {
+        SCOPED_TRACE(code);
+        switchLanguage(code);
+        QCoreApplication::processEvents();
+        auto *label = screen->findChild<QLabel *>("scaffold_title");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), title);
+        EXPECT_NE(screen->findChild<_StorageTile *>("storage-tile-st-1"), nullptr);
+    }
 }
 
 TEST_F(StoragesScreensTest, NoPharmacyShowsTheNoticeWithoutActions)

@@ -4,6 +4,7 @@
 #include "core/widgets/custom_calender_widget.h"
 #include "core/platform/platform_channels.h"
 #include "core/widgets/custom_crud_btn.h"
+#include "core/widgets/date_range_picker.h"
 #include "core/widgets/custom_labeled_drop_down.h"
 #include "core/widgets/form_action_buttons.h"
 #include "core/widgets/image_picker_field.h"
@@ -17,10 +18,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "support/await_task.h"
 #include "support/eventually.h"
 
 namespace {
@@ -231,6 +235,115 @@ TEST_F(English, ImagePickAnswersThePathOrNothing)
     EXPECT_EQ(pick(), std::nullopt);
     PlatformChannels::setMessenger(nullptr);  // no host chooser at all
     EXPECT_EQ(pick(), std::nullopt);
+}
+
+namespace {
+// Which way a drawn chevron points: -1 left, +1 right, 0 when no ink is found. A chevron's tip, in
+// the middle of its height, stands further that way than the ends of its arms.
+int chevronPointing(QWidget *button)
+{
+    const QImage shot = button->grab().toImage();
+    // Ink: darker than halfway between the darkest pixel and the button's ground.
+    int darkest = 255;
+    const int ground = qGray(shot.pixel(shot.width() / 2, 1));
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+    const int ink = (darkest + ground) / 2;
+    QList<double> meanX(shot.height(), -1);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        int sum = 0, n = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < ink) {
+                sum += x;
+                ++n;
+            }
+        if (n > 0) {
+            meanX[y] = double(sum) / n;
+            if (top < 0)
+                top = y;
+            bottom = y;
+        }
+    }
+    if (top < 0 || bottom - top < 2 || meanX[(top + bottom) / 2] < 0)
+        return 0;
+    const double tip = meanX[(top + bottom) / 2];
+    const double arms = (meanX[top] + meanX[bottom]) / 2;
+    return tip < arms ? -1 : tip > arms ? 1 : 0;
+}
+} // namespace
+
+TEST_F(English, TheCalendarsArrowsPointOutwardsInEitherDirection)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        qApp->setLayoutDirection(direction);
+        CustomCalenderWidget::Args args;
+        args.selectedDate = QDate(2026, 5, 10);
+        args.focusedDate = args.selectedDate;
+        args.isEmbedded = true;
+        CustomCalenderWidget single(args);
+        DateRangePickerPanel range(QDate(2026, 1, 1), QDate(2026, 12, 31), std::nullopt);
+        const QList<std::pair<QWidget *, const char *>> calendars{{&single, "calendar_"}, {&range, "date_range_"}};
+        for (const auto &[calendar, prefix] : calendars) {
+            SCOPED_TRACE(prefix);
+            calendar->resize(360, 460);
+            calendar->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(calendar));
+            QWidget *previous = calendar->findChild<QWidget *>(QString::fromLatin1(prefix) + "previous");
+            QWidget *next = calendar->findChild<QWidget *>(QString::fromLatin1(prefix) + "next");
+            ASSERT_TRUE(previous && next);
+            const bool rtl = direction == Qt::RightToLeft;
+            // Previous stands at the reading start and points away from the month, next at the end.
+            EXPECT_EQ(previous->mapTo(calendar, QPoint()).x() > next->mapTo(calendar, QPoint()).x(), rtl);
+            EXPECT_EQ(chevronPointing(previous), rtl ? 1 : -1);
+            EXPECT_EQ(chevronPointing(next), rtl ? -1 : 1);
+        }
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+}
+
+TEST_F(English, TheImageChooserOpensAmongTheUsersPicturesNotTheProgramsFolder)
+{
+    engine::BinaryMessenger messenger;
+    PlatformChannels::setMessenger(&messenger);
+    QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray picturesBefore = qgetenv("XDG_PICTURES_DIR");
+    const QByteArray documentsBefore = qgetenv("XDG_DOCUMENTS_DIR");
+    qputenv("HOME", home.path().toUtf8());
+    qunsetenv("XDG_PICTURES_DIR");
+    qunsetenv("XDG_DOCUMENTS_DIR");
+    QString started;
+    engine::MethodChannel chooser(&messenger, QStringLiteral("kavelo/file_selector"));
+    chooser.setMethodCallHandler([&](const engine::MethodCall &call, engine::MethodResult result) {
+        started = call.arguments.toMap().value("initialDirectory").toString();
+        result.success(QVariant());
+    });
+    const auto startFolder = [&] {
+        started.clear();
+        awaitTask(PickerHelper::pickImage());
+        return started;
+    };
+    // A fresh home: the home itself; then its Documents; then its Pictures, once there are such folders.
+    struct Case {
+        const char *make;
+        QString expected;
+    };
+    const QList<Case> cases{{nullptr, home.path()}, {"Documents", home.path() + "/Documents"}, {"Pictures", home.path() + "/Pictures"}};
+    for (const Case &c : cases) {
+        if (c.make)
+            QDir(home.path()).mkdir(QString::fromLatin1(c.make));
+        EXPECT_EQ(QDir::cleanPath(startFolder()), QDir::cleanPath(c.expected)) << (c.make ? c.make : "none");
+        EXPECT_NE(QDir::cleanPath(started), QDir::cleanPath(QDir::currentPath()));
+    }
+    qputenv("HOME", homeBefore);
+    if (!picturesBefore.isEmpty())
+        qputenv("XDG_PICTURES_DIR", picturesBefore);
+    if (!documentsBefore.isEmpty())
+        qputenv("XDG_DOCUMENTS_DIR", documentsBefore);
+    PlatformChannels::setMessenger(nullptr);
 }
 
 TEST_F(English, FormButtonsRunTheirActionsAndIgnoreTapsWhileBusy)

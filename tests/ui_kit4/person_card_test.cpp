@@ -68,6 +68,10 @@ TEST(PersonBalancePill, TextsAndColoursBySign)
         {-3, "", "-3", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
         {0, "  ", "0", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
         {std::nullopt, "SAR", "0 SAR", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
+        // Sums a hair off a whole amount read as the whole amount beside their neighbours ("1471", "510").
+        {510.0000001, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {509.999999, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {-70.004, "", "-70", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
     };
     for (const Case &c : cases) {
         PersonBalancePill pill(PersonBalancePill::ready(c.balance), QString::fromUtf8(c.currency));

@@ -8,7 +8,7 @@
 #include <QPointer>
 
 LicensedSuppliersController::LicensedSuppliersController(LicensedSuppliersService &service)
-    : canAttach([] { return SessionContext::hasPermission(kPermission); }), service_(service)
+    : canAttach([] { return SessionContext::roleGrants(kPermission); }), service_(service)
 {
 }
 

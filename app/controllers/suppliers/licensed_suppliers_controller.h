@@ -35,7 +35,8 @@ public:
 
     // Asks the suppliers list to reload after an attach; none when no list is registered.
     std::function<QCoro::Task<void>()> reloadSuppliers;
-    // Whether the acting user may attach; the session's permission unless a test replaces it.
+    // Whether the acting user may attach: a manager always, another role when it lists the right;
+    // a test may replace it.
     std::function<bool()> canAttach;
 
 signals:

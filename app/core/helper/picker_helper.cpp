@@ -6,9 +6,11 @@
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/modal_layer.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 QCoro::Task<void> PickerHelper::showCustomCalendarDialog(QWidget *context, QDate initialDate, std::function<void(QDate)> onPicked,
@@ -60,6 +62,17 @@ QCoro::Task<std::optional<QString>> PickerHelper::pickImage(ImageSource source)
     QVariantMap arguments;
     arguments.insert(QStringLiteral("title"), tx(u"اختر صورة", u"Choose an image", u"Bir resim seçin"));
     arguments.insert(QStringLiteral("filters"), QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    // The chooser starts among the user's own pictures (else documents, else the home folder), never in
+    // the folder the program was started from.
+    QString start = QDir::homePath();
+    for (const QStandardPaths::StandardLocation where : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+        const QString folder = QStandardPaths::writableLocation(where);
+        if (!folder.isEmpty() && QDir(folder).exists()) {
+            start = folder;
+            break;
+        }
+    }
+    arguments.insert(QStringLiteral("initialDirectory"), start);
     const engine::MethodResponse answer =
         co_await PlatformChannels::invoke(QStringLiteral("kavelo/file_selector"), QStringLiteral("openFile"), arguments);
     if (!answer.isSuccess())

@@ -34,7 +34,7 @@ const AppTextTable kTurkish{
     u"اختر نوع الدفع"_qs, u"Tedarikçi Seç"_qs,
     u"İptal"_qs, u"Kaydet"_qs, u"Sil"_qs, u"Düzenle"_qs, u"Tekrar Dene"_qs, u"Tamam"_qs, u"Ara"_qs, u"Filtre"_qs,
     u"Yazdır"_qs, u"Bir şeyler ters gitti"_qs, u"Ürün bulunamadı"_qs, u"gerekli"_qs, u"Ürün Adı"_qs, u"Miktar"_qs,
-    u"Tutar"_qs, u"Fiyat"_qs, u"Maliyet Fiyatı"_qs, u"İndirim %"_qs, u"Tarih"_qs, u"Başlangıç Tarihi"_qs,
+    u"Tutar"_qs, u"Fiyat"_qs, u"Maliyet Fiyatı"_qs, u"İndirim"_qs, u"Tarih"_qs, u"Başlangıç Tarihi"_qs,
     u"Bitiş Tarihi"_qs, u"Fatura Numarası"_qs, u"Son Kullanma Tarihi"_qs, u"Kutu Sayısı"_qs, u"Şerit Sayısı"_qs,
     u"Hap Sayısı"_qs, u"Notlar"_qs, u"gg/aa/yyyy"_qs};
 

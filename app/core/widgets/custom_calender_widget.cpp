@@ -4,6 +4,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/utils/clock.h"
+#include "core/widgets/calendar_arrow.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/modal_layer.h"
@@ -289,9 +290,8 @@ void CustomCalenderWidget::refresh()
     grid_->setCurrentPage(focusDate_.year(), focusDate_.month());
     syncing_ = false;
     month_->setText(monthLabel());
-    // the angle quotes are mirrored glyphs: in right to left they point the other way by themselves
-    prev_->setText(QStringLiteral("‹"));
-    next_->setText(QStringLiteral("›"));
+    prev_->setText(calendarArrow(true, layoutDirection()));
+    next_->setText(calendarArrow(false, layoutDirection()));
     grid_->update();
 }
 

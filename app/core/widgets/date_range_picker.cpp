@@ -4,6 +4,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/utils/clock.h"
+#include "core/widgets/calendar_arrow.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_calender_widget.h"
@@ -138,8 +139,8 @@ void DateRangePickerPanel::refresh()
     grid_->setCurrentPage(month_.year(), month_.month());
     monthLabel_->setText(activeLanguageLocale().standaloneMonthName(month_.month(), QLocale::LongFormat) + QLatin1Char(' ')
                          + QString::number(month_.year()));
-    prev_->setText(QStringLiteral("‹"));
-    next_->setText(QStringLiteral("›"));
+    prev_->setText(calendarArrow(true, layoutDirection()));
+    next_->setText(calendarArrow(false, layoutDirection()));
     const QString from = start_ ? dayText(*start_) : tx(u"البداية", u"Start", u"Başlangıç");
     const QString to = end_ ? dayText(*end_) : tx(u"النهاية", u"End", u"Bitiş");
     // the two dates keep their own order inside a right-to-left line

@@ -6,6 +6,7 @@
 #include "core/styles/styles.h"
 #include "core/utils/completion.h"
 #include "core/utils/detach.h"
+#include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/clamped_label.h"
@@ -107,8 +108,10 @@ QFont PersonBalancePill::textFont() { return TextStyle{QColor(), 13, 700}.font()
 
 QString PersonBalancePill::amountText(double balance, const QString &currency)
 {
-    const bool whole = std::isfinite(balance) && balance == std::trunc(balance);
-    QString text = QString::number(balance, 'f', whole ? 0 : 2);
+    // Whole is judged on the shown cents: a sum a hair off 510 reads "510", as 1471 reads "1471".
+    const double cents = std::isfinite(balance) ? Money::roundCents(balance) : balance;
+    const bool whole = std::isfinite(cents) && cents == std::trunc(cents);
+    QString text = QString::number(cents, 'f', whole ? 0 : 2);
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
     const QString symbol = currency.trimmed();

@@ -41,7 +41,7 @@ QList<Quantities> PosInvoiceMath::totalsList(const PosInvoiceTotals &t)
 {
     return {
         {tx(u"المبلغ الإجمالي", u"Total Amount", u"Toplam Tutar"), t.subtotal},
-        {tx(u"الخصم", u"Discount", u"İndirim %"), t.discount},
+        {tx(u"الخصم", u"Discount", u"İndirim"), t.discount},
         {tx(u"المجموع", u"Total", u"Toplam"), t.net},
         {tx(u"الضريبة", u"Tax", u"Vergi"), t.tax},
         {tx(u"الإجمالي بعد الضريبة", u"Total after tax", u"Vergi sonrası toplam"), t.total},

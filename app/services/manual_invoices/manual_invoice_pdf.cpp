@@ -271,7 +271,7 @@ PdfBox ManualInvoicePdf::_totals(AppLanguage l, const ManualInvoice &invoice, bo
     QList<Line> lines;
     if (invoice.discount > 0) {
         lines << Line{pick(l, u"المجموع", u"Total", u"Toplam"), money(invoice.subTotal()), false};
-        lines << Line{pick(l, u"الخصم", u"Discount", u"İndirim %"), money(invoice.discount), false};
+        lines << Line{pick(l, u"الخصم", u"Discount", u"İndirim"), money(invoice.discount), false};
     }
     lines << Line{pick(l, u"مبلغ الفاتورة", u"Final Invoice Amount", u"Son Fatura Tutarı"), money(invoice.total()), true};
     for (Line &line : lines)

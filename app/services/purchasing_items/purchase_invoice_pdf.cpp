@@ -109,7 +109,7 @@ QStringList PurchaseInvoicePdf::headers(AppLanguage l)
             pick(l, u"الكمية", u"Quantity", u"Miktar"),
             pick(l, u"الإضافي (بونص)", u"Bonus", u"Bonus"),
             pick(l, u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"),
-            pick(l, u"الخصم", u"Discount", u"İndirim %"),
+            pick(l, u"الخصم", u"Discount", u"İndirim"),
             pick(l, u"المبلغ", u"Amount", u"Tutar")};
 }
 
@@ -213,7 +213,7 @@ _BuiltPdf PurchaseInvoicePdf::buildDocument(const PurchaseInvoicePdfJob &job)
     QList<PdfBox> totals;
     totals << gap(12) << divider();
     totals << _pdfRow(fonts, pick(l, u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(order.subTotal));
-    totals << _pdfRow(fonts, pick(l, u"الخصم", u"Discount", u"İndirim %"), money(order.discount));
+    totals << _pdfRow(fonts, pick(l, u"الخصم", u"Discount", u"İndirim"), money(order.discount));
     totals << _pdfRow(fonts,
                       pick(l, u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
                           QString::number(order.taxPercentage, 'f', 1) + QStringLiteral("%)"),

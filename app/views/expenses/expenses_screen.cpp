@@ -10,6 +10,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/layout_clear.h"
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/search_with_scanner.h"
 #include "views/expenses/add_expense_screen.h"
@@ -142,6 +143,30 @@ void ExpensesScreen::_buildFrame()
         floating = fab;
     }
     layout()->addWidget(new DesktopPageScaffold(tx(u"المصاريف", u"Expenses", u"Giderler"), body, actions, std::nullopt, floating));
+}
+
+void ExpensesScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && search_) {
+        // The frame and the cards are made again in the new language; the search keeps what was typed,
+        // and its focus, without searching again.
+        const QString typed = search_->text();
+        const bool focused = search_->hasFocus();
+        clearLayout(layout());
+        cards_.clear();
+        stats_ = nullptr;
+        state_ = nullptr;
+        stateKind_ = -1;
+        _buildFrame();
+        {
+            const QSignalBlocker quiet(search_);
+            search_->setText(typed);
+        }
+        if (focused)
+            search_->setFocus();
+        _render();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ExpensesScreen::_scheduleRender()

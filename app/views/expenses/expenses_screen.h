@@ -42,6 +42,9 @@ public:
     // The delay of the search after the last key (300 ms); tests shorten it.
     static int &searchDelayMs();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void _buildFrame();
     void _scheduleRender();

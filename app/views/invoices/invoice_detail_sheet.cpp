@@ -461,7 +461,7 @@ void InvoiceDetailSheet::_content(bool inSheet)
     list->addWidget(divider(body));
     list->addWidget(_summaryRow(QStringLiteral("subtotal"), tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"),
                                 storedText(order_.value(QStringLiteral("sub_total")))));
-    list->addWidget(_summaryRow(QStringLiteral("discount"), tx(u"الخصم", u"Discount", u"İndirim %"),
+    list->addWidget(_summaryRow(QStringLiteral("discount"), tx(u"الخصم", u"Discount", u"İndirim"),
                                 storedText(order_.value(QStringLiteral("discount")))));
     list->addWidget(_summaryRow(QStringLiteral("tax"),
                                 tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +

@@ -618,7 +618,7 @@ QWidget *ItemMovementSheet::buildRow(const QVariant &item, int index)
         if (ItemMovementSheet::_showsMoney(row.transactionKind)) {
             detailRow(tx(u"سعر الوحدة", u"Unit Price", u"Birim Fiyat"), CurrencyHelper::formatAmount(row.unitPrice));
             detailRow(tx(u"المجموع", u"Total", u"Toplam"), CurrencyHelper::formatAmount(row.totalAmount));
-            detailRow(tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(row.discount));
+            detailRow(tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(row.discount));
         }
         const bool supplier = row.transactionKind == ItemMovementKinds::purchase ||
                               row.transactionKind == ItemMovementKinds::purchaseReturn;

@@ -97,6 +97,12 @@ bool DesktopPageScaffold::desktopNow()
     return AppNavigator::stack() ? Responsive::isDesktop(AppNavigator::stack()->window()->width()) : true;
 }
 
+namespace {
+// The floating button's distance from the page's bottom and end edges, and its size.
+constexpr int kFloatingMargin = 16;
+QSize floatingSize(const QWidget *button) { return button->sizeHint().expandedTo(QSize(56, 48)); }
+} // namespace
+
 DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *body, QList<QWidget *> actions,
                                          std::optional<QColor> background, QWidget *floatingButton, bool back,
                                          std::function<void()> backAction, QTabBar *tabBar, QWidget *parent)
@@ -179,9 +185,12 @@ DesktopPageScaffold::DesktopPageScaffold(std::optional<QString> title, QWidget *
         floatingButton->setParent(this);
         floatingButton->raise();
         floating_ = floatingButton;
+        // The body ends above the button's strip, so that the button covers no row at its end.
+        column->addSpacing(floatingSize(floatingButton).height() + 2 * kFloatingMargin);
         placeFloatingButton();
     }
 }
+
 
 void DesktopPageScaffold::resizeEvent(QResizeEvent *event)
 {
@@ -193,8 +202,8 @@ void DesktopPageScaffold::placeFloatingButton()
 {
     if (!floating_)
         return;
-    constexpr int margin = 16;
-    const QSize size = floating_->sizeHint().expandedTo(QSize(56, 48));
+    const int margin = kFloatingMargin;
+    const QSize size = floatingSize(floating_);
     const int x = layoutDirection() == Qt::RightToLeft ? margin : width() - size.width() - margin;
     floating_->setGeometry(std::max(0, x), std::max(0, height() - size.height() - margin), size.width(), size.height());
 }

@@ -20,10 +20,12 @@
 #include "views/storages/transfer_history_screen.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -199,7 +201,29 @@ StoragesScreen::StoragesScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("StoragesScreen"));
     organizationId_ = currentOrganization();
     controller_ = registered<StoragesController>();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    build();
+    if (controller_)
+        connect(controller_, &StoragesController::changed, this, &StoragesScreen::render);
+    render();
+}
 
+void StoragesScreen::changeEvent(QEvent *event)
+{
+    // The list holds nothing typed: it is made again in the new language.
+    if (event->type() == QEvent::LanguageChange && body_) {
+        clearLayout(layout());
+        transferAction_ = nullptr;
+        fab_ = nullptr;
+        build();
+        render();
+    }
+    QWidget::changeEvent(event);
+}
+
+void StoragesScreen::build()
+{
     QList<QWidget *> actions;
     if (organizationId_) {
         transferAction_ = headerAction(QStringLiteral("storages-stock-transfer"), QStringLiteral("⇄"),
@@ -245,14 +269,9 @@ StoragesScreen::StoragesScreen(QWidget *parent) : QWidget(parent)
         fab_->setObjectName(QStringLiteral("storages-fab"));
         connect(fab_, &QPushButton::clicked, this, [this] { openEditor(*organizationId_, std::nullopt); });
     }
-    auto *scaffold = new DesktopPageScaffold(tx(u"المخازن", u"Storages", u"Storages"), body_, actions, std::nullopt,
+    auto *scaffold = new DesktopPageScaffold(tx(u"المخازن", u"Storages", u"Depolar"), body_, actions, std::nullopt,
                                              fab_, false, {}, nullptr, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scaffold);
-    if (controller_)
-        connect(controller_, &StoragesController::changed, this, &StoragesScreen::render);
-    render();
+    layout()->addWidget(scaffold);
 }
 
 void StoragesScreen::showEvent(QShowEvent *event)

@@ -46,8 +46,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void build();
     void render();
     std::optional<QString> organizationId_;
     QPointer<StoragesController> controller_;

@@ -73,7 +73,7 @@ QList<DrawerEntity> getDrawerItems(AppLanguage l)
     list << entry(l, u"Customers", u"الزبائن", u"Müşteriler", "people", "people_fill", "/customer_screen", "customers");
     list << entry(l, u"Suppliers", u"الموردين", u"Tedarikçiler", "buliding", nullptr, "/suppliers_screen", "suppliers");
     list << entry(l, u"Items", u"الأصناف", u"Ürünler", "element-3", "category_fill", "/categories_screen", "items");
-    DrawerEntity storages = entry(l, u"Storages", u"المخازن", u"Storages", "box", "box_fill", "/storages_screen", "items");
+    DrawerEntity storages = entry(l, u"Storages", u"المخازن", u"Depolar", "box", "box_fill", "/storages_screen", "items");
     storages.multiStorageOnly = true;
     list << storages;
     if (chainTransferAvailable())

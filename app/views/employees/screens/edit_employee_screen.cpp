@@ -15,6 +15,7 @@
 #include "core/widgets/modal_layer.h"
 #include "views/employees/widgets/employee_form_parts.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -94,18 +95,6 @@ void EditEmployeeScreen::build()
     QVBoxLayout *column = EmployeeForm::dialogColumn(this, outer, tx(u"تعديل الموظف", u"Edit Employee", u"Çalışanı Düzenle"));
     QWidget *inner = column->parentWidget();
 
-    if (!own) {
-        auto *note = new QLabel(tx(u"بيانات المستخدم يعدّلها صاحبها فقط", u"User details can only be edited by the person they belong to",
-                                   u"Kullanıcı bilgilerini yalnızca sahibi düzenleyebilir"),
-                                inner);
-        note->setObjectName(QStringLiteral("edit_employee_owner_note"));
-        note->setWordWrap(true);
-        note->setAttribute(Qt::WA_StyledBackground, true);
-        note->setStyleSheet(QStringLiteral("#edit_employee_owner_note { background: rgba(128,128,128,25); border-radius: 8px; "
-                                           "padding: 8px; }"));
-        column->addWidget(note);
-    }
-
     const User &u = employee_.user;
     const EmployeeModel &e = employee_.employee;
     MyTextField::Args text;
@@ -131,9 +120,8 @@ void EditEmployeeScreen::build()
                                 false);
     phone2Controller.input->setText(textOf(e.phoneNum2));
     dobController = labelled(inner, "edit_employee_dob", tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"), text, !own);
-    dobController.input->setText(u.birthDate && u.birthDate->isValid()
-                                     ? u.birthDate->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
-                                     : QString());
+    // A birth date is a day: the stored midnight is no part of it.
+    dobController.input->setText(u.birthDate && u.birthDate->isValid() ? u.birthDate->date().toString(Qt::ISODate) : QString());
     addressController = labelled(inner, "edit_employee_address", tx(u"العنوان", u"Address", u"Adres"), text, !own);
     addressController.input->setText(textOf(u.address));
     MyTextField::Args amount;
@@ -145,9 +133,27 @@ void EditEmployeeScreen::build()
     maxBalanceController = labelled(inner, "edit_employee_max_balance",
                                     tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"), amount, false);
     maxBalanceController.input->setText(decimalText(e.maxBalanceLimit));
-    for (const CustomerForm::Field *f : {&nameController, &emailController, &idNumberController, &phone1Controller,
-                                          &phone2Controller, &dobController, &addressController, &salaryController,
-                                          &maxBalanceController})
+    // The person's own account details stand together; for someone else's account they stand in the
+    // faint box under the note that says why they are locked, and the pharmacy's figures, which may
+    // change, stand outside it.
+    QVBoxLayout *accountColumn = column;
+    if (!own) {
+        auto *box = new QFrame(inner);
+        box->setObjectName(QStringLiteral("edit_employee_account_box"));
+        box->setStyleSheet(QStringLiteral("#edit_employee_account_box { background: rgba(128,128,128,25); border-radius: 8px; }"));
+        accountColumn = new QVBoxLayout(box);
+        accountColumn->setContentsMargins(8, 8, 8, 8);
+        auto *note = new QLabel(tx(u"بيانات المستخدم يعدّلها صاحبها فقط", u"User details can only be edited by the person they belong to",
+                                   u"Kullanıcı bilgilerini yalnızca sahibi düzenleyebilir"),
+                                box);
+        note->setObjectName(QStringLiteral("edit_employee_owner_note"));
+        note->setWordWrap(true);
+        accountColumn->addWidget(note);
+        column->addWidget(box);
+    }
+    for (const CustomerForm::Field *f : {&nameController, &emailController, &idNumberController, &dobController, &addressController})
+        accountColumn->addWidget(f->block);
+    for (const CustomerForm::Field *f : {&phone1Controller, &phone2Controller, &salaryController, &maxBalanceController})
         column->addWidget(f->block);
 
     auto *statusRow = new QHBoxLayout;

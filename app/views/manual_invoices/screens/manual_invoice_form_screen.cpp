@@ -429,7 +429,7 @@ QWidget *ManualInvoiceFormScreen::buildItemsSection()
     totalsRow->setContentsMargins(0, 0, 0, 0);
     discount_ = numberField(QStringLiteral("mi-discount"));
     discount_->setFixedWidth(150);
-    totalsRow->addWidget(labelled(tx(u"الخصم", u"Discount", u"İndirim %"), discount_, totals));
+    totalsRow->addWidget(labelled(tx(u"الخصم", u"Discount", u"İndirim"), discount_, totals));
     totalsRow->addStretch(1);
     auto *sums = new QVBoxLayout;
     subTotal_ = new QLabel(totals);

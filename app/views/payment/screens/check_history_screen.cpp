@@ -422,7 +422,7 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     if (p.bankCheckData && !p.bankCheckData->isEmpty())
         column->addWidget(detailRow(tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"), *p.bankCheckData, card));
     if (p.discount.value_or(0) > 0)
-        column->addWidget(detailRow(tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*p.discount), card));
+        column->addWidget(detailRow(tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*p.discount), card));
     if (p.notes && !p.notes->isEmpty())
         column->addWidget(detailRow(tx(u"الملاحظات", u"Notes", u"Notlar"), *p.notes, card));
     if (refund)

@@ -581,7 +581,7 @@ QWidget *PaymentHistoryScreen::_card(const Payment &payment, int index)
                                       QStringLiteral("dateRow")));
     _buildBankTransferRows(column, payment);
     if (payment.discount.value_or(0) > 0)
-        column->addWidget(_buildDetailRow(tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*payment.discount),
+        column->addWidget(_buildDetailRow(tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*payment.discount),
                                           QStringLiteral("%"), QStringLiteral("discountRow")));
     if (present(payment.notes))
         column->addWidget(_buildDetailRow(tx(u"الملاحظات", u"Notes", u"Notlar"), *payment.notes, QStringLiteral("📝"), QStringLiteral("notesRow")));

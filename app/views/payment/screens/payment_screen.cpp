@@ -10,6 +10,7 @@
 #include "views/payment/widgets/custom_batch_customer.h"
 #include "views/payment/widgets/custom_batch_supplier.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -89,7 +90,7 @@ void PaymentBaseScreen::rebuild()
         auto *row = new QHBoxLayout(strip_);
         row->setContentsMargins(0, 0, 0, 0);
         for (int i = 0; i < entries.size(); ++i) {
-            auto *item = new QPushButton(entries[i].title, strip_);
+            auto *item = new QPushButton(strip_);
             item->setObjectName(QStringLiteral("paymentTab%1").arg(i));
             item->setCheckable(true);
             item->setChecked(i == selectedIndex_);
@@ -107,24 +108,23 @@ void PaymentBaseScreen::rebuild()
     cardColumn->setContentsMargins(16, 16, 16, 16);
     cardColumn->setSpacing(12);
     auto *titleRow = new QHBoxLayout();
-    auto *title = new QLabel(tx(u"الدفع", u"Payment", u"Ödeme"), card);
-    QFont f = title->font();
+    title_ = new QLabel(card);
+    title_->setObjectName(QStringLiteral("paymentTitle"));
+    QFont f = title_->font();
     f.setBold(true);
     f.setPixelSize(18);
-    title->setFont(f);
-    titleRow->addWidget(title, 1);
-    auto *history = new QToolButton(card);
-    history->setObjectName(QStringLiteral("historyButton"));
-    history->setText(QStringLiteral("🕒"));
-    history->setToolTip(tx(u"الوقت", u"Time", u"Zaman"));
-    connect(history, &QToolButton::clicked, this, [this] { openHistory(); });
-    titleRow->addWidget(history);
-    auto *log = new QToolButton(card);
-    log->setObjectName(QStringLiteral("checkLogButton"));
-    log->setText(QStringLiteral("🧾"));
-    log->setToolTip(tx(u"سجل متابعة الشيكات", u"Check Tracking Log", u"Çek Takip Kaydı"));
-    connect(log, &QToolButton::clicked, this, [this] { openCheckLog(); });
-    titleRow->addWidget(log);
+    title_->setFont(f);
+    titleRow->addWidget(title_, 1);
+    history_ = new QToolButton(card);
+    history_->setObjectName(QStringLiteral("historyButton"));
+    history_->setText(QStringLiteral("🕒"));
+    connect(history_, &QToolButton::clicked, this, [this] { openHistory(); });
+    titleRow->addWidget(history_);
+    log_ = new QToolButton(card);
+    log_->setObjectName(QStringLiteral("checkLogButton"));
+    log_->setText(QStringLiteral("🧾"));
+    connect(log_, &QToolButton::clicked, this, [this] { openCheckLog(); });
+    titleRow->addWidget(log_);
     cardColumn->addLayout(titleRow);
 
     if (!wide_) {
@@ -139,6 +139,37 @@ void PaymentBaseScreen::rebuild()
     cardColumn->addWidget(page_);
     column_->addWidget(card);
     column_->addStretch(1);
+    retranslate(false);
+}
+
+void PaymentBaseScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && built_)
+        retranslate(true);
+    QWidget::changeEvent(event);
+}
+
+void PaymentBaseScreen::retranslate(bool languageChanged)
+{
+    const QList<MovementEntity> entries = tabEntries();
+    title_->setText(tx(u"الدفع", u"Payment", u"Ödeme"));
+    history_->setToolTip(tx(u"الوقت", u"Time", u"Zaman"));
+    log_->setToolTip(tx(u"سجل متابعة الشيكات", u"Check Tracking Log", u"Çek Takip Kaydı"));
+    if (strip_)
+        for (int i = 0; i < entries.size(); ++i)
+            if (auto *item = strip_->findChild<QPushButton *>(QStringLiteral("paymentTab%1").arg(i)))
+                item->setText(entries[i].title);
+    if (tabs_ && languageChanged) {
+        // The segmented bar holds its titles from its start: a new one takes its place.
+        auto *cardColumn = static_cast<QVBoxLayout *>(tabs_->parentWidget()->layout());
+        const int at = cardColumn->indexOf(tabs_);
+        auto *fresh = new CustomTabsWidget(selectedIndex_, [this](int i) { selectTab(i); }, entries, tabs_->parentWidget());
+        fresh->setObjectName(QStringLiteral("paymentTabBar"));
+        tabs_->hide();
+        tabs_->deleteLater();
+        tabs_ = fresh;
+        cardColumn->insertWidget(at, tabs_);
+    }
 }
 
 void PaymentBaseScreen::resizeEvent(QResizeEvent *event)

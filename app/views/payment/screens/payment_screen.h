@@ -4,7 +4,9 @@
 
 class CustomTabsWidget;
 class PaymentBatchForm;
+class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 enum class PaymentScreenType { payment };
@@ -30,9 +32,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void rebuild();
+    // The screen's own texts in the active language (the narrow tab bar anew after a switch); the form
+    // keeps what was typed and retranslates itself.
+    void retranslate(bool languageChanged);
 
     PaymentScreenType type_;
     int selectedIndex_ = 0;
@@ -43,4 +49,7 @@ private:
     QWidget *strip_ = nullptr;
     CustomTabsWidget *tabs_ = nullptr;
     PaymentBatchForm *page_ = nullptr;
+    QLabel *title_ = nullptr;
+    QToolButton *history_ = nullptr;
+    QToolButton *log_ = nullptr;
 };

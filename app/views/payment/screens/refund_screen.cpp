@@ -321,7 +321,7 @@ QWidget *RefundScreen::_buildPaymentDetails()
         _buildDetailRow(rows, tx(u"مورد", u"supplier", u"Tedarikçi Şirket"), *supplierName_, QStringLiteral("refundSupplier"));
     _buildDetailRow(rows, tx(u"المبلغ", u"Amount", u"Tutar"), CurrencyHelper::formatAmount(p.amount), QStringLiteral("refundAmountRow"));
     if (p.discount.value_or(0) > 0)
-        _buildDetailRow(rows, tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*p.discount), QStringLiteral("refundDiscount"));
+        _buildDetailRow(rows, tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*p.discount), QStringLiteral("refundDiscount"));
     _buildDetailRow(rows, tx(u"المبلغ الصافي", u"Net amount", u"Net tutar"), CurrencyHelper::formatAmount(netAmount()), QStringLiteral("refundNet"));
     _buildDetailRow(rows, tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), _getPaymentTypeArabic(p.paymentType), QStringLiteral("refundType"));
     if (present(p.direction))

@@ -95,7 +95,7 @@ CheckDetailsView::CheckDetailsView(Payment payment, QWidget *parent) : QWidget(p
         {QStringLiteral("🕘"), tx(u"التاريخ", u"Date", u"Tarih"), formatPaymentDate(payment_.createdAt)},
         {QStringLiteral("💰"), tx(u"المبلغ", u"Amount", u"Tutar"), CurrencyHelper::formatAmount(payment_.amount)}};
     if (payment_.discount.value_or(0) > 0)
-        pay << _DetailEntry{QStringLiteral("%"), tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*payment_.discount)};
+        pay << _DetailEntry{QStringLiteral("%"), tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*payment_.discount)};
     if (payment_.bondNumber && !payment_.bondNumber->isEmpty())
         pay << _DetailEntry{QStringLiteral("📄"), tx(u"رقم السند", u"Document Number", u"Belge Numarası"), *payment_.bondNumber};
     column->addWidget(_buildSection(pay, tx(u"الدفع", u"Payment", u"Ödeme"), QStringLiteral("checkPaymentSection")));

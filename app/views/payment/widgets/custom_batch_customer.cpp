@@ -2,6 +2,7 @@
 
 #include "controllers/payment/payment_controller.h"
 #include "core/localization/app_language.h"
+#include "core/localization/follow_language.h"
 #include "core/utils/detach.h"
 #include "repositories/_shared/live_count.h"
 #include "repositories/customers/customers_repository.h"
@@ -29,7 +30,7 @@ CustomBatchCustomer::CustomBatchCustomer(QWidget *parent) : PaymentBatchForm(Pay
     addButton_->setObjectName(QStringLiteral("addCustomerButton"));
     addButton_->setFixedSize(48, 48);
     addButton_->setText(QStringLiteral("+"));
-    addButton_->setToolTip(tx(u"إضافة زبون جديد", u"Add New Customer", u"Müşteri Ekle"));
+    followLanguage(addButton_, [button = addButton_] { button->setToolTip(tx(u"إضافة زبون جديد", u"Add New Customer", u"Müşteri Ekle")); });
     addButton_->setStyleSheet(QStringLiteral("QToolButton { background: #0277BF; color: white; border-radius: 8px; "
                                              "font-size: 22px; }"));
     connect(addButton_, &QToolButton::clicked, this, [this] { startDetached(_openAddCustomerDialog(), this); });

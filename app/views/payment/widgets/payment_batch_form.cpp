@@ -22,6 +22,7 @@
 #include "views/payment/widgets/payment_types_widgets/custom_payment_check.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -145,14 +146,9 @@ void PaymentBatchForm::buildFixed()
     auto *typeColumn = new QVBoxLayout(typeBox_);
     typeColumn->setContentsMargins(0, 0, 0, 0);
     typeColumn->setSpacing(8);
-    auto *typeLabel = new QLabel(tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), typeBox_);
-    typeColumn->addWidget(typeLabel);
-    CustomOneSelectDropdown::Options o;
-    o.hint = tx(u"اختر نوع الدفع", u"Select Payment Type", u"اختر نوع الدفع");
-    typeDropdown_ = new CustomOneSelectDropdown([this](const QString &type) { _selectPaymentType(type); },
-                                                {bankText(), cashText(), checkText()}, std::nullopt, o, typeBox_);
-    typeDropdown_->setObjectName(QStringLiteral("paymentTypeDropdown"));
-    typeColumn->addWidget(typeDropdown_);
+    typeLabel_ = new QLabel(tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), typeBox_);
+    typeColumn->addWidget(typeLabel_);
+    rebuildTypeDropdown();
 
     head_ = new QWidget(this);
     auto *grid = new QGridLayout(head_);
@@ -194,6 +190,46 @@ void PaymentBatchForm::buildFixed()
     rebuildPicker();
     rebuildSection();
     rebuildDateChip();
+}
+
+void PaymentBatchForm::rebuildTypeDropdown()
+{
+    auto *typeColumn = static_cast<QVBoxLayout *>(typeBox_->layout());
+    if (typeDropdown_) {
+        typeDropdown_->hide();
+        typeDropdown_->deleteLater();
+    }
+    CustomOneSelectDropdown::Options o;
+    o.hint = tx(u"اختر نوع الدفع", u"Select Payment Type", u"اختر نوع الدفع");
+    typeDropdown_ = new CustomOneSelectDropdown([this](const QString &type) { _selectPaymentType(type); },
+                                                {bankText(), cashText(), checkText()},
+                                                paymentType_.isEmpty() ? std::nullopt : std::optional<QString>(paymentType_), o,
+                                                typeBox_);
+    typeDropdown_->setObjectName(QStringLiteral("paymentTypeDropdown"));
+    typeColumn->addWidget(typeDropdown_);
+}
+
+void PaymentBatchForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && typeBox_)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PaymentBatchForm::retranslate()
+{
+    // The chosen type is kept by its kind, which the shown section tells, not by its old wording.
+    if (!paymentType_.isEmpty())
+        paymentType_ = qobject_cast<CustomCheckSection *>(section_) ? checkText()
+                       : qobject_cast<CustomPaymentCash *>(section_) ? cashText()
+                                                                     : bankText();
+    const QString document = tx(u"رقم السند", u"Document Number", u"Belge Numarası");
+    documentField_->setTexts(document, document);
+    typeLabel_->setText(tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"));
+    rebuildTypeDropdown();
+    rebuildPicker();
+    // The section's fields are bound to the form's controllers: what was typed comes back in them.
+    rebuildSection();
 }
 
 void PaymentBatchForm::rebuildPicker()

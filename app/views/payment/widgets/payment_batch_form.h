@@ -20,7 +20,9 @@ class LabeledTextField;
 class PaymentController;
 class PaymentDateChip;
 class PaymentSectionBase;
+class QEvent;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -97,9 +99,13 @@ protected:
     std::optional<QString> bondNumber() const;
     // The picked party's name changed (empty when cleared).
     virtual void partyLabelChanged(const QString &) {}
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildFixed();
+    // The form's texts in the active language; what was typed and picked stays.
+    void retranslate();
+    void rebuildTypeDropdown();
     void rebuildPicker();
     void rebuildSection();
     void rebuildDateChip();
@@ -130,6 +136,7 @@ private:
     CustomLabeledDropDown *picker_ = nullptr;
     LabeledTextField *documentField_ = nullptr;
     QWidget *typeBox_ = nullptr;
+    QLabel *typeLabel_ = nullptr;
     CustomOneSelectDropdown *typeDropdown_ = nullptr;
     QVBoxLayout *sectionSlot_ = nullptr;
     PaymentSectionBase *section_ = nullptr;

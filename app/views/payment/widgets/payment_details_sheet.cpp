@@ -297,7 +297,7 @@ void _PaymentDetailsSheet::_content(QVBoxLayout *column)
     _row(column, tx(u"الدفعة", u"Payment", u"Ödeme"), CurrencyHelper::formatAmount(p.amount), QStringLiteral("💰"),
          QStringLiteral("paymentGross"));
     if (p.discount.value_or(0) > 0)
-        _row(column, tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*p.discount), QStringLiteral("🏷"),
+        _row(column, tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*p.discount), QStringLiteral("🏷"),
              QStringLiteral("paymentDiscount"));
     if (present(p.bondNumber))
         _row(column, tx(u"رقم السند", u"Bond Number", u"Tahvil Numarası"), *p.bondNumber, QStringLiteral("#"), QStringLiteral("paymentBond"));
@@ -358,7 +358,7 @@ void _PaymentDetailsSheet::_buildCashRows(QVBoxLayout *column)
     if (!amount.isEmpty())
         _row(column, tx(u"الدفعة", u"Payment", u"Ödeme"), amount, QStringLiteral("💵"), QStringLiteral("paymentCashAmount"));
     if (!discount.isEmpty() && discount != QLatin1String("0") && discount != QLatin1String("0.0"))
-        _row(column, tx(u"الخصم", u"Discount", u"İndirim %"), discount, QStringLiteral("🏷"), QStringLiteral("paymentCashDiscount"));
+        _row(column, tx(u"الخصم", u"Discount", u"İndirim"), discount, QStringLiteral("🏷"), QStringLiteral("paymentCashDiscount"));
 }
 
 void _PaymentDetailsSheet::_buildCheckRows(QVBoxLayout *column)

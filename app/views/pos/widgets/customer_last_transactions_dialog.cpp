@@ -199,7 +199,7 @@ void CustomerLastTransactionsDialog::redraw()
         if (!p.paymentType.trimmed().isEmpty())
             pay << std::pair{tx(u"نوع الدفع", u"Payment Type", u"Ödeme Türü"), _paymentTypeLabel(p.paymentType)};
         if (p.discount && *p.discount > 0)
-            pay << std::pair{tx(u"الخصم", u"Discount", u"İndirim %"), CurrencyHelper::formatAmount(*p.discount)};
+            pay << std::pair{tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*p.discount)};
         const QString type = p.paymentType.toLower();
         auto add = [&pay](const QString &label, const QString &value) {
             if (!value.isEmpty())
@@ -232,7 +232,7 @@ void CustomerLastTransactionsDialog::redraw()
         inv << std::pair{tx(u"التاريخ", u"Date", u"Tarih"), _formatIso(text(o, "created_at"))};
         inv << std::pair{tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(o.value(QStringLiteral("sub_total")))};
         if (o.value(QStringLiteral("discount")).toDouble() > 0)
-            inv << std::pair{tx(u"الخصم", u"Discount", u"İndirim %"), money(o.value(QStringLiteral("discount")))};
+            inv << std::pair{tx(u"الخصم", u"Discount", u"İndirim"), money(o.value(QStringLiteral("discount")))};
         inv << std::pair{tx(u"الإجمالي", u"Total", u"Toplam"), money(o.value(QStringLiteral("total")))};
         const QString buckets = text(o, "payment_buckets");
         if (!buckets.isEmpty())

@@ -165,7 +165,7 @@ void InvoiceStatusSection::changeEvent(QEvent *event)
 
 void InvoiceStatusSection::retranslate()
 {
-    discount_->labelWidget()->setText(tx(u"الخصم", u"Discount", u"İndirim %"));
+    discount_->labelWidget()->setText(tx(u"الخصم", u"Discount", u"İndirim"));
     percent_->labelWidget()->setText(tx(u"نسبة الخصم%", u"Discount %", u"İndirim %"));
     tax_->labelWidget()->setText(tx(u"الضريبة", u"Tax", u"Vergi"));
 }

@@ -759,8 +759,11 @@ QString POSInvoiceSection::profitDisplayText(const PosInvoiceProfit &profit)
         return label + QStringLiteral(": —");
     const double p = *profit.profit;
     const QString sign = p > 0.001 ? QStringLiteral("+") : p < -0.001 ? QStringLiteral("-") : QString();
-    QString text = label + QStringLiteral(": ") + sign + QLatin1Char('%') + twoDecimals(std::abs(profit.marginPercent.value_or(0)))
-                   + QStringLiteral(" | ") + twoDecimals(std::abs(p));
+    // The percent sign stands where the language writes it: before the number in Turkish, after it
+    // in English and Arabic.
+    const QString margin = twoDecimals(std::abs(profit.marginPercent.value_or(0)));
+    const QString percent = (activeLanguage() == AppLanguage::Turkish ? QStringLiteral("%%1") : QStringLiteral("%1%")).arg(margin);
+    QString text = label + QStringLiteral(": ") + sign + percent + QStringLiteral(" | ") + twoDecimals(std::abs(p));
     if (profit.missingCostCount > 0)
         text += QStringLiteral(" *");
     return text;

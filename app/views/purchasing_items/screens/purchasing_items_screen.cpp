@@ -680,7 +680,7 @@ void PurchasingItemsScreen::rebuildInvoiceSection()
     const double discount = parseFlexibleDouble(c.orderDiscountAmountField.get());
     const QList<QPair<QString, QString>> totals = {
         {tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(c.subTotal())},
-        {tx(u"الخصم", u"Discount", u"İndirim %"), money(discount)},
+        {tx(u"الخصم", u"Discount", u"İndirim"), money(discount)},
         {tx(u"مجموع الفاتورة بعد الخصم", u"Total after discount", u"İndirim sonrası toplam"), money(c.afterDiscount())},
         {tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
              _formatTaxPercent(parseFlexibleDouble(c.taxPercentField.get())) + QLatin1Char(')'),

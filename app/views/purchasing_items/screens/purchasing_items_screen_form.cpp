@@ -179,7 +179,7 @@ void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
     const QString noteLabel = tx(u"ملاحظة (اختياري)", u"Note (Optional)", u"Not (İsteğe Bağlı)");
     column->addWidget(fieldLabel(noteLabel, this));
     column->addWidget(boundInput(this, QStringLiteral("purchase_note"), noteLabel, c.noteField));
-    column->addWidget(boundInput(this, QStringLiteral("purchase_order_discount_amount"), tx(u"الخصم", u"Discount", u"İndirim %"),
+    column->addWidget(boundInput(this, QStringLiteral("purchase_order_discount_amount"), tx(u"الخصم", u"Discount", u"İndirim"),
                                  c.orderDiscountAmountField));
     column->addWidget(boundInput(this, QStringLiteral("purchase_order_discount_percent"), QStringLiteral("%"),
                                  c.orderDiscountPercentField));

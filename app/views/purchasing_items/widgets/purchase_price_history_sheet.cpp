@@ -112,7 +112,7 @@ _PriceHistoryTile::_PriceHistoryTile(const QVariantMap &row, bool isFirst, QWidg
                               QStringLiteral("price_history_quantity"), this));
     const double discount = RowValues::toDouble(row.value(QStringLiteral("discount")));
     if (discount > 0)
-        facts->addWidget(miniInfo(QStringLiteral("%"), tx(u"الخصم", u"Discount", u"İndirim %"),
+        facts->addWidget(miniInfo(QStringLiteral("%"), tx(u"الخصم", u"Discount", u"İndirim"),
                                   QString::number(qint64(std::round(discount))) + QLatin1Char('%'),
                                   QStringLiteral("price_history_discount"), this));
     const QString number = text(row.value(QStringLiteral("invoice_number"))).trimmed();

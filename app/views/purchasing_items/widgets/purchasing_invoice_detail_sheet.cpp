@@ -150,7 +150,7 @@ _PurchasingInvoiceDetailSheet::_PurchasingInvoiceDetailSheet(Args args, bool inS
     column->addWidget(rule(content));
     column->addWidget(_summaryRow(tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), order.subTotal, false,
                                   QStringLiteral("detailSubtotal")));
-    column->addWidget(_summaryRow(tx(u"الخصم", u"Discount", u"İndirim %"), order.discount, false,
+    column->addWidget(_summaryRow(tx(u"الخصم", u"Discount", u"İndirim"), order.discount, false,
                                   QStringLiteral("detailDiscount")));
     column->addWidget(_summaryRow(tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
                                       QString::number(order.taxPercentage, 'f', 1) + QStringLiteral("%)"),
@@ -247,7 +247,7 @@ QWidget *_PurchasingInvoiceDetailSheet::_itemTile(const QVariantMap &line, int i
                       tx(u"الإضافي (بونص)", u"Bonus", u"Bonus") + QStringLiteral(": ") + formatQty(bonus),
                       tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı") + QStringLiteral(": ") + money(price)};
     if (discount != 0)
-        infos << tx(u"الخصم", u"Discount", u"İndirim %") + QStringLiteral(": ") + formatQty(discount) + QLatin1Char('%');
+        infos << tx(u"الخصم", u"Discount", u"İndirim") + QStringLiteral(": ") + formatQty(discount) + QLatin1Char('%');
     if (!expiry.isEmpty())
         infos << tx(u"تاريخ الانتهاء", u"Expiry Date", u"Son Kullanma Tarihi") + QStringLiteral(": ") + expiry;
     auto *info = new QLabel(infos.join(QStringLiteral("  ·  ")), tile);

@@ -132,7 +132,7 @@ CashboxJardDetailScreen::CashboxJardDetailScreen(QString sourceId, QWidget *pare
     scroll->setWidget(content);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new DesktopPageScaffold(tx(u"جرد الصندوق", u"Cashbox count", u"Kasa sayimi"), scroll, {}, std::nullopt,
+    outer->addWidget(new DesktopPageScaffold(tx(u"جرد الصندوق", u"Cashbox count", u"Kasa sayımı"), scroll, {}, std::nullopt,
                                              nullptr, true));
     render();
     startDetached(_load(), this);

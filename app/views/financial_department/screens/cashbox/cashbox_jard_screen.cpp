@@ -502,7 +502,7 @@ QCoro::Task<void> CashboxJardScreen::_save()
         startDetached(AppSnackBar::danger(CashboxTexts::kSaveFailed + *failure, std::nullopt, this), this);
         co_return;
     }
-    startDetached(AppSnackBar::success(CashboxTexts::adjustBalance(), std::nullopt, this), this);
+    startDetached(AppSnackBar::success(CashboxTexts::balanceAdjusted(), std::nullopt, this), this);
     _closeEntry();
     renderEntry();
 }

@@ -80,7 +80,7 @@ void CashboxPrimaryJardScreen::render()
         panelColumn->addWidget(heading);
         auto *text = new QLabel(tx(u"عشان نبدأ صح، احكيلنا كم كاش وكم بكل بنك بتستخدمه.",
                                    u"To start right, tell us how much cash and how much in each bank you use.",
-                                   u"Dogru baslamak icin nakdini ve her banka bakiyeni gir."),
+                                   u"Doğru başlamak için nakdini ve her banka bakiyeni gir."),
                                 panel);
         text->setWordWrap(true);
         panelColumn->addWidget(text);
@@ -249,5 +249,5 @@ QCoro::Task<void> CashboxPrimaryJardScreen::_save()
         if (start_)
             start_->setEnabled(true);
     };
-    co_await CashboxWidgets::finishSave(this, write, leaveBusy, CashboxTexts::adjustBalance(), QVariant(true));
+    co_await CashboxWidgets::finishSave(this, write, leaveBusy, CashboxTexts::balanceAdjusted(), QVariant(true));
 }

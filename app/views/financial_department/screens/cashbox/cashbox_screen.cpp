@@ -336,7 +336,7 @@ void CashboxScreen::render()
         if (!figures_.perBank.isEmpty())
             bodyColumn->addWidget(_perBankList(body));
         if (manager) {
-            auto *add = new QPushButton(QStringLiteral("+ ") + CashboxTexts::addAnotherBank(), body);
+            auto *add = new QPushButton(CashboxTexts::addAnotherBank(), body);
             add->setObjectName(QStringLiteral("cashbox_add_bank"));
             add->setFlat(true);
             connect(add, &QPushButton::clicked, this, [this] { startDetached(_openAddBankSheet(), this); });
@@ -363,9 +363,9 @@ void CashboxScreen::render()
 
         CashboxKindCard::Args credit;
         credit.emoji = QStringLiteral("🧾");
-        credit.label = tx(u"بيع بالدين", u"Credit sales", u"Vadeli satis");
+        credit.label = tx(u"بيع بالدين", u"Credit sales", u"Vadeli satış");
         credit.hint = tx(u"غير محسوب ضمن إجمالي الصندوق — للاطّلاع فقط", u"not counted in the cashbox total — for reference only",
-                         u"kasa toplamina dahil degil — sadece bilgi icin") +
+                         u"kasa toplamına dahil değil — sadece bilgi için") +
                       QStringLiteral(" · ") + Receivables::note(CashboxService::kReceivablesCount);
         credit.amount = figures_.customerReceivables;
         // Coming back from the credit sales does not refresh.
@@ -393,6 +393,14 @@ void CashboxScreen::render()
     more->setMenu(menu_);
     outer_->addWidget(new DesktopPageScaffold(tx(u"الصندوق", u"Cashbox", u"Kasa"), scroll, {history, more}, std::nullopt, nullptr,
                                               true));
+}
+
+void CashboxScreen::changeEvent(QEvent *event)
+{
+    // The screen holds nothing typed: it is drawn again from its figures in the new language.
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QWidget::changeEvent(event);
 }
 
 QCoro::Task<void> CashboxScreen::_returnAndRefresh(QString routeName)

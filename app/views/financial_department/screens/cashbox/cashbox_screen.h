@@ -63,6 +63,9 @@ public:
     // hold an older refresh back).
     static std::function<QCoro::Task<void>(int)> &beforeApplyForTests();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     static QCoro::Task<CashboxFigures> _read(QString organizationId);
     void render();

@@ -26,7 +26,9 @@ inline QString shortWord() { return tx(u"عجز", u"short", u"açık"); }
 inline QString expectedLabel() { return tx(u"المتوقع حسب البرنامج", u"Expected per the app", u"Sisteme gore beklenen"); }
 inline QString countedLabel() { return tx(u"اللي عدّيته", u"What you counted", u"Saydigin tutar"); }
 inline QString adjustBalance() { return tx(u"ظبّط الرصيد", u"Adjust balance", u"Bakiyeyi ayarla"); }
-inline QString addAnotherBank() { return tx(u"+ أضف بنك تاني", u"+ Add another bank", u"+ Baska banka ekle"); }
+// The success of an adjustment says what was done, not the button's command again.
+inline QString balanceAdjusted() { return tx(u"تم ضبط الرصيد", u"Balance adjusted", u"Bakiye ayarlandı"); }
+inline QString addAnotherBank() { return tx(u"+ أضف بنك تاني", u"+ Add another bank", u"+ Başka banka ekle"); }
 inline QString accessDeniedTitle() { return AccessTexts::accessDeniedTitle(); }
 inline QString accessDeniedMessage() { return AccessTexts::accessDeniedMessage(); }
 } // namespace CashboxTexts

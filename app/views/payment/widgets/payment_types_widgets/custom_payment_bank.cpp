@@ -35,7 +35,7 @@ CustomPaymentBank::CustomPaymentBank(Args args, QWidget *parent)
     visaLayout_ = new QVBoxLayout(visaSlot_);
     visaLayout_->setContentsMargins(0, 0, 0, 0);
     QWidget *pay = moneyField(args_.amount, tx(u"الدفعة", u"Payment", u"Ödeme"), QStringLiteral("0.00"), "amountField");
-    QWidget *off = moneyField(args_.discount, tx(u"الخصم", u"Discount", u"İndirim %"), QStringLiteral("0.00"), "discountField");
+    QWidget *off = moneyField(args_.discount, tx(u"الخصم", u"Discount", u"İndirim"), QStringLiteral("0.00"), "discountField");
     QWidget *rest = remainingField(args_.remaining);
     QWidget *note = notesField(args_.notes);
     Rows rows;

@@ -10,7 +10,7 @@ CustomPaymentCash::CustomPaymentCash(QLineEdit *amount, QLineEdit *discount, QLi
     setObjectName(QStringLiteral("cashSection"));
     QWidget *balance = balanceField(currentBalance);
     QWidget *pay = moneyField(amount, tx(u"الدفعة", u"Payment", u"Ödeme"), QStringLiteral("0.00"), "amountField");
-    QWidget *off = moneyField(discount, tx(u"الخصم", u"Discount", u"İndirim %"), QStringLiteral("0.00"), "discountField");
+    QWidget *off = moneyField(discount, tx(u"الخصم", u"Discount", u"İndirim"), QStringLiteral("0.00"), "discountField");
     QWidget *rest = remainingField(remaining);
     QWidget *note = notesField(notes);
     Rows rows;

@@ -82,7 +82,7 @@ CustomCheckSection::CustomCheckSection(Args args, QWidget *parent)
         tx(u"صورة الشيك (اختياري)", u"Check Image (Optional)", u"Çek Resmi (İsteğe Bağlı)"), QColor(), this);
     imageField_->setObjectName(QStringLiteral("checkImageField"));
 
-    QWidget *off = moneyField(args_.discount, tx(u"الخصم", u"Discount", u"İndirim %"), QStringLiteral("0.00"), "discountField");
+    QWidget *off = moneyField(args_.discount, tx(u"الخصم", u"Discount", u"İndirim"), QStringLiteral("0.00"), "discountField");
     QWidget *rest = remainingField(args_.remaining);
     QWidget *note = notesField(args_.notes);
     Rows rows;

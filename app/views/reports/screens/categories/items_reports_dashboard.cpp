@@ -34,13 +34,13 @@ ItemsReportsDashboard::~ItemsReportsDashboard()
 
 QString ItemsReportsDashboard::title()
 {
-    return tx(u"تقارير الأصناف", u"Item Reports", u"Ürün Raporları");
+    return tx(u"تقارير الأصناف", u"Items Reports", u"Ürün Raporları");
 }
 
 QList<DepartmentEntity> ItemsReportsDashboard::tiles()
 {
     QList<DepartmentEntity> out{
-        {tx(u"تقرير الأصناف الحالية", u"Current Item Report", u"Mevcut Ürün Raporu"), QStringLiteral("/current_item_reports_screen")},
+        {tx(u"تقارير الأصناف الحالية", u"Current Item Reports", u"Mevcut Ürün Raporları"), QStringLiteral("/current_item_reports_screen")},
         {tx(u"تقرير حركات الأصناف", u"Items Movements Report", u"Ürün Hareketleri Raporu"), QStringLiteral("/reports_item_movement_screen")},
         {tx(u"تقرير حركة الصنف", u"Item Movement Report", u"Ürün Hareketi Raporu"), QStringLiteral("/item_movement_report")},
         {tx(u"تقارير الأصناف المنتهية", u"Expired Items Report", u"Süresi Geçmiş Ürünler Raporu"), QStringLiteral("/reports_expired_items_screen")},

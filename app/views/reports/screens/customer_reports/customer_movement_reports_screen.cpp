@@ -85,7 +85,7 @@ QStringList CustomerMovementReportsScreen::columns(AppLanguage l)
             Parts::text(l, u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi"),
             Parts::text(l, u"الكمية", u"Quantity", u"Miktar"),
             Parts::text(l, u"قيمة الفاتورة", u"Invoice Value", u"Fatura Değeri"),
-            Parts::text(l, u"الخصم", u"Discount", u"İndirim %"),
+            Parts::text(l, u"الخصم", u"Discount", u"İndirim"),
             Parts::text(l, u"دفعات", u"Payments", u"Ödemeler"),
             Parts::text(l, u"الرصيد", u"Balance", u"Bakiye"),
             Parts::text(l, u"إجمالي الفاتورة", u"Total invoice", u"Toplam Fatura"),

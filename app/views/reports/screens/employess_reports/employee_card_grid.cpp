@@ -80,16 +80,24 @@ void EmployeeCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
     const int height = plain.height();
     for (const auto &[title, value] : card.lines) {
         const QRect line(inner.left(), y, inner.width(), height);
-        const int valueWidth = std::min(plain.horizontalAdvance(value), inner.width() / 2);
+        const int valueWidth = valueWidthFor(plain, title, value, inner.width());
         const QRect valueRect = rtl ? QRect(line.left(), y, valueWidth, height) : QRect(line.right() - valueWidth + 1, y, valueWidth, height);
-        const QRect titleRect = rtl ? QRect(line.left() + valueWidth + 8, y, line.width() - valueWidth - 8, height)
-                                    : QRect(line.left(), y, line.width() - valueWidth - 8, height);
+        const QRect titleRect = rtl ? QRect(line.left() + valueWidth + kTitleGap, y, line.width() - valueWidth - kTitleGap, height)
+                                    : QRect(line.left(), y, line.width() - valueWidth - kTitleGap, height);
         p.setPen(QColor(0x66, 0x70, 0x85));
         p.drawText(titleRect, start, plain.elidedText(title, Qt::ElideRight, titleRect.width()));
         p.setPen(ink);
         p.drawText(valueRect, end, plain.elidedText(value, Qt::ElideRight, valueRect.width()));
         y += height + kLineGap;
     }
+}
+
+int EmployeeCardGrid::valueWidthFor(const QFontMetrics &metrics, const QString &title, const QString &value, int lineWidth)
+{
+    // Whole pixels round the text's width down: a value measured to the pixel could still be cut.
+    const int wanted = metrics.horizontalAdvance(value) + 2;
+    const int besideTitle = lineWidth - metrics.horizontalAdvance(title) - kTitleGap;
+    return std::max(0, std::min(wanted, std::max(lineWidth / 2, besideTitle)));
 }
 
 void EmployeeCardGrid::tapCard(int index)

@@ -15,6 +15,8 @@
 // name and ID, then a line per visible column, label at the start and value at the end. The cards of
 // every row are given once per set of rows and columns; a search only chooses which of them show, in
 // which order, so a keystroke makes nothing. A tap on a card gives its row.
+class QFontMetrics;
+
 class EmployeeCardGrid : public PaintedCardGrid {
     Q_OBJECT
 public:
@@ -39,6 +41,11 @@ public:
     int cardHeight() const override;
 
     static constexpr int kGap = 12;
+
+    // The width a line's value takes on a line this wide: the whole value where it fits beside the
+    // whole title, else at least half the line; the title takes what is left.
+    static int valueWidthFor(const QFontMetrics &metrics, const QString &title, const QString &value, int lineWidth);
+    static constexpr int kTitleGap = 8;
 
 protected:
     void paintCard(QPainter &p, const QRect &r, int index) const override;

@@ -83,7 +83,7 @@ QList<EmployeeDetailsSheet::Section> EmployeeDetailsSheet::sections(AppLanguage 
         {T(l, u"معلومات الماليّة", u"Financial Info", u"Finansal Bilgiler"), financial},
         {T(l, u"معلومات المبيعات", u"Sales Info", u"Satış Bilgileri"),
          {{T(l, u"إجمالي الفواتير", u"Total Invoices", u"Toplam Fatura"), QString::number(r.totalInvoices)},
-          {T(l, u"إجمالي المشتريات", u"Total Purchases", u"Toplam Alış"), money(r.totalPurchases)},
+          {T(l, u"المبيعات قبل المرتجعات", u"Gross Sales", u"Brüt Satışlar"), money(r.totalPurchases)},
           {T(l, u"إجمالي المرتجعات", u"Total Returns", u"Toplam İade"), money(r.totalReturns)},
           {T(l, u"صافي المبيعات", u"Net Sales", u"Net Satışlar"), money(r.totalSales)},
           {T(l, u"نسبة المرتجعات", u"Returns Rate", u"İade Oranı"), QString::number(returnsRate, 'f', 1) + QStringLiteral("%")},

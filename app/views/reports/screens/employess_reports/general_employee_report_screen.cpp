@@ -276,7 +276,7 @@ QStringList GeneralEmployeeReportScreen::_tableColumns(AppLanguage l)
             T(l, u"رقم جوال 2", u"Phone Number 2", u"Telefon Numarası 2"),
             T(l, u"الايميل", u"Email", u"E-posta"),
             T(l, u"إجمالي الفواتير", u"Total Invoices", u"Toplam Fatura"),
-            T(l, u"إجمالي المشتريات", u"Total Purchases", u"Toplam Alış"),
+            T(l, u"المبيعات قبل المرتجعات", u"Gross Sales", u"Brüt Satışlar"),
             T(l, u"إجمالي المرتجعات", u"Total Returns", u"Toplam İade"),
             T(l, u"صافي المبيعات", u"Net Sales", u"Net Satışlar")};
 }
@@ -535,7 +535,7 @@ QWidget *GeneralEmployeeReportScreen::figuresStrip(QWidget *parent)
 {
     const AppLanguage l = activeLanguage();
     GeneralEmployeeReportController &c = *_controller;
-    const QString totalLabel = T(l, u"إجمالي المبيعات", u"Total Sales", u"Toplam Satış");
+    const QString totalLabel = T(l, u"إجمالي صافي المبيعات", u"Total Net Sales", u"Toplam Net Satış");
     const QString topLabel = T(l, u"أعلى موظف مبيعاً", u"Top Performer", u"En İyi Performans");
     const QString activeLabel = T(l, u"الموظفون النشطون", u"Active Employees", u"Aktif Çalışanlar");
     if (c.compareMode()) {

@@ -146,7 +146,7 @@ StatementTexts turkish()
     t.amount = QStringLiteral("Tutar");
     t.invoiceDetails = QStringLiteral("Fatura ayrıntıları");
     t.total = QStringLiteral("Toplam");
-    t.discount = QStringLiteral("İndirim %");
+    t.discount = QStringLiteral("İndirim");
     t.netAmount = QStringLiteral("Net tutar");
     t.debitBalance = QStringLiteral("Borc bakiyesi");
     t.creditBalance = QStringLiteral("Alacak bakiyesi");

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The glyph of a calendar's previous or next month button, pointing away from the month between them
+// in either direction. The glyph is chosen here and held left to right, so that no text engine mirrors
+// it a second time (mirroring of a lone angle quote differs between platforms and fonts).
+inline QString calendarArrow(bool previous, Qt::LayoutDirection direction)
+{
+    const bool pointsLeft = previous == (direction == Qt::LeftToRight);
+    return QChar(0x202D) + QString(pointsLeft ? QChar(0x2039) : QChar(0x203A)) + QChar(0x202C);
+}
