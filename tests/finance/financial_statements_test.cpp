@@ -180,14 +180,14 @@ TEST_F(FinancialStatementsTest, IncomeStatementOfAPeriod)
     EXPECT_MONEY(m.netPurchases, 500);
     EXPECT_MONEY(m.openingInventory, 510);
     EXPECT_MONEY(m.openingCapitalStock, 40);
-    EXPECT_MONEY(m.closingInventory, 460);
-    EXPECT_MONEY(m.costOfGoodsSold, 590);
-    EXPECT_MONEY(m.grossProfit, 210);
+    EXPECT_MONEY(m.closingInventory, 450); // the primary count's 10 held at their own 4
+    EXPECT_MONEY(m.costOfGoodsSold, 600);
+    EXPECT_MONEY(m.grossProfit, 200);
     EXPECT_MONEY(m.otherIncome, 25);
     EXPECT_MONEY(m.cashOver, 12);
     EXPECT_MONEY(m.cashShort, 35.5);
     EXPECT_MONEY(m.expenses, 100);
-    EXPECT_MONEY(m.netProfit, 111.5);
+    EXPECT_MONEY(m.netProfit, 101.5);
 
     const IncomeStatementModel empty =
         awaitTask(IncomeStatementService().compute(kOrg, at("2020-01-01T00:00:00"), at("2020-01-31T23:59:59")));
@@ -343,18 +343,9 @@ TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheRes
 // Every way the stock of a period can be read.
 static QList<StockReads> everyStockRead()
 {
-    QList<StockReads> ways;
-    for (int way = 0; way < 8; ++way) {
-        StockReads reads;
-        reads.openingDown = way & 1;
-        reads.closingDown = way & 2;
-        reads.periodFromKept = way & 4;
-        ways << reads;
-    }
-    StockReads pass;
+    StockReads byCreation, pass;
     pass.wholePass = true;
-    ways << pass;
-    return ways;
+    return {byCreation, pass};
 }
 
 TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAtATimeOrInOnePass)
@@ -363,54 +354,32 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     for (const StockReads &reads : everyStockRead()) {
         const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
         const QString plan = LocalDbQueries::queryPlan(sql, params);
-        const QString way = QStringLiteral("%1%2%3%4").arg(reads.openingDown).arg(reads.closingDown).arg(reads.periodFromKept).arg(reads.wholePass);
+        EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
         if (reads.wholePass) {
-            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
             EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
-            continue;
+        } else {
+            EXPECT_TRUE(plan.contains("USING INDEX opt_org_created (organization_id=? AND created_at<?)")) << qPrintable(plan);
+            EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(plan);
         }
-        EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
-        EXPECT_EQ(plan.contains("product_movement_totals"), reads.openingDown || reads.closingDown) << qPrintable(way + plan);
-        EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
-        EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))
-            << qPrintable(way + plan);
     }
-    // The kept balances less the movements after the start: only those are read.
-    StockReads down;
-    down.openingDown = down.closingDown = true;
-    const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, down);
-    const QString kept = LocalDbQueries::queryPlan(keptSql, keptParams);
-    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>? AND created_at<?)"), 1) << qPrintable(kept);
-    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
-    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
-    EXPECT_EQ(kept.count("organization_product_transactions"), 3) << qPrintable(kept);
 
     // The way that reads the fewest movements, each read by creation counting twice one of the pass.
     struct Case {
         const char *what;
         MovementSpans spans;
-        StockReads reads;
+        bool wholePass;
     };
-    const auto way = [](bool openingDown, bool closingDown, bool periodFromKept) {
-        StockReads r;
-        r.openingDown = openingDown;
-        r.closingDown = closingDown;
-        r.periodFromKept = periodFromKept;
-        return r;
-    };
-    StockReads pass;
-    pass.wholePass = true;
     const Case cases[] = {
-        {"since the creation, up to now", {2, 1000000, 10, 0}, way(false, true, true)},
-        {"a recent month", {576000, 42000, 380000, 0}, way(true, true, false)},
-        {"an early month", {10000, 40000, 950000, 0}, way(false, false, false)},
-        {"every movement of no time", {0, 0, 0, 1000000}, way(false, false, false)},
-        {"a month amid movements of no time", {300000, 20000, 300000, 400000}, way(false, false, false)},
-        {"a year in the middle", {400000, 400000, 200000, 0}, pass},
-        {"no movements", {0, 0, 0, 0}, way(false, false, false)},
+        {"since the creation, up to now", {2, 1000000, 10, 0}, true},
+        {"a recent month", {576000, 42000, 380000, 0}, true},
+        {"an early month", {10000, 40000, 950000, 0}, false},
+        {"every movement of no time", {0, 0, 0, 1000000}, false},
+        {"a month amid movements of no time", {300000, 20000, 300000, 400000}, false},
+        {"a year in the middle", {400000, 400000, 200000, 0}, true},
+        {"no movements", {0, 0, 0, 0}, true},
     };
     for (const Case &c : cases)
-        EXPECT_TRUE(IncomeStatementService::_cheapestStockReads(c.spans) == c.reads) << c.what;
+        EXPECT_EQ(IncomeStatementService::_cheapestStockReads(c.spans).wholePass, c.wholePass) << c.what;
 
     // The movements with a creation time spread over their days, told apart by the period.
     struct SpanCase {
@@ -456,28 +425,25 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     EXPECT_EQ(spansPlan.count("COVERING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(spansPlan);
 }
 
-// The stock's four figures as one pass over every movement up to the end: what the kept balances
-// less the later movements must give.
+// The stock's four figures from every movement up to the end, one row per movement: each at its own
+// cost, the product's cost standing in for the movements of none.
 static std::pair<QString, QVariantList> stockByEveryMovement(const QString &organization, const QString &from, const QString &to)
 {
     const QString q = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
                                      "-CAST(opt.quantity AS REAL) ELSE 0 END)");
-    const QString cost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
     const QString own = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    const QString value = QStringLiteral("(%1 * CASE WHEN %2 <> 0 THEN %2 ELSE COALESCE(op.avg_cost_price, op.cost_price, 0) END)").arg(q, own);
     const QString capital = QStringLiteral(
         "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
         "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
         "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
     const QString counted = QStringLiteral("opt.created_at > ?1 AND opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE "
                                            "deleted_at IS NULL AND COALESCE(type, '') <> 'primary')");
-    return {QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock, "
-                           "SUM(g.n * %2) AS count_difference FROM (SELECT organization_product_id AS product, "
-                           "SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, SUM(%1) AS c, "
-                           "SUM(CASE WHEN %3 AND %5 <> 0 THEN %1 * %5 ELSE 0 END) AS own, SUM(CASE WHEN %3 AND %5 = 0 THEN %1 ELSE 0 END) AS q, "
-                           "SUM(CASE WHEN %4 THEN %1 ELSE 0 END) AS n FROM organization_product_transactions opt "
-                           "WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
-                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-                .arg(q, cost, capital, counted, own),
+    return {QStringLiteral("SELECT SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS opening, SUM(%1) AS closing, "
+                           "SUM(CASE WHEN %2 THEN %1 ELSE 0 END) AS capital_stock, SUM(CASE WHEN %3 THEN %1 ELSE 0 END) AS count_difference "
+                           "FROM organization_product_transactions opt JOIN organization_products op ON op.id = opt.organization_product_id "
+                           "AND op.deleted_at IS NULL WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3")
+                .arg(value, capital, counted),
             {from, organization, to}};
 }
 
@@ -532,8 +498,7 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
                 const syncdb::Row read = awaitTask(PowerSyncManager::db().get(sql, params));
                 for (const char *figure : {"opening", "closing", "capital_stock", "count_difference"})
                     EXPECT_NEAR(read.value(figure).toDouble(), scan.value(figure).toDouble(), 1e-6)
-                        << when << " " << from << " " << figure << " " << reads.openingDown << reads.closingDown << reads.periodFromKept
-                        << reads.wholePass;
+                        << when << " " << from << " " << figure << " " << reads.wholePass;
             }
             const InventoryBounds bounds = awaitTask(IncomeStatementService::_inventoryBounds(kOrg, from, to));
             EXPECT_NEAR(bounds.capitalStock, scan.value("capital_stock").toDouble(), 1e-6) << when << " " << from;

@@ -10,6 +10,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -172,48 +173,16 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
     m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
 }
 
-namespace {
-// Of the pharmacy's movements, those created up to the start (?1), inside the period, after its end
-// (?2) and at no time, each a range of the creation index.
-enum MovementSpan { spanBefore, spanDuring, spanAfter, spanUntimed };
-const QString kSpanCondition[] = {QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opt.created_at > ?1 AND opt.created_at <= ?2"),
-                                  QStringLiteral("opt.created_at > ?2"), QStringLiteral("opt.created_at IS NULL")};
-
-// A figure's expression counted with the sign: added (1), taken away (-1) or not at all (0).
-QString signedBy(int sign, const QString &expression)
-{
-    return sign == 0 ? QStringLiteral("0") : sign > 0 ? expression : QStringLiteral("-") + expression;
-}
-
-// How each span's movements count in the opening and closing quantities and in the period's
-// figures, read the given way: an end read up adds the movements before it, one read down takes the
-// later ones from the kept balance; the period's figures are its own movements', or the kept totals'
-// less those of the movements outside it.
-struct SpanSigns {
-    int opening = 0, closing = 0, period = 0;
-    bool read() const { return opening != 0 || closing != 0 || period != 0; }
-};
-
-SpanSigns signsOf(MovementSpan span, const StockReads &reads)
-{
-    SpanSigns s;
-    const bool upToStart = span == spanBefore, upToEnd = span == spanBefore || span == spanDuring;
-    s.opening = reads.openingDown ? (upToStart ? 0 : -1) : (upToStart ? 1 : 0);
-    s.closing = reads.closingDown ? (upToEnd ? 0 : -1) : (upToEnd ? 1 : 0);
-    s.period = reads.periodFromKept ? (span == spanDuring ? 0 : -1) : (span == spanDuring ? 1 : 0);
-    return s;
-}
-} // namespace
-
 std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
                                                                                  const QString &toIso, StockReads reads)
 {
-    // Each product's quantities are summed first and then valued once, at its current cost. Capital
+    // Each movement counts at the cost it carries, the cost it stood at when it was made: a purchase at
+    // its price, a sale or a count at the cost then. The movements of no cost of their own (none or 0)
+    // are summed as a quantity per product and valued once, at the product's current cost. Capital
     // stock: a primary stocktaking's movements, a movement of no stocktaking and no transfer whose
     // description is a bracketed note, or goods received from or sent to another branch of the chain
-    // (no purchase nor sale of this pharmacy); valued at its own cost when it has one, else at the
-    // product's. A count's difference: the movements of a stocktaking of another type, at the
-    // product's cost. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
+    // (no purchase nor sale of this pharmacy). A count's difference: the movements of a stocktaking of
+    // another type. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
     // types, ?6 the primary stocktaking's type. A start after the end is the end: no period.
     const QString quantity =
         QStringLiteral("(CASE WHEN opt.type = ?4 THEN CAST(opt.quantity AS REAL) WHEN opt.type = ?5 THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
@@ -225,69 +194,32 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                 .arg(primary);
     const QString counted = QStringLiteral("opt.stocktaking_id IN ") + counts;
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    // A movement's part of the capital stock (at its own cost, or as a quantity at the product's) and
-    // of the counts' differences; `period` is the condition of the movements of the period.
-    const auto periodFigures = [&](const QString &period, int sign) {
-        return QStringLiteral("%1 AS capital_at_own_cost, %2 AS capital_quantity, %3 AS counted_quantity")
-            .arg(signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 <> 0 THEN %4 * %3 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
-                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 = 0 THEN %4 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
-                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 THEN %3 ELSE 0 END)").arg(period, counted, quantity)));
+    // A figure of the movements the condition keeps: their value at their own cost, and the quantity
+    // of those without one.
+    const auto figure = [&](const QString &condition, const QString &name) {
+        return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4_value, "
+                              "SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4_quantity")
+            .arg(condition, ownCost, quantity, name);
     };
     const QString start = fromIso > toIso ? toIso : fromIso;
-    QString perProduct;
-    if (reads.wholePass) {
-        // Every movement up to the end, in product order in their creation index, which holds every
-        // column read here.
-        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
-                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
-                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM ("
-                                    "SELECT opt.organization_product_id AS product, CASE WHEN opt.created_at > ?1 THEN 0 ELSE %1 END AS opening_quantity, "
-                                    "%1 AS closing_quantity, %2 FROM organization_product_transactions opt INDEXED BY opt_op_created "
-                                    "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2) m "
-                                    "GROUP BY m.product")
-                         .arg(quantity, periodFigures(QStringLiteral("opt.created_at > ?1"), 1));
-    } else {
-        QStringList parts;
-        const int keptOpening = reads.openingDown ? 1 : 0, keptClosing = reads.closingDown ? 1 : 0;
-        if (keptOpening || keptClosing)
-            parts << QStringLiteral("SELECT k.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, "
-                                    "0 AS capital_at_own_cost, 0 AS capital_quantity, 0 AS counted_quantity "
-                                    "FROM product_movement_totals k WHERE k.organization_id = ?3")
-                         .arg(signedBy(keptOpening, QStringLiteral("k.balance")), signedBy(keptClosing, QStringLiteral("k.balance")));
-        if (reads.periodFromKept)
-            parts << QStringLiteral("SELECT c.organization_product_id AS product, 0 AS opening_quantity, 0 AS closing_quantity, "
-                                    "CASE WHEN %1 THEN c.own_cost_value ELSE 0 END AS capital_at_own_cost, "
-                                    "CASE WHEN %1 THEN c.unpriced_quantity ELSE 0 END AS capital_quantity, "
-                                    "CASE WHEN %2 THEN c.quantity ELSE 0 END AS counted_quantity "
-                                    "FROM product_capital_totals c WHERE c.organization_id = ?3")
-                         .arg(QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary),
-                              QStringLiteral("c.stocktaking_id IN ") + counts);
-        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed}) {
-            const SpanSigns signs = signsOf(span, reads);
-            if (!signs.read() || (span == spanDuring && start == toIso))
-                continue;
-            parts << QStringLiteral("SELECT opt.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, %3 "
-                                    "FROM organization_product_transactions opt "
-                                    "INDEXED BY opt_org_created WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND %4")
-                         .arg(signedBy(signs.opening, quantity), signedBy(signs.closing, quantity), periodFigures(QStringLiteral("1"), signs.period),
-                              kSpanCondition[span]);
-        }
-        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
-                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
-                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM (%1) m GROUP BY m.product")
-                         .arg(parts.join(QStringLiteral(" UNION ALL ")));
-    }
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * %1), 0) AS opening, "
-                                       "COALESCE(SUM(g.closing_quantity * %1), 0) AS closing, "
-                                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * %1), 0) AS capital_stock, "
-                                       "COALESCE(SUM(g.counted_quantity * %1), 0) AS count_difference FROM (%2) g "
-                                       "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-                            .arg(kProductCost, perProduct);
+    // Every movement up to the end: in product order through the index by product and creation, which
+    // holds every column read here, or a range of the pharmacy's movements by creation.
+    const QString index = reads.wholePass ? QStringLiteral("opt_op_created") : QStringLiteral("opt_org_created");
+    const QString perProduct =
+        QStringLiteral("SELECT opt.organization_product_id AS product, %1, %2, %3, %4 FROM organization_product_transactions opt "
+                       "INDEXED BY %5 WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2 "
+                       "GROUP BY opt.organization_product_id")
+            .arg(figure(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opening")), figure(QStringLiteral("1"), QStringLiteral("closing")),
+                 figure(QStringLiteral("opt.created_at > ?1 AND ") + capital, QStringLiteral("capital")),
+                 figure(QStringLiteral("opt.created_at > ?1 AND ") + counted, QStringLiteral("counted")), index);
+    const QString valued = QStringLiteral("COALESCE(SUM(g.%1_value + g.%1_quantity * %2), 0) AS %3");
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM (%5) g JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+                            .arg(valued.arg(QStringLiteral("opening"), kProductCost, QStringLiteral("opening")),
+                                 valued.arg(QStringLiteral("closing"), kProductCost, QStringLiteral("closing")),
+                                 valued.arg(QStringLiteral("capital"), kProductCost, QStringLiteral("capital_stock")),
+                                 valued.arg(QStringLiteral("counted"), kProductCost, QStringLiteral("count_difference")), perProduct);
     QVariantList params;
     params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
-    // A way that reads no capital nor count binds no stocktaking's type.
-    while (!params.isEmpty() && !sql.contains(QLatin1Char('?') + QString::number(params.size())))
-        params.removeLast();
     return {sql, params};
 }
 
@@ -329,25 +261,11 @@ MovementSpans IncomeStatementService::_movementSpans(const QString &firstIso, co
 
 StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &spans)
 {
-    const double counts[] = {spans.before, spans.during, spans.after, spans.untimed};
-    // The whole pass reads every movement's index entry, at about half the cost of one read by creation.
-    StockReads best;
-    best.wholePass = true;
-    double least = spans.before + spans.during + spans.after + spans.untimed;
-    for (int way = 0; way < 8; ++way) {
-        StockReads reads;
-        reads.openingDown = way & 1;
-        reads.closingDown = way & 2;
-        reads.periodFromKept = way & 4;
-        double cost = 0;
-        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
-            cost += signsOf(span, reads).read() ? 2 * counts[span] : 0;
-        if (cost < least || (cost == least && best.wholePass)) {
-            least = cost;
-            best = reads;
-        }
-    }
-    return best;
+    // The whole pass reads every movement's index entry, at about half the cost of one read by
+    // creation, which reads only those up to the end.
+    StockReads reads;
+    reads.wholePass = spans.before + spans.during + spans.after + spans.untimed <= 2 * (spans.before + spans.during);
+    return reads;
 }
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)
@@ -381,18 +299,49 @@ QCoro::Task<double> IncomeStatementService::_inventoryValueAt(QString organizati
     co_return bounds.closing;
 }
 
+void IncomeStatementService::_fromBooksOpening(QList<QVariantMap> &rows, const QDate &booksOpen)
+{
+    const QString fromDate = QStringLiteral("from_date"), toDate = QStringLiteral("to_date"), type = QStringLiteral("type");
+    for (QVariantMap &row : rows) {
+        std::optional<QDate> startDay = _parseDay(row.value(fromDate));
+        if (!startDay)
+            startDay = _parseDay(row.value(QStringLiteral("created_at")));
+        if (!startDay || !(*startDay < booksOpen))
+            continue;
+        const ExpenseAccrualWindow window =
+            expenseAccrualWindowOfDays(*startDay, _parseDay(row.value(toDate)), RowValues::toText(row.value(type)));
+        const QDate end = std::max(window.end.date(), booksOpen);
+        row.insert(fromDate, booksOpen.toString(Qt::ISODate));
+        row.insert(toDate, end.toString(Qt::ISODate));
+        row.insert(type, QStringLiteral("custom"));
+    }
+}
+
+QCoro::Task<std::optional<QDateTime>> IncomeStatementService::_organizationCreatedAt(QString organizationId)
+{
+    QVariantList params;
+    params << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr, QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowValues::parseIsoLocalValue(rows.first().value(QStringLiteral("created_at")));
+}
+
 namespace {
 struct Spread {
     double paid = 0;  // Σ total of the rows
     double spread = 0; // the part of it the period recognises
 };
 
-// The expenses the query gives (total, type, from_date, to_date, created_at), spread over the period off
-// the UI thread, where the rows are also let go: a pharmacy's years of expenses take tens of milliseconds.
-QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::optional<QDateTime> periodFrom, QDateTime periodTo)
+// The expenses the query gives (total, type, from_date, to_date, created_at), each over the days of its
+// window from the day the pharmacy's books open, spread over the period off the UI thread, where the
+// rows are also let go: a pharmacy's years of expenses take tens of milliseconds.
+QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::optional<QDateTime> periodFrom, QDateTime periodTo,
+                                   std::optional<QDate> booksOpen)
 {
     syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
-    QFuture<Spread> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo]() mutable {
+    QFuture<Spread> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo, booksOpen]() mutable {
         QList<QVariantMap> list;
         list.reserve(rows.size());
         Spread s;
@@ -401,6 +350,8 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
             list << std::move(row);
         }
         rows.clear();
+        if (booksOpen)
+            IncomeStatementService::_fromBooksOpening(list, *booksOpen);
         s.spread = proRatedExpenseTotal(list, periodFrom, periodTo);
         return s;
     });
@@ -414,22 +365,41 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
 
 const QString kExpenseRows =
     QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+
+QCoro::Task<std::optional<QDate>> booksOpenDay(QString organizationId)
+{
+    const std::optional<QDateTime> created = co_await IncomeStatementService::_organizationCreatedAt(organizationId);
+    co_return created ? std::optional<QDate>(created->date()) : std::nullopt;
+}
+
+// The expenses the condition keeps (binding the instant), spread up to the instant.
+QCoro::Task<Spread> spreadUpTo(QString organizationId, QDateTime asOf, QString condition)
+{
+    QVariantList params;
+    params << organizationId << LocalIso::format(asOf);
+    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
+    co_return co_await spreadExpenses(kExpenseRows + condition, params, std::nullopt, asOf, booksOpen);
+}
 } // namespace
 
 QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
 {
     QVariantList params;
     params << organizationId;
-    const Spread s = co_await spreadExpenses(kExpenseRows, params, periodFrom, periodTo);
+    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
+    const Spread s = co_await spreadExpenses(kExpenseRows, params, periodFrom, periodTo, booksOpen);
     co_return s.spread;
 }
 
 QCoro::Task<double> IncomeStatementService::_prepaidExpenses(QString organizationId, QDateTime asOf)
 {
-    QVariantList params;
-    params << organizationId << LocalIso::format(asOf);
-    const Spread s = co_await spreadExpenses(kExpenseRows + QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"), params,
-                                             std::nullopt, asOf);
+    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"));
     const double ahead = s.paid - s.spread;
     co_return ahead > 0 ? ahead : 0.0;
+}
+
+QCoro::Task<double> IncomeStatementService::_accruedExpenses(QString organizationId, QDateTime asOf)
+{
+    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND (posted_at IS NULL OR posted_at > ?)"));
+    co_return s.spread;
 }
