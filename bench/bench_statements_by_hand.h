@@ -67,6 +67,80 @@ inline QString rawStockSql()
              sums(kCapital, QStringLiteral("k")), sums(QStringLiteral("opt.created_at > ?1 AND ") + kCounted, QStringLiteral("d")));
 }
 
+// A movement's value at its own cost (where it carries one) and its quantity of no cost.
+inline const QString kOwnCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+inline QString valuedOwn()
+{
+    return QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(kOwnCost, kQuantity);
+}
+inline QString unpricedOwn()
+{
+    return QStringLiteral("(CASE WHEN %1 = 0 THEN %2 ELSE 0 END)").arg(kOwnCost, kQuantity);
+}
+
+// The stock's four figures (?1 the start, ?2 the pharmacy, ?3 the end): each product's kept value and
+// unpriced quantity of its live movements (product_movement_totals) less the movements after the end
+// or of no time give the closing stock, less those of the period too the opening one, so that only
+// the movements after the start are read; the unpriced quantities valued at the product's cost.
+inline QString rawStockFromKeptSql()
+{
+    // The movements after the start, and apart those of no time, each read through the pharmacy's
+    // movements by creation.
+    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 AS v, %2 AS p, opt.created_at AS at, "
+                                             "(%3) AS capital, (%4) AS counted FROM organization_product_transactions opt "
+                                             "INDEXED BY opt_org_created WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at %5")
+                                  .arg(valuedOwn(), unpricedOwn(), kCapital, kCounted, QStringLiteral("%1"));
+    return QStringLiteral("SELECT SUM(k.own_cost_value - COALESCE(m.lv, 0) - COALESCE(m.ov, 0) + (k.unpriced_balance - COALESCE(m.lp, 0) "
+                          "- COALESCE(m.op, 0)) * %1) AS opening, SUM(k.own_cost_value - COALESCE(m.lv, 0) + (k.unpriced_balance - "
+                          "COALESCE(m.lp, 0)) * %1) AS closing, SUM(COALESCE(m.kv, 0) + COALESCE(m.kp, 0) * %1) AS capital_stock, "
+                          "SUM(COALESCE(m.dv, 0) + COALESCE(m.dp, 0) * %1) AS count_difference "
+                          "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id AND op.deleted_at IS NULL "
+                          "LEFT JOIN (SELECT product, SUM(CASE WHEN at IS NULL OR at > ?3 THEN v ELSE 0 END) AS lv, "
+                          "SUM(CASE WHEN at IS NULL OR at > ?3 THEN p ELSE 0 END) AS lp, SUM(CASE WHEN at <= ?3 THEN v ELSE 0 END) AS ov, "
+                          "SUM(CASE WHEN at <= ?3 THEN p ELSE 0 END) AS op, SUM(CASE WHEN at <= ?3 AND capital THEN v ELSE 0 END) AS kv, "
+                          "SUM(CASE WHEN at <= ?3 AND capital THEN p ELSE 0 END) AS kp, SUM(CASE WHEN at <= ?3 AND counted THEN v ELSE 0 END) AS dv, "
+                          "SUM(CASE WHEN at <= ?3 AND counted THEN p ELSE 0 END) AS dp "
+                          "FROM (%2 UNION ALL %3) GROUP BY product) m ON m.product = k.organization_product_id WHERE k.organization_id = ?2")
+        .arg(kCost, movements.arg(QStringLiteral("> ?1")), movements.arg(QStringLiteral("IS NULL")));
+}
+
+// The stock's four figures with each end read the cheaper way for a period from the first movements
+// to the last (?1 the start, ?2 the pharmacy, ?3 the end): the opening up over the movements before
+// the start, the closing as each product's kept value and unpriced quantity (product_movement_totals)
+// less the movements after the end or of no time, the capital stock and the counts' differences as
+// the kept totals of the movements that may stand as either (product_capital_totals) less those
+// before the start, after the end or of no time; the movements read through the pharmacy's
+// movements by creation, the unpriced quantities valued at the product's cost.
+inline QString rawStockEndsSql()
+{
+    // Per movement: opening value and quantity, closing, capital, counted.
+    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 FROM organization_product_transactions opt "
+                                             "INDEXED BY opt_org_created WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at %2");
+    const QString v = valuedOwn(), p = unpricedOwn();
+    const QString capital = QStringLiteral("(stocktaking_id IS NULL OR stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
+                                           "AND type = 'primary'))");
+    const QString counted = QStringLiteral("stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
+                                           "AND COALESCE(type, '') <> 'primary')");
+    const auto when = [](const QString &condition, const QString &e) { return QStringLiteral("CASE WHEN %1 THEN -%2 ELSE 0 END").arg(condition, e); };
+    const QString outside = QStringLiteral("0, 0, -%1, -%2, %3, %4, %5, %6")
+                                .arg(v, p, when(kCapitalMark, v), when(kCapitalMark, p), when(kCounted, v), when(kCounted, p));
+    const QString before = movements.arg(QStringLiteral("%1, %2, 0, 0, %3, %4, %5, %6")
+                                             .arg(v, p, when(kCapitalMark, v), when(kCapitalMark, p), when(kCounted, v), when(kCounted, p)),
+                                         QStringLiteral("<= ?1"));
+    return QStringLiteral("SELECT SUM(g.ov + g.op * %1) AS opening, SUM(g.cv + g.cp * %1) AS closing, SUM(g.kv + g.kp * %1) AS capital_stock, "
+                          "SUM(g.dv + g.dp * %1) AS count_difference FROM "
+                          "(SELECT product, SUM(ov) AS ov, SUM(op) AS op, SUM(cv) AS cv, SUM(cp) AS cp, SUM(kv) AS kv, SUM(kp) AS kp, "
+                          "SUM(dv) AS dv, SUM(dp) AS dp FROM ("
+                          "SELECT organization_product_id AS product, 0 AS ov, 0 AS op, own_cost_value AS cv, unpriced_balance AS cp, 0 AS kv, "
+                          "0 AS kp, 0 AS dv, 0 AS dp FROM product_movement_totals WHERE organization_id = ?2 "
+                          "UNION ALL SELECT organization_product_id, 0, 0, 0, 0, CASE WHEN %2 THEN own_cost_value ELSE 0 END, "
+                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END, CASE WHEN %3 THEN own_cost_value ELSE 0 END, "
+                          "CASE WHEN %3 THEN unpriced_quantity ELSE 0 END FROM product_capital_totals WHERE organization_id = ?2 "
+                          "UNION ALL %4 UNION ALL %5 UNION ALL %6) GROUP BY product) g "
+                          "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+        .arg(kCost, capital, counted, before, movements.arg(outside, QStringLiteral("> ?3")), movements.arg(outside, QStringLiteral("IS NULL")));
+}
+
 // The same, each movement up to the end read through the pharmacy's movements by creation (none of
 // no time).
 inline QString rawStockUpSql()
@@ -140,7 +214,9 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     // The way that reads the fewest movements (one read by creation costing twice one of the pass),
     // told by about how many lie before, inside and after the period and at no time: the movements
     // with a creation time (a text, at least ''; counted up to 50,000) spread over the days from the first to the last,
-    // those of none counted alike. One pass up to its end, or up over the movements before its end.
+    // those of none counted alike. One pass up to its end, down from the kept totals over the
+    // movements after its start, both ends apart over the movements outside the period, or up over
+    // those before its end.
     const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
                                                  "AS first, (SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
                                                  "AS last, (SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions WHERE "
@@ -155,7 +231,8 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     const double b = first.isValid() ? timed * std::clamp<double>(first.daysTo(std::min(from, to).date()), 0, days) / days : 0;
     const double a = first.isValid() ? timed * std::clamp<double>(to.date().daysTo(last), 0, days) / days : 0;
     const double d = timed - b - a;
-    const std::pair<double, QString> ways[] = {{b + d + a + u, rawStockSql()}, {2 * (b + d), rawStockUpSql()}};
+    const std::pair<double, QString> ways[] = {{b + d + a + u, rawStockSql()}, {2 * (d + a + u), rawStockFromKeptSql()},
+                                               {2 * (b + a + u), rawStockEndsSql()}, {2 * (b + d), rawStockUpSql()}};
     const auto cheapest = std::min_element(std::begin(ways), std::end(ways), [](const auto &x, const auto &y) { return x.first < y.first; });
     const syncdb::Row stock = raw(cheapest->second, {f, kOrg, t}).first();
     m.openingInventory = number(stock, "opening");

@@ -343,9 +343,18 @@ TEST_F(FinancialStatementsTest, PaymentDiscountsAndExpensesPaidAheadMeetInTheRes
 // Every way the stock of a period can be read.
 static QList<StockReads> everyStockRead()
 {
-    StockReads byCreation, pass;
+    QList<StockReads> ways;
+    for (int way = 0; way < 8; ++way) {
+        StockReads reads;
+        reads.openingDown = way & 1;
+        reads.closingDown = way & 2;
+        reads.periodFromKept = way & 4;
+        ways << reads;
+    }
+    StockReads pass;
     pass.wholePass = true;
-    return {byCreation, pass};
+    ways << pass;
+    return ways;
 }
 
 TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAtATimeOrInOnePass)
@@ -354,32 +363,58 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     for (const StockReads &reads : everyStockRead()) {
         const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
         const QString plan = LocalDbQueries::queryPlan(sql, params);
-        EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
+        const QString way = QStringLiteral("%1%2%3%4").arg(reads.openingDown).arg(reads.closingDown).arg(reads.periodFromKept).arg(reads.wholePass);
         if (reads.wholePass) {
+            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
             EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
-        } else {
+            continue;
+        }
+        EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
+        EXPECT_EQ(plan.contains("product_movement_totals"), reads.openingDown || reads.closingDown) << qPrintable(way + plan);
+        EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
+        EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))
+            << qPrintable(way + plan);
+        if (!reads.openingDown && !reads.closingDown && !reads.periodFromKept) {
+            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
             EXPECT_TRUE(plan.contains("USING INDEX opt_org_created (organization_id=? AND created_at<?)")) << qPrintable(plan);
-            EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(plan);
         }
     }
+    // The kept totals less the movements after the start: only those are read.
+    StockReads down;
+    down.openingDown = down.closingDown = true;
+    const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, down);
+    const QString kept = LocalDbQueries::queryPlan(keptSql, keptParams);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>? AND created_at<?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
+    EXPECT_EQ(kept.count("organization_product_transactions"), 3) << qPrintable(kept);
 
     // The way that reads the fewest movements, each read by creation counting twice one of the pass.
     struct Case {
         const char *what;
         MovementSpans spans;
-        bool wholePass;
+        StockReads reads;
     };
+    const auto way = [](bool openingDown, bool closingDown, bool periodFromKept) {
+        StockReads r;
+        r.openingDown = openingDown;
+        r.closingDown = closingDown;
+        r.periodFromKept = periodFromKept;
+        return r;
+    };
+    StockReads pass;
+    pass.wholePass = true;
     const Case cases[] = {
-        {"since the creation, up to now", {2, 1000000, 10, 0}, true},
-        {"a recent month", {576000, 42000, 380000, 0}, true},
-        {"an early month", {10000, 40000, 950000, 0}, false},
-        {"every movement of no time", {0, 0, 0, 1000000}, false},
-        {"a month amid movements of no time", {300000, 20000, 300000, 400000}, false},
-        {"a year in the middle", {400000, 400000, 200000, 0}, true},
-        {"no movements", {0, 0, 0, 0}, true},
+        {"since the creation, up to now", {2, 1000000, 10, 0}, way(false, true, true)},
+        {"a recent month", {576000, 42000, 380000, 0}, way(true, true, false)},
+        {"an early month", {10000, 40000, 950000, 0}, way(false, false, false)},
+        {"every movement of no time", {0, 0, 0, 1000000}, way(false, false, false)},
+        {"a month amid movements of no time", {300000, 20000, 300000, 400000}, way(false, false, false)},
+        {"a year in the middle", {400000, 400000, 200000, 0}, pass},
+        {"no movements", {0, 0, 0, 0}, way(false, false, false)},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IncomeStatementService::_cheapestStockReads(c.spans).wholePass, c.wholePass) << c.what;
+        EXPECT_TRUE(IncomeStatementService::_cheapestStockReads(c.spans) == c.reads) << c.what;
 
     // The movements with a creation time spread over their days, told apart by the period.
     struct SpanCase {
@@ -498,7 +533,8 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
                 const syncdb::Row read = awaitTask(PowerSyncManager::db().get(sql, params));
                 for (const char *figure : {"opening", "closing", "capital_stock", "count_difference"})
                     EXPECT_NEAR(read.value(figure).toDouble(), scan.value(figure).toDouble(), 1e-6)
-                        << when << " " << from << " " << figure << " " << reads.wholePass;
+                        << when << " " << from << " " << figure << " " << reads.openingDown << reads.closingDown << reads.periodFromKept
+                        << reads.wholePass;
             }
             const InventoryBounds bounds = awaitTask(IncomeStatementService::_inventoryBounds(kOrg, from, to));
             EXPECT_NEAR(bounds.capitalStock, scan.value("capital_stock").toDouble(), 1e-6) << when << " " << from;

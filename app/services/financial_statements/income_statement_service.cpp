@@ -173,6 +173,43 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
     m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
 }
 
+namespace {
+// Of the pharmacy's movements, those created up to the start (?1), inside the period, after its end
+// (?2) and at no time, each a range of the creation index.
+enum MovementSpan { spanBefore, spanDuring, spanAfter, spanUntimed };
+const QString kSpanCondition[] = {QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opt.created_at > ?1 AND opt.created_at <= ?2"),
+                                  QStringLiteral("opt.created_at > ?2"), QStringLiteral("opt.created_at IS NULL")};
+
+// A figure's expression counted with the sign: added (1), taken away (-1) or not at all (0).
+QString signedBy(int sign, const QString &expression)
+{
+    return sign == 0 ? QStringLiteral("0") : sign > 0 ? expression : QStringLiteral("-") + expression;
+}
+
+// How each span's movements count in the opening and closing stock and in the period's figures,
+// read the given way: an end read up adds the movements before it, one read down takes the later
+// ones from the kept totals; the period's figures are its own movements', or the kept totals' less
+// those of the movements outside it.
+struct SpanSigns {
+    int opening = 0, closing = 0, period = 0;
+    bool read() const { return opening != 0 || closing != 0 || period != 0; }
+};
+
+SpanSigns signsOf(MovementSpan span, const StockReads &reads)
+{
+    SpanSigns s;
+    const bool upToStart = span == spanBefore, upToEnd = span == spanBefore || span == spanDuring;
+    s.opening = reads.openingDown ? (upToStart ? 0 : -1) : (upToStart ? 1 : 0);
+    s.closing = reads.closingDown ? (upToEnd ? 0 : -1) : (upToEnd ? 1 : 0);
+    s.period = reads.periodFromKept ? (span == spanDuring ? 0 : -1) : (span == spanDuring ? 1 : 0);
+    return s;
+}
+
+// Of the figures each per-product row gives, their value at their own cost and their quantity of no
+// cost, in the order the rows give them.
+const QString kFigures[] = {QStringLiteral("opening"), QStringLiteral("closing"), QStringLiteral("capital"), QStringLiteral("counted")};
+} // namespace
+
 std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
                                                                                  const QString &toIso, StockReads reads)
 {
@@ -194,24 +231,79 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                 .arg(primary);
     const QString counted = QStringLiteral("opt.stocktaking_id IN ") + counts;
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    // A figure of the movements the condition keeps: their value at their own cost, and the quantity
-    // of those without one.
-    const auto figure = [&](const QString &condition, const QString &name) {
-        return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4_value, "
-                              "SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4_quantity")
-            .arg(condition, ownCost, quantity, name);
-    };
     const QString start = fromIso > toIso ? toIso : fromIso;
-    // Every movement up to the end: in product order through the index by product and creation, which
-    // holds every column read here, or a range of the pharmacy's movements by creation.
-    const QString index = reads.wholePass ? QStringLiteral("opt_op_created") : QStringLiteral("opt_org_created");
-    const QString perProduct =
-        QStringLiteral("SELECT opt.organization_product_id AS product, %1, %2, %3, %4 FROM organization_product_transactions opt "
-                       "INDEXED BY %5 WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2 "
-                       "GROUP BY opt.organization_product_id")
-            .arg(figure(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opening")), figure(QStringLiteral("1"), QStringLiteral("closing")),
-                 figure(QStringLiteral("opt.created_at > ?1 AND ") + capital, QStringLiteral("capital")),
-                 figure(QStringLiteral("opt.created_at > ?1 AND ") + counted, QStringLiteral("counted")), index);
+    QString perProduct;
+    if (reads.wholePass || !(reads.openingDown || reads.closingDown || reads.periodFromKept)) {
+        // A figure of the movements the condition keeps: their value at their own cost, and the
+        // quantity of those without one.
+        const auto figure = [&](const QString &condition, const QString &name) {
+            return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4_value, "
+                                  "SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4_quantity")
+                .arg(condition, ownCost, quantity, name);
+        };
+        // Every movement up to the end: in product order through the index by product and creation,
+        // which holds every column read here, or a range of the pharmacy's movements by creation.
+        const QString index = reads.wholePass ? QStringLiteral("opt_op_created") : QStringLiteral("opt_org_created");
+        perProduct = QStringLiteral("SELECT opt.organization_product_id AS product, %1, %2, %3, %4 FROM organization_product_transactions opt "
+                                    "INDEXED BY %5 WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2 "
+                                    "GROUP BY opt.organization_product_id")
+                         .arg(figure(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opening")),
+                              figure(QStringLiteral("1"), QStringLiteral("closing")),
+                              figure(QStringLiteral("opt.created_at > ?1 AND ") + capital, QStringLiteral("capital")),
+                              figure(QStringLiteral("opt.created_at > ?1 AND ") + counted, QStringLiteral("counted")), index);
+    } else {
+        // The kept totals and the movements of the spans each figure needs, as rows of the eight
+        // figures (kFigures, each a value and a quantity), summed per product.
+        const auto row = [](const QString &product, const QStringList &figures, const QString &from) {
+            QStringList columns{product + QStringLiteral(" AS product")};
+            for (int i = 0; i < 4; ++i)
+                columns << figures.at(2 * i) + QStringLiteral(" AS %1_value").arg(kFigures[i])
+                        << figures.at(2 * i + 1) + QStringLiteral(" AS %1_quantity").arg(kFigures[i]);
+            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+        };
+        const QString zero = QStringLiteral("0");
+        QStringList parts;
+        const int keptOpening = reads.openingDown ? 1 : 0, keptClosing = reads.closingDown ? 1 : 0;
+        if (keptOpening || keptClosing)
+            parts << row(QStringLiteral("k.organization_product_id"),
+                         {signedBy(keptOpening, QStringLiteral("k.own_cost_value")), signedBy(keptOpening, QStringLiteral("k.unpriced_balance")),
+                          signedBy(keptClosing, QStringLiteral("k.own_cost_value")), signedBy(keptClosing, QStringLiteral("k.unpriced_balance")),
+                          zero, zero, zero, zero},
+                         QStringLiteral("product_movement_totals k WHERE k.organization_id = ?3"));
+        if (reads.periodFromKept) {
+            const QString isCapital = QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary);
+            const QString isCounted = QStringLiteral("c.stocktaking_id IN ") + counts;
+            const QString when = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END");
+            parts << row(QStringLiteral("c.organization_product_id"),
+                         {zero, zero, zero, zero, when.arg(isCapital, QStringLiteral("c.own_cost_value")),
+                          when.arg(isCapital, QStringLiteral("c.unpriced_quantity")), when.arg(isCounted, QStringLiteral("c.own_cost_value")),
+                          when.arg(isCounted, QStringLiteral("c.unpriced_quantity"))},
+                         QStringLiteral("product_capital_totals c WHERE c.organization_id = ?3"));
+        }
+        const QString value = QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(ownCost, quantity);
+        const QString unpriced = QStringLiteral("(CASE WHEN %1 = 0 THEN %2 ELSE 0 END)").arg(ownCost, quantity);
+        const auto of = [](const QString &condition, const QString &expression) {
+            return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(condition, expression);
+        };
+        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed}) {
+            const SpanSigns signs = signsOf(span, reads);
+            if (!signs.read() || (span == spanDuring && start == toIso))
+                continue;
+            parts << row(QStringLiteral("opt.organization_product_id"),
+                         {signedBy(signs.opening, value), signedBy(signs.opening, unpriced), signedBy(signs.closing, value),
+                          signedBy(signs.closing, unpriced), signedBy(signs.period, of(capital, value)),
+                          signedBy(signs.period, of(capital, unpriced)), signedBy(signs.period, of(counted, value)),
+                          signedBy(signs.period, of(counted, unpriced))},
+                         QStringLiteral("organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?3 "
+                                        "AND opt.deleted_at IS NULL AND ") +
+                             kSpanCondition[span]);
+        }
+        QStringList sums;
+        for (const QString &f : kFigures)
+            sums << QStringLiteral("SUM(m.%1_value) AS %1_value, SUM(m.%1_quantity) AS %1_quantity").arg(f);
+        perProduct = QStringLiteral("SELECT m.product AS product, %1 FROM (%2) m GROUP BY m.product")
+                         .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
+    }
     const QString valued = QStringLiteral("COALESCE(SUM(g.%1_value + g.%1_quantity * %2), 0) AS %3");
     const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM (%5) g JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
                             .arg(valued.arg(QStringLiteral("opening"), kProductCost, QStringLiteral("opening")),
@@ -220,6 +312,9 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                  valued.arg(QStringLiteral("counted"), kProductCost, QStringLiteral("count_difference")), perProduct);
     QVariantList params;
     params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
+    // A way that reads no stocktaking binds no type: as many values as the statement names.
+    while (!params.isEmpty() && !sql.contains(QStringLiteral("?%1").arg(params.size())))
+        params.removeLast();
     return {sql, params};
 }
 
@@ -261,11 +356,26 @@ MovementSpans IncomeStatementService::_movementSpans(const QString &firstIso, co
 
 StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &spans)
 {
+    const double counts[] = {spans.before, spans.during, spans.after, spans.untimed};
     // The whole pass reads every movement's index entry, at about half the cost of one read by
-    // creation, which reads only those up to the end.
-    StockReads reads;
-    reads.wholePass = spans.before + spans.during + spans.after + spans.untimed <= 2 * (spans.before + spans.during);
-    return reads;
+    // creation, which reads only the spans the way needs.
+    StockReads best;
+    best.wholePass = true;
+    double least = spans.before + spans.during + spans.after + spans.untimed;
+    for (int way = 0; way < 8; ++way) {
+        StockReads reads;
+        reads.openingDown = way & 1;
+        reads.closingDown = way & 2;
+        reads.periodFromKept = way & 4;
+        double cost = 0;
+        for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed})
+            cost += signsOf(span, reads).read() ? 2 * counts[span] : 0;
+        if (cost < least || (cost == least && best.wholePass)) {
+            least = cost;
+            best = reads;
+        }
+    }
+    return best;
 }
 
 QCoro::Task<InventoryBounds> IncomeStatementService::_inventoryBounds(QString organizationId, QString fromIso, QString toIso)

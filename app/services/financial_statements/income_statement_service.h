@@ -57,10 +57,17 @@ struct MovementSpans {
     double untimed = 0;
 };
 
-// How the stock of a period is read: every movement up to the end in one pass over the index by
-// product and creation, or a range of the pharmacy's movements by creation (what lies after the end
-// left unread).
+// How the stock of a period is read: each end up over the movements before it, or down from the
+// kept totals (product_movement_totals: the value at the movements' own costs and the quantity of
+// those without one) less the movements after it; the capital stock and the counts' differences from
+// the period's own movements, or from the kept totals of the movements that may stand as either
+// (product_capital_totals) less those outside the period; or everything in one pass over every
+// movement up to the end, walked in the index by product and creation. A way with nothing read
+// down nor kept reads every movement up to the end through the pharmacy's movements by creation.
 struct StockReads {
+    bool openingDown = false;
+    bool closingDown = false;
+    bool periodFromKept = false;
     bool wholePass = false;
     bool operator==(const StockReads &) const = default;
 };
