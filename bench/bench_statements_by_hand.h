@@ -49,81 +49,100 @@ inline const QString kCounted =
     QStringLiteral("opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND COALESCE(type, '') <> 'primary')");
 
 // The stock's opening, closing, capital and counts' figures in one pass (?1 the start, ?2 the pharmacy,
-// ?3 the end): the quantities summed per product, then valued at the product's cost.
+// ?3 the end): each movement at the cost it carries, those of none summed per product as a quantity
+// valued at the product's cost.
 inline QString rawStockSql()
 {
-    return QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock, "
-                          "SUM(g.d * %2) AS count_difference "
-                          "FROM (SELECT organization_product_id AS product, SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, "
-                          "SUM(CASE WHEN opt.created_at > ?1 AND %4 THEN %1 ELSE 0 END) AS d, "
-                          "SUM(%1) AS c, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN %1 * "
-                          "CAST(opt.cost_price AS REAL) ELSE 0 END) AS own, SUM(CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 "
-                          "THEN %1 ELSE 0 END) AS q FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
-                          "AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
+    const QString own = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    const auto sums = [&](const QString &condition, const QString &name) {
+        return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4v, SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4q")
+            .arg(condition, own, kQuantity, name);
+    };
+    return QStringLiteral("SELECT SUM(g.ov + g.oq * %1) AS opening, SUM(g.cv + g.cq * %1) AS closing, SUM(g.kv + g.kq * %1) AS capital_stock, "
+                          "SUM(g.dv + g.dq * %1) AS count_difference FROM (SELECT organization_product_id AS product, %2, %3, %4, %5 "
+                          "FROM organization_product_transactions opt WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL "
+                          "AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-        .arg(kQuantity, kCost, kCapital, kCounted);
+        .arg(kCost, sums(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("o")), sums(QStringLiteral("1"), QStringLiteral("c")),
+             sums(kCapital, QStringLiteral("k")), sums(QStringLiteral("opt.created_at > ?1 AND ") + kCounted, QStringLiteral("d")));
 }
 
-// The stock's opening, closing, capital and counts' figures (?1 the start, ?2 the pharmacy, ?3 the end): each
-// product's kept balance of its live movements (product_movement_totals) less the movements after the
-// end or of no time gives the closing quantity, less those of the period too the opening one, so that
-// only the movements after the start are read; the quantities valued at the product's cost.
+// A movement's value at its own cost (where it carries one) and its quantity of no cost.
+inline const QString kOwnCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+inline QString valuedOwn()
+{
+    return QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(kOwnCost, kQuantity);
+}
+inline QString unpricedOwn()
+{
+    return QStringLiteral("(CASE WHEN %1 = 0 THEN %2 ELSE 0 END)").arg(kOwnCost, kQuantity);
+}
+
+// The stock's four figures (?1 the start, ?2 the pharmacy, ?3 the end): each product's kept value and
+// unpriced quantity of its live movements (product_movement_totals) less the movements after the end
+// or of no time give the closing stock, less those of the period too the opening one, so that only
+// the movements after the start are read; the unpriced quantities valued at the product's cost.
 inline QString rawStockFromKeptSql()
 {
     // The movements after the start, and apart those of no time, each read through the pharmacy's
     // movements by creation.
-    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 AS qty, opt.created_at AS at, opt.cost_price AS cost, "
-                                             "(%2) AS capital, (%4) AS counted FROM organization_product_transactions opt WHERE opt.organization_id = ?2 "
-                                             "AND opt.deleted_at IS NULL AND opt.created_at %3")
-                                  .arg(kQuantity, kCapital, QStringLiteral("%1"), kCounted);
-    return QStringLiteral("SELECT SUM((k.balance - COALESCE(m.later, 0) - COALESCE(m.o, 0)) * %1) AS opening, "
-                          "SUM((k.balance - COALESCE(m.later, 0)) * %1) AS closing, SUM(COALESCE(m.own, 0) + COALESCE(m.q, 0) * %1) AS capital_stock, "
-                          "SUM(COALESCE(m.d, 0) * %1) AS count_difference "
+    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 AS v, %2 AS p, opt.created_at AS at, "
+                                             "(%3) AS capital, (%4) AS counted FROM organization_product_transactions opt "
+                                             "INDEXED BY opt_org_created WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at %5")
+                                  .arg(valuedOwn(), unpricedOwn(), kCapital, kCounted, QStringLiteral("%1"));
+    return QStringLiteral("SELECT SUM(k.own_cost_value - COALESCE(m.lv, 0) - COALESCE(m.ov, 0) + (k.unpriced_balance - COALESCE(m.lp, 0) "
+                          "- COALESCE(m.op, 0)) * %1) AS opening, SUM(k.own_cost_value - COALESCE(m.lv, 0) + (k.unpriced_balance - "
+                          "COALESCE(m.lp, 0)) * %1) AS closing, SUM(COALESCE(m.kv, 0) + COALESCE(m.kp, 0) * %1) AS capital_stock, "
+                          "SUM(COALESCE(m.dv, 0) + COALESCE(m.dp, 0) * %1) AS count_difference "
                           "FROM product_movement_totals k JOIN organization_products op ON op.id = k.organization_product_id AND op.deleted_at IS NULL "
-                          "LEFT JOIN (SELECT product, SUM(CASE WHEN at IS NULL OR at > ?3 THEN qty ELSE 0 END) AS later, "
-                          "SUM(CASE WHEN at <= ?3 THEN qty ELSE 0 END) AS o, SUM(CASE WHEN at <= ?3 AND capital "
-                          "AND CAST(COALESCE(cost, 0) AS REAL) <> 0 THEN qty * CAST(cost AS REAL) ELSE 0 END) AS own, "
-                          "SUM(CASE WHEN at <= ?3 AND capital AND CAST(COALESCE(cost, 0) AS REAL) = 0 THEN qty ELSE 0 END) AS q, "
-                          "SUM(CASE WHEN at <= ?3 AND counted THEN qty ELSE 0 END) AS d "
+                          "LEFT JOIN (SELECT product, SUM(CASE WHEN at IS NULL OR at > ?3 THEN v ELSE 0 END) AS lv, "
+                          "SUM(CASE WHEN at IS NULL OR at > ?3 THEN p ELSE 0 END) AS lp, SUM(CASE WHEN at <= ?3 THEN v ELSE 0 END) AS ov, "
+                          "SUM(CASE WHEN at <= ?3 THEN p ELSE 0 END) AS op, SUM(CASE WHEN at <= ?3 AND capital THEN v ELSE 0 END) AS kv, "
+                          "SUM(CASE WHEN at <= ?3 AND capital THEN p ELSE 0 END) AS kp, SUM(CASE WHEN at <= ?3 AND counted THEN v ELSE 0 END) AS dv, "
+                          "SUM(CASE WHEN at <= ?3 AND counted THEN p ELSE 0 END) AS dp "
                           "FROM (%2 UNION ALL %3) GROUP BY product) m ON m.product = k.organization_product_id WHERE k.organization_id = ?2")
         .arg(kCost, movements.arg(QStringLiteral("> ?1")), movements.arg(QStringLiteral("IS NULL")));
 }
 
-// The stock's opening, closing, capital and counts' figures with each end read the cheaper way for a period
-// from the first movements to the last (?1 the start, ?2 the pharmacy, ?3 the end): the opening up
-// over the movements before the start, the closing as each product's kept balance
-// (product_movement_totals) less the movements after the end or of no time, the capital stock as the
-// kept totals of the movements that may stand as capital (product_capital_totals) less those before
-// the start, after the end or of no time; the movements read through the pharmacy's movements by
-// creation, the quantities valued at the product's cost.
+// The stock's four figures with each end read the cheaper way for a period from the first movements
+// to the last (?1 the start, ?2 the pharmacy, ?3 the end): the opening up over the movements before
+// the start, the closing as each product's kept value and unpriced quantity (product_movement_totals)
+// less the movements after the end or of no time, the capital stock and the counts' differences as
+// the kept totals of the movements that may stand as either (product_capital_totals) less those
+// before the start, after the end or of no time; the movements read through the pharmacy's
+// movements by creation, the unpriced quantities valued at the product's cost.
 inline QString rawStockEndsSql()
 {
-    const QString movements = QStringLiteral("SELECT organization_product_id, %1, %2, CASE WHEN %3 AND CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 "
-                                             "THEN -%4 * CAST(opt.cost_price AS REAL) ELSE 0 END, CASE WHEN %3 AND "
-                                             "CAST(COALESCE(opt.cost_price, 0) AS REAL) = 0 THEN -%4 ELSE 0 END, CASE WHEN %6 THEN -%4 ELSE 0 END FROM "
-                                             "organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?2 "
-                                             "AND opt.deleted_at IS NULL AND opt.created_at %5");
-    const QString before = movements.arg(kQuantity, QStringLiteral("0"), kCapitalMark, kQuantity, QStringLiteral("<= ?1"), kCounted);
-    const QString later = QStringLiteral("-") + kQuantity;
-    const QString after = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("> ?3"), kCounted);
-    const QString untimed = movements.arg(QStringLiteral("0"), later, kCapitalMark, kQuantity, QStringLiteral("IS NULL"), kCounted);
+    // Per movement: opening value and quantity, closing, capital, counted.
+    const QString movements = QStringLiteral("SELECT organization_product_id AS product, %1 FROM organization_product_transactions opt "
+                                             "INDEXED BY opt_org_created WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at %2");
+    const QString v = valuedOwn(), p = unpricedOwn();
     const QString capital = QStringLiteral("(stocktaking_id IS NULL OR stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
                                            "AND type = 'primary'))");
     const QString counted = QStringLiteral("stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL "
                                            "AND COALESCE(type, '') <> 'primary')");
-    return QStringLiteral("SELECT SUM(g.o * %1) AS opening, SUM(g.c * %1) AS closing, SUM(g.own + g.q * %1) AS capital_stock, "
-                          "SUM(g.d * %1) AS count_difference FROM "
-                          "(SELECT product, SUM(o) AS o, SUM(c) AS c, SUM(own) AS own, SUM(q) AS q, SUM(d) AS d FROM ("
-                          "SELECT organization_product_id AS product, 0 AS o, balance AS c, 0 AS own, 0 AS q, 0 AS d FROM product_movement_totals "
-                          "WHERE organization_id = ?2 UNION ALL SELECT organization_product_id, 0, 0, CASE WHEN %2 THEN own_cost_value ELSE 0 END, "
-                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END, CASE WHEN %6 THEN quantity ELSE 0 END FROM product_capital_totals "
-                          "WHERE organization_id = ?2 UNION ALL %3 UNION ALL %4 UNION ALL %5) GROUP BY product) g "
+    const auto when = [](const QString &condition, const QString &e) { return QStringLiteral("CASE WHEN %1 THEN -%2 ELSE 0 END").arg(condition, e); };
+    const QString outside = QStringLiteral("0, 0, -%1, -%2, %3, %4, %5, %6")
+                                .arg(v, p, when(kCapitalMark, v), when(kCapitalMark, p), when(kCounted, v), when(kCounted, p));
+    const QString before = movements.arg(QStringLiteral("%1, %2, 0, 0, %3, %4, %5, %6")
+                                             .arg(v, p, when(kCapitalMark, v), when(kCapitalMark, p), when(kCounted, v), when(kCounted, p)),
+                                         QStringLiteral("<= ?1"));
+    return QStringLiteral("SELECT SUM(g.ov + g.op * %1) AS opening, SUM(g.cv + g.cp * %1) AS closing, SUM(g.kv + g.kp * %1) AS capital_stock, "
+                          "SUM(g.dv + g.dp * %1) AS count_difference FROM "
+                          "(SELECT product, SUM(ov) AS ov, SUM(op) AS op, SUM(cv) AS cv, SUM(cp) AS cp, SUM(kv) AS kv, SUM(kp) AS kp, "
+                          "SUM(dv) AS dv, SUM(dp) AS dp FROM ("
+                          "SELECT organization_product_id AS product, 0 AS ov, 0 AS op, own_cost_value AS cv, unpriced_balance AS cp, 0 AS kv, "
+                          "0 AS kp, 0 AS dv, 0 AS dp FROM product_movement_totals WHERE organization_id = ?2 "
+                          "UNION ALL SELECT organization_product_id, 0, 0, 0, 0, CASE WHEN %2 THEN own_cost_value ELSE 0 END, "
+                          "CASE WHEN %2 THEN unpriced_quantity ELSE 0 END, CASE WHEN %3 THEN own_cost_value ELSE 0 END, "
+                          "CASE WHEN %3 THEN unpriced_quantity ELSE 0 END FROM product_capital_totals WHERE organization_id = ?2 "
+                          "UNION ALL %4 UNION ALL %5 UNION ALL %6) GROUP BY product) g "
                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-        .arg(kCost, capital, before, after, untimed, counted);
+        .arg(kCost, capital, counted, before, movements.arg(outside, QStringLiteral("> ?3")), movements.arg(outside, QStringLiteral("IS NULL")));
 }
 
-// The same read up from the first movement for both ends, each movement up to the end read through
-// the pharmacy's movements by creation (none of no time).
+// The same, each movement up to the end read through the pharmacy's movements by creation (none of
+// no time).
 inline QString rawStockUpSql()
 {
     return rawStockSql().replace(QStringLiteral("FROM organization_product_transactions opt WHERE"),
@@ -149,6 +168,13 @@ inline const QString kOpeningRow = QStringLiteral("(description IN ('رصيد ا
 // count adjustments in one statement, the payments' discounts (a supplier's debit rows, a customer's
 // credit rows, opening balances left out) in another, the stock's four figures in one pass, the
 // expenses spread.
+// The day the pharmacy's books open: its creation's day.
+inline QDate booksOpen(const QString &kOrg)
+{
+    const syncdb::Rows rows = raw(QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL"), {kOrg});
+    return rows.isEmpty() ? QDate() : QDate::fromString(rows.first().value(QStringLiteral("created_at")).toString().left(10), Qt::ISODate);
+}
+
 inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateTime &from, const QDateTime &to)
 {
     const QString f = LocalIso::format(from), t = LocalIso::format(to);
@@ -188,7 +214,7 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     // The way that reads the fewest movements (one read by creation costing twice one of the pass),
     // told by about how many lie before, inside and after the period and at no time: the movements
     // with a creation time (a text, at least ''; counted up to 50,000) spread over the days from the first to the last,
-    // those of none counted alike. One pass up to its end, down from the kept balances over the
+    // those of none counted alike. One pass up to its end, down from the kept totals over the
     // movements after its start, both ends apart over the movements outside the period, or up over
     // those before its end.
     const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
@@ -220,6 +246,9 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     expenses.reserve(expenseRows.size());
     for (const syncdb::Row &r : expenseRows)
         expenses << r;
+    const QDate open = booksOpen(kOrg);
+    if (open.isValid())
+        IncomeStatementService::_fromBooksOpening(expenses, open);
     m.expenses = proRatedExpenseTotal(expenses, from, to);
     m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
     m.netProfit = m.netSales - m.costOfGoodsSold + m.stockCountDifference + m.otherIncome + m.cashOver - m.cashShort +
@@ -289,14 +318,11 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
         "COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) AS b FROM employees e JOIN employee_transactions et ON et.employee_id = e.id "
         "AND et.deleted_at IS NULL AND COALESCE(et.created_at, '') <= ?2 WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) "
         "WHERE b > 0.005) AS advances, "
-        "(SELECT SUM(COALESCE(CAST(total AS REAL), 0)) FROM expenses WHERE organization_id = ?1 AND deleted_at IS NULL "
-        "AND (from_date IS NULL OR from_date <= ?2) AND (posted_at IS NULL OR posted_at > ?2)) AS accrued, "
         "(SELECT created_at FROM organizations WHERE id = ?1 AND deleted_at IS NULL) AS created_at"),
         {kOrg, at}).first();
     m.fixedAssets = number(today, "assets");
     m.loans = number(today, "loans");
     m.employeeAdvances = number(today, "advances");
-    m.accruedExpenses = std::max(0.0, number(today, "accrued"));
     const syncdb::Rows partners = raw(QStringLiteral(
         "SELECT p.id, SUM(CASE WHEN c.kind = 'contribution' THEN CAST(c.amount AS REAL) ELSE 0 END) AS contributions, "
         "SUM(CASE WHEN c.kind = 'contribution' AND EXISTS (SELECT 1 FROM ledger_entries le WHERE le.organization_id = ?1 "
@@ -318,17 +344,28 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
     m.inventoryValue = since.closingInventory;
     m.openingStock = since.openingInventory + since.openingCapitalStock;
     m.retainedEarnings = since.netProfit;
-    // Expenses paid by the instant for days after it stand as paid ahead.
-    const syncdb::Rows paidRows = raw(QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? "
-                                                     "AND deleted_at IS NULL AND posted_at IS NOT NULL AND posted_at <= ?"),
-                                      {kOrg, at});
-    QList<QVariantMap> paid;
+    // Expenses paid by the instant for days after it stand as paid ahead; what the result has taken of
+    // those not paid by then is owed. Each read from the day the books open.
+    const syncdb::Rows expenseRows = raw(QStringLiteral("SELECT total, type, from_date, to_date, created_at, posted_at FROM expenses "
+                                                        "WHERE organization_id = ? AND deleted_at IS NULL"),
+                                         {kOrg});
+    QList<QVariantMap> paid, unpaid;
     double paidTotal = 0;
-    for (const syncdb::Row &r : paidRows) {
-        paidTotal += r.value(QStringLiteral("total")).toDouble();
-        paid << r;
+    for (const syncdb::Row &r : expenseRows) {
+        const QVariant posted = r.value(QStringLiteral("posted_at"));
+        if (!posted.isNull() && posted.toString() <= at) {
+            paidTotal += r.value(QStringLiteral("total")).toDouble();
+            paid << r;
+        } else {
+            unpaid << r;
+        }
+    }
+    if (created.isValid()) {
+        IncomeStatementService::_fromBooksOpening(paid, created.date());
+        IncomeStatementService::_fromBooksOpening(unpaid, created.date());
     }
     m.prepaidExpenses = std::max(0.0, paidTotal - proRatedExpenseTotal(paid, std::nullopt, asOf));
+    m.accruedExpenses = std::max(0.0, proRatedExpenseTotal(unpaid, std::nullopt, asOf));
     m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
                     m.prepaidExpenses + m.fixedAssets;
     m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;

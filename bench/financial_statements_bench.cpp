@@ -138,7 +138,7 @@ void serviceFigures(const QDateTime &monthFrom, const QDateTime &monthTo, const 
         std::fprintf(stderr, "  plan: %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
     timeFigure(QStringLiteral("stock of one month, one row per movement joined"), sizeText(), benchRuns(3),
                [&](int) { benchmark::DoNotOptimize(raw(rawStockPerMovementSql(), bounds).size()); });
-    // The screen opens on the current month: its stock reads the kept balances and the month's movements.
+    // The screen opens on the current month: its stock reads the movements up to the month's end.
     const std::pair<QDateTime, QDateTime> thisMonth = IncomeStatementScreen::thisMonth(Clock::now().date());
     timeFigure(QStringLiteral("IncomeStatementService.compute, this month (the screen's first period)"), sizeText(), runs,
                [&](int) { benchmark::DoNotOptimize(wait(IncomeStatementService().compute(kOrg, thisMonth.first, thisMonth.second)).netProfit); });

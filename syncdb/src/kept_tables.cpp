@@ -313,10 +313,19 @@ const PartyTotals &customerBalances()
   return d;
 }
 
+// A movement's own cost (none, blank or not a number counting as nought) and its signed quantity
+// as its balance counts it.
+const std::string kMovementOwnCost = "CAST(COALESCE(R.cost_price, 0) AS REAL)";
+const std::string kMovementBalance = "(CASE R.type WHEN 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) "
+                                     "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)";
+
 // Each product record's live movements per pharmacy: what came in, what went out, the balance and
 // how many movements there are, each with the movement reports' own expression (a movement of
 // another type counts, with no quantity), so that an all-time figure reads a row per record
-// instead of every movement since the first.
+// instead of every movement since the first. The balance is also kept as the value of the
+// movements at their own cost where they carry one and the quantity of those that carry none
+// (valued at the product's cost when read), so that the stock's value at an instant near now is
+// the kept value less that of the few movements after it.
 const PartyTotals &productMovementTotals()
 {
   static const PartyTotals d{
@@ -328,8 +337,10 @@ const PartyTotals &productMovementTotals()
        {"outgoing", "CASE WHEN R.type = 'out' THEN CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END"},
        {"balance", "(CASE R.type WHEN 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) "
                    "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)"},
+       {"own_cost_value", "CASE WHEN " + kMovementOwnCost + " <> 0 THEN " + kMovementBalance + " * " + kMovementOwnCost + " ELSE 0 END"},
+       {"unpriced_balance", "CASE WHEN " + kMovementOwnCost + " = 0 THEN " + kMovementBalance + " ELSE 0 END"},
        {"movements", "1"}},
-      {"organization_id", "organization_product_id", "deleted_at", "type", "quantity"},
+      {"organization_id", "organization_product_id", "deleted_at", "type", "quantity", "cost_price"},
       "organization_id",
       {}};
   return d;
@@ -381,7 +392,6 @@ const PartyTotals &productExpiryDates()
 // the pharmacy's creation reads a row per record instead of every movement since the first.
 const std::string kMovementQuantity = "(CASE R.type WHEN 'in' THEN CAST(R.quantity AS REAL) WHEN 'out' THEN -CAST(R.quantity AS REAL) "
                                       "ELSE 0 END)";
-const std::string kMovementOwnCost = "CAST(COALESCE(R.cost_price, 0) AS REAL)";
 
 const PartyTotals &productCapitalTotals()
 {

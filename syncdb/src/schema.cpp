@@ -317,9 +317,10 @@ const std::vector<Table> &kaveloSchema()
      true},
     // Kept by triggers on organization_product_transactions: each product record's live incoming,
     // outgoing, balance and number of movements per pharmacy (its balances over every pharmacy read
-    // from the record's index alone).
+    // from the record's index alone), and the balance's value at the movements' own costs and the
+    // quantity of those without one.
     {"product_movement_totals",
-     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}},
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}, {"own_cost_value", T::Real}, {"unpriced_balance", T::Real}},
      {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}},
       {"product_movement_totals_record", {{"organization_product_id", false}, {"balance", false}}}},
      true},

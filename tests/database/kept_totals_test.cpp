@@ -124,12 +124,16 @@ Totals scannedMovements(syncdb::Database &db)
         "TOTAL(CASE WHEN type = 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) ELSE 0 END) AS incoming, "
         "TOTAL(CASE WHEN type = 'out' THEN CAST(COALESCE(quantity, '0') AS REAL) ELSE 0 END) AS outgoing, "
         "TOTAL(CASE type WHEN 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) "
-        "ELSE 0 END) AS balance, COUNT(*) AS movements FROM organization_product_transactions "
+        "ELSE 0 END) AS balance, COUNT(*) AS movements, "
+        "TOTAL(CASE WHEN CAST(COALESCE(cost_price, 0) AS REAL) <> 0 THEN CAST(COALESCE(cost_price, 0) AS REAL) * (CASE type "
+        "WHEN 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) END) END) AS own_value, "
+        "TOTAL(CASE WHEN CAST(COALESCE(cost_price, 0) AS REAL) = 0 THEN (CASE type WHEN 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) "
+        "WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) END) END) AS unpriced FROM organization_product_transactions "
         "WHERE deleted_at IS NULL AND organization_id IS NOT NULL GROUP BY organization_id, organization_product_id"));
     for (const syncdb::Row &r : rows)
         add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
             {r.value("incoming").toDouble(), r.value("outgoing").toDouble(), r.value("balance").toDouble(),
-             r.value("movements").toDouble()});
+             r.value("movements").toDouble(), r.value("own_value").toDouble(), r.value("unpriced").toDouble()});
     return out;
 }
 
@@ -212,18 +216,34 @@ QVariantList randomMovement(syncdb::Database &, QRandomGenerator &rng)
             QStringLiteral("2026-01-01T10:00:00.000")};
 }
 
+// A movement's own cost: none, nought, blank, not a number or a price.
+QVariant randomCost(QRandomGenerator &rng)
+{
+    static const QStringList costs{"2.5", "0", "", "x", "7"};
+    return sometimes(rng, 4, QVariant(), costs.at(rng.bounded(costs.size())));
+}
+
+// A movement with a cost of its own now and then.
+QVariantList randomPricedMovement(syncdb::Database &db, QRandomGenerator &rng)
+{
+    QVariantList row = randomMovement(db, rng);
+    row << randomCost(rng);
+    return row;
+}
+
 const KeptCase &movementCase()
 {
     static const KeptCase c{
         "product_movement_totals",
         {"organization_id", "organization_product_id"},
-        {"incoming", "outgoing", "balance", "movements"},
+        {"incoming", "outgoing", "balance", "movements", "own_cost_value", "unpriced_balance"},
         &scannedMovements,
         {{QStringLiteral("organization_product_transactions"),
-          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at"},
-          &randomMovement,
+          {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", "cost_price"},
+          &randomPricedMovement,
           {"UPDATE organization_product_transactions SET quantity = CAST(CAST(COALESCE(quantity, '1') AS REAL) + 1.5 AS TEXT) WHERE id = ?",
            "UPDATE organization_product_transactions SET type = CASE type WHEN 'in' THEN 'out' ELSE 'in' END WHERE id = ?",
+           "UPDATE organization_product_transactions SET cost_price = CASE WHEN cost_price IS NULL THEN '3' END WHERE id = ?",
            "UPDATE organization_product_transactions SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END "
            "WHERE id = ?",
            "UPDATE organization_product_transactions SET organization_product_id = 'rec99', organization_id = 'org1' WHERE id = ?",
@@ -259,11 +279,10 @@ Totals scannedCapitalMovements(syncdb::Database &db)
 QVariantList randomCapitalMovement(syncdb::Database &db, QRandomGenerator &rng)
 {
     static const QStringList notes{"[رأس مال] بضاعة", "[opening", "Sale", "[x]", ""};
-    static const QStringList costs{"2.5", "0", "", "x", "7"};
     QVariantList row = randomMovement(db, rng);
     row << sometimes(rng, 3, QStringLiteral("st%1").arg(rng.bounded(3))) << sometimes(rng, 6, QStringLiteral("tr1"))
         << sometimes(rng, 6, QStringLiteral("ct1")) << sometimes(rng, 5, QVariant(), notes.at(rng.bounded(notes.size())))
-        << sometimes(rng, 4, QVariant(), costs.at(rng.bounded(costs.size())));
+        << randomCost(rng);
     return row;
 }
 
@@ -855,7 +874,7 @@ void expectEqualAfterAKill(const KeptCase &c)
 
 // A file last opened by a build that kept the totals by another rule (here: a trigger of it missing
 // while rows were written, and the kept figures off) has them made again from the rows.
-void expectMadeAgainAfterAnotherRule(const KeptCase &c, const QString &dropped, const QString &spoiled)
+void expectMadeAgainAfterAnotherRule(const KeptCase &c, const QString &dropped, const QStringList &spoiled)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("rule.db");
@@ -867,7 +886,8 @@ void expectMadeAgainAfterAnotherRule(const KeptCase &c, const QString &dropped, 
         for (int k = 0; k < 5; ++k)
             localWrites(db, c, rng, next);
         awaitTask(db.execute(QStringLiteral("DROP TRIGGER ") + dropped));
-        awaitTask(db.execute(spoiled));
+        for (const QString &statement : spoiled)
+            awaitTask(db.execute(statement));
         for (int k = 0; k < 5; ++k)
             localWrites(db, c, rng, next);
         awaitTask(db.close());
@@ -893,7 +913,15 @@ TEST(ProductMovementTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
 TEST(ProductMovementTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     expectMadeAgainAfterAnotherRule(movementCase(), QStringLiteral("product_movement_totals_insert"),
-                                    QStringLiteral("UPDATE product_movement_totals SET balance = balance + 7"));
+                                    {QStringLiteral("UPDATE product_movement_totals SET balance = balance + 7, own_cost_value = own_cost_value + 3, "
+                                                    "unpriced_balance = unpriced_balance - 2")});
+    // A file of the rule before the balance's value was kept: the columns are added and filled.
+    expectMadeAgainAfterAnotherRule(movementCase(), QStringLiteral("product_movement_totals_insert"),
+                                    {QStringLiteral("DROP TRIGGER product_movement_totals_update"),
+                                     QStringLiteral("DROP TRIGGER product_movement_totals_delete"),
+                                     QStringLiteral("DROP TABLE product_movement_totals"),
+                                     QStringLiteral("CREATE TABLE product_movement_totals(id TEXT PRIMARY KEY NOT NULL, organization_id TEXT, "
+                                                    "organization_product_id TEXT, incoming REAL, outgoing REAL, balance REAL, movements INTEGER)")});
 }
 
 TEST(ProductSaleTotals, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
@@ -910,7 +938,7 @@ TEST(ProductSaleTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
 TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     expectMadeAgainAfterAnotherRule(saleCase(), QStringLiteral("product_sale_totals_line_insert"),
-                                    QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7"));
+                                    {QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7")});
 }
 
 TEST(ProductLastSaleDays, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
@@ -928,9 +956,9 @@ TEST(ProductLastSaleDays, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
 TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_last_sale_days_update"),
-                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
+                                    {QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'")});
     expectMadeAgainAfterAnotherRule(lastSaleCase(), QStringLiteral("product_sale_totals_line_insert"),
-                                    QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'"));
+                                    {QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'")});
 }
 
 // The other kept totals: each customer's balance, the day figures of both ledgers, each recording
@@ -953,7 +981,7 @@ TEST_P(OtherKeptTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     const QString table = QString::fromUtf8(GetParam()->table);
     expectMadeAgainAfterAnotherRule(*GetParam(), table + QStringLiteral("_insert"),
-                                    QStringLiteral("UPDATE %1 SET %2 = %2 + 7").arg(table, GetParam()->figures.first()));
+                                    {QStringLiteral("UPDATE %1 SET %2 = %2 + 7").arg(table, GetParam()->figures.first())});
 }
 
 std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)

@@ -180,14 +180,14 @@ TEST_F(FinancialStatementsTest, IncomeStatementOfAPeriod)
     EXPECT_MONEY(m.netPurchases, 500);
     EXPECT_MONEY(m.openingInventory, 510);
     EXPECT_MONEY(m.openingCapitalStock, 40);
-    EXPECT_MONEY(m.closingInventory, 460);
-    EXPECT_MONEY(m.costOfGoodsSold, 590);
-    EXPECT_MONEY(m.grossProfit, 210);
+    EXPECT_MONEY(m.closingInventory, 450); // the primary count's 10 held at their own 4
+    EXPECT_MONEY(m.costOfGoodsSold, 600);
+    EXPECT_MONEY(m.grossProfit, 200);
     EXPECT_MONEY(m.otherIncome, 25);
     EXPECT_MONEY(m.cashOver, 12);
     EXPECT_MONEY(m.cashShort, 35.5);
     EXPECT_MONEY(m.expenses, 100);
-    EXPECT_MONEY(m.netProfit, 111.5);
+    EXPECT_MONEY(m.netProfit, 101.5);
 
     const IncomeStatementModel empty =
         awaitTask(IncomeStatementService().compute(kOrg, at("2020-01-01T00:00:00"), at("2020-01-31T23:59:59")));
@@ -374,8 +374,12 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
         EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
         EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))
             << qPrintable(way + plan);
+        if (!reads.openingDown && !reads.closingDown && !reads.periodFromKept) {
+            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
+            EXPECT_TRUE(plan.contains("USING INDEX opt_org_created (organization_id=? AND created_at<?)")) << qPrintable(plan);
+        }
     }
-    // The kept balances less the movements after the start: only those are read.
+    // The kept totals less the movements after the start: only those are read.
     StockReads down;
     down.openingDown = down.closingDown = true;
     const auto [keptSql, keptParams] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, down);
@@ -456,28 +460,25 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     EXPECT_EQ(spansPlan.count("COVERING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(spansPlan);
 }
 
-// The stock's four figures as one pass over every movement up to the end: what the kept balances
-// less the later movements must give.
+// The stock's four figures from every movement up to the end, one row per movement: each at its own
+// cost, the product's cost standing in for the movements of none.
 static std::pair<QString, QVariantList> stockByEveryMovement(const QString &organization, const QString &from, const QString &to)
 {
     const QString q = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
                                      "-CAST(opt.quantity AS REAL) ELSE 0 END)");
-    const QString cost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
     const QString own = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    const QString value = QStringLiteral("(%1 * CASE WHEN %2 <> 0 THEN %2 ELSE COALESCE(op.avg_cost_price, op.cost_price, 0) END)").arg(q, own);
     const QString capital = QStringLiteral(
         "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
         "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
         "AND INSTR(opt.description, ']') > 0) OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
     const QString counted = QStringLiteral("opt.created_at > ?1 AND opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE "
                                            "deleted_at IS NULL AND COALESCE(type, '') <> 'primary')");
-    return {QStringLiteral("SELECT SUM(g.o * %2) AS opening, SUM(g.c * %2) AS closing, SUM(g.own + g.q * %2) AS capital_stock, "
-                           "SUM(g.n * %2) AS count_difference FROM (SELECT organization_product_id AS product, "
-                           "SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS o, SUM(%1) AS c, "
-                           "SUM(CASE WHEN %3 AND %5 <> 0 THEN %1 * %5 ELSE 0 END) AS own, SUM(CASE WHEN %3 AND %5 = 0 THEN %1 ELSE 0 END) AS q, "
-                           "SUM(CASE WHEN %4 THEN %1 ELSE 0 END) AS n FROM organization_product_transactions opt "
-                           "WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3 GROUP BY organization_product_id) g "
-                           "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-                .arg(q, cost, capital, counted, own),
+    return {QStringLiteral("SELECT SUM(CASE WHEN opt.created_at <= ?1 THEN %1 ELSE 0 END) AS opening, SUM(%1) AS closing, "
+                           "SUM(CASE WHEN %2 THEN %1 ELSE 0 END) AS capital_stock, SUM(CASE WHEN %3 THEN %1 ELSE 0 END) AS count_difference "
+                           "FROM organization_product_transactions opt JOIN organization_products op ON op.id = opt.organization_product_id "
+                           "AND op.deleted_at IS NULL WHERE opt.organization_id = ?2 AND opt.deleted_at IS NULL AND opt.created_at <= ?3")
+                .arg(value, capital, counted),
             {from, organization, to}};
 }
 

@@ -90,7 +90,7 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.loans = co_await _loansAt(organizationId, asOfIso);
     const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId, asOfIso);
     m.employeeAdvances = std::isfinite(advances) ? advances : 0.0;
-    m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOfIso));
+    m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOf));
     m.prepaidExpenses = co_await IncomeStatementService::_prepaidExpenses(organizationId, asOf);
 
     m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
@@ -205,17 +205,11 @@ QCoro::Task<double> BalanceSheetService::_loansAt(QString organizationId, QStrin
     co_return firstValue(rows, "total");
 }
 
-QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QString asOfIso)
+QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QDateTime asOf)
 {
-    QVariantList params;
-    params << organizationId << asOfIso << asOfIso;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT COALESCE(SUM(COALESCE(CAST(total AS REAL), 0)), 0) AS total FROM expenses "
-                       "WHERE organization_id = ? AND deleted_at IS NULL AND (from_date IS NULL OR from_date <= ?) "
-                       "AND (posted_at IS NULL OR posted_at > ?)"),
-        params);
-    co_return firstValue(rows, "total");
+    // What the result has taken of the expenses not yet paid, so that the sheet meets on every day of
+    // a window: an unpaid month's rent owes the days run, the whole once the month is over.
+    co_return co_await IncomeStatementService::_accruedExpenses(organizationId, asOf);
 }
 
 QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId,
@@ -273,13 +267,7 @@ QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFrom
 
 QCoro::Task<std::optional<QDateTime>> BalanceSheetService::_organizationCreatedAt(QString organizationId)
 {
-    QVariantList params;
-    params << organizationId;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr, QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return RowValues::parseIsoLocalValue(rows.first().value(QStringLiteral("created_at")));
+    co_return co_await IncomeStatementService::_organizationCreatedAt(organizationId);
 }
 
 QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m)

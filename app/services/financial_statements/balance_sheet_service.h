@@ -44,7 +44,8 @@ struct BalanceSheetModel {
 };
 
 // Builds the sheet from the local database on every call; no state. Fixed assets are today's values
-// whatever the instant; stock is valued at the current cost.
+// whatever the instant; stock is valued at the cost its movements carry, as the income statement
+// values it.
 class BalanceSheetService {
 public:
     QCoro::Task<BalanceSheetModel> compute(QDateTime asOf, QString organizationId);
@@ -80,7 +81,7 @@ private:
                                                 std::optional<QString> kind = std::nullopt);
     static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
     static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
-    static QCoro::Task<double> _accruedExpenses(QString organizationId, QString asOfIso);
+    static QCoro::Task<double> _accruedExpenses(QString organizationId, QDateTime asOf);
     // The loans owed at the instant: today's outstanding of those taken by then, plus what was repaid after it.
     static QCoro::Task<double> _loansAt(QString organizationId, QString asOfIso);
     // The stock at the instant, the opening stock and the retained earnings, from the statement since

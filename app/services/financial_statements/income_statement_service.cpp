@@ -10,6 +10,7 @@
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,10 +186,10 @@ QString signedBy(int sign, const QString &expression)
     return sign == 0 ? QStringLiteral("0") : sign > 0 ? expression : QStringLiteral("-") + expression;
 }
 
-// How each span's movements count in the opening and closing quantities and in the period's
-// figures, read the given way: an end read up adds the movements before it, one read down takes the
-// later ones from the kept balance; the period's figures are its own movements', or the kept totals'
-// less those of the movements outside it.
+// How each span's movements count in the opening and closing stock and in the period's figures,
+// read the given way: an end read up adds the movements before it, one read down takes the later
+// ones from the kept totals; the period's figures are its own movements', or the kept totals' less
+// those of the movements outside it.
 struct SpanSigns {
     int opening = 0, closing = 0, period = 0;
     bool read() const { return opening != 0 || closing != 0 || period != 0; }
@@ -203,17 +204,22 @@ SpanSigns signsOf(MovementSpan span, const StockReads &reads)
     s.period = reads.periodFromKept ? (span == spanDuring ? 0 : -1) : (span == spanDuring ? 1 : 0);
     return s;
 }
+
+// Of the figures each per-product row gives, their value at their own cost and their quantity of no
+// cost, in the order the rows give them.
+const QString kFigures[] = {QStringLiteral("opening"), QStringLiteral("closing"), QStringLiteral("capital"), QStringLiteral("counted")};
 } // namespace
 
 std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStatement(const QString &organizationId, const QString &fromIso,
                                                                                  const QString &toIso, StockReads reads)
 {
-    // Each product's quantities are summed first and then valued once, at its current cost. Capital
+    // Each movement counts at the cost it carries, the cost it stood at when it was made: a purchase at
+    // its price, a sale or a count at the cost then. The movements of no cost of their own (none or 0)
+    // are summed as a quantity per product and valued once, at the product's current cost. Capital
     // stock: a primary stocktaking's movements, a movement of no stocktaking and no transfer whose
     // description is a bracketed note, or goods received from or sent to another branch of the chain
-    // (no purchase nor sale of this pharmacy); valued at its own cost when it has one, else at the
-    // product's. A count's difference: the movements of a stocktaking of another type, at the
-    // product's cost. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
+    // (no purchase nor sale of this pharmacy). A count's difference: the movements of a stocktaking of
+    // another type. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
     // types, ?6 the primary stocktaking's type. A start after the end is the end: no period.
     const QString quantity =
         QStringLiteral("(CASE WHEN opt.type = ?4 THEN CAST(opt.quantity AS REAL) WHEN opt.type = ?5 THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
@@ -225,68 +231,89 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                 .arg(primary);
     const QString counted = QStringLiteral("opt.stocktaking_id IN ") + counts;
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    // A movement's part of the capital stock (at its own cost, or as a quantity at the product's) and
-    // of the counts' differences; `period` is the condition of the movements of the period.
-    const auto periodFigures = [&](const QString &period, int sign) {
-        return QStringLiteral("%1 AS capital_at_own_cost, %2 AS capital_quantity, %3 AS counted_quantity")
-            .arg(signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 <> 0 THEN %4 * %3 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
-                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 AND %3 = 0 THEN %4 ELSE 0 END)").arg(period, capital, ownCost, quantity)),
-                 signedBy(sign, QStringLiteral("(CASE WHEN %1 AND %2 THEN %3 ELSE 0 END)").arg(period, counted, quantity)));
-    };
     const QString start = fromIso > toIso ? toIso : fromIso;
     QString perProduct;
-    if (reads.wholePass) {
-        // Every movement up to the end, in product order in their creation index, which holds every
-        // column read here.
-        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
-                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
-                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM ("
-                                    "SELECT opt.organization_product_id AS product, CASE WHEN opt.created_at > ?1 THEN 0 ELSE %1 END AS opening_quantity, "
-                                    "%1 AS closing_quantity, %2 FROM organization_product_transactions opt INDEXED BY opt_op_created "
-                                    "WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2) m "
-                                    "GROUP BY m.product")
-                         .arg(quantity, periodFigures(QStringLiteral("opt.created_at > ?1"), 1));
+    if (reads.wholePass || !(reads.openingDown || reads.closingDown || reads.periodFromKept)) {
+        // A figure of the movements the condition keeps: their value at their own cost, and the
+        // quantity of those without one.
+        const auto figure = [&](const QString &condition, const QString &name) {
+            return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4_value, "
+                                  "SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4_quantity")
+                .arg(condition, ownCost, quantity, name);
+        };
+        // Every movement up to the end: in product order through the index by product and creation,
+        // which holds every column read here, or a range of the pharmacy's movements by creation.
+        const QString index = reads.wholePass ? QStringLiteral("opt_op_created") : QStringLiteral("opt_org_created");
+        perProduct = QStringLiteral("SELECT opt.organization_product_id AS product, %1, %2, %3, %4 FROM organization_product_transactions opt "
+                                    "INDEXED BY %5 WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2 "
+                                    "GROUP BY opt.organization_product_id")
+                         .arg(figure(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opening")),
+                              figure(QStringLiteral("1"), QStringLiteral("closing")),
+                              figure(QStringLiteral("opt.created_at > ?1 AND ") + capital, QStringLiteral("capital")),
+                              figure(QStringLiteral("opt.created_at > ?1 AND ") + counted, QStringLiteral("counted")), index);
     } else {
+        // The kept totals and the movements of the spans each figure needs, as rows of the eight
+        // figures (kFigures, each a value and a quantity), summed per product.
+        const auto row = [](const QString &product, const QStringList &figures, const QString &from) {
+            QStringList columns{product + QStringLiteral(" AS product")};
+            for (int i = 0; i < 4; ++i)
+                columns << figures.at(2 * i) + QStringLiteral(" AS %1_value").arg(kFigures[i])
+                        << figures.at(2 * i + 1) + QStringLiteral(" AS %1_quantity").arg(kFigures[i]);
+            return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
+        };
+        const QString zero = QStringLiteral("0");
         QStringList parts;
         const int keptOpening = reads.openingDown ? 1 : 0, keptClosing = reads.closingDown ? 1 : 0;
         if (keptOpening || keptClosing)
-            parts << QStringLiteral("SELECT k.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, "
-                                    "0 AS capital_at_own_cost, 0 AS capital_quantity, 0 AS counted_quantity "
-                                    "FROM product_movement_totals k WHERE k.organization_id = ?3")
-                         .arg(signedBy(keptOpening, QStringLiteral("k.balance")), signedBy(keptClosing, QStringLiteral("k.balance")));
-        if (reads.periodFromKept)
-            parts << QStringLiteral("SELECT c.organization_product_id AS product, 0 AS opening_quantity, 0 AS closing_quantity, "
-                                    "CASE WHEN %1 THEN c.own_cost_value ELSE 0 END AS capital_at_own_cost, "
-                                    "CASE WHEN %1 THEN c.unpriced_quantity ELSE 0 END AS capital_quantity, "
-                                    "CASE WHEN %2 THEN c.quantity ELSE 0 END AS counted_quantity "
-                                    "FROM product_capital_totals c WHERE c.organization_id = ?3")
-                         .arg(QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary),
-                              QStringLiteral("c.stocktaking_id IN ") + counts);
+            parts << row(QStringLiteral("k.organization_product_id"),
+                         {signedBy(keptOpening, QStringLiteral("k.own_cost_value")), signedBy(keptOpening, QStringLiteral("k.unpriced_balance")),
+                          signedBy(keptClosing, QStringLiteral("k.own_cost_value")), signedBy(keptClosing, QStringLiteral("k.unpriced_balance")),
+                          zero, zero, zero, zero},
+                         QStringLiteral("product_movement_totals k WHERE k.organization_id = ?3"));
+        if (reads.periodFromKept) {
+            const QString isCapital = QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary);
+            const QString isCounted = QStringLiteral("c.stocktaking_id IN ") + counts;
+            const QString when = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END");
+            parts << row(QStringLiteral("c.organization_product_id"),
+                         {zero, zero, zero, zero, when.arg(isCapital, QStringLiteral("c.own_cost_value")),
+                          when.arg(isCapital, QStringLiteral("c.unpriced_quantity")), when.arg(isCounted, QStringLiteral("c.own_cost_value")),
+                          when.arg(isCounted, QStringLiteral("c.unpriced_quantity"))},
+                         QStringLiteral("product_capital_totals c WHERE c.organization_id = ?3"));
+        }
+        const QString value = QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(ownCost, quantity);
+        const QString unpriced = QStringLiteral("(CASE WHEN %1 = 0 THEN %2 ELSE 0 END)").arg(ownCost, quantity);
+        const auto of = [](const QString &condition, const QString &expression) {
+            return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(condition, expression);
+        };
         for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed}) {
             const SpanSigns signs = signsOf(span, reads);
             if (!signs.read() || (span == spanDuring && start == toIso))
                 continue;
-            parts << QStringLiteral("SELECT opt.organization_product_id AS product, %1 AS opening_quantity, %2 AS closing_quantity, %3 "
-                                    "FROM organization_product_transactions opt "
-                                    "INDEXED BY opt_org_created WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND %4")
-                         .arg(signedBy(signs.opening, quantity), signedBy(signs.closing, quantity), periodFigures(QStringLiteral("1"), signs.period),
-                              kSpanCondition[span]);
+            parts << row(QStringLiteral("opt.organization_product_id"),
+                         {signedBy(signs.opening, value), signedBy(signs.opening, unpriced), signedBy(signs.closing, value),
+                          signedBy(signs.closing, unpriced), signedBy(signs.period, of(capital, value)),
+                          signedBy(signs.period, of(capital, unpriced)), signedBy(signs.period, of(counted, value)),
+                          signedBy(signs.period, of(counted, unpriced))},
+                         QStringLiteral("organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?3 "
+                                        "AND opt.deleted_at IS NULL AND ") +
+                             kSpanCondition[span]);
         }
-        perProduct = QStringLiteral("SELECT m.product AS product, SUM(m.opening_quantity) AS opening_quantity, SUM(m.closing_quantity) "
-                                    "AS closing_quantity, SUM(m.capital_at_own_cost) AS capital_at_own_cost, SUM(m.capital_quantity) "
-                                    "AS capital_quantity, SUM(m.counted_quantity) AS counted_quantity FROM (%1) m GROUP BY m.product")
-                         .arg(parts.join(QStringLiteral(" UNION ALL ")));
+        QStringList sums;
+        for (const QString &f : kFigures)
+            sums << QStringLiteral("SUM(m.%1_value) AS %1_value, SUM(m.%1_quantity) AS %1_quantity").arg(f);
+        perProduct = QStringLiteral("SELECT m.product AS product, %1 FROM (%2) m GROUP BY m.product")
+                         .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
     }
-    const QString sql = QStringLiteral("SELECT COALESCE(SUM(g.opening_quantity * %1), 0) AS opening, "
-                                       "COALESCE(SUM(g.closing_quantity * %1), 0) AS closing, "
-                                       "COALESCE(SUM(g.capital_at_own_cost + g.capital_quantity * %1), 0) AS capital_stock, "
-                                       "COALESCE(SUM(g.counted_quantity * %1), 0) AS count_difference FROM (%2) g "
-                                       "JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-                            .arg(kProductCost, perProduct);
+    const QString valued = QStringLiteral("COALESCE(SUM(g.%1_value + g.%1_quantity * %2), 0) AS %3");
+    const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM (%5) g JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
+                            .arg(valued.arg(QStringLiteral("opening"), kProductCost, QStringLiteral("opening")),
+                                 valued.arg(QStringLiteral("closing"), kProductCost, QStringLiteral("closing")),
+                                 valued.arg(QStringLiteral("capital"), kProductCost, QStringLiteral("capital_stock")),
+                                 valued.arg(QStringLiteral("counted"), kProductCost, QStringLiteral("count_difference")), perProduct);
     QVariantList params;
     params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
-    // A way that reads no capital nor count binds no stocktaking's type.
-    while (!params.isEmpty() && !sql.contains(QLatin1Char('?') + QString::number(params.size())))
+    // A way that reads no stocktaking binds no type: as many values as the statement names.
+    while (!params.isEmpty() && !sql.contains(QStringLiteral("?%1").arg(params.size())))
         params.removeLast();
     return {sql, params};
 }
@@ -330,7 +357,8 @@ MovementSpans IncomeStatementService::_movementSpans(const QString &firstIso, co
 StockReads IncomeStatementService::_cheapestStockReads(const MovementSpans &spans)
 {
     const double counts[] = {spans.before, spans.during, spans.after, spans.untimed};
-    // The whole pass reads every movement's index entry, at about half the cost of one read by creation.
+    // The whole pass reads every movement's index entry, at about half the cost of one read by
+    // creation, which reads only the spans the way needs.
     StockReads best;
     best.wholePass = true;
     double least = spans.before + spans.during + spans.after + spans.untimed;
@@ -381,18 +409,49 @@ QCoro::Task<double> IncomeStatementService::_inventoryValueAt(QString organizati
     co_return bounds.closing;
 }
 
+void IncomeStatementService::_fromBooksOpening(QList<QVariantMap> &rows, const QDate &booksOpen)
+{
+    const QString fromDate = QStringLiteral("from_date"), toDate = QStringLiteral("to_date"), type = QStringLiteral("type");
+    for (QVariantMap &row : rows) {
+        std::optional<QDate> startDay = _parseDay(row.value(fromDate));
+        if (!startDay)
+            startDay = _parseDay(row.value(QStringLiteral("created_at")));
+        if (!startDay || !(*startDay < booksOpen))
+            continue;
+        const ExpenseAccrualWindow window =
+            expenseAccrualWindowOfDays(*startDay, _parseDay(row.value(toDate)), RowValues::toText(row.value(type)));
+        const QDate end = std::max(window.end.date(), booksOpen);
+        row.insert(fromDate, booksOpen.toString(Qt::ISODate));
+        row.insert(toDate, end.toString(Qt::ISODate));
+        row.insert(type, QStringLiteral("custom"));
+    }
+}
+
+QCoro::Task<std::optional<QDateTime>> IncomeStatementService::_organizationCreatedAt(QString organizationId)
+{
+    QVariantList params;
+    params << organizationId;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr, QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL LIMIT 1"), params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowValues::parseIsoLocalValue(rows.first().value(QStringLiteral("created_at")));
+}
+
 namespace {
 struct Spread {
     double paid = 0;  // Σ total of the rows
     double spread = 0; // the part of it the period recognises
 };
 
-// The expenses the query gives (total, type, from_date, to_date, created_at), spread over the period off
-// the UI thread, where the rows are also let go: a pharmacy's years of expenses take tens of milliseconds.
-QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::optional<QDateTime> periodFrom, QDateTime periodTo)
+// The expenses the query gives (total, type, from_date, to_date, created_at), each over the days of its
+// window from the day the pharmacy's books open, spread over the period off the UI thread, where the
+// rows are also let go: a pharmacy's years of expenses take tens of milliseconds.
+QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::optional<QDateTime> periodFrom, QDateTime periodTo,
+                                   std::optional<QDate> booksOpen)
 {
     syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
-    QFuture<Spread> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo]() mutable {
+    QFuture<Spread> spreading = QtConcurrent::run([rows = std::move(rows), periodFrom, periodTo, booksOpen]() mutable {
         QList<QVariantMap> list;
         list.reserve(rows.size());
         Spread s;
@@ -401,6 +460,8 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
             list << std::move(row);
         }
         rows.clear();
+        if (booksOpen)
+            IncomeStatementService::_fromBooksOpening(list, *booksOpen);
         s.spread = proRatedExpenseTotal(list, periodFrom, periodTo);
         return s;
     });
@@ -414,22 +475,41 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
 
 const QString kExpenseRows =
     QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+
+QCoro::Task<std::optional<QDate>> booksOpenDay(QString organizationId)
+{
+    const std::optional<QDateTime> created = co_await IncomeStatementService::_organizationCreatedAt(organizationId);
+    co_return created ? std::optional<QDate>(created->date()) : std::nullopt;
+}
+
+// The expenses the condition keeps (binding the instant), spread up to the instant.
+QCoro::Task<Spread> spreadUpTo(QString organizationId, QDateTime asOf, QString condition)
+{
+    QVariantList params;
+    params << organizationId << LocalIso::format(asOf);
+    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
+    co_return co_await spreadExpenses(kExpenseRows + condition, params, std::nullopt, asOf, booksOpen);
+}
 } // namespace
 
 QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
 {
     QVariantList params;
     params << organizationId;
-    const Spread s = co_await spreadExpenses(kExpenseRows, params, periodFrom, periodTo);
+    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
+    const Spread s = co_await spreadExpenses(kExpenseRows, params, periodFrom, periodTo, booksOpen);
     co_return s.spread;
 }
 
 QCoro::Task<double> IncomeStatementService::_prepaidExpenses(QString organizationId, QDateTime asOf)
 {
-    QVariantList params;
-    params << organizationId << LocalIso::format(asOf);
-    const Spread s = co_await spreadExpenses(kExpenseRows + QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"), params,
-                                             std::nullopt, asOf);
+    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"));
     const double ahead = s.paid - s.spread;
     co_return ahead > 0 ? ahead : 0.0;
+}
+
+QCoro::Task<double> IncomeStatementService::_accruedExpenses(QString organizationId, QDateTime asOf)
+{
+    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND (posted_at IS NULL OR posted_at > ?)"));
+    co_return s.spread;
 }

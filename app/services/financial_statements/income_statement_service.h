@@ -2,8 +2,10 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <optional>
 #include <utility>
@@ -56,10 +58,12 @@ struct MovementSpans {
 };
 
 // How the stock of a period is read: each end up over the movements before it, or down from the
-// kept balances (product_movement_totals) less the movements after it; the capital stock and the
-// counts' differences from the period's own movements, or from the kept totals of the movements that
-// may stand as either (product_capital_totals) less those outside the period; or everything in one
-// pass over every movement up to the end, walked in the movements' creation index alone.
+// kept totals (product_movement_totals: the value at the movements' own costs and the quantity of
+// those without one) less the movements after it; the capital stock and the counts' differences from
+// the period's own movements, or from the kept totals of the movements that may stand as either
+// (product_capital_totals) less those outside the period; or everything in one pass over every
+// movement up to the end, walked in the index by product and creation. A way with nothing read
+// down nor kept reads every movement up to the end through the pharmacy's movements by creation.
 struct StockReads {
     bool openingDown = false;
     bool closingDown = false;
@@ -76,7 +80,8 @@ public:
     static QCoro::Task<std::optional<QString>> pharmacyTimeZone(QString organizationId);
 
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
-    // the counts' differences of (fromIso, toIso]; each movement valued at the product's current cost.
+    // the counts' differences of (fromIso, toIso]; each movement valued at the cost it carries, the
+    // product's current cost standing only for the movements that carry none.
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
     // The statement of _inventoryBounds and its values, read the given way. The movements read one
     // by one are read through the pharmacy's movements by creation (opt_org_created), a range of
@@ -95,8 +100,17 @@ public:
     // creation costs about twice one of the whole pass, which reads every movement's index entry.
     static StockReads _cheapestStockReads(const MovementSpans &spans);
     // What the expenses paid up to the instant cost for the days after it: their totals less what the
-    // result recognises up to it.
+    // result recognises up to it (every expense read from the day the books open, as the result reads it).
     static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);
+    // What the expenses not paid by the instant cost up to it: the part the result recognises up to
+    // the instant, owed until they are paid.
+    static QCoro::Task<double> _accruedExpenses(QString organizationId, QDateTime asOf);
+    // The expense rows (total, type, from_date, to_date, created_at) with their windows as the
+    // pharmacy's books hold them: a window that begins before the day the books open runs from that
+    // day to its own end (that day alone when it ended before), its whole total spread over those days.
+    static void _fromBooksOpening(QList<QVariantMap> &rows, const QDate &booksOpen);
+    // The pharmacy's creation time, whose day opens its books; none when it holds no readable one.
+    static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
     // The condition, starting with " AND", that keeps a party's opening-balance rows (`opening`) or
     // leaves them out: the three texts, or a bracketed note that holds the Arabic one. Binds four values.
     static QString _openingPartyRows(QVariantList &params, bool opening);
