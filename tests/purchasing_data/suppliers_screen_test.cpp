@@ -144,6 +144,24 @@ TEST(SuppliersRouteTest, TheDrawersRouteOpensTheSuppliersScreen)
     EXPECT_TRUE(SuppliersScreen::openLicensedDirectory() != nullptr);
 }
 
+TEST_F(SuppliersScreenTest, ACardBalanceFollowsAPaymentWithoutARefresh)
+{
+    supplier("s1", "Nour Trading", 150);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new SuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    const QString symbol = CurrencyHelper::symbol().trimmed();
+    ASSERT_TRUE(eventually([&] { return cards(window) == 1 && grid(window)->balanceText(0) == PersonBalancePill::amountText(150, symbol); }));
+    // A payment of 60 with 10 off: only the account rows change, not the supplier.
+    exec("INSERT INTO supplier_transactions (id, organization_id, supplier_id, transaction_type, amount, "
+         "discount, description, created_at) VALUES (uuid(), ?, 's1', 'debit', 60, 10, 'Payment', ?)",
+         {kOrg, kStamp});
+    EXPECT_TRUE(eventually([&] { return grid(window)->balanceText(0) == PersonBalancePill::amountText(80, symbol); }))
+        << grid(window)->balanceText(0).toStdString();
+}
+
 TEST_F(SuppliersScreenTest, DetailRowsFollowTheirFallbacks)
 {
     SupplierWithUser s;
