@@ -22,6 +22,7 @@
 #include "services/money/transactions_service.h"
 #include "services/users/user_search_service.h"
 #include "support/eventually.h"
+#include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "views/customers/screens/add_customer_screen.h"
 #include "views/customers/screens/customer_screen.h"
@@ -473,11 +474,14 @@ TEST_F(CustomerScreensTest, TheListAndTheDetailsFollowAPaymentWithoutARefresh)
 {
     fullCustomer(QStringLiteral("c-1"), QStringLiteral("Customer 1"));
     ledger("c-1", "debit", "150");
+    LogCapture log;
     auto *screen = new CustomerScreen(&controller(), &window);
     window.layout()->addWidget(screen);
     const auto grid = [this] { return window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards")); };
     ASSERT_EVENTUALLY(grid() && grid()->isVisible() && grid()->count() == 1);
-    ASSERT_EVENTUALLY(grid()->balanceText(0).contains(QStringLiteral("150")));
+    // Shown, and the watch has given its first count (which looks the balances up again in any case).
+    ASSERT_EVENTUALLY(log.contains("Customer count changed") && !controller().isReloading() &&
+                      grid()->balanceText(0).contains(QStringLiteral("150")));
     // Cash 60 and 10 off, written elsewhere (the payment screen): the card and the details follow at once.
     ledger("c-1", "credit", "60", "10");
     ASSERT_EVENTUALLY(grid()->balanceText(0).contains(QStringLiteral("80")));

@@ -7,6 +7,7 @@
 #include "core/widgets/person_card_grid.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
+#include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "core/routers/route_table.h"
 #include "views/suppliers/screens/suppliers_screen.h"
@@ -150,10 +151,15 @@ TEST_F(SuppliersScreenTest, ACardBalanceFollowsAPaymentWithoutARefresh)
     SuppliersController controller(repository, service);
     QWidget window;
     showPageStackWindow(window);
+    LogCapture log;
     auto *screen = new SuppliersScreen(&controller, &window);
     window.layout()->addWidget(screen);
     const QString symbol = CurrencyHelper::symbol().trimmed();
-    ASSERT_TRUE(eventually([&] { return cards(window) == 1 && grid(window)->balanceText(0) == PersonBalancePill::amountText(150, symbol); }));
+    // Shown, and the watch has given its first count (which reloads the list in any case).
+    ASSERT_TRUE(eventually([&] {
+        return log.contains("Supplier count changed") && !controller.reloadingFirstPage() && cards(window) == 1 &&
+            grid(window)->balanceText(0) == PersonBalancePill::amountText(150, symbol);
+    }));
     // A payment of 60 with 10 off: only the account rows change, not the supplier.
     exec("INSERT INTO supplier_transactions (id, organization_id, supplier_id, transaction_type, amount, "
          "discount, description, created_at) VALUES (uuid(), ?, 's1', 'debit', 60, 10, 'Payment', ?)",
