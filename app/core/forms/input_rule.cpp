@@ -113,9 +113,11 @@ QValidator::State InputRuleValidator::validate(QString &input, int &) const
     // whether a value is complete is the form's check when it saves.
     input = ArabicDigitsInputFormatter::convert(input);
     if (const std::optional<QString> reason = InputRule::refusal(kind_, input)) {
+        lastReason_ = *reason;
         emit refused(*reason);
         return Invalid;
     }
+    lastReason_.clear();
     return Acceptable;
 }
 
@@ -126,10 +128,11 @@ InputRuleValidator *InputRule::attach(QLineEdit *field, InputKind kind)
             return existing;
     auto *validator = new InputRuleValidator(kind, field);
     field->setValidator(validator);
-    // A read-only field shows what the program wrote: it refuses nothing with a word. (A value the program
-    // writes into a field the user is not in goes again at once, below.)
-    QObject::connect(validator, &InputRuleValidator::refused, field, [field, validator](const QString &reason) {
-        if (field->isReadOnly())
+    // Only a key or paste of the user's that the field turned away is said: not a value the program
+    // wrote, nor the field's own look at its text when it loses the focus. A read-only field says nothing.
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field, validator] {
+        const QString reason = validator->lastReason();
+        if (field->isReadOnly() || reason.isEmpty() || field->validator() != validator)
             return;
         field->setProperty(kRefusalProperty, reason);
         QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);

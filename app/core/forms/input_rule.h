@@ -52,6 +52,8 @@ public:
     InputRuleValidator(InputKind kind, QObject *parent);
     InputKind kind() const { return kind_; }
     State validate(QString &input, int &pos) const override;
+    // The reason of the last text refused; empty when the last one was accepted.
+    QString lastReason() const { return lastReason_; }
 
 signals:
     // A change was refused, with the reason in the active language (also for a value the program wrote).
@@ -61,4 +63,5 @@ signals:
 
 private:
     InputKind kind_;
+    mutable QString lastReason_;
 };

@@ -129,7 +129,10 @@ void MyTextField::_applyInputRule()
     connect(rule, &InputRuleValidator::refusalShown, this, [this](const QString &reason) {
         if (!reason.isEmpty())
             emit inputRefused(reason);
-        _applyLook(); // the border and a validation mark follow the refusal
+        // The border and a validation mark follow the refusal, once the key that brought it is handled.
+        update();
+        if (args_.showValidationIcon)
+            QMetaObject::invokeMethod(this, [this] { _applyLook(); }, Qt::QueuedConnection);
     });
 }
 
