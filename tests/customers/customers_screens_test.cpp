@@ -10,6 +10,7 @@
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
+#include "support/form_buttons.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/person_card.h"
@@ -21,6 +22,7 @@
 #include "services/money/transactions_service.h"
 #include "services/users/user_search_service.h"
 #include "support/eventually.h"
+#include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "views/customers/screens/add_customer_screen.h"
 #include "views/customers/screens/customer_screen.h"
@@ -241,7 +243,7 @@ TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
     EXPECT_EQ(screen->balance.message->text(), "The amount is above the maximum allowed (99,999,999.99)");
 
     screen->balance.input->clear();
-    type(screen->balance.input, "-25");
+    type(screen->balance.input, "25");
     type(screen->maxBalance.input, "abc");
     screen->selectedAllergyNames = {"latex", "Unknown"};
     // Two taps while saving start one save.
@@ -257,10 +259,36 @@ TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
     EXPECT_EQ(row.value("max_balance_limit").toDouble(), 0);
     EXPECT_EQ(row.value("allergy_ids").toString(), allergyId("Latex"));
     EXPECT_EQ(value("SELECT name FROM users WHERE id = ?", {row.value("user_id")}).toString(), "Layla Haddad");
-    // A negative previous balance writes no opening row.
-    EXPECT_EQ(count("customer_transactions"), 0);
+    // The previous balance is the opening debit.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM customer_transactions WHERE customer_id = ? AND transaction_type = 'debit' "
+                    "AND CAST(amount AS REAL) = 25 AND description = 'Opening credit'", {result->id}).toInt(), 1);
     EXPECT_TRUE(AppSnackBar::currentKey() ==
                 AppSnackBar::keyFor(AppSnackBarType::success, "Customer linked successfully", std::nullopt));
+}
+
+TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsRefusedWithAMessageAndNoSuccessIsShown)
+{
+    bool done = false;
+    startDetached([](QWidget *context, bool *done) -> QCoro::Task<void> {
+        co_await AddCustomerScreen::open(context);
+        *done = true;
+    }(&window, &done));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    const QString negative = "A negative value is not allowed here";
+    type(screen->customerName.input, "Omar Nasser");
+    // The minus is refused at the key, with its reason under the field; what was accepted stays.
+    type(screen->balance.input, "-200");
+    EXPECT_EQ(screen->balance.input->text(), "200");
+    EXPECT_TRUE(screen->balance.message->isVisibleTo(screen));
+    EXPECT_EQ(screen->balance.message->text(), negative);
+    // A negative value that reaches the save some other way is refused there too: nothing is written.
+    screen->balance.input->setText("-200");
+    awaitTask(screen->_handleSave());
+    EXPECT_TRUE(dangerShown(negative));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(count("customers"), 0);
+    EXPECT_EQ(count("customer_transactions"), 0);
 }
 
 TEST_F(CustomerScreensTest, AddAttachesAnExistingLocalPersonByEmail)
@@ -432,6 +460,38 @@ TEST_F(CustomerScreensTest, ListSearchesOncePerPauseAndShowsDetailsByRight)
     ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
     EXPECT_TRUE(shown<QPushButton>("customer_statement"));
     EXPECT_FALSE(shown<QPushButton>("customer_edit"));
+}
+
+TEST_F(CustomerScreensTest, SaveLooksAsActiveAsItIsOnTheAddForm)
+{
+    startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    expectSaveLooksActive(screen);
+}
+
+TEST_F(CustomerScreensTest, TheListAndTheDetailsFollowAPaymentWithoutARefresh)
+{
+    fullCustomer(QStringLiteral("c-1"), QStringLiteral("Customer 1"));
+    ledger("c-1", "debit", "150");
+    LogCapture log;
+    auto *screen = new CustomerScreen(&controller(), &window);
+    window.layout()->addWidget(screen);
+    const auto grid = [this] { return window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards")); };
+    ASSERT_EVENTUALLY(grid() && grid()->isVisible() && grid()->count() == 1);
+    // Shown, and the watch has given its first count (which looks the balances up again in any case).
+    ASSERT_EVENTUALLY(log.contains("Customer count changed") && !controller().isReloading() &&
+                      grid()->balanceText(0).contains(QStringLiteral("150")));
+    // Cash 60 and 10 off, written elsewhere (the payment screen): the card and the details follow at once.
+    ledger("c-1", "credit", "60", "10");
+    ASSERT_EVENTUALLY(grid()->balanceText(0).contains(QStringLiteral("80")));
+    awaitTask(screen->showDetails(controller().customers.first()));
+    ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+    QStringList texts;
+    for (QLabel *label : shown<PersonDetailsBottomSheet>()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("80.00"))) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("150.00")));
 }
 
 TEST_F(CustomerScreensTest, TypeLabelsFollowTheStoredKey)

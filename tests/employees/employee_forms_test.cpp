@@ -4,6 +4,7 @@
 #include "core/widgets/app_switch.h"
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/phone_input_separated.h"
+#include "services/money/transactions_service.h"
 #include "views/employees/screens/add_employee_screen.h"
 #include "views/employees/screens/edit_employee_screen.h"
 #include "views/suppliers/widgets/supplier_phone_section.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 class EmployeeFormsTest : public EmployeesScreenTest {
 protected:
@@ -100,11 +102,33 @@ TEST_F(EmployeeFormsTest, AddCreatesTheNewPersonWithTheirOpeningCredit)
     EXPECT_EQ(staffRows.first().value("max_balance_limit").toDouble(), 400);
     EXPECT_EQ(staffRows.first().value("phone_num_2").toString(), "12"); // the second phone's message does not stop the save
     EXPECT_TRUE(staffRows.first().value("id_number").isNull());
-    const syncdb::Rows credits = rows("SELECT amount, description FROM employee_transactions WHERE employee_id = ?",
+    const syncdb::Rows opening = rows("SELECT amount, transaction_type, description FROM employee_transactions WHERE employee_id = ?",
                                         {staffRows.first().value("id")});
-    ASSERT_EQ(credits.size(), 1);
-    EXPECT_EQ(credits.first().value("amount").toDouble(), 250);
-    EXPECT_EQ(credits.first().value("description").toString(), "Opening credit");
+    ASSERT_EQ(opening.size(), 1);
+    EXPECT_EQ(opening.first().value("amount").toDouble(), 250);
+    EXPECT_EQ(opening.first().value("transaction_type").toString(), "debit"); // the employee owes 250
+    EXPECT_EQ(opening.first().value("description").toString(), "Opening credit");
+}
+
+TEST_F(EmployeeFormsTest, TheOpeningBalanceIsShownAndSavedWithTheSignTyped)
+{
+    AddEmployeeScreen *f = openAdd();
+    fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
+    f->balanceController.input->setFocus();
+    QTest::keyClicks(f->balanceController.input, "-200");
+    EXPECT_EQ(f->balanceController.input->text(), "-200");
+    EXPECT_EQ(message(f->balanceController), "");
+    saveAndWait(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<AddEmployeeScreen *>(); }));
+    const QString id = value("SELECT id FROM employees").toString();
+    EXPECT_DOUBLE_EQ(awaitTask(TransactionsService::getEmployeeBalance(id)), -200);
+    EXPECT_EQ(value("SELECT transaction_type FROM employee_transactions WHERE employee_id = ?", {id}).toString(), "credit");
+    // Elsewhere in the form a minus has no meaning: the salary refuses it with its reason.
+    f = openAdd();
+    f->salaryController.input->setFocus();
+    QTest::keyClicks(f->salaryController.input, "-2500");
+    EXPECT_EQ(f->salaryController.input->text(), "2500");
+    EXPECT_EQ(message(f->salaryController), "A negative value is not allowed here");
 }
 
 TEST_F(EmployeeFormsTest, AddAttachesKnownPeopleAndRefusesOnesAlreadyEmployed)

@@ -53,7 +53,7 @@ TEST_F(EmployeesServiceTest, AddCases)
         int liveRows;    // live employee rows of the person afterwards
         int allRows;     // employee rows of the person afterwards, removed ones too
         int usersRows;   // users rows with the person's id afterwards
-        int credits;     // opening credits written
+        int credits;     // opening rows written
     };
     const Case cases[] = {
         {"known account", "u-known", 0, std::nullopt, std::nullopt, 1, 1, 1, 0},
@@ -61,7 +61,7 @@ TEST_F(EmployeesServiceTest, AddCases)
         {"already live, with a balance", "u-live", 150, std::nullopt, Failure::Kind::EmployeeAlreadyExists, 1, 1, 1, 0},
         {"after a removed row", "u-removed", 0, std::nullopt, std::nullopt, 1, 2, 1, 0},
         {"unique clash in the users row", "u-clash", 150, pendingUser("u-clash"), Failure::Kind::UuidConflict, 0, 0, 1, 0},
-        {"negative balance", "u-neg", -5, pendingUser("u-neg"), std::nullopt, 1, 1, 1, 0},
+        {"negative balance", "u-neg", -5, pendingUser("u-neg"), std::nullopt, 1, 1, 1, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +84,7 @@ TEST_F(EmployeesServiceTest, AddCases)
     EXPECT_EQ(uploadTransactionOf("employees", "user_id", "u-new"), userTx);
 }
 
-TEST_F(EmployeesServiceTest, TheNewRowAndItsOpeningCredit)
+TEST_F(EmployeesServiceTest, TheNewRowAndItsOpeningBalanceWithItsSign)
 {
     person("u-a", "A");
     person("u-b", "B");
@@ -109,9 +109,17 @@ TEST_F(EmployeesServiceTest, TheNewRowAndItsOpeningCredit)
                                       {employeeId});
     ASSERT_EQ(credits.size(), 1);
     EXPECT_EQ(credits.first().value("amount").toDouble(), 150);
-    EXPECT_EQ(credits.first().value("transaction_type").toString(), "credit");
+    EXPECT_EQ(credits.first().value("transaction_type").toString(), "debit"); // the employee owes 150
     EXPECT_EQ(credits.first().value("organization_id").toString(), kOrg);
     EXPECT_TRUE(TransactionsService::isOpeningLabel(credits.first().value("description").toString()));
+    EXPECT_DOUBLE_EQ(awaitTask(TransactionsService::getEmployeeBalance(employeeId)), 150);
+    // A negative opening balance is what the pharmacy owes: a credit of its size, the balance as typed.
+    person("u-c", "C");
+    ASSERT_TRUE(add("u-c", -200).isRight());
+    const QString owed = value("SELECT id FROM employees WHERE user_id = 'u-c'").toString();
+    EXPECT_EQ(value("SELECT transaction_type FROM employee_transactions WHERE employee_id = ?", {owed}).toString(), "credit");
+    EXPECT_DOUBLE_EQ(value("SELECT CAST(amount AS REAL) FROM employee_transactions WHERE employee_id = ?", {owed}).toDouble(), 200);
+    EXPECT_DOUBLE_EQ(awaitTask(TransactionsService::getEmployeeBalance(owed)), -200);
 }
 
 TEST_F(EmployeesServiceTest, SuspensionReactivationAndRemoval)

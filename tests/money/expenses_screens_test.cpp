@@ -7,6 +7,7 @@
 #include "core/utils/detach.h"
 #include "core/utils/label_tables.h"
 #include "core/widgets/app_sheet.h"
+#include "support/form_buttons.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/my_text_field.h"
 #include "services/money/expenses_service.h"
@@ -260,6 +261,12 @@ TEST_F(ExpensesScreensTest, NewExpenseIsDailyAndSendsNoWindow)
     EXPECT_TRUE(row.value("to_date").isNull());
     EXPECT_TRUE(row.value("from_date").toString().startsWith("2025-03-05")); // the due date starts a daily expense
     ASSERT_EVENTUALLY(snacks.takeContaining("Expense added successfully"));
+}
+
+TEST_F(ExpensesScreensTest, SaveLooksAsActiveAsItIsOnTheWideForm)
+{
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    expectSaveLooksActive(form);
 }
 
 TEST_F(ExpensesScreensTest, EditedExpensePrefill)

@@ -20,8 +20,13 @@
 #include "support/language_switch.h"
 #include "views/payment/widgets/check_details_view.h"
 #include "core/widgets/app_tappable.h"
+#include "core/forms/input_rule.h"
+#include "support/form_buttons.h"
+#include "core/widgets/labeled_text_field.h"
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -119,6 +124,36 @@ TEST_F(PaymentFormsTest, CustomerCashSaveWritesAndClears)
                          f->currentBalanceController, f->remainingBalanceController})
         EXPECT_TRUE(c->text().isEmpty());
     EXPECT_EQ(f->options().size(), 2);
+}
+
+TEST_F(PaymentFormsTest, TheReadOnlyFiguresShowNoErrorAndSaveLooksAsActiveAsItIs)
+{
+    exec("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, discount, transaction_type, created_at) "
+         "VALUES ('t-150', ?, 'cust-1', '150', 0, 'debit', '2025-02-01T00:00:00.000')",
+         {kOrg});
+    auto *f = form<CustomBatchCustomer>();
+    awaitTask(f->_onCustomerSelected("Mona"));
+    f->_selectPaymentType(PaymentBatchForm::cashText());
+    QCoreApplication::processEvents();
+    auto *balance = f->section()->findChild<LabeledTextField *>("currentBalanceField");
+    auto *remaining = f->section()->findChild<LabeledTextField *>("remainingField");
+    ASSERT_TRUE(balance && remaining);
+    const int height = f->section()->sizeHint().height();
+    for (const auto &[name, text] : {std::pair{"amountField", "60"}, std::pair{"discountField", "10"}}) {
+        LabeledTextField *typed = f->section()->findChild<LabeledTextField *>(name);
+        ASSERT_TRUE(typed);
+        typed->field()->setFocus();
+        QTest::keyClicks(typed->field(), text);
+    }
+    EXPECT_EQ(balance->field()->text(), "150.00");
+    EXPECT_EQ(remaining->field()->text(), "80.00");
+    for (LabeledTextField *shown : {balance, remaining}) {
+        EXPECT_FALSE(shown->findChild<QLabel *>("labeled_field_error")->isVisibleTo(f)) << shown->objectName().toStdString();
+        EXPECT_TRUE(InputRule::shownRefusal(shown->field()).isEmpty());
+    }
+    EXPECT_EQ(f->section()->sizeHint().height(), height) << "the form does not jump";
+    // Save acts, so it does not wear the pale grey of Cancel, here and on the other desktop forms.
+    expectSaveLooksActive(f);
 }
 
 TEST_F(PaymentFormsTest, CustomerChequeWithImageThenWithoutAndABankTransfer)

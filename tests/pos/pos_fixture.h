@@ -92,11 +92,11 @@ protected:
     template <typename T = QWidget>
     T *child(const QString &name) { return window.findChild<T *>(name); }
     // One key through the window, as the platform delivers it.
-    void key(int k, const QString &text = QString())
+    void key(int k, const QString &text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QKeyEvent down(QEvent::KeyPress, k, modifiers, text);
         QApplication::sendEvent(window.windowHandle(), &down);
-        QKeyEvent up(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QKeyEvent up(QEvent::KeyRelease, k, modifiers, text);
         QApplication::sendEvent(window.windowHandle(), &up);
     }
     static InvoiceTabData tabWith(const QString &boxes)

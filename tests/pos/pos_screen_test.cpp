@@ -162,14 +162,21 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
         {Qt::Key_P, "p", "pos_pill"},  {0, QStringLiteral("ح"), "pos_pill"}, {Qt::Key_F, "f", "pos_unit_price"},
         {0, QStringLiteral("ب"), "pos_unit_price"}, {Qt::Key_X, "x", "pos_box"},
     };
+    // In an entry field the letters move on with Alt held.
     for (const Case &c : cases) {
         field("pos_box")->setFocus();
         field("pos_box")->clear();
-        key(c.key, c.text);
+        key(c.key, c.text, Qt::AltModifier);
         EXPECT_EQ(QApplication::focusWidget(), field(c.target)) << c.text.toStdString();
         if (QString(c.target) != "pos_box")
             EXPECT_EQ(field("pos_box")->text(), "") << "a handled key is not typed";
     }
+    field("pos_box")->setFocus();
+    key(Qt::Key_A, QString(), Qt::AltModifier); // a platform that gives no text with Alt
+    EXPECT_EQ(QApplication::focusWidget(), field("pos_strip"));
+    field("pos_box")->setFocus();
+    field("pos_box")->clear();
+    key(Qt::Key_X, "x");
     // Other keys reach the field, which holds a whole number: a letter is refused with its reason, not kept.
     EXPECT_EQ(field("pos_box")->text(), "");
     EXPECT_EQ(InputRule::shownRefusal(field("pos_box")), InputRule::refusal(InputKind::count, "x").value_or(QString()));
@@ -190,6 +197,24 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
     key(Qt::Key_Return, "\r");
     EXPECT_EQ(scan.count(), 1);
     EXPECT_EQ(add.count(), 2);
+}
+
+TEST_F(PosScreenTest, ALetterTypedIntoNumberOfBoxesIsRefusedThereAndTheNextDigitStaysInBoxes)
+{
+    openPos();
+    for (const QString &letter : {QStringLiteral("a"), QStringLiteral("ش"), QStringLiteral("p"), QStringLiteral("ب")}) {
+        field("pos_box")->setFocus();
+        field("pos_box")->clear();
+        field("pos_strip")->clear();
+        key(Qt::Key_2, "2");
+        key(letter == "a" ? Qt::Key_A : letter == "p" ? Qt::Key_P : 0, letter);
+        key(Qt::Key_5, "5");
+        EXPECT_EQ(QApplication::focusWidget(), field("pos_box")) << letter.toStdString();
+        EXPECT_EQ(field("pos_box")->text(), "25") << letter.toStdString();
+        EXPECT_EQ(field("pos_strip")->text(), "") << letter.toStdString();
+        EXPECT_EQ(InputRule::shownRefusal(field("pos_box")), InputRule::refusal(InputKind::count, letter).value_or(QString()))
+            << letter.toStdString();
+    }
 }
 
 TEST_F(PosScreenTest, ShortcutsWithNoFieldFocused)

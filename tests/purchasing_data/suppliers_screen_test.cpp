@@ -7,6 +7,7 @@
 #include "core/widgets/person_card_grid.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
+#include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "core/routers/route_table.h"
 #include "views/suppliers/screens/suppliers_screen.h"
@@ -142,6 +143,29 @@ TEST(SuppliersRouteTest, TheDrawersRouteOpensTheSuppliersScreen)
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->findChild<SuppliersScreen *>() || qobject_cast<SuppliersScreen *>(page.get()));
     EXPECT_TRUE(SuppliersScreen::openLicensedDirectory() != nullptr);
+}
+
+TEST_F(SuppliersScreenTest, ACardBalanceFollowsAPaymentWithoutARefresh)
+{
+    supplier("s1", "Nour Trading", 150);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    LogCapture log;
+    auto *screen = new SuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    const QString symbol = CurrencyHelper::symbol().trimmed();
+    // Shown, and the watch has given its first count (which reloads the list in any case).
+    ASSERT_TRUE(eventually([&] {
+        return log.contains("Supplier count changed") && !controller.reloadingFirstPage() && cards(window) == 1 &&
+            grid(window)->balanceText(0) == PersonBalancePill::amountText(150, symbol);
+    }));
+    // A payment of 60 with 10 off: only the account rows change, not the supplier.
+    exec("INSERT INTO supplier_transactions (id, organization_id, supplier_id, transaction_type, amount, "
+         "discount, description, created_at) VALUES (uuid(), ?, 's1', 'debit', 60, 10, 'Payment', ?)",
+         {kOrg, kStamp});
+    EXPECT_TRUE(eventually([&] { return grid(window)->balanceText(0) == PersonBalancePill::amountText(80, symbol); }))
+        << grid(window)->balanceText(0).toStdString();
 }
 
 TEST_F(SuppliersScreenTest, DetailRowsFollowTheirFallbacks)

@@ -4,8 +4,10 @@
 #include "core/widgets/my_text_field.h"
 #include "core/widgets/otp_code_field.h"
 #include "core/widgets/phone_input_separated.h"
+#include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
@@ -124,6 +126,13 @@ TEST_F(OtpFixture, BoxesStayLeftToRightInArabic)
 
 namespace {
 
+// The English reasons of the refusals.
+const QString kWholeOnly = QStringLiteral("Only a whole number can be entered here");
+const QString kNumberOnly = QStringLiteral("Only a number can be entered here");
+const QString kNegative = QStringLiteral("A negative value is not allowed here");
+const QString kNotPhone = QStringLiteral("A phone number holds only digits, +, blanks and dashes");
+const QString kNotTaxId = QStringLiteral("A tax ID holds only Latin letters, digits and dashes");
+
 struct FieldFixture : ::testing::Test {
     QWidget window;
     QVBoxLayout *column = new QVBoxLayout(&window);
@@ -171,13 +180,13 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest
     };
     MyTextField::Args taxId;
     taxId.inputKind = InputKind::taxId;
-    const QString letters = QStringLiteral("Only a whole number can be entered here");
-    const QString notNumber = QStringLiteral("Only a number can be entered here");
-    const QString negative = QStringLiteral("A negative value is not allowed here");
+    const QString letters = kWholeOnly;
+    const QString notNumber = kNumberOnly;
+    const QString negative = kNegative;
     const QString tooLong = QStringLiteral("The number is too long");
-    const QString notPhone = QStringLiteral("A phone number holds only digits, +, blanks and dashes");
+    const QString notPhone = kNotPhone;
     const QString longPhone = QStringLiteral("A phone number has at most 15 digits");
-    const QString notTaxId = QStringLiteral("A tax ID holds only Latin letters, digits and dashes");
+    const QString notTaxId = kNotTaxId;
     const QString emoji = QStringLiteral(u"😀");
     const QString long300 = QString(300, QLatin1Char('9'));
     struct Case {
@@ -211,11 +220,7 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest
         QStringList reasons;
         QObject::connect(field, &MyTextField::inputRefused, field, [&reasons](const QString &r) { reasons << r; });
         field->setFocus();
-        for (int i = 0; i < c.typed.size(); ++i) {
-            const int n = c.typed.at(i).isHighSurrogate() ? 2 : 1;
-            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, c.typed.mid(i, n), Qt::NoModifier);
-            i += n - 1;
-        }
+        typeKeys(field, c.typed);
         if (!c.pasted.isEmpty())
             field->insert(c.pasted);
         const std::string label = (c.typed + c.pasted.left(5)).toStdString();
@@ -228,7 +233,7 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest
     activeLanguageObs().set(AppLanguage::Arabic);
 }
 
-TEST_F(FieldFixture, ARefusalShowsUnderALabelledFieldInTheActiveLanguageUntilTheNextAcceptedKey)
+TEST_F(FieldFixture, ARefusalStaysUnderALabelledFieldInTheActiveLanguageWhileTheUserTypesOnUntilADeletion)
 {
     LabeledTextField::Args a;
     a.label = QStringLiteral("Balance");
@@ -241,16 +246,135 @@ TEST_F(FieldFixture, ARefusalShowsUnderALabelledFieldInTheActiveLanguageUntilThe
         activeLanguageObs().set(language);
         labelled->field()->clear();
         labelled->field()->setFocus();
-        typeOneByOne(labelled->field(), QStringLiteral("-"));
+        const QString reason = InputRule::refusal(InputKind::amount, QStringLiteral("-")).value_or(QString());
+        typeOneByOne(labelled->field(), QStringLiteral("-45"));
+        EXPECT_EQ(labelled->field()->text(), "45");
         EXPECT_TRUE(message->isVisibleTo(&window));
-        EXPECT_EQ(message->text(), InputRule::refusal(InputKind::amount, QStringLiteral("-")).value_or(QString()));
-        EXPECT_EQ(InputRule::shownRefusal(labelled->field()), message->text());
-        typeOneByOne(labelled->field(), QStringLiteral("5"));
+        EXPECT_EQ(message->text(), reason);
+        EXPECT_EQ(InputRule::shownRefusal(labelled->field()), reason);
+        QTest::keyClick(labelled->field(), Qt::Key_Backspace); // the user corrects the field
         EXPECT_TRUE(message->isHidden());
         EXPECT_TRUE(InputRule::shownRefusal(labelled->field()).isEmpty());
     }
     activeLanguageObs().set(AppLanguage::Arabic);
     EXPECT_EQ(InputRule::refusal(InputKind::amount, QStringLiteral("-")), QStringLiteral("لا يُسمح بالقيم السالبة هنا"));
+    activeLanguageObs().set(AppLanguage::Turkish);
+    EXPECT_EQ(InputRule::refusal(InputKind::amount, QStringLiteral("-")), QStringLiteral("Buraya negatif değer girilemez"));
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+// The forms' fields by what they hold, each typed key by key (an emoji as one key): after the last key
+// the field holds exactly what it accepted and says, under it, why it refused the rest.
+TEST_F(FieldFixture, FieldsKeepExactlyWhatTheyAcceptedAndStillSayWhyAfterTheLastKey)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    struct Field {
+        const char *name;
+        QLineEdit *input;
+        std::function<QString()> message; // what the form shows under the field now
+        MyTextField *marked = nullptr;     // a field whose mark may turn green
+    };
+    QList<Field> fields;
+    const auto standing = [](QLineEdit *f) { return [f] { return InputRule::shownRefusal(f); }; };
+    {   // advance, expense, asset value: the finance forms' amount field
+        AppTextFormField *f = CashboxWidgets::amountField(&window, QStringLiteral("movement_amount"));
+        column->addWidget(f);
+        fields << Field{"finance amount", f, standing(f)};
+    }
+    const auto labelled = [&](const char *name, TextKeyboard keyboard, std::optional<InputKind> kind) {
+        LabeledTextField::Args a;
+        a.label = QString::fromLatin1(name);
+        a.keyboardType = keyboard;
+        a.inputKind = kind;
+        auto *l = new LabeledTextField(a, &window);
+        column->addWidget(l);
+        QLabel *line = l->findChild<QLabel *>("labeled_field_error");
+        fields << Field{name, l->field(), [line] { return line->isHidden() ? QString() : line->text(); }};
+    };
+    labelled("payment amount, discount, salary", TextKeyboard::decimal, std::nullopt);
+    labelled("opening balance with its sign", TextKeyboard::decimal, InputKind::signedAmount);
+    {   // the point of sale's number of boxes
+        auto *f = new QLineEdit(&window);
+        InputRule::attach(f, InputKind::count);
+        column->addWidget(f);
+        fields << Field{"count", f, standing(f)};
+    }
+    {
+        auto *phone = new PhoneInputSeparated(false, {}, &window);
+        column->addWidget(phone);
+        auto *f = phone->findChild<MyTextField *>("phone_number");
+        fields << Field{"mobile", f, [phone] { return phone->shownError(); }, f};
+    }
+    {
+        MyTextField::Args a;
+        a.inputKind = InputKind::taxId;
+        MyTextField *f = add(a);
+        fields << Field{"tax id", f, standing(f)};
+    }
+    show();
+
+    const QString &negative = kNegative, &number = kNumberOnly, &whole = kWholeOnly, &phone = kNotPhone, &taxId = kNotTaxId;
+    const QString invalidPhone = QStringLiteral("❌ Invalid number");
+    const QStringList inputs{"-400", "-7x5", "6a0", "0599abc777", QStringLiteral(u"TAX🚀x"), "12abc", ""};
+    struct Outcome {
+        QString kept;
+        QString message; // empty: none
+    };
+    // One row a field, one column an input.
+    const QList<QList<Outcome>> table{
+        {{"400", negative}, {"75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
+        {{"400", negative}, {"75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
+        {{"-400", ""}, {"-75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
+        {{"400", negative}, {"75", whole}, {"60", whole}, {"0599777", whole}, {"", whole}, {"12", whole}, {"", ""}},
+        {{"-400", invalidPhone}, {"-75", phone}, {"60", phone}, {"0599777", phone}, {"", phone}, {"12", phone}, {"", ""}},
+        {{"-400", ""}, {"-7x5", ""}, {"6a0", ""}, {"0599abc777", ""}, {"TAXx", taxId}, {"12abc", ""}, {"", ""}},
+    };
+    ASSERT_EQ(table.size(), fields.size());
+    for (int r = 0; r < fields.size(); ++r) {
+        const Field &field = fields.at(r);
+        for (int c = 0; c < inputs.size(); ++c) {
+            const QString &typed = inputs.at(c);
+            field.input->clear();
+            field.input->setFocus();
+            typeKeys(field.input, typed);
+            const std::string label = std::string(field.name) + " × \"" + typed.toStdString() + "\"";
+            EXPECT_EQ(field.input->text(), table.at(r).at(c).kept) << label;
+            EXPECT_EQ(field.message(), table.at(r).at(c).message) << label;
+            if (field.marked && !table.at(r).at(c).message.isEmpty())
+                EXPECT_NE(field.marked->suffixKind(), MyTextField::SuffixKind::validValid) << label << ": no green mark";
+        }
+    }
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+TEST_F(FieldFixture, AReadOnlyFieldOrAValueTheProgramWritesShowsNoRefusal)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    LabeledTextField::Args a;
+    a.label = QStringLiteral("Current Balance");
+    a.keyboardType = TextKeyboard::number;
+    a.readOnly = true;
+    auto *shown = new CustomShapeTextField(a, QString(), &window);
+    column->addWidget(shown);
+    a.readOnly = false;
+    auto *editable = new CustomShapeTextField(a, QString(), &window);
+    column->addWidget(editable);
+    show();
+    auto *line = shown->findChild<QLabel *>("labeled_field_error");
+    auto *editableLine = editable->findChild<QLabel *>("labeled_field_error");
+    const int height = shown->sizeHint().height();
+    shown->field()->setText(QStringLiteral("150.00"));
+    shown->field()->setText(QString());
+    shown->field()->setText(QStringLiteral("80.00"));
+    editable->field()->setText(QStringLiteral("80.00")); // written by the program, the user elsewhere
+    QApplication::processEvents();
+    EXPECT_EQ(shown->field()->text(), "80.00");
+    EXPECT_TRUE(line->isHidden());
+    EXPECT_TRUE(editableLine->isHidden());
+    EXPECT_TRUE(InputRule::shownRefusal(shown->field()).isEmpty());
+    EXPECT_TRUE(InputRule::shownRefusal(editable->field()).isEmpty());
+    EXPECT_EQ(shown->sizeHint().height(), height) << "the form does not jump";
+    activeLanguageObs().set(AppLanguage::Arabic);
 }
 
 TEST_F(FieldFixture, ArabicTextTypedOneCharacterAtATimeInBothDirections)

@@ -69,6 +69,7 @@ void CustomersController::startWatchingCustomers()
         countSubscription_ = repository_.watchCount(this);
         connect(countSubscription_, &LiveCount::count, this, [this](int count) {
             qDebug().noquote() << QStringLiteral("🔄 Customer count changed: %1 — refreshing page 1").arg(count);
+            emit balancesChanged();
             _reloadFirstPage();
         });
     } catch (const std::exception &e) {

@@ -18,7 +18,7 @@ class LiveCount;
 
 // The state of the customer list and the entry point of the add and edit dialogs: the loaded rows,
 // paging, search, sort and filters, the loading flags and the messages of the last load, add or
-// update. The list follows the database by watching the pharmacy's customer count. Each change of
+// update. The list follows the database by watching the pharmacy's customers and their account rows. Each change of
 // a field is followed by changed().
 class CustomersController : public QObject, public Lifecycle {
     Q_OBJECT
@@ -61,6 +61,8 @@ public:
 
 signals:
     void changed();
+    // The customers or their account rows changed in the database: a balance looked up before may be stale.
+    void balancesChanged();
 
 private:
     QCoro::Task<void> _reloadFirstPage();

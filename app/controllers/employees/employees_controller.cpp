@@ -114,6 +114,7 @@ void EmployeesController::startWatchingEmployees()
             if (std::exchange(*first, false))
                 return;
             qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing page 1").arg(count);
+            emit balancesChanged();
             _reloadFirstPage();
         });
     } catch (const std::exception &e) {

@@ -72,6 +72,8 @@ public:
 
 signals:
     void changed();
+    // The employees or their account rows changed in the database: a balance looked up before may be stale.
+    void balancesChanged();
 
 private:
     QCoro::Task<void> _reloadFirstPage();

@@ -10,13 +10,17 @@
 namespace {
 
 const char *const kRefusalProperty = "inputRefusal";
+const char *const kLengthProperty = "inputRuleLength";
+const char *const kEditedProperty = "inputRuleEdited";
+
+InputRuleValidator *validatorOf(const QLineEdit *field)
+{
+    return qobject_cast<InputRuleValidator *>(const_cast<QValidator *>(field->validator()));
+}
 
 bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-QString negativeRefused()
-{
-    return tx(u"لا يُسمح بالقيم السالبة هنا", u"A negative value is not allowed here", u"Buraya negatif değer girilemez");
-}
+QString negativeRefused() { return InputRule::negativeNotAllowed(); }
 
 QString tooLong()
 {
@@ -109,9 +113,11 @@ QValidator::State InputRuleValidator::validate(QString &input, int &) const
     // whether a value is complete is the form's check when it saves.
     input = ArabicDigitsInputFormatter::convert(input);
     if (const std::optional<QString> reason = InputRule::refusal(kind_, input)) {
+        lastReason_ = *reason;
         emit refused(*reason);
         return Invalid;
     }
+    lastReason_.clear();
     return Acceptable;
 }
 
@@ -122,16 +128,36 @@ InputRuleValidator *InputRule::attach(QLineEdit *field, InputKind kind)
             return existing;
     auto *validator = new InputRuleValidator(kind, field);
     field->setValidator(validator);
-    QObject::connect(validator, &InputRuleValidator::refused, field, [field](const QString &reason) {
+    // Only a key or paste of the user's that the field turned away is said: not a value the program
+    // wrote, nor the field's own look at its text when it loses the focus. A read-only field says nothing.
+    QObject::connect(field, &QLineEdit::inputRejected, field, [field, validator] {
+        const QString reason = validator->lastReason();
+        if (field->isReadOnly() || reason.isEmpty() || field->validator() != validator)
+            return;
         field->setProperty(kRefusalProperty, reason);
         QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+        emit validator->refusalShown(reason);
     });
-    QObject::connect(field, &QLineEdit::textChanged, field, [field] {
-        if (!field->property(kRefusalProperty).toString().isEmpty()) {
-            field->setProperty(kRefusalProperty, QString());
-            QToolTip::hideText();
-        }
+    // The reason stands while the user types on, so that a quick hand sees it after the last key; it
+    // goes when the user deletes (correcting the field), or the field is emptied or written by the
+    // program. (A user's edit is told before the change of text it makes.)
+    QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(kEditedProperty, true); });
+    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
+        const int before = field->property(kLengthProperty).toInt();
+        const bool edited = field->property(kEditedProperty).toBool();
+        field->setProperty(kLengthProperty, int(text.size()));
+        field->setProperty(kEditedProperty, false);
+        if (field->property(kRefusalProperty).toString().isEmpty())
+            return;
+        const bool typedOn = edited && !text.isEmpty() && text.size() >= before;
+        if (typedOn)
+            return;
+        field->setProperty(kRefusalProperty, QString());
+        QToolTip::hideText();
+        if (InputRuleValidator *v = validatorOf(field))
+            emit v->refusalShown(QString());
     });
+    field->setProperty(kLengthProperty, int(field->text().size()));
     return validator;
 }
 
@@ -142,13 +168,28 @@ QString InputRule::shownRefusal(const QLineEdit *field)
 
 void InputRule::showRefusalsIn(QLineEdit *field, QLabel *message)
 {
-    auto *validator = qobject_cast<InputRuleValidator *>(const_cast<QValidator *>(field->validator()));
+    InputRuleValidator *validator = validatorOf(field);
     if (!validator || !message)
         return;
-    QObject::connect(validator, &InputRuleValidator::refused, message, [message](const QString &reason) {
+    QObject::connect(validator, &InputRuleValidator::refusalShown, message, [message](const QString &reason) {
         message->setText(reason);
-        message->show();
+        message->setVisible(!reason.isEmpty());
     });
+}
+
+std::optional<QString> InputRule::messageOf(const QLineEdit *field, const std::optional<QString> &checked)
+{
+    if (field->isReadOnly())
+        return std::nullopt;
+    if (checked)
+        return checked;
+    const QString standing = shownRefusal(field);
+    return standing.isEmpty() ? std::nullopt : std::optional<QString>(standing);
+}
+
+QString InputRule::negativeNotAllowed()
+{
+    return tx(u"لا يُسمح بالقيم السالبة هنا", u"A negative value is not allowed here", u"Buraya negatif değer girilemez");
 }
 
 QString InputRule::notANumber()

@@ -29,12 +29,19 @@ public:
     // else the reason it cannot. Arabic-Indic digits count as digits.
     static std::optional<QString> refusal(InputKind kind, const QString &text);
     // Makes the field keep to the kind: a keystroke or paste the kind cannot hold is refused and the
-    // reason is shown at the field until the next accepted edit. Returns the field's validator.
+    // reason is shown at the field while the user types on, until a deletion, an emptied field or a
+    // value written by the program. A read-only field refuses without a word. Returns the validator.
     static class InputRuleValidator *attach(QLineEdit *field, InputKind kind);
     // The reason shown at the field now; empty when none.
     static QString shownRefusal(const QLineEdit *field);
-    // Also writes each refusal into the message line a form keeps under the field.
+    // Also writes each refusal into the message line a form keeps under the field, and hides the
+    // line when the refusal goes.
     static void showRefusalsIn(QLineEdit *field, class QLabel *message);
+    // The message a form shows under the field: its own check's answer, else the refusal that
+    // stands; none for a read-only field.
+    static std::optional<QString> messageOf(const QLineEdit *field, const std::optional<QString> &checked);
+    // The message of a minus sign where a negative amount has no meaning.
+    static QString negativeNotAllowed();
     // The message of a field that holds text but no number ("-" or "." alone).
     static QString notANumber();
 };
@@ -45,11 +52,16 @@ public:
     InputRuleValidator(InputKind kind, QObject *parent);
     InputKind kind() const { return kind_; }
     State validate(QString &input, int &pos) const override;
+    // The reason of the last text refused; empty when the last one was accepted.
+    QString lastReason() const { return lastReason_; }
 
 signals:
-    // A change was refused, with the reason in the active language.
+    // A change was refused, with the reason in the active language (also for a value the program wrote).
     void refused(const QString &reason) const;
+    // The reason shown at the field now changed: a refusal of the user's edit, or empty when it went.
+    void refusalShown(const QString &reason);
 
 private:
     InputKind kind_;
+    mutable QString lastReason_;
 };

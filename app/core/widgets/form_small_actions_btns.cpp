@@ -72,7 +72,8 @@ void FormSmallActionsBtns::rebuild()
         row_->addWidget(button);
         row_->addSpacing(8);
     }
-    const QColor saveColor = args_.saveColor.isValid() ? args_.saveColor : ColorsManager::grayScaleLight100();
+    // Save acts, so it never wears the pale grey of a control that does not: the brand colour unless given.
+    const QColor saveColor = args_.saveColor.isValid() ? args_.saveColor : ColorsManager::brandBlue();
     const QColor saveText = args_.saveTextColor.isValid() ? args_.saveTextColor : ColorsManager::white();
     const int savePad = args_.expandSave ? 0 : int(hpad);
     if (args_.isLoading) {

@@ -14,7 +14,7 @@ class FormSmallActionsBtns : public QWidget {
     Q_OBJECT
 public:
     struct Args {
-        QColor saveColor;        // invalid: the chip background colour
+        QColor saveColor;        // invalid: the brand colour (a Save that acts never looks disabled)
         std::function<void()> onSave;
         std::function<void()> onCancel;   // none: closes the current dialog
         double desktopHorizontalPadding = 46;

@@ -39,13 +39,11 @@ LabeledTextField::LabeledTextField(Args args, QWidget *parent) : QWidget(parent)
     connect(field_, &QLineEdit::textChanged, this, [this] {
         if (lastMessage_)
             validate();
+        else
+            showMessage();
     });
-    // A refused keystroke says why under the field until the next accepted edit.
-    connect(field_, &MyTextField::inputRefused, this, [this](const QString &reason) {
-        error_->setText(reason);
-        error_->show();
-        StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
-    });
+    // A refused keystroke says why under the field for as long as the refusal stands.
+    connect(field_, &MyTextField::inputRefused, this, [this] { showMessage(); });
 }
 
 MyTextField::Args LabeledTextField::fieldArgs()
@@ -100,9 +98,21 @@ MyTextField::Args LabeledTextField::fieldArgs()
 
 std::optional<QString> LabeledTextField::validate()
 {
-    const std::optional<QString> answer = field_->validate();
+    // A read-only field shows a value the user cannot change: there is nothing to check in it.
+    const std::optional<QString> answer = args_.readOnly ? std::nullopt : field_->validate();
+    if (args_.readOnly)
+        lastMessage_.reset();
     refresh();
     return answer;
+}
+
+void LabeledTextField::showMessage()
+{
+    const std::optional<QString> message = InputRule::messageOf(field_, lastMessage_);
+    error_->setText(message.value_or(QString()));
+    // A check without words (a required field of no message) marks the field, but takes no line.
+    error_->setVisible(message && !message->isEmpty());
+    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
 }
 
 void LabeledTextField::setTexts(const QString &label, const QString &hint)
@@ -116,8 +126,7 @@ void LabeledTextField::setTexts(const QString &label, const QString &hint)
     field_->setArgs(std::move(a));
     if (lastMessage_) {
         field_->validate();
-        error_->setText(lastMessage_.value_or(QString()));
-        error_->setVisible(lastMessage_.has_value());
+        showMessage();
     }
 }
 
@@ -125,9 +134,7 @@ void LabeledTextField::refresh()
 {
     MyTextField::Args a = fieldArgs();
     field_->setArgs(std::move(a));
-    error_->setText(lastMessage_.value_or(QString()));
-    error_->setVisible(lastMessage_.has_value());
-    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
+    showMessage();
 }
 
 CustomShapeTextField::Args CustomShapeTextField::shaped(Args args, const QString &requiredMessage)

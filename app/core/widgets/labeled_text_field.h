@@ -64,6 +64,8 @@ public:
 private:
     MyTextField::Args fieldArgs();
     void refresh();
+    // The line under the field: the check's message, else the refusal of a key that stands.
+    void showMessage();
 
     Args args_;
     QLabel *label_ = nullptr;

@@ -126,9 +126,13 @@ void MyTextField::_applyInputRule()
     if (current)
         current->deleteLater();
     InputRuleValidator *rule = InputRule::attach(this, *kind);
-    connect(rule, &InputRuleValidator::refused, this, [this](const QString &reason) {
-        emit inputRefused(reason);
+    connect(rule, &InputRuleValidator::refusalShown, this, [this](const QString &reason) {
+        if (!reason.isEmpty())
+            emit inputRefused(reason);
+        // The border and a validation mark follow the refusal, once the key that brought it is handled.
         update();
+        if (args_.showValidationIcon)
+            QMetaObject::invokeMethod(this, [this] { _applyLook(); }, Qt::QueuedConnection);
     });
 }
 
@@ -181,7 +185,8 @@ TextKeyboard MyTextField::_effectiveKeyboardType() const
 MyTextField::SuffixKind MyTextField::suffixKind() const
 {
     if (args_.showValidationIcon)
-        return args_.isValid == true ? SuffixKind::validValid : SuffixKind::validInvalid;
+        return args_.isValid == true && InputRule::shownRefusal(this).isEmpty() ? SuffixKind::validValid
+                                                                                : SuffixKind::validInvalid;
     if (!args_.suffixText.trimmed().isEmpty())
         return SuffixKind::text;
     if (!args_.suffixIcon.isEmpty())

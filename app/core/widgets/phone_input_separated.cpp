@@ -72,9 +72,13 @@ PhoneInputSeparated::PhoneInputSeparated(bool required, QColor countryBackground
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("phone_error"));
     column->addWidget(error_);
-    connect(field_, &MyTextField::inputRefused, this, [this](const QString &reason) {
-        error_->setText(reason);
-        error_->show();
+    // A refused key's reason stands under the field (and keeps the mark from turning green) while it stands.
+    connect(field_, &MyTextField::inputRefused, this, [this] { refresh(); });
+    // A number written by the program (or cleared) is judged as it stands, and a refusal that went, goes.
+    connect(field_, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString t = text.trimmed();
+        valid_ = t.isEmpty() ? std::nullopt : std::optional<bool>(isStructurallyValidPhone(t));
+        refresh();
     });
     refresh();
 }
@@ -126,10 +130,11 @@ void PhoneInputSeparated::refresh()
     const QColor bg = background_.isValid() ? background_ : ColorsManager::white();
     country_->setStyleSheet(QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:8px;font-size:14px;font-weight:500;}")
                                 .arg(bg.name(QColor::HexArgb), ColorsManager::grayLight400().name(QColor::HexArgb)));
-    QString message;
-    if (interacted_ && formError_)
+    // A refused key is said first: it tells what just happened to what was typed.
+    QString message = InputRule::shownRefusal(field_);
+    if (message.isEmpty() && interacted_ && formError_)
         message = *formError_;
-    else if (valid_ == false)
+    else if (message.isEmpty() && valid_ == false)
         message = tx(u"❌ الرقم غير صالح", u"❌ Invalid number", u"❌ Geçersiz numara");
     error_->setText(message);
     error_->setVisible(!message.isEmpty());

@@ -174,7 +174,9 @@ LiveCount *CustomersRepository::watchCount(QObject *parent)
     const std::optional<QString> org = currentOrganizationIdFromCache();
     if (!given(org))
         return LiveCount::zero(parent);
-    return LiveCount::watch(PowerSyncManager::db(), kCountSql, {*org}, {QStringLiteral("customers")},
+    // Also the account rows: a payment, sale or return moves a balance on the list without changing a customer.
+    return LiveCount::watch(PowerSyncManager::db(), kCountSql, {*org},
+                            {QStringLiteral("customers"), QStringLiteral("customer_transactions")},
                             QStringLiteral("⚠️ CustomersRepository.watchCount error:"), parent);
 }
 

@@ -106,6 +106,8 @@ LiveCount *EmployeesRepository::watchCount(QObject *parent)
     const std::optional<QString> org = selectedPharmacy();
     if (!org)
         return LiveCount::zero(parent);
-    return LiveCount::watch(PowerSyncManager::db(), kCountSql, {*org}, {QStringLiteral("employees")},
+    // Also the account rows: an advance or its settling moves a balance on the list without changing an employee.
+    return LiveCount::watch(PowerSyncManager::db(), kCountSql, {*org},
+                            {QStringLiteral("employees"), QStringLiteral("employee_transactions")},
                             QStringLiteral("⚠️ EmployeesRepository.watchCount error:"), parent, kCountThrottleMs);
 }

@@ -114,7 +114,8 @@ SupplierCountWatch *SuppliersRepository::watchCount(QObject *parent)
     }
     syncdb::Database &db = PowerSyncManager::db();
     syncdb::WatchOptions options;
-    options.tables = QStringList{QStringLiteral("suppliers")};
+    // Also the account rows: a payment, purchase or return moves a balance on the list without changing a supplier.
+    options.tables = QStringList{QStringLiteral("suppliers"), QStringLiteral("supplier_transactions")};
     live->source = db.watch(kCountSql, QVariantList{*organizationId}, options, live);
     const auto policy = emitOnError(QStringLiteral("⚠️ SuppliersRepository.watchCount error:"));
     QObject::connect(live->source, &syncdb::Watch::results, live,

@@ -158,9 +158,14 @@ QCoro::Task<Result<Unit>> EmployeesService::addEmployeeWithExistingUser(QString 
                 co_await _insertEmployee(employee, &tx);
         };
         co_await PowerSyncManager::writeTransaction(body);
-        if (std::isfinite(openingBalance) && openingBalance > 0)
+        // The opening balance is written with its sign as the balance the employee's account then shows:
+        // a negative one is what the pharmacy owes the employee (an opening credit), a positive one what
+        // the employee owes (an opening debit).
+        if (std::isfinite(openingBalance) && openingBalance != 0) {
+            const QString type = openingBalance < 0 ? QStringLiteral("credit") : QStringLiteral("debit");
             co_await TransactionsService::createEmployeeTransaction(openingCreditLabel(), *employee.id, organizationId,
-                                                                    openingBalance);
+                                                                    std::abs(openingBalance), type);
+        }
         co_return Unit{};
     } catch (const EmployeeAlreadyLive &) {
         co_return EmployeeAlreadyExistsFailure();

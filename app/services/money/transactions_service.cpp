@@ -187,7 +187,7 @@ QCoro::Task<SupplierTransaction> TransactionsService::createSupplierTransaction(
 
 QCoro::Task<EmployeeTransaction> TransactionsService::createEmployeeTransaction(std::optional<QString> description,
                                                                                 QString employeeId, QString organizationId,
-                                                                                double amount)
+                                                                                double amount, QString transactionType)
 {
     employeeId = employeeId.trimmed();
     requireNonBlank(employeeId, "employeeId");
@@ -199,7 +199,7 @@ QCoro::Task<EmployeeTransaction> TransactionsService::createEmployeeTransaction(
     t.organizationId = organizationId;
     t.employeeId = employeeId;
     t.amount = amount;
-    t.transactionType = QStringLiteral("credit");
+    t.transactionType = transactionType;
     t.description = description;
     t.createdAt = t.updatedAt = LocalIso::now();
     QVariantList params;

@@ -30,8 +30,10 @@ public:
         std::optional<QString> description, QString movement, std::optional<double> discount,
         std::optional<QString> employeeId, QString organizationId, QString supplierId, double amount,
         bool isVisa = false, std::optional<QDateTime> createdAt = std::nullopt, syncdb::WriteContext *tx = nullptr);
+    // An employee account row; "credit" (what the pharmacy owes the employee) unless another type is given.
     static QCoro::Task<EmployeeTransaction> createEmployeeTransaction(std::optional<QString> description, QString employeeId,
-                                                                      QString organizationId, double amount);
+                                                                      QString organizationId, double amount,
+                                                                      QString transactionType = QStringLiteral("credit"));
 
     static QCoro::Task<double> getCustomerBalance(QString customerId, Org organizationId = std::nullopt);
     static QCoro::Task<double> getSupplierBalance(QString supplierId, Org organizationId = std::nullopt);

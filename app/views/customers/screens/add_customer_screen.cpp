@@ -86,7 +86,9 @@ void AddCustomerScreen::buildForm()
 
     MyTextField::Args amount;
     amount.hintText = QStringLiteral("0.00");
-    amount.keyboardType = TextKeyboard::signedNumber;
+    // The opening balance is what the customer owes (an opening debit): a minus is refused with its
+    // reason, as the save would have nothing to write for it.
+    amount.keyboardType = TextKeyboard::decimal;
     amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
     balance = field(inner, QStringLiteral("customer_balance"), amount, [](const QString &t) -> std::optional<QString> {
         if (t.trimmed().isEmpty())
@@ -227,6 +229,10 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     }
     if (const std::optional<QString> message = PartyAmountLimit::validate(balanceText)) {
         showDanger(*message);
+        co_return;
+    }
+    if (opening < 0) {
+        showDanger(InputRule::negativeNotAllowed());
         co_return;
     }
     bool maxOk = false;

@@ -163,6 +163,13 @@ CustomerScreen::CustomerScreen(CustomersController *controller, QWidget *parent)
     startOperatorScopedGates(this);
     if (controller_)
         connect(controller_, &CustomersController::changed, this, [this] { render(); });
+    // A payment, sale or return elsewhere: the cards and the details look their balances up again.
+    if (controller_)
+        connect(controller_, &CustomersController::balancesChanged, this, [this] {
+            balanceCache_.clear();
+            frame_->resetCards();
+            render();
+        });
     render();
     QTimer::singleShot(0, this, [this] {
         try {

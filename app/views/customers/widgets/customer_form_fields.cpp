@@ -48,27 +48,26 @@ Field field(QWidget *parent, const QString &objectName, MyTextField::Args args,
     f.message->setWordWrap(true);
     f.message->hide();
     column->addWidget(f.message);
-    QLabel *refusal = f.message;
-    QObject::connect(f.input, &MyTextField::inputRefused, f.block, [refusal](const QString &reason) {
-        refusal->setText(reason);
-        refusal->show();
-    });
     QLabel *message = f.message;
+    MyTextField *input = f.input;
+    // The line shows the field's own check, else a refused key's reason for as long as it stands.
+    const auto show = [message, input](const std::optional<QString> &checked) {
+        const std::optional<QString> shown = InputRule::messageOf(input, checked);
+        message->setText(shown.value_or(QString()));
+        message->setVisible(shown.has_value());
+    };
+    QObject::connect(f.input, &MyTextField::inputRefused, f.block, [show] { show(std::nullopt); });
     if (validator) {
-        QObject::connect(f.input, &QLineEdit::textEdited, f.block, [message, validator](const QString &text) {
-            const std::optional<QString> error = validator(text);
-            message->setText(error.value_or(QString()));
-            message->setVisible(error.has_value());
+        QObject::connect(f.input, &QLineEdit::textEdited, f.block, [show, validator](const QString &text) {
+            show(validator(text));
         });
     }
     // A message that stands is asked again when the value changes in any way (a picked date, a filled-in
     // amount), so that it never outlives the mistake; a field without a rule of its own loses it.
-    QObject::connect(f.input, &QLineEdit::textChanged, f.block, [message, validator](const QString &text) {
+    QObject::connect(f.input, &QLineEdit::textChanged, f.block, [message, show, validator](const QString &text) {
         if (message->isHidden())
             return;
-        const std::optional<QString> error = validator ? validator(text) : std::nullopt;
-        message->setText(error.value_or(QString()));
-        message->setVisible(error.has_value());
+        show(validator ? validator(text) : std::nullopt);
     });
     return f;
 }

@@ -195,15 +195,18 @@ void AddEmployeeScreen::build()
 
     MyTextField::Args amount;
     amount.keyboardType = TextKeyboard::number;
-    // Money takes a decimal point; a minus is refused with its reason (a negative opening balance records nothing).
+    // Money takes a decimal point; a minus is refused with its reason, except in the opening balance,
+    // which is kept with its sign as the employee's balance.
     amount.inputKind = InputKind::amount;
     amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
     amount.hintText = tx(u"أدخل قيمة الراتب", u"Enter salary amount", u"Maaş tutarı girin");
     salaryController = labelledField(inner, QStringLiteral("employee_salary"), tx(u"مبلغ الراتب", u"Salary Amount", u"Maaş Tutarı"),
                                      amount);
     amount.hintText = tx(u"أدخل الرصيد", u"Enter balance", u"Bakiye girin");
+    amount.inputKind = InputKind::signedAmount;
     balanceController = labelledField(inner, QStringLiteral("employee_balance"), tx(u"الرصيد", u"Balance", u"Bakiye"), amount,
                                       [](const QString &t) { return PartyAmountLimit::validate(t); });
+    amount.inputKind = InputKind::amount;
     amount.hintText = tx(u"أدخل الحد الأعلى للرصيد", u"Enter max balance", u"Maksimum bakiye girin");
     maxBalanceController = labelledField(inner, QStringLiteral("employee_max_balance"),
                                          tx(u"الحد الاقصى الرصيد", u"Maximum balance", u"Maksimum Bakiye"), amount);

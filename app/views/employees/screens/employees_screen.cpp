@@ -112,6 +112,12 @@ EmployeesScreen::EmployeesScreen(EmployeesController *controller, QWidget *paren
     startOperatorScopedGates(this);
     if (controller_)
         connect(controller_, &EmployeesController::changed, this, [this] { render(); });
+    // An advance or its settling elsewhere: the cards and the details look their balances up again.
+    if (controller_)
+        connect(controller_, &EmployeesController::balancesChanged, this, [this] {
+            balanceCache_.clear();
+            render();
+        });
     render();
     QTimer::singleShot(0, this, [this] {
         try {

@@ -191,10 +191,12 @@ QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget 
 
 bool check(AppTextFormField *field, QLabel *error)
 {
-    const std::optional<QString> message = field->validate();
+    const std::optional<QString> checked = field->validate();
+    // A refused key stays said under the field; only the check's own answer stops the save.
+    const std::optional<QString> message = InputRule::messageOf(field, checked);
     error->setText(message.value_or(QString()));
     error->setVisible(message.has_value());
-    return !message;
+    return !checked;
 }
 
 QPlainTextEdit *noteField(QWidget *parent, const QString &name)

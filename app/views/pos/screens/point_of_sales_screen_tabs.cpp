@@ -197,7 +197,10 @@ bool PointOfSalesScreen::_handlePosHotkeys(const QKeyEvent &event)
         emit addItemRequested();
         return true;
     }
-    const QString letter = event.text().toLower();
+    QString letter = event.text().toLower();
+    // With Alt held some platforms give the key without its text.
+    if (letter.isEmpty() && event.key() >= 0x20 && event.key() <= 0xFFFF)
+        letter = QString(QChar(char16_t(event.key()))).toLower();
     QString target;
     if (letter == QLatin1String("a") || letter == QStringLiteral("ش"))
         target = QStringLiteral("strip");
@@ -211,6 +214,11 @@ bool PointOfSalesScreen::_handlePosHotkeys(const QKeyEvent &event)
     if (wedge_ && wedge_->inBurst())
         return false;
     if (entryFocused) {
+        // A bare letter in a number field is a typing slip: it is refused at the field with its reason,
+        // never taken as a jump that would put the next digits into another field. Alt with the letter
+        // moves on.
+        if (!(event.modifiers() & Qt::AltModifier))
+            return false;
         QLineEdit *field = entryField(target);
         if (!field || !field->isVisible())
             return false;

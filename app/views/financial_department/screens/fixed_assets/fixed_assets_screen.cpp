@@ -1,10 +1,12 @@
 #include "views/financial_department/screens/fixed_assets/fixed_assets_screen.h"
 
 #include "bindings/registry.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/session/session_context.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
+#include "core/utils/arabic_digits_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_empty_state.h"
@@ -125,14 +127,10 @@ public:
         column->addWidget(new FinanceFieldLabel(QStringLiteral("العمر الافتراضي بالأشهر (اختياري)"), this));
         AppTextFormField::Options lifeOptions;
         lifeOptions.placeholder = QStringLiteral("مثلاً: 60");
-        lifeOptions.inputFormatters << [](const TextEditValue &oldValue, const TextEditValue &newValue) {
-            for (const QChar c : newValue.text)
-                if (!c.isDigit() || c.unicode() > 127)
-                    return oldValue;
-            return newValue;
-        };
+        lifeOptions.inputFormatters << &ArabicDigitsInputFormatter::formatEditUpdate;
         _lifeController = new AppTextFormField(lifeOptions, this);
         _lifeController->setObjectName(QStringLiteral("asset_life_field"));
+        InputRule::attach(_lifeController, InputKind::count);
         column->addWidget(_lifeController);
         column->addWidget(FinanceKit::label(QStringLiteral("بينحفظ للاستخدام لاحقاً باحتساب الإهلاك"), 11, QFont::Normal, ColorsManager::grayLight500(),
                                this, QStringLiteral("asset_life_help")));

@@ -1,7 +1,9 @@
 #include "views/financial_department/screens/zakat/zakat_parts.h"
 
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
+#include "core/utils/arabic_digits_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/icon_text.h"
@@ -165,13 +167,11 @@ AppTextFormField *ZakatMoneyBox::makeField(const QString &key, std::function<voi
     AppTextFormField::Options options;
     options.placeholder = QStringLiteral("0");
     options.onChanged = std::move(onChanged);
-    const QRegularExpression allowed(allowNegative ? QStringLiteral("^[0-9.\\-]*$") : QStringLiteral("^[0-9.]*$"));
-    // an edit that brings in any other character is refused as a whole
-    options.inputFormatters << [allowed](const TextEditValue &oldValue, const TextEditValue &newValue) {
-        return allowed.match(newValue.text).hasMatch() ? newValue : oldValue;
-    };
+    options.inputFormatters << &ArabicDigitsInputFormatter::formatEditUpdate;
     auto *field = new AppTextFormField(options, parent);
     field->setObjectName(key);
+    // An edit that brings in what an amount cannot hold is refused as a whole, with its reason.
+    InputRule::attach(field, allowNegative ? InputKind::signedAmount : InputKind::amount);
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return field;
 }
