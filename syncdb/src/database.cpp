@@ -993,7 +993,9 @@ QCoro::Task<void> Watch::run()
     running_ = true;
     dirty_ = false;
     lastRunMs_ = QDateTime::currentMSecsSinceEpoch();
-    if (!co_await deliverLiveResult(self, [this] { return db_->getAll(sql_, params_); }))
+    const auto read = [this] { return db_->getAll(sql_, params_); };
+    const bool stands = co_await deliverLiveResult(self, read);
+    if (!stands)
         co_return;
     running_ = false;
     if (dirty_)

@@ -28,7 +28,9 @@ QCoro::Task<void> GridLiveQuery::run()
     if (!db_ || !gate_.begin())
         co_return;
     QPointer<GridLiveQuery> self(this);
-    if (!co_await syncdb::deliverLiveResult(self, [this] { return db_->getGrid(sql_, params_); }))
+    const auto read = [this] { return db_->getGrid(sql_, params_); };
+    const bool stands = co_await syncdb::deliverLiveResult(self, read);
+    if (!stands)
         co_return;
     gate_.end();
 }
