@@ -403,6 +403,31 @@ TEST_F(AuthTest, ProfileRefreshFollowsTheSelectedPharmacy)
     EXPECT_EQ(ctl().currentOrganizationId(), "org-2");
 }
 
+// A's profile refresh answers only once A has signed out and B has signed in for another pharmacy:
+// the answer is A's session's and is dropped, B's user and pharmacy stay as they are.
+TEST_F(AuthTest, AProfileAnswerOfASessionThatEndedIsDropped)
+{
+    QCoro::waitFor(service->saveToken("tok-a"));
+    selectRole(roleJson("manager", Json::array(), "org-a"));
+    ctl().user = User::fromJson(userJson("user-a", "A"));
+    ctl().isLoggedIn = true;
+    emit ctl().changed();
+    api.answers["auth/profile"] = [this](const Call &) {
+        QCoro::waitFor(service->clearAuth());
+        QCoro::waitFor(service->saveAuth(User::fromJson(userJson("user-b", "B"))));
+        selectRole(roleJson("manager", Json::array(), "org-b"));
+        ctl().user = User::fromJson(userJson("user-b", "B"));
+        emit ctl().changed();
+        return Json{{"status", true}, {"message", "ok"},
+                    {"data", {{"user", userJson("user-a", "A", Json::array({roleJson("manager", Json::array(), "org-a")}))}}}};
+    };
+    EXPECT_FALSE(QCoro::waitFor(ctl().refreshProfile()));
+    EXPECT_EQ(service->getCurrentUser()->id, "user-b");
+    EXPECT_EQ(ctl().user->id, "user-b");
+    EXPECT_EQ(ctl().currentOrganizationId(), "org-b");
+    SessionContext::clear();
+}
+
 TEST_F(AuthTest, ControllerMessagesAndStartupState)
 {
     api.answers["auth/forgot-password"] = [](const Call &) { return Json{{"status", true}, {"message", ""}}; };

@@ -264,3 +264,44 @@ TEST_F(PharmacyTest, TheSignedInUsersCountryGivesTheAmountsTheirCurrency)
     registry->deleteAndReset<AuthController>();
     EXPECT_EQ(CurrencyHelper::symbol(), QString());
 }
+
+// Two accounts of two pharmacies on one computer. The first one's pharmacy is still in the store when
+// the next signs in (its sign-out's clearing never reached the disk, or a late answer of its session
+// wrote it back): no request of the next account carries the first one's pharmacy, and the sign-in
+// starts with no pharmacy chosen.
+TEST_F(StartFlowTest, TheNextAccountsSignInCarriesNoPharmacyOfTheAccountBefore)
+{
+    AuthController &auth = registry->get<AuthController>();
+    AuthService &service = registry->get<AuthService>();
+    ASSERT_TRUE(QCoro::waitFor(auth.login(kDemoManager, kDemoPassword)));
+    const std::optional<User> first = service.getCurrentUser();
+    ASSERT_TRUE(first && first->roles && !first->roles->isEmpty());
+    const Roles firstRole = first->roles->first();
+    QCoro::waitFor(cache().setter(CacheKeys::selectedRole, firstRole.toJson(), true));
+    service.selectedRoleChanged();
+    const QString firstPharmacy = SessionContext::organizationId().value_or(QString());
+    ASSERT_FALSE(firstPharmacy.isEmpty());
+
+    QCoro::waitFor(service.clearAuth());
+    auth.user.reset();
+    auth.isLoggedIn = false;
+    emit auth.changed();
+    QCoro::waitFor(cache().setter(CacheKeys::selectedRole, firstRole.toJson(), true)); // what the store still holds
+
+    const size_t from = server->requestLog().size();
+    ASSERT_TRUE(QCoro::waitFor(auth.login(QStringLiteral("chain.manager@demo.kavelo.test"), kDemoPassword)));
+    const std::optional<User> next = service.getCurrentUser();
+    ASSERT_TRUE(next && next->id && *next->id != first->id.value_or(QString()));
+    const std::vector<standin::LoggedRequest> log = server->requestLog();
+    int nextsRequests = 0;
+    for (size_t i = from; i < log.size(); ++i) {
+        const standin::LoggedRequest &r = log[i];
+        nextsRequests += r.userId == next->id->toStdString();
+        EXPECT_NE(r.organizationId, firstPharmacy.toStdString()) << r.method << " " << r.path;
+        for (const std::string &pharmacy : r.pharmacies)
+            EXPECT_NE(pharmacy, firstPharmacy.toStdString()) << r.method << " " << r.path;
+    }
+    EXPECT_GT(nextsRequests, 0) << "the sign-in's profile request went out with the next account's token";
+    EXPECT_FALSE(service.getAccountRole());
+    EXPECT_FALSE(SessionContext::organizationId());
+}

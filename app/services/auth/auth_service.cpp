@@ -6,6 +6,7 @@
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
 #include "core/localization/app_localizations.h"
+#include "core/session/session_context.h"
 #include "core/utils/json_qt.h"
 #include "services/terminal/terminal_operator_state.h"
 
@@ -78,6 +79,10 @@ QCoro::Task<Result<UserBaseResponse>> AuthService::signIn(QString path, Json bod
 {
     if (!co_await network_.isConnected())
         co_return OfflineFailure();
+    // A sign-in starts a session of its own, with no pharmacy until one is chosen: a pharmacy still
+    // stored from the session before (whose sign-out never reached the disk, or was written back by a
+    // late answer) must not go out with this user's sign-in, profile or first requests.
+    co_await clearPharmacySelection();
     try {
         const Json answer = co_await api_.post(path, body);
         UserBaseResponse response = UserBaseResponse::fromJson(answer);
@@ -274,11 +279,14 @@ QCoro::Task<Result<PowerSyncTokenModel>> AuthService::getJWTTokenOfPowerSync()
 QCoro::Task<bool> AuthService::refreshProfile()
 {
     try {
+        // The answer belongs to the session that asked: once it has ended (a sign-out, another user,
+        // another pharmacy) it is dropped, never written over the next session's user or pharmacy.
+        const quint64 generation = SessionContext::generation();
         const std::optional<QString> token = getToken();
         if (!token || token->isEmpty())
             co_return false;
         const std::optional<User> fresh = co_await fetchProfile(*token);
-        if (!fresh)
+        if (!fresh || !SessionContext::isCurrent(generation))
             co_return false;
         co_await cache_.setter(CacheKeys::user, fresh->toJson(), true);
         const std::optional<Roles> role = getCurrentRole();
