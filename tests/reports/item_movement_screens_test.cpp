@@ -272,7 +272,7 @@ TEST_F(ItemMovementScreensTest, WithoutTheItemsReportRightBothScreensShowTheNoPe
 TEST(SlowMovingItemsTexts, LabelsTitlesAndTheChartTop)
 {
     LanguageScope english{AppLanguage::English};
-    const QList<std::pair<QString, QString>> labels{{"Paracetamol", "Paracetam…"}, {"Amoxicilli", "Amoxicilli"}, {"  ", "-"},
+    const QList<std::pair<QString, QString>> labels{{"Paracetamol", "Paracetamol"}, {"Amoxicilli", "Amoxicilli"}, {"  ", "-"},
                                                     {" Brufen ", "Brufen"}};
     for (const auto &[name, label] : labels)
         EXPECT_EQ(SlowMovingItemsReport::chartLabel(name), label) << name.toStdString();
