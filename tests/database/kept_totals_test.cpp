@@ -1217,6 +1217,19 @@ TEST(LedgerDayTotals, ALedgerTimeThatNamesNoDayIsRefusedWithAClearError)
                   .first()
                   .value("t")
                   .toDouble());
+    // A row the server sends with such a time is kept as it comes, so that it never stops a download
+    // (the writes above taken as uploaded first).
+    awaitTask(db.writeRaw([](syncdb::Connection &c) { c.execScript(QStringLiteral("DELETE FROM ps_crud")); }));
+    json op{{"op_id", "1"}, {"op", "PUT"}, {"object_type", "ledger_entries"}, {"object_id", "from-server"}, {"checksum", 0},
+            {"data", {{"organization_id", "org0"}, {"occurred_at", "10/01/2027"}, {"wallet_kind", "cash"}, {"direction", "in"},
+                      {"kind", "sale"}, {"amount", "10"}}}};
+    awaitTask(db.stageData(json{{"bucket", "org:1"}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", json::array({op})}}));
+    syncdb::Checkpoint cp;
+    cp.lastOpId = 1;
+    cp.buckets.push_back({"org:1", 2, 0, 1});
+    ASSERT_EQ(awaitTask(db.applyCheckpoint(cp)), syncdb::ApplyResult::Applied);
+    EXPECT_EQ(awaitTask(db.getAll("SELECT occurred_at FROM ledger_entries WHERE id = 'from-server'")).value(0).value("occurred_at").toString(),
+              QStringLiteral("10/01/2027"));
     awaitTask(db.close());
 }
 
