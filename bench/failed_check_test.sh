@@ -5,10 +5,10 @@
 #                                                   (KAVELO_BENCH_MISCOUNT=1 expects one more) in a Google
 #                                                   Benchmark case (pos_side_tools_bench) and in a program
 #                                                   of figures of its own (report_hub_bench)
-#   bench/failed_check_test.sh BUILD_DIR wait-cap   every wait is cut to a millisecond
-#                                                   (KAVELO_BENCH_WAIT_CAP_MS=1) in two benches that wait on
-#                                                   a screen's load: a wait that runs out fails the bench
-#                                                   instead of being timed as the work
+#   bench/failed_check_test.sh BUILD_DIR wait-cap   every wait runs out (KAVELO_BENCH_WAITS_RUN_OUT=1)
+#                                                   in two benches that wait on a screen's load: a wait
+#                                                   that runs out fails the bench instead of being timed
+#                                                   as the work
 set -uo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:?the build folder}
@@ -31,7 +31,7 @@ expect_failing() {
 }
 
 if [ "$mode" = wait-cap ]; then
-  KAVELO_BENCH_WAIT_CAP_MS=1 expect_failing 'a wait ran out' finance_records_bench notification_pages_bench
+  KAVELO_BENCH_WAITS_RUN_OUT=1 expect_failing 'a wait ran out' finance_records_bench notification_pages_bench
   echo "failed_check_test: both benches failed as they should when their waits run out"
   exit 0
 fi

@@ -337,9 +337,9 @@ qint64 runUntil(const std::function<bool()> &done, int limitMs, double *elapsedM
     QElapsedTimer t;
     t.start();
     const int cap = benchWaitCapMs(limitMs);
-    while (!done() && t.elapsed() < cap)
+    while (!benchWaitHeld(done) && t.elapsed() < cap)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!done())
+    if (!benchWaitHeld(done))
         benchFail(QStringLiteral("a wait ran out after %1 ms before what it waited for happened").arg(cap));
     if (elapsedMs)
         *elapsedMs = msSince(t);

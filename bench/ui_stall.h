@@ -21,12 +21,22 @@
 #include <vector>
 #include <sys/resource.h>
 
-// The most a wait of the bench may take: its own cap, or less where KAVELO_BENCH_WAIT_CAP_MS says so (a
-// test sets it to a few milliseconds and sees a wait that runs out fail the bench).
-inline int benchWaitCapMs(int maxMs)
+// KAVELO_BENCH_WAITS_RUN_OUT=1 plants a wait that runs out: every wait of the bench takes what it
+// waits for as never come and ends at once (a test sees such a bench fail).
+inline bool benchWaitsRunOut()
 {
-    const int cap = qEnvironmentVariableIntValue("KAVELO_BENCH_WAIT_CAP_MS");
-    return cap > 0 ? std::min(cap, maxMs) : maxMs;
+    static const bool planted = qEnvironmentVariableIntValue("KAVELO_BENCH_WAITS_RUN_OUT") == 1;
+    return planted;
+}
+
+// The most a wait of the bench may take: its own cap, or nothing where a run-out wait is planted.
+inline int benchWaitCapMs(int maxMs) { return benchWaitsRunOut() ? 0 : maxMs; }
+
+// Whether what a wait waits for has come (never, where a run-out wait is planted).
+template <typename Cond>
+bool benchWaitHeld(Cond &cond)
+{
+    return !benchWaitsRunOut() && cond();
 }
 
 // Runs the event loop until cond holds, at most the given time; whether it holds. A wait that runs out
@@ -37,9 +47,9 @@ bool runEventsUntil(Cond cond, int maxMs = 60000)
     const int cap = benchWaitCapMs(maxMs);
     QElapsedTimer t;
     t.start();
-    while (!cond() && t.elapsed() < cap)
+    while (!benchWaitHeld(cond) && t.elapsed() < cap)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const bool held = cond();
+    const bool held = benchWaitHeld(cond);
     if (!held)
         benchFail(QStringLiteral("a wait ran out after %1 ms before what it waited for happened").arg(cap));
     return held;
