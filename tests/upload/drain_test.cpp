@@ -7,6 +7,7 @@
 #include "upload_fixture.h"
 
 #include "core/localization/app_language.h"
+#include "core/session/session_context.h"
 #include "core/utils/app_flags.h"
 
 #include <QElapsedTimer>
@@ -252,6 +253,55 @@ TEST_F(UploadDrainTest, PreconditionsAndTeardownGate)
     EXPECT_EQ(message(true), "drained");
     sessionInvalidatingObs().set(false);
     EXPECT_EQ(pending(), 0);
+}
+
+TEST_F(UploadDrainTest, ADrainWhoseSessionEndedSendsNothingMoreWithItsToken)
+{
+    // A sign-out or a switch while the first transaction is on its way: the rest of the queue stays for
+    // the session it belongs to, and nothing more goes up with the token the drain started with.
+    auto connector = std::make_shared<KaveloPowerSyncConnector>();
+    insertCustomers("first-", 1);
+    insertCustomers("second-", 1);
+    const SessionState before = SessionContext::current();
+    SessionState signedIn = before;
+    signedIn.userId = QString("user-a");
+    signedIn.organizationId = QString(kOrgA);
+    SessionContext::publish(signedIn);
+    server->scriptNext("POST", "powersync/upload", {200, "{}", 400});
+    QString outcome;
+    auto run = [](std::shared_ptr<KaveloPowerSyncConnector> k, syncdb::Database *d, QString *out) -> QCoro::Task<void> {
+        try {
+            co_await k->drainOnce(d, true);
+            *out = "drained";
+        } catch (const UploadPreconditionException &e) {
+            *out = e.message;
+        }
+    };
+    run(connector, &db, &outcome);
+    auto uploadsArrived = [this] {
+        int n = 0;
+        for (const standin::LoggedRequest &r : server->requestLog())
+            n += r.method == "POST" && r.path == "powersync/upload";
+        return n;
+    };
+    ASSERT_EVENTUALLY(uploadsArrived() == 1);
+    SessionState next = signedIn;
+    next.userId = QString("user-b");
+    SessionContext::publish(next);
+    ASSERT_EVENTUALLY(!outcome.isEmpty());
+    SessionContext::publish(before);
+    EXPECT_EQ(outcome, "the session ended during the upload");
+    EXPECT_EQ(uploadsArrived(), 1);
+    EXPECT_EQ(pending(), 1);
+
+    // The queue's drain asks before each transaction: the one after the session ended stays queued.
+    Captured c;
+    DrainOptions options = parkingInto(c);
+    int asked = 0;
+    options.sessionStillCurrent = [&asked] { return ++asked == 1; };
+    insertCustomers("third-", 1);
+    EXPECT_THROW(drain(uploadUrl, c, false, options), UploadPreconditionException);
+    EXPECT_EQ(pending(), 1);
 }
 
 TEST_F(UploadDrainTest, ParkNoticesShowOncePerDistinctNotice)

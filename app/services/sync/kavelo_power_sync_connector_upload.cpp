@@ -6,6 +6,7 @@
 #include "core/config/api_config.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
+#include "core/session/session_context.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/json_qt.h"
 #include "core/widgets/app_snack_bar.h"
@@ -85,6 +86,7 @@ struct DrainCall {
     QString token;
     bool rethrow;
     std::shared_ptr<CancelToken> cancelToken;
+    quint64 sessionGeneration;
 };
 
 QCoro::Task<DrainResult> runLockedDrain(DrainCall call, std::shared_ptr<DrainLockHandle> lock)
@@ -101,6 +103,8 @@ QCoro::Task<DrainResult> runLockedDrain(DrainCall call, std::shared_ptr<DrainLoc
     DrainOptions options;
     options.cancelToken = call.cancelToken;
     options.onSideline = park;
+    const quint64 generation = call.sessionGeneration;
+    options.sessionStillCurrent = [generation] { return SessionContext::isCurrent(generation); };
     UploadFailureCallback onFailure = [self](int n, std::optional<int> s, std::optional<Json> b, std::exception_ptr e) {
         self->_onUploadFailure(n, s, std::move(b), e);
     };
@@ -146,6 +150,8 @@ QCoro::Task<DrainResult> KaveloPowerSyncConnector::drainOnce(syncdb::Database *d
 {
     if (sessionInvalidatingObs().get() && !ownedByTeardown)
         throwUploadPrecondition(QStringLiteral("session teardown in progress"));
+    // The token and pharmacy read here are this session's: the drain stops once it has ended.
+    const quint64 generation = SessionContext::generation();
     const std::optional<QString> token = UploadSession::token();
     const std::optional<QString> organizationId = UploadSession::organizationId();
     const std::optional<QString> blocked = preconditionFailure(organizationId, token);
@@ -171,7 +177,9 @@ QCoro::Task<DrainResult> KaveloPowerSyncConnector::drainOnce(syncdb::Database *d
         };
         lock = co_await DrainLockFile::acquireWaiting(path, ownToken, onWait);
         lock->startRefreshing();
-        DrainCall call{this, db, organizationId->trimmed(), *token, rethrow, ownToken};
+        if (!SessionContext::isCurrent(generation))
+            throwUploadPrecondition(QStringLiteral("the session ended while the upload waited for its turn"));
+        DrainCall call{this, db, organizationId->trimmed(), *token, rethrow, ownToken, generation};
         result = co_await runLockedDrain(std::move(call), lock);
     } catch (...) {
         failure = std::current_exception();

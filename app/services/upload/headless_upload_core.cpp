@@ -20,6 +20,12 @@
 
 namespace {
 
+// Thrown from a plain function: a coroutine only lets the exception pass.
+[[noreturn]] void throwSessionEnded()
+{
+    throw UploadPreconditionException(QStringLiteral("the session ended during the upload"));
+}
+
 using Json = nlohmann::ordered_json;
 
 std::optional<QDateTime> parseDateTime(const Json &value)
@@ -342,6 +348,10 @@ QCoro::Task<DrainResult> drainCrudQueue(syncdb::Database *db, HttpClient *client
                                      .arg(prepared.operations.size())
                                      .arg(target, organizationId);
 
+        if (options.sessionStillCurrent && !options.sessionStillCurrent()) {
+            co_await completeAccepted(db, accepted);
+            throwSessionEnded();
+        }
         const QString ledgerKey = QStringLiteral("tx:") + QString::number(tx.transactionId);
         std::exception_ptr failure;
         try {

@@ -62,6 +62,9 @@ struct DrainOptions {
     bool allowSideline = true;
     std::shared_ptr<CancelToken> cancelToken;
     SidelineCallback onSideline;
+    // Asked before each transaction goes up: once it answers false (the session the drain started in has
+    // ended), nothing more is sent with that session's token.
+    std::function<bool()> sessionStillCurrent;
 };
 
 // Sends the queued transactions one by one, oldest first, until the queue is empty or a failure
