@@ -1,10 +1,17 @@
 #include "controllers/language/language_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/text_catalogue.h"
+#include "core/widgets/custom_button.h"
 #include "core/styles/theme_manager.h"
 #include "shell_fixtures.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTableView>
 #include <QCoro/QCoroTask>
 #include <QEvent>
 #include <QLabel>
@@ -209,4 +216,104 @@ TEST(ThemeManagerTest, ThemeTablesKeepTheirAlpha)
     EXPECT_NEAR(light.hover.alphaF(), 0.06, 0.01);
     EXPECT_NEAR(dark.scrollbarThumb.alphaF(), 0.24, 0.01);
     EXPECT_EQ(ThemeManager::font(14).families().first(), "Cairo");
+}
+
+// The catalogue turns a text of the interface from one language to another: whole, with what was put
+// in its place holders, or as known texts joined by separators; a text it does not know, or one
+// already in the new language, it leaves.
+TEST(TextCatalogueTest, TurnsKnownTextsWholeFilledOrJoinedAndLeavesTheRest)
+{
+    TextCatalogue::add(QString::fromUtf8("رصيد الصندوق"), "Box balance", "Kasa bakiyesi");
+    TextCatalogue::add(QString::fromUtf8("%1 صنف في %2"), "%1 items in %2", "%2 içinde %1 ürün");
+    TextCatalogue::add(QString::fromUtf8("المستودع الغربي"), "The west store", "Batı deposu");
+    struct Case {
+        const char *text;
+        AppLanguage from, to;
+        std::optional<const char *> turned;
+    };
+    const Case cases[] = {
+        {"رصيد الصندوق", AppLanguage::Arabic, AppLanguage::English, "Box balance"},
+        {"Box balance", AppLanguage::English, AppLanguage::Turkish, "Kasa bakiyesi"},
+        // A text left from an earlier switch turns too.
+        {"Kasa bakiyesi", AppLanguage::English, AppLanguage::Arabic, "رصيد الصندوق"},
+        // Place holders keep their values, in the order of the new language; a known text put in one turns.
+        {"12 items in The west store", AppLanguage::English, AppLanguage::Turkish, "Batı deposu içinde 12 ürün"},
+        {"٣ صنف في المستودع الغربي", AppLanguage::Arabic, AppLanguage::English, "٣ items in The west store"},
+        // Joined texts: each known part turns, what stands between stays.
+        {"Box balance: 150.00", AppLanguage::English, AppLanguage::Arabic, "رصيد الصندوق: 150.00"},
+        {"+ Box balance", AppLanguage::English, AppLanguage::Turkish, "+ Kasa bakiyesi"},
+        {"Box balance *", AppLanguage::English, AppLanguage::Turkish, "Kasa bakiyesi *"},
+        // The sources' own texts are known without being added.
+        {"No screen is defined for this path", AppLanguage::English, AppLanguage::Turkish,
+         "Bu yol için tanımlanmış bir ekran yok"},
+        // Unknown texts, data and texts already in the new language stay as they are.
+        {"Layla Haddad", AppLanguage::English, AppLanguage::Arabic, std::nullopt},
+        {"150.00", AppLanguage::English, AppLanguage::Arabic, std::nullopt},
+        {"Box balance", AppLanguage::Arabic, AppLanguage::English, std::nullopt},
+        {"", AppLanguage::English, AppLanguage::Arabic, std::nullopt},
+        {"Box balance", AppLanguage::English, AppLanguage::English, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<QString> turned = TextCatalogue::translate(QString::fromUtf8(c.text), c.from, c.to);
+        ASSERT_EQ(turned.has_value(), c.turned.has_value());
+        if (c.turned)
+            EXPECT_EQ(*turned, QString::fromUtf8(*c.turned));
+    }
+}
+
+// A screen that only builds its texts once follows a switch all the same: its labels, buttons, tabs,
+// hints, list items and column heads turn, while what was typed (even a known text) and what was
+// chosen stay.
+TEST_F(LanguageTest, AScreenBuiltOnceTurnsInPlaceKeepingWhatWasTypedAndChosen)
+{
+    LanguageController controller(settings.access());
+    controller.onInit();
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    auto *label = new QLabel(tx(u"حفظ", u"Save", u"Kaydet"), &screen);
+    auto *button = new QPushButton(tx(u"إلغاء", u"Cancel", u"İptal"), &screen);
+    button->setToolTip(tx(u"حفظ", u"Save", u"Kaydet"));
+    auto *field = new QLineEdit(&screen);
+    field->setPlaceholderText(tx(u"بحث", u"Search", u"Ara"));
+    field->setText(tx(u"حفظ", u"Save", u"Kaydet"));
+    auto *choice = new QComboBox(&screen);
+    choice->addItems({tx(u"حفظ", u"Save", u"Kaydet"), tx(u"إلغاء", u"Cancel", u"İptal")});
+    choice->setCurrentIndex(1);
+    auto *tabs = new QTabBar(&screen);
+    tabs->addTab(tx(u"حفظ", u"Save", u"Kaydet"));
+    tabs->addTab(tx(u"بحث", u"Search", u"Ara"));
+    tabs->setCurrentIndex(1);
+    auto *table = new QTableView(&screen);
+    auto *model = new QStandardItemModel(0, 1, table);
+    model->setHorizontalHeaderLabels({tx(u"بحث", u"Search", u"Ara")});
+    table->setModel(model);
+    auto *painted = new CustomButton(CustomButton::Args{tx(u"إلغاء", u"Cancel", u"İptal")}, &screen);
+    for (QWidget *w : std::initializer_list<QWidget *>{label, button, field, choice, tabs, table, painted})
+        layout->addWidget(w);
+    screen.show();
+
+    struct Step {
+        const char *code;
+        const char *save, *cancel, *search;
+    };
+    const Step steps[] = {{"en", "Save", "Cancel", "Search"}, {"tr", "Kaydet", "İptal", "Ara"}, {"ar", "حفظ", "إلغاء", "بحث"}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.code);
+        QCoro::waitFor(controller.changeLanguage(QString::fromLatin1(s.code)));
+        const QString save = QString::fromUtf8(s.save), cancel = QString::fromUtf8(s.cancel),
+                      search = QString::fromUtf8(s.search);
+        EXPECT_EQ(label->text(), save);
+        EXPECT_EQ(button->text(), cancel);
+        EXPECT_EQ(button->toolTip(), save);
+        EXPECT_EQ(field->placeholderText(), search);
+        EXPECT_EQ(choice->itemText(0), save);
+        EXPECT_EQ(choice->currentText(), cancel);
+        EXPECT_EQ(tabs->tabText(0), save);
+        EXPECT_EQ(tabs->currentIndex(), 1);
+        EXPECT_EQ(model->horizontalHeaderItem(0)->text(), search);
+        EXPECT_EQ(painted->text(), cancel);
+        // Typed in Arabic, kept in every language.
+        EXPECT_EQ(field->text(), QString::fromUtf8("حفظ"));
+    }
 }

@@ -22,6 +22,8 @@
 #include "services/money/transactions_service.h"
 #include "services/users/user_search_service.h"
 #include "support/eventually.h"
+#include "support/language_switch.h"
+#include "support/shown_texts.h"
 #include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "views/customers/screens/add_customer_screen.h"
@@ -500,4 +502,28 @@ TEST_F(CustomerScreensTest, TypeLabelsFollowTheStoredKey)
              {"personal", "Personal"}, {"COMPANY", "Company"}, {"InsuranceCompany", "Insurance Company"},
              {"insurance_company", "Insurance Company"}, {"organization", "Organization"}, {"school", "school"}})
         EXPECT_EQ(CustomerScreen::_translateCustomerType(stored), shownText) << stored.toStdString();
+}
+
+// The Add New Customer form follows a language switch while open: every caption, hint and button of
+// the old language is gone, and what was typed stays.
+TEST_F(CustomerScreensTest, TheAddFormFollowsALanguageSwitchAndKeepsWhatWasTyped)
+{
+    LanguageSwitches switches;
+    switchLanguage("ar");
+    startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_FALSE(arabicTextsShown(screen).isEmpty());
+    type(screen->customerName.input, "Layla Haddad");
+    type(screen->balance.input, "150");
+    switchLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arabicTextsShown(screen), QStringList());
+    EXPECT_EQ(screen->balance.caption->text(), "Previous Balance");
+    switchLanguage("tr");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(screen->balance.caption->text(), QString::fromUtf8("Önceki Bakiye"));
+    EXPECT_FALSE(textsShown(screen).contains("Previous Balance"));
+    EXPECT_EQ(screen->customerName.input->text(), "Layla Haddad");
+    EXPECT_EQ(screen->balance.input->text(), "150");
 }

@@ -2,6 +2,7 @@
 
 #include "core/error/app_errors.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/retranslate_in_place.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -60,10 +61,12 @@ QCoro::Task<void> LanguageController::changeLanguage(QString code)
 
 // Switches the running application: the active language, its text source, Qt's own widget texts,
 // the layout direction, then a synchronous LanguageChange to every top-level widget so that every
-// screen retranslates in place.
+// screen retranslates in place; what a screen built once and did not set again turns through the
+// text catalogue.
 void LanguageController::applyToApplication()
 {
     const AppLanguage language = this->language();
+    const AppLanguage previous = activeLanguage();
     const QString code = languageCode(language); // unsupported codes resolve to Arabic
     activeLanguageObs().set(language);
     AppLocalizations::install(lookupAppLocalizations(code));
@@ -99,5 +102,10 @@ void LanguageController::applyToApplication()
             QEvent event(QEvent::LanguageChange);
             QCoreApplication::sendEvent(w, &event);
         }
+        // What the screens did not draw again themselves turns in place: every window, shown or kept
+        // hidden, with what was typed and chosen in it.
+        for (const QPointer<QWidget> &w : windows)
+            if (w)
+                retranslateInPlace(w, previous, language);
     }
 }

@@ -11,6 +11,7 @@
 // goes on; optional line height as a factor of the font size.
 class ClampedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     ClampedLabel(QString text, int maxLines, QWidget *parent = nullptr);
 

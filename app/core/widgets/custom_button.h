@@ -15,6 +15,8 @@ class QPropertyAnimation;
 // its place while loading, faded to 40 % while it has no action.
 class CustomButton : public AppTappable {
     Q_OBJECT
+    // The caption, for those that turn the interface to another language in place.
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     struct Args {
         QString text;
@@ -38,6 +40,7 @@ public:
 
     const Args &args() const { return args_; }
     void setArgs(Args args);
+    QString text() const { return args_.text; }
     void setText(const QString &text);
     void setTapAction(Callback onTap);
     void setLoading(bool loading);

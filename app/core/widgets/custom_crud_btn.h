@@ -11,6 +11,7 @@
 // drawn the same.
 class CustomCrudBtn : public AppTappable {
     Q_OBJECT
+    Q_PROPERTY(QString label READ label WRITE setLabel)
 public:
     struct Args {
         QString label;

@@ -32,6 +32,15 @@ QColor TabItem::textColor() const
 
 QFont TabItem::textFont() const { return appFont(13, args_.isSelected ? 700 : 400); }
 
+void TabItem::setTitle(const QString &title)
+{
+    if (title == args_.title)
+        return;
+    args_.title = title;
+    updateGeometry();
+    update();
+}
+
 QSize TabItem::sizeHint() const
 {
     const QFontMetrics fm(textFont());

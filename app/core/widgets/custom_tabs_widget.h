@@ -20,6 +20,7 @@ struct MovementEntity {
 // One segment of a segmented bar.
 class TabItem : public AppTappable {
     Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle)
 public:
     struct Args {
         QString title;
@@ -33,6 +34,7 @@ public:
 
     bool isSelected() const { return args_.isSelected; }
     QString title() const { return args_.title; }
+    void setTitle(const QString &title);
     int selectedMargin() const;
     QColor textColor() const;
     QFont textFont() const;

@@ -8,6 +8,7 @@
 // width of the whole text but takes less; while the text is cut, its tooltip holds the whole text.
 class ElidedLabel : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     explicit ElidedLabel(const QString &text = QString(), QWidget *parent = nullptr);
     void setText(const QString &text);

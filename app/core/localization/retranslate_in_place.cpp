@@ -1,0 +1,117 @@
+#include "core/localization/retranslate_in_place.h"
+
+#include "core/localization/text_catalogue.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// Sets the text through the setter when it turns; returns whether it did.
+bool turn(const QString &text, AppLanguage from, AppLanguage to, const std::function<void(const QString &)> &set)
+{
+    if (std::optional<QString> turned = TextCatalogue::translate(text, from, to)) {
+        if (*turned != text) {
+            set(*turned);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The properties that carry a text of the interface, never one typed by the user.
+bool interfaceTextProperty(const QWidget *widget, const char *name)
+{
+    const QByteArray property(name);
+    static const QList<QByteArray> names{"text", "title", "label", "message", "subtitle", "hint", "placeholderText",
+                                         "prefix", "suffix", "specialValueText"};
+    if (!names.contains(property))
+        return false;
+    // The text of a field, or of the field inside a number box or a list, is what the user typed.
+    if (property == "text"
+        && (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+            || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QTextEdit *>(widget)
+            || qobject_cast<const QPlainTextEdit *>(widget)))
+        return false;
+    return true;
+}
+
+void turnProperties(QWidget *widget, AppLanguage from, AppLanguage to)
+{
+    const QMetaObject *meta = widget->metaObject();
+    for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+        const QMetaProperty property = meta->property(i);
+        if (property.typeId() != QMetaType::QString || !property.isReadable() || !property.isWritable()
+            || !interfaceTextProperty(widget, property.name()))
+            continue;
+        const QString text = property.read(widget).toString();
+        turn(text, from, to, [&](const QString &turned) { property.write(widget, turned); });
+    }
+}
+
+void turnWidget(QWidget *widget, AppLanguage from, AppLanguage to)
+{
+    turnProperties(widget, from, to);
+    turn(widget->toolTip(), from, to, [widget](const QString &t) { widget->setToolTip(t); });
+    turn(widget->windowTitle(), from, to, [widget](const QString &t) { widget->setWindowTitle(t); });
+    turn(widget->accessibleName(), from, to, [widget](const QString &t) { widget->setAccessibleName(t); });
+
+    if (auto *bar = qobject_cast<QTabBar *>(widget)) {
+        for (int i = 0; i < bar->count(); ++i) {
+            turn(bar->tabText(i), from, to, [bar, i](const QString &t) { bar->setTabText(i, t); });
+            turn(bar->tabToolTip(i), from, to, [bar, i](const QString &t) { bar->setTabToolTip(i, t); });
+        }
+    }
+    if (auto *box = qobject_cast<QComboBox *>(widget)) {
+        // In a list the user may type into, the chosen item's text is the field's text.
+        for (int i = 0; i < box->count(); ++i)
+            if (!box->isEditable() || i != box->currentIndex())
+                turn(box->itemText(i), from, to, [box, i](const QString &t) { box->setItemText(i, t); });
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+        if (auto *model = qobject_cast<QStandardItemModel *>(view->model())) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (QStandardItem *head = model->horizontalHeaderItem(c))
+                    turn(head->text(), from, to, [head](const QString &t) { head->setText(t); });
+            for (int r = 0; r < model->rowCount(); ++r)
+                if (QStandardItem *head = model->verticalHeaderItem(r))
+                    turn(head->text(), from, to, [head](const QString &t) { head->setText(t); });
+        }
+    }
+    for (QAction *action : widget->actions()) {
+        turn(action->text(), from, to, [action](const QString &t) { action->setText(t); });
+        turn(action->toolTip(), from, to, [action](const QString &t) { action->setToolTip(t); });
+    }
+}
+
+} // namespace
+
+void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to)
+{
+    if (!root || from == to)
+        return;
+    turnWidget(root, from, to);
+    // The list is taken first: a text set may add or remove widgets under the root.
+    const QList<QPointer<QWidget>> children = [root] {
+        QList<QPointer<QWidget>> list;
+        for (QWidget *child : root->findChildren<QWidget *>())
+            list << child;
+        return list;
+    }();
+    for (const QPointer<QWidget> &child : children)
+        if (child)
+            turnWidget(child, from, to);
+}

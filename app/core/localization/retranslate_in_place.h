@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/localization/app_language.h"
+
+class QWidget;
+
+// Turns every text of the widget and of all widgets under it, shown or hidden, from language `from`
+// to language `to` where the text catalogue knows it: labels, buttons, tab titles, the items of a list
+// to choose from, hints in empty fields, tool tips, titles, column heads of item models, and the texts
+// of widgets of this application that offer them as a property (text, title, label, message). What the
+// user typed into a field is never touched, nor which item, tab or row is chosen.
+void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to);
