@@ -6,6 +6,7 @@
 #include "services/financial_statements/income_statement_service.h"
 #include "services/financial_statements/partner_equity.h"
 #include "services/money/ledger_service.h"
+#include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "repositories/_shared/sql_fragments.h"
 
 #include <gtest/gtest.h>
@@ -719,4 +720,46 @@ TEST_F(FinancialStatementsTest, AWalletsBalanceFromTheKeptDaysIsItsSumOverEveryR
                              whole)
                     << qPrintable(organization) << wallet << instant;
             }
+}
+
+TEST_F(FinancialStatementsTest, TheOpeningCapitalIsWhatOpenedTheBooksWhateverTheSheetsDate)
+{
+    // The books open on 1 January: the opening stock, cash, a customer's and a supplier's balances
+    // that day. Later a customer and a supplier are added with their balances, a bank's opening and
+    // more stock are brought in, and a customer's opening is corrected.
+    exec("INSERT INTO organizations (id, name, created_at) VALUES (?, 'Demo', '2026-01-01T09:00:00.000')", {kOrg});
+    product("P", 5, 5);
+    move("P", "in", "4", "2026-01-01T09:00:00.000", "5", QVariant(), "[Opening stock]");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 1000, "2026-01-01T09:30:00.000", kOrg, "opening_balance");
+    party("customer_transactions", "debit", "100", "0", "2026-01-01T10:00:00.000", "رصيد افتتاحي");
+    party("supplier_transactions", "credit", "40", "0", "2026-01-01T12:00:00.000", "Opening credit");
+    move("P", "in", "2", "2026-02-10T10:00:00.000", "5", QVariant(), "[Opening stock]");
+    party("customer_transactions", "debit", "30", "0", "2026-03-05T10:00:00.000", "رصيد افتتاحي");
+    party("supplier_transactions", "credit", "20", "0", "2026-04-01T10:00:00.000", "رصيد افتتاحي");
+    ledgerRow("bank", QVariant(), QVariant(), "in", 200, "2026-05-01T10:00:00.000", kOrg, "opening_balance");
+    party("customer_transactions", "credit", "10", "0", "2026-06-20T10:00:00.000", "[رصيد افتتاحي] تسوية رصيد");
+
+    const struct {
+        const char *asOf;
+        double later;
+    } sheets[] = {{"2026-01-01T23:59:59", 0}, {"2026-01-31T23:59:59", 0}, {"2026-03-31T23:59:59", 10 + 30},
+                  {"2026-06-30T23:59:59", 10 + 30 - 20 + 200 - 10}};
+    for (const auto &s : sheets) {
+        SCOPED_TRACE(s.asOf);
+        const BalanceSheetModel m = awaitTask(BalanceSheetService().compute(at(s.asOf), kOrg));
+        EXPECT_MONEY(m.openingStock, 20);
+        EXPECT_MONEY(m.openingCash, 1000);
+        EXPECT_MONEY(m.openingReceivables, 100);
+        EXPECT_MONEY(m.openingPayables, 40);
+        EXPECT_MONEY(m.openingCapital, 20 + 1000 + 100 - 40);
+        EXPECT_MONEY(m.laterOpenings, s.later);
+        EXPECT_MONEY(m.capital, m.openingCapital + m.laterOpenings);
+        EXPECT_LT(std::fabs(m.difference), 0.01);
+        // The sheet names the later openings on a line of their own.
+        BalanceSheetV2Screen::_Body body(m, QStringLiteral("₪"), {});
+        bool shown = false;
+        for (const QWidget *w : body.findChildren<QWidget *>())
+            shown = shown || w->toolTip() == BalanceSheetV2Screen::_laterOpeningsNote();
+        EXPECT_EQ(shown, s.later > 0.005);
+    }
 }

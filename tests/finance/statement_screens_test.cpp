@@ -4,6 +4,11 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 #include "views/financial_department/screens/statements/income_statement_screen.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
+#include "views/reports/screens/profitability/profitability_reports_screen.h"
+#include "views/reports/widgets/profit_texts.h"
+#include "services/reports/figure_bases.h"
+#include "services/reports/profitability_report_service.h"
+#include "support/language_scope.h"
 #include "support/shown_amount.h"
 
 #include "core/routers/app_navigator.h"
@@ -382,3 +387,46 @@ TEST_F(StatementScreensTest, WithoutAPharmacyNothingIsComputed)
 }
 
 } // namespace
+
+// The cost of goods sold and the stock are reached one way on the statements and another on the
+// profitability and item reports: each figure says how it is reached, in every language.
+TEST_F(StatementScreensTest, TheCostOfGoodsAndTheStockSayHowEachScreenReachesThem)
+{
+    IncomeStatementModel m;
+    m.openingInventory = 100;
+    m.netPurchases = 50;
+    m.closingInventory = 70;
+    m.costOfGoodsSold = 80;
+    std::unique_ptr<QWidget> body(new IncomeStatementScreen::_Body(m, QStringLiteral("₪")));
+    QHash<QString, QString> tips;
+    for (QWidget *row : body->findChildren<QWidget *>("statement_row"))
+        tips.insert(row->property("label").toString(), row->toolTip());
+    EXPECT_EQ(tips.value("إجمالي التكلفة"), IncomeStatementScreen::_costOfGoodsNote());
+    EXPECT_EQ(tips.value("− مخزون آخر الفترة"), IncomeStatementScreen::_closingStockNote());
+    EXPECT_EQ(BalanceSheetV2Screen::_inventoryNote(), IncomeStatementScreen::_closingStockNote());
+
+    ProfitabilityReportSummaryModel summary;
+    summary.costOfGoods = 80;
+    std::optional<QString> hint;
+    for (const ProfitStep &step : ProfitabilityReportsScreen::_summarySteps(summary, {}))
+        if (step.label == ProfitTexts::costOfGoodsSold())
+            hint = step.hint;
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(*hint, FigureBases::label(_ProfitabilityReportService::kCostOfGoodsBasis));
+
+    const struct {
+        AppLanguage language;
+        const char *statement, *profitability, *shelf, *books;
+    } languages[] = {
+        {AppLanguage::English, "stock at the start", "cost stamped on each sale line", "today's average cost", "the cost it carried"},
+        {AppLanguage::Arabic, "مخزون أول الفترة", "سطر بيع", "بمتوسط تكلفته اليوم", "بالتكلفة التي حملتها"},
+        {AppLanguage::Turkish, "Dönem başı stok", "satıldığında yazılan maliyet", "bugünkü ortalama maliyet", "taşıdığı maliyetle"}};
+    for (const auto &l : languages) {
+        const LanguageScope language(l.language);
+        EXPECT_TRUE(IncomeStatementScreen::_costOfGoodsNote().contains(QString::fromUtf8(l.statement))) << l.statement;
+        EXPECT_TRUE(FigureBases::note(_ProfitabilityReportService::kCostOfGoodsBasis).contains(QString::fromUtf8(l.profitability)))
+            << l.profitability;
+        EXPECT_TRUE(FigureBases::note(StockValuation::todaysAverageCost).contains(QString::fromUtf8(l.shelf))) << l.shelf;
+        EXPECT_TRUE(BalanceSheetV2Screen::_inventoryNote().contains(QString::fromUtf8(l.books))) << l.books;
+    }
+}

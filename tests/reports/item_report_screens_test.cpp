@@ -7,6 +7,7 @@
 
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
+#include "services/reports/figure_bases.h"
 #include "views/reports/screens/item_report_screen_kit.h"
 #include "support/language_scope.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
@@ -255,6 +256,27 @@ TEST_F(ItemReportScreensTest, CurrentItemRowsShowTheDisplayCostAndValueAtTheValu
         if (accent && colour)
             EXPECT_EQ(accent->rgba(), *colour) << q << " " << limit;
     }
+}
+
+// Two movements at 2 and 4, priced today at an average of 5: the card counts the shelf at today's
+// average cost (10), not the 6 the movements carried, and says so where the figure stands.
+TEST_F(ItemReportScreensTest, TheStockValueCardSaysItCountsTodaysQuantityAtTodaysAverageCost)
+{
+    record("a", "Amoxil", {{"avg_cost_price", 5.0}});
+    move("a-1", "a", "in", 1, "2024-02-01T09:00:00.000", {{"cost_price", "2"}});
+    move("a-2", "a", "in", 1, "2024-02-02T09:00:00.000", {{"cost_price", "4"}});
+    auto *screen = open(new CurrentItemReportsScreen);
+    loaded<CurrentItemsReportController>();
+    auto *amount = screen->findChild<QLabel *>("inventory_total_amount");
+    auto *label = screen->findChild<QLabel *>("inventory_total_label");
+    ASSERT_TRUE(amount && label);
+    EXPECT_EQ(amount->text(), "10.00");
+    EXPECT_EQ(CurrentItemsReportController::kStockValuation, StockValuation::todaysAverageCost);
+    for (const QLabel *shown : {amount, label}) {
+        EXPECT_EQ(shown->toolTip(), FigureBases::note(StockValuation::todaysAverageCost));
+        EXPECT_TRUE(shown->toolTip().contains("at today's average cost"));
+    }
+    EXPECT_NE(FigureBases::note(StockValuation::todaysAverageCost), FigureBases::note(StockValuation::eachMovementsOwnCost));
 }
 
 TEST_F(ItemReportScreensTest, CurrentItemsTotalAndExportFollowTheCostGate)

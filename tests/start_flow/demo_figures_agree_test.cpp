@@ -1,8 +1,9 @@
 // The demo pharmacy's figures tell one story: over every month of the demo the income statement,
 // the sales reports and the item profit agree on net sales; the slow items are worth no more than
 // all items; the receivables and payables of the customer report, the balance sheet and zakat differ
-// only by what each counts; the balance sheet's two sides meet on every date it offers; and every
-// stocktaking has one status on every screen that shows it.
+// only by what each counts; the balance sheet's two sides meet on every date it offers, its opening
+// capital the same on each; the cost of goods sold and the stock stand apart only where each screen
+// says how it reaches them; and every stocktaking has one status on every screen that shows it.
 #include "start_fixture.h"
 
 #include "controllers/reports/current_items_report_controller.h"
@@ -12,6 +13,7 @@
 #include "controllers/reports/reorder_point_report_controller.h"
 #include "controllers/reports/reports_controller.h"
 #include "controllers/reports/stagnant_items_report_controller.h"
+#include "core/utils/local_iso.h"
 #include "core/utils/money.h"
 #include "services/money/cashbox_service.h"
 #include "services/money/receivables_count.h"
@@ -25,6 +27,8 @@
 #include "services/reports/per_item_profitability_report_service.h"
 #include "services/reports/sales_reports_service.h"
 #include "services/reports/stagnant_items_report_service.h"
+#include "services/reports/figure_bases.h"
+#include "services/reports/profitability_report_service.h"
 #include "services/reports/top_selling_items_report_service.h"
 #include "services/zakat/zakat_service.h"
 #include "support/await_task.h"
@@ -32,6 +36,7 @@
 #include "support/shown_amount.h"
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+#include "views/financial_department/screens/statements/income_statement_screen.h"
 #include "views/financial_department/screens/statements/statement_cents.h"
 #include "views/reports/screens/categories/reorder_point_items_report.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
@@ -565,4 +570,163 @@ TEST_F(DemoFiguresAgree, EveryStatementTotalIsTheSumOfItsShownLines)
             EXPECT_NEAR(partners, sheet.totalEquity, 1e-6) << month;
         }
     }
+}
+
+namespace {
+const QString kMonthStart = QStringLiteral("T00:00:00.000");
+// The value of a movement: its quantity at the cost it carried, else at the product's cost today.
+const QString kMovementValue = QStringLiteral(
+    "CASE opt.type WHEN 'in' THEN 1 WHEN 'out' THEN -1 ELSE 0 END * CAST(opt.quantity AS REAL) * CASE WHEN "
+    "CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN CAST(opt.cost_price AS REAL) ELSE COALESCE(op.avg_cost_price, op.cost_price, 0) END");
+// A movement that brings stock in as capital: of an opening count, an opening note, or a branch's transfer.
+const QString kCapitalMovement = QStringLiteral(
+    "(opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') OR (opt.stocktaking_id IS NULL "
+    "AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' AND INSTR(opt.description, ']') > 0) "
+    "OR (opt.stocktaking_id IS NULL AND opt.chain_transfer_id IS NOT NULL))");
+} // namespace
+
+TEST_F(DemoFiguresAgree, EveryMonthsCostOfGoodsIsReachedAsItsScreenSays)
+{
+    if (HasFatalFailure())
+        return;
+    int apart = 0, alike = 0;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        const QString from = first.toString(Qt::ISODate) + kMonthStart, next = first.addMonths(1).toString(Qt::ISODate) + kMonthStart;
+        const ProfitBreakdownData profit = QCoro::waitFor(ReportsService::getProfitBundle(first, last, ProfitGrain::monthly));
+        const IncomeStatementModel statement = QCoro::waitFor(
+            IncomeStatementService().compute(demoOrganizationId, QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59))));
+        // The profitability report: the cost stamped on the month's sale lines, returns taken back.
+        const syncdb::Rows stamped = demoRows(
+            "SELECT TOTAL(CASE WHEN LOWER(o.type) = 'return' THEN -1 ELSE 1 END * CAST(oi.unit_cost AS REAL) * CAST(oi.total_quantity AS REAL)) "
+            "AS c, TOTAL(CASE WHEN oi.unit_cost IS NULL THEN 1 ELSE 0 END) AS unpriced FROM orders o JOIN order_items oi ON oi.order_id = o.id "
+            "AND oi.deleted_at IS NULL WHERE o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+            "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id) AND o.created_at >= ? AND o.created_at < ?",
+            {from, next});
+        EXPECT_NEAR(profit.summary.costOfGoods, stamped.first().value("c").toDouble(), kCent) << month;
+        // The income statement: the month's net purchases less what its stock movements other than
+        // counts and capital brought in (their value at the cost they carried).
+        const syncdb::Rows purchases = demoRows(
+            "SELECT TOTAL(CASE WHEN LOWER(COALESCE(t.type, '')) = 'return' THEN -1 ELSE 1 END * CAST(t.total AS REAL)) AS n FROM order_requests t "
+            "WHERE t.organization_id = ? AND t.deleted_at IS NULL AND LOWER(COALESCE(t.status, '')) NOT IN ('cancelled', 'rejected') "
+            "AND NOT EXISTS (SELECT 1 FROM order_requests p WHERE p.id = t.parent_id AND LOWER(COALESCE(p.status, '')) = 'cancelled') "
+            "AND t.created_at >= ? AND t.created_at < ?",
+            {demoOrganizationId, from, next});
+        const syncdb::Rows moved = demoRows(
+            "SELECT TOTAL(" + kMovementValue + ") AS v FROM organization_product_transactions opt JOIN organization_products op ON "
+            "op.id = opt.organization_product_id AND op.deleted_at IS NULL WHERE opt.organization_id = ? AND opt.deleted_at IS NULL "
+            "AND opt.created_at >= ? AND opt.created_at < ? AND NOT COALESCE(" + kCapitalMovement + ", 0) AND NOT COALESCE(opt.stocktaking_id IN "
+            "(SELECT id FROM stocktakings WHERE deleted_at IS NULL AND COALESCE(type, '') <> 'primary'), 0)",
+            {demoOrganizationId, from, next});
+        EXPECT_NEAR(statement.costOfGoodsSold, purchases.first().value("n").toDouble() - moved.first().value("v").toDouble(), 0.01) << month;
+        // A month of sales that all carry a cost, bought nothing and counted nothing has one cost of
+        // goods on both screens.
+        const bool plain = stamped.first().value("unpriced").toDouble() == 0 && std::fabs(statement.netPurchases) < kCent &&
+                           std::fabs(statement.stockCountDifference) < kCent && std::fabs(statement.netSales) > kCent;
+        if (plain) {
+            EXPECT_NEAR(profit.summary.costOfGoods, statement.costOfGoodsSold, kCent) << month;
+            EXPECT_NEAR(profit.summary.finalNetProfit, statement.netProfit, kCent) << month;
+            ++alike;
+        }
+        apart += std::fabs(profit.summary.costOfGoods - statement.costOfGoodsSold) > kCent;
+    }
+    EXPECT_GT(alike, 0);
+    // Where they stand apart, each screen says how it reaches its figure.
+    EXPECT_GT(apart, 0);
+    EXPECT_NE(_ProfitabilityReportService::kCostOfGoodsBasis, IncomeStatementService::kCostOfGoodsBasis);
+    EXPECT_EQ(IncomeStatementScreen::_costOfGoodsNote(), FigureBases::note(IncomeStatementService::kCostOfGoodsBasis));
+    EXPECT_NE(FigureBases::note(CostOfGoodsBasis::saleLines), FigureBases::note(CostOfGoodsBasis::periodValuation));
+}
+
+TEST_F(DemoFiguresAgree, TheStockIsValuedOnEachScreenAsItSays)
+{
+    if (HasFatalFailure())
+        return;
+    // The statements: every movement up to the instant at the cost it carried, the same on the
+    // balance sheet and at the month's close.
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        const QDateTime end(last, QTime(23, 59, 59));
+        const IncomeStatementModel statement =
+            QCoro::waitFor(IncomeStatementService().compute(demoOrganizationId, QDateTime(first, QTime(0, 0)), end));
+        const BalanceSheetModel sheet = QCoro::waitFor(BalanceSheetService().compute(end, demoOrganizationId));
+        const syncdb::Rows books = demoRows(
+            "SELECT TOTAL(" + kMovementValue + ") AS v FROM organization_product_transactions opt JOIN organization_products op ON "
+            "op.id = opt.organization_product_id AND op.deleted_at IS NULL WHERE opt.organization_id = ? AND opt.deleted_at IS NULL "
+            "AND opt.created_at <= ?",
+            {demoOrganizationId, LocalIso::format(end)});
+        EXPECT_NEAR(sheet.inventoryValue, books.first().value("v").toDouble(), 0.01) << month;
+        EXPECT_NEAR(sheet.inventoryValue, statement.closingInventory, kCent) << month;
+    }
+    // The current items report: each item's quantity today at today's average cost.
+    CurrentItemsReportController current;
+    current.canViewReport = [] { return true; };
+    QCoro::waitFor(current.loadItems(true));
+    const syncdb::Rows shelf = demoRows(
+        "SELECT TOTAL(CASE WHEN q > 0 THEN q * c ELSE 0 END) AS v FROM (SELECT COALESCE(op.avg_cost_price, op.cost_price, 0) AS c, "
+        "(SELECT TOTAL(CASE opt.type WHEN 'in' THEN 1 WHEN 'out' THEN -1 ELSE 0 END * CAST(opt.quantity AS REAL)) FROM "
+        "organization_product_transactions opt WHERE opt.organization_product_id = op.id AND opt.deleted_at IS NULL) AS q "
+        "FROM organization_products op WHERE op.organization_id = ? AND op.deleted_at IS NULL)",
+        {demoOrganizationId});
+    EXPECT_NEAR(current.totalValue(), shelf.first().value("v").toDouble(), 0.01);
+    // The two stand apart, and each screen names what it counts.
+    const BalanceSheetModel now = QCoro::waitFor(BalanceSheetService().compute(QDateTime::currentDateTime(), demoOrganizationId));
+    EXPECT_GT(std::fabs(current.totalValue() - now.inventoryValue), kCent);
+    EXPECT_EQ(CurrentItemsReportController::kStockValuation, StockValuation::todaysAverageCost);
+    EXPECT_EQ(BalanceSheetService::kStockValuation, StockValuation::eachMovementsOwnCost);
+    EXPECT_EQ(IncomeStatementService::kStockValuation, StockValuation::eachMovementsOwnCost);
+    EXPECT_EQ(BalanceSheetV2Screen::_inventoryNote(), FigureBases::note(StockValuation::eachMovementsOwnCost));
+    EXPECT_EQ(IncomeStatementScreen::_closingStockNote(), BalanceSheetV2Screen::_inventoryNote());
+}
+
+TEST_F(DemoFiguresAgree, WhatOpenedTheBooksIsOneFigureOnEveryDateOfTheSheet)
+{
+    if (HasFatalFailure())
+        return;
+    // What stood by the end of the books' first day, from the rows: the stock at the cost its
+    // movements carried, the wallets' opening entries, the parties' opening balances and the fixed assets.
+    const syncdb::Rows created = demoRows("SELECT created_at FROM organizations WHERE id = ?", {demoOrganizationId});
+    const QString dayEnd = created.first().value("created_at").toString().left(10) + QStringLiteral("T23:59:59.999");
+    const QString opening = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
+                                           "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
+    const auto one = [&](const QString &sql) { return demoRows(sql, {demoOrganizationId, dayEnd}).first().value("v").toDouble(); };
+    // The stock: what stood at the creation and what came in as capital that day (a count's
+    // difference that day is a result, not an opening).
+    const double stock = demoRows("SELECT TOTAL(" + kMovementValue + ") AS v FROM organization_product_transactions opt JOIN "
+                                  "organization_products op ON op.id = opt.organization_product_id AND op.deleted_at IS NULL WHERE "
+                                  "opt.organization_id = ? AND opt.deleted_at IS NULL AND (opt.created_at <= ? OR (opt.created_at <= ? AND "
+                                  "COALESCE(" + kCapitalMovement + ", 0)))",
+                                  {demoOrganizationId, created.first().value("created_at"), dayEnd})
+                             .first()
+                             .value("v")
+                             .toDouble();
+    const double cash = one("SELECT TOTAL(CASE WHEN direction = 'in' THEN CAST(amount AS REAL) ELSE -CAST(amount AS REAL) END) AS v FROM "
+                            "ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind = 'opening_balance' "
+                            "AND wallet_kind IN ('cash', 'bank') AND occurred_at <= ?");
+    const double customers = one("SELECT TOTAL(CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0) "
+                                 "ELSE -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) END) AS v FROM customer_transactions "
+                                 "WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ? AND " + opening);
+    const double suppliers = one("SELECT TOTAL(CASE WHEN transaction_type = 'credit' THEN 1 ELSE -1 END * (CAST(amount AS REAL) + "
+                                 "COALESCE(CAST(discount AS REAL), 0))) AS v FROM supplier_transactions WHERE organization_id = ? "
+                                 "AND deleted_at IS NULL AND created_at <= ? AND " + opening);
+    const double fixed = demoRows("SELECT TOTAL(CAST(value AS REAL)) AS v FROM fixed_assets WHERE organization_id = ? AND deleted_at IS NULL",
+                                  {demoOrganizationId}).first().value("v").toDouble();
+    const double books = stock + cash + customers - suppliers + fixed;
+
+    QList<QDateTime> dates;
+    for (const auto &[first, last] : demoMonths())
+        dates << QDateTime(last, QTime(23, 59, 59));
+    dates << QDateTime(QDate(2026, 12, 8), QTime(23, 59, 59)) << QDateTime::currentDateTime();
+    bool laterShown = false;
+    for (const QDateTime &at : dates) {
+        const std::string when = at.toString(Qt::ISODate).toStdString();
+        const BalanceSheetModel sheet = QCoro::waitFor(BalanceSheetService().compute(at, demoOrganizationId));
+        EXPECT_NEAR(sheet.openingCapital, books, 0.01) << when;
+        EXPECT_NEAR(sheet.capital, sheet.openingCapital + sheet.laterOpenings + sheet.contributed - sheet.capitalWithdrawn, kCent) << when;
+        EXPECT_LT(std::fabs(sheet.difference), 0.01) << when;
+        laterShown = laterShown || std::fabs(sheet.laterOpenings) > kCent;
+    }
+    // The demo adds parties with their balances after the books opened: they stand on a line of their own.
+    EXPECT_TRUE(laterShown);
+    EXPECT_FALSE(BalanceSheetV2Screen::_laterOpeningsNote().isEmpty());
 }

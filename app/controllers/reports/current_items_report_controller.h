@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/reports/figure_bases.h"
 #include "controllers/reports/report_controller_base.h"
 #include "controllers/reports/stock_chip_filter.h"
 #include "models/reports/current_item_report_model.h"
@@ -14,6 +15,8 @@
 class CurrentItemsReportController : public ReportControllerBase {
     Q_OBJECT
 public:
+    // The stock value is what the shelf holds now at today's average cost.
+    static constexpr StockValuation kStockValuation = StockValuation::todaysAverageCost;
     explicit CurrentItemsReportController(QObject *parent = nullptr);
 
     Observable<QList<CurrentItemReportModel>> items;

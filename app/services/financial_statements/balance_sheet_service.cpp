@@ -37,19 +37,22 @@ bool flagSet(const QVariant &value)
 }
 
 // Party ledger balance: Σ(amount ∓ discount) of `plusType` rows minus Σ(amount + discount) of the
-// others, in total and over the opening-balance rows alone, in one pass.
+// others, in total, over the opening-balance rows alone and over those after the books opened, in one pass.
 QCoro::Task<BalanceSheetService::PartyBalance> partyBalance(QString table, QString plusType, bool plusLessDiscount, QString minusType,
-                                                            QString organizationId, QString asOfIso)
+                                                            QString organizationId, QString asOfIso, std::optional<QString> booksOpenedIso)
 {
     QVariantList params;
+    params << booksOpenedIso.value_or(asOfIso);
     const QString opening = IncomeStatementService::_openingPartyCondition(params);
     params << plusType << minusType << organizationId << asOfIso;
     const QString plusAmount = plusLessDiscount ? QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)")
                                                 : QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)");
     // The table name comes from code, never from input.
     const QString sql =
-        QStringLiteral("SELECT COALESCE(SUM(v), 0) AS total, COALESCE(SUM(CASE WHEN ") + opening +
-        QStringLiteral(" THEN v ELSE 0 END), 0) AS opening FROM (SELECT description, CASE WHEN transaction_type = ? THEN ") + plusAmount +
+        QStringLiteral("SELECT COALESCE(SUM(v), 0) AS total, COALESCE(SUM(opening * v), 0) AS opening, "
+                       "COALESCE(SUM(CASE WHEN created_at > ? THEN opening * v ELSE 0 END), 0) AS later FROM (SELECT created_at, "
+                       "CASE WHEN ") + opening +
+        QStringLiteral(" THEN 1 ELSE 0 END AS opening, CASE WHEN transaction_type = ? THEN ") + plusAmount +
         QStringLiteral(" WHEN transaction_type = ? THEN -(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END AS v "
                        "FROM ") +
         table + QStringLiteral(" WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?)");
@@ -57,6 +60,7 @@ QCoro::Task<BalanceSheetService::PartyBalance> partyBalance(QString table, QStri
     BalanceSheetService::PartyBalance balance;
     balance.total = firstValue(rows, "total");
     balance.opening = firstValue(rows, "opening");
+    balance.openingAfterBooksOpened = firstValue(rows, "later");
     co_return balance;
 }
 } // namespace
@@ -76,14 +80,17 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
 
     m.cash = co_await _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
     m.bank = co_await _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
-    const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso);
-    const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso);
+    // What opened the books is what stood by the end of their first day; an opening dated later is
+    // that party's, wallet's or stock's own, at its own date.
+    const std::optional<QString> booksOpened = co_await _booksOpenedIso(organizationId);
+    const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso, booksOpened);
+    const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso, booksOpened);
     m.customerReceivables = floorZero(receivables.total);
     m.supplierPayables = floorZero(payables.total);
     co_await _pendingCheques(organizationId, asOfIso, m);
     // The stock now, the opening stock and the retained earnings: the statement since the creation
     // gives all three from one pass over the movements.
-    co_await _retainedEarnings(organizationId, asOf, m);
+    co_await _retainedEarnings(organizationId, asOf, booksOpened, m);
     m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
     // Loans, advances and partners' movements as they stood at the instant, as the wallets do: a loan
     // taken later is neither in the cash nor owed yet.
@@ -104,16 +111,22 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.profitWithdrawn = partners.profitWithdrawn;
 
     const QString opening = QStringLiteral("opening_balance");
-    m.openingCash = co_await _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
-    m.openingCash += co_await _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso, opening);
-    m.openingReceivables = receivables.opening;
-    m.openingPayables = payables.opening;
+    const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
+    double openingCash = 0;
+    for (const QString &wallet : {QStringLiteral("cash"), QStringLiteral("bank")}) {
+        m.openingCash += co_await _ledgerWalletSum(organizationId, wallet, openedBy, opening);
+        openingCash += co_await _ledgerWalletSum(organizationId, wallet, asOfIso, opening);
+    }
+    m.openingReceivables = receivables.opening - receivables.openingAfterBooksOpened;
+    m.openingPayables = payables.opening - payables.openingAfterBooksOpened;
     m.openingFixedAssets = m.fixedAssets;
+    m.laterOpenings += (openingCash - m.openingCash) + receivables.openingAfterBooksOpened - payables.openingAfterBooksOpened;
 
     m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.openingFixedAssets;
-    m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
+    m.capital = m.openingCapital + m.laterOpenings + m.contributed - m.capitalWithdrawn;
     m.totalEquity = m.capital + m.retainedEarnings - m.profitWithdrawn;
-    m.partnerEquity = allocatePartnerEquity(partners.inputs, m.openingCapital, m.retainedEarnings, m.totalEquity);
+    // The partners share every opening by their opening shares, the later ones with the books' own.
+    m.partnerEquity = allocatePartnerEquity(partners.inputs, m.openingCapital + m.laterOpenings, m.retainedEarnings, m.totalEquity);
     m.difference = m.totalAssets - (m.totalLiabilities + m.totalEquity);
     co_return m;
 }
@@ -148,14 +161,26 @@ QCoro::Task<double> BalanceSheetService::_walletBalance(QString organizationId, 
     co_return std::isfinite(sum) ? sum : 0.0;
 }
 
-QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso)
+QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso,
+                                                                                       std::optional<QString> booksOpenedIso)
 {
-    co_return co_await partyBalance(QStringLiteral("customer_transactions"), kDebit, true, kCredit, organizationId, asOfIso);
+    co_return co_await partyBalance(QStringLiteral("customer_transactions"), kDebit, true, kCredit, organizationId, asOfIso,
+                                    std::move(booksOpenedIso));
 }
 
-QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPayables(QString organizationId, QString asOfIso)
+QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPayables(QString organizationId, QString asOfIso,
+                                                                                    std::optional<QString> booksOpenedIso)
 {
-    co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso);
+    co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso,
+                                    std::move(booksOpenedIso));
+}
+
+QCoro::Task<std::optional<QString>> BalanceSheetService::_booksOpenedIso(QString organizationId)
+{
+    const std::optional<QDateTime> created = co_await _organizationCreatedAt(organizationId);
+    if (!created)
+        co_return std::nullopt;
+    co_return LocalIso::format(QDateTime(created->date(), QTime(23, 59, 59, 999), Qt::LocalTime));
 }
 
 QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)
@@ -270,7 +295,8 @@ QCoro::Task<std::optional<QDateTime>> BalanceSheetService::_organizationCreatedA
     co_return co_await IncomeStatementService::_organizationCreatedAt(organizationId);
 }
 
-QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m)
+QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
+                                                         BalanceSheetModel &m)
 {
     const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
     if (!createdAt || !(asOf > *createdAt)) {
@@ -282,6 +308,16 @@ QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId,
     const IncomeStatementModel since = co_await IncomeStatementService().compute(organizationId, *createdAt, asOf);
     // Its closing stock is the stock up to the instant.
     m.inventoryValue = since.closingInventory;
-    m.openingStock = since.openingInventory + since.openingCapitalStock;
+    // The stock brought in as capital by the end of the books' first day opened them; what came in so
+    // later stands beside it.
+    double openingDayCapital = since.openingCapitalStock;
+    const QString asOfIso = LocalIso::format(asOf);
+    if (booksOpenedIso && *booksOpenedIso < asOfIso) {
+        const InventoryBounds firstDay =
+            co_await IncomeStatementService::_inventoryBounds(organizationId, LocalIso::format(*createdAt), *booksOpenedIso);
+        openingDayCapital = firstDay.capitalStock;
+    }
+    m.openingStock = since.openingInventory + openingDayCapital;
+    m.laterOpenings = since.openingCapitalStock - openingDayCapital;
     m.retainedEarnings = since.netProfit;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/financial_statements/partner_equity.h"
+#include "services/reports/figure_bases.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -32,6 +33,10 @@ struct BalanceSheetModel {
     double openingPayables = 0;
     double openingFixedAssets = 0;
     double openingCapital = 0;
+    // The openings dated after the day the books opened (a supplier or customer added later with its
+    // balance, a wallet's or stock's opening entered later), each at its own date: capital beside the
+    // books' opening, which stays one figure whatever the instant.
+    double laterOpenings = 0;
     double contributed = 0;
     double declared = 0;
     double capitalWithdrawn = 0;
@@ -48,6 +53,7 @@ struct BalanceSheetModel {
 // values it.
 class BalanceSheetService {
 public:
+    static constexpr StockValuation kStockValuation = StockValuation::eachMovementsOwnCost;
     QCoro::Task<BalanceSheetModel> compute(QDateTime asOf, QString organizationId);
 
     // Null is 0, a number unchanged, a text parsed (0 when it does not parse); never infinite or NaN.
@@ -68,13 +74,20 @@ public:
     struct PartyBalance {
         double total = 0;
         double opening = 0;
+        double openingAfterBooksOpened = 0; // the part of `opening` in rows after the books' opening
     };
     // A bank or cash wallet's signed sum up to the instant: the kept day totals (ledger_day_totals) of
     // the days before the instant's day, and that day's own rows up to the instant.
     static QCoro::Task<double> _walletBalance(QString organizationId, QString walletKind, QString asOfIso);
-    // Receivables (debits less credits) and payables (credits less debits).
-    static QCoro::Task<PartyBalance> _customerReceivables(QString organizationId, QString asOfIso);
-    static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso);
+    // Receivables (debits less credits) and payables (credits less debits); the opening rows after
+    // `booksOpenedIso` (the last instant of the day the books opened) are told apart.
+    static QCoro::Task<PartyBalance> _customerReceivables(QString organizationId, QString asOfIso,
+                                                          std::optional<QString> booksOpenedIso = std::nullopt);
+    static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso,
+                                                       std::optional<QString> booksOpenedIso = std::nullopt);
+    // The last instant of the day the pharmacy's books opened (its creation's day); none without a
+    // readable creation time, when every opening is the books' own.
+    static QCoro::Task<std::optional<QString>> _booksOpenedIso(QString organizationId);
 
 private:
     static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
@@ -86,6 +99,7 @@ private:
     static QCoro::Task<double> _loansAt(QString organizationId, QString asOfIso);
     // The stock at the instant, the opening stock and the retained earnings, from the statement since
     // the pharmacy's creation (the stock alone before it).
-    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, BalanceSheetModel &m);
+    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
+                                               BalanceSheetModel &m);
     static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
 };

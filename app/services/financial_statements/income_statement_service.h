@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/reports/figure_bases.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -75,6 +77,8 @@ struct StockReads {
 // Reads the local database afresh on every call; no state. Both bounds are inclusive local times.
 class IncomeStatementService {
 public:
+    static constexpr StockValuation kStockValuation = StockValuation::eachMovementsOwnCost;
+    static constexpr CostOfGoodsBasis kCostOfGoodsBasis = CostOfGoodsBasis::periodValuation;
     QCoro::Task<IncomeStatementModel> compute(QString organizationId, QDateTime periodFrom, QDateTime periodTo);
     // The pharmacy's own time zone as stored with it; none when it holds none.
     static QCoro::Task<std::optional<QString>> pharmacyTimeZone(QString organizationId);

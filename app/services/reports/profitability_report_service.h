@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/reports/figure_bases.h"
 #include "models/reports/item_without_cost_row_model.h"
 #include "models/reports/profit_breakdown_data.h"
 #include "models/reports/profit_grain.h"
@@ -64,6 +65,7 @@ struct _OrderHeader {
 class _ProfitabilityReportService {
 public:
     _ProfitabilityReportService() = delete;
+    static constexpr CostOfGoodsBasis kCostOfGoodsBasis = CostOfGoodsBasis::saleLines;
     using Dates = std::optional<QDate>;
     // A condition starting with " AND " (or empty) and its parameters.
     using Condition = std::pair<QString, QVariantList>;

@@ -2,6 +2,7 @@
 #include "views/financial_department/screens/statements/statement_cents.h"
 
 #include "core/helper/currency_helper.h"
+#include "core/localization/app_language.h"
 #include "core/helper/image_helper.h"
 #include "core/routers/navigation_routes.h"
 #include "core/session/session_context.h"
@@ -126,10 +127,18 @@ QString BalanceSheetV2Screen::_differenceNote()
                           "أو مصروف جارٍ لم يُدفع يُحسب كاملاً في الخصوم ويُوزَّع على أيامه في الأرباح.");
 }
 
+QString BalanceSheetV2Screen::_laterOpeningsNote()
+{
+    return tx(u"أرصدة افتتاحية مؤرخة بعد يوم فتح الدفاتر، كمورد أو زبون أضيف لاحقاً برصيده، كلٌّ بتاريخه؛ رأس المال الافتتاحي هو ما فُتحت به الدفاتر ولا يتغير بتاريخ الميزانية",
+              u"Opening balances dated after the day the books opened, such as a supplier or customer added later with their balance, each at "
+              u"its own date; the opening capital is what opened the books and does not change with the sheet's date",
+              u"Defterlerin açıldığı günden sonra tarihlenen açılış bakiyeleri, örneğin sonradan bakiyesiyle eklenen bir tedarikçi veya müşteri, "
+              u"her biri kendi tarihinde; açılış sermayesi defterleri açan tutardır ve bilanço tarihiyle değişmez");
+}
+
 QString BalanceSheetV2Screen::_inventoryNote()
 {
-    return QStringLiteral("كل حركات المخزون حتى التاريخ بتكلفة الصنف الحالية، والأصناف تحت الصفر تنقصها؛ "
-                          "تقارير الأصناف تقوّم الرصيد الموجود فقط");
+    return FigureBases::note(BalanceSheetService::kStockValuation);
 }
 
 BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget *parent)
@@ -250,6 +259,8 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString
     for (const auto &[tested, row] : parts)
         if (material(tested))
             equity.push_back(row);
+    if (material(m.laterOpenings))
+        equity.push_back(_Row{QStringLiteral("أرصدة افتتاحية بعد فتح الدفاتر"), m.laterOpenings, false, std::nullopt, false, _laterOpeningsNote()});
     equity.push_back(_Row{QStringLiteral("مساهمات الشركاء"), m.contributed, false, kPartners});
     if (material(m.capitalWithdrawn))
         equity.push_back(_Row{QStringLiteral("سحب رأس مال"), -m.capitalWithdrawn, false, kPartners});

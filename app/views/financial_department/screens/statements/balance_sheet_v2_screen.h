@@ -44,6 +44,8 @@ public:
     static QString _receivablesNote();
     static QString _payablesNote();
     static QString _inventoryNote();
+    // What the openings dated after the books' first day are, beside the opening capital.
+    static QString _laterOpeningsNote();
     // Why the two sides may not meet though every movement has both sides: the rules of the sheet
     // that leave a difference, shown under the totals of a sheet that does not balance.
     static QString _differenceNote();

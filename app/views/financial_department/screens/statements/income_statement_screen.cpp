@@ -54,6 +54,18 @@ IncomeStatementScreen::_RowTile::_RowTile(const _Row &row, QWidget *parent)
     : StatementParts::AmountTile(row.label, row.amount,
                                  {13, row.bold ? QFont::Bold : QFont::Medium, row.bold ? QFont::ExtraBold : QFont::DemiBold}, parent)
 {
+    if (row.note)
+        setToolTip(*row.note);
+}
+
+QString IncomeStatementScreen::_costOfGoodsNote()
+{
+    return FigureBases::note(IncomeStatementService::kCostOfGoodsBasis);
+}
+
+QString IncomeStatementScreen::_closingStockNote()
+{
+    return FigureBases::note(IncomeStatementService::kStockValuation);
 }
 
 IncomeStatementScreen::_Section::_Section(const QString &title, const _Rows &rows, const QString &, QWidget *parent)
@@ -115,11 +127,11 @@ IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &exact, const QSt
     _Rows cost{{QStringLiteral("مخزون أول الفترة"), m.openingInventory}, {QStringLiteral("+ صافي المشتريات"), m.netPurchases}};
     if (std::fabs(m.openingCapitalStock) > 0.005)
         cost.push_back(_Row{QStringLiteral("+ بضاعة افتتاحية وتحويلات الفروع (رأس مال)"), m.openingCapitalStock});
-    cost.push_back(_Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory});
+    cost.push_back(_Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory, false, _closingStockNote()});
     const bool counted = std::fabs(m.stockCountDifference) > 0.005;
     if (counted)
         cost.push_back(_Row{QStringLiteral("+ فروقات الجرد (تظهر في الربح)"), m.stockCountDifference});
-    cost.push_back(_Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true});
+    cost.push_back(_Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true, _costOfGoodsNote()});
     section(QStringLiteral("تكلفة البضاعة المباعة"), cost);
     _Rows result{{QStringLiteral("الربح الإجمالي"), m.grossProfit, true}, {QStringLiteral("+ دخل آخر"), m.otherIncome}};
     if (counted)

@@ -25,11 +25,18 @@ class IncomeStatementScreen : public QWidget {
 public:
     // One line of a section; a subtotal or total is bold.
     struct _Row {
-        _Row(QString label, double amount, bool bold = false) : label(std::move(label)), amount(amount), bold(bold) {}
+        _Row(QString label, double amount, bool bold = false, std::optional<QString> note = std::nullopt)
+            : label(std::move(label)), amount(amount), bold(bold), note(std::move(note))
+        {
+        }
         const QString label;
         const double amount;
         const bool bold;
+        const std::optional<QString> note; // the tooltip that says how the figure is reached
     };
+    // How the cost of goods sold and the stock at the period's end are reached, beside their lines.
+    static QString _costOfGoodsNote();
+    static QString _closingStockNote();
     using _Rows = std::vector<_Row>;
 
     // One line: the label and the signed amount.

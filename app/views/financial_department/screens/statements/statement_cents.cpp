@@ -36,7 +36,7 @@ void totalUp(BalanceSheetModel &s, const std::function<double(double)> &round)
                           s.prepaidExpenses + s.fixedAssets);
     s.totalLiabilities = round(s.supplierPayables + s.chequesPayable + s.accruedExpenses + s.loans);
     s.openingCapital = round(s.openingStock + s.openingCash + s.openingReceivables - s.openingPayables + s.openingFixedAssets);
-    s.capital = round(s.openingCapital + s.contributed - s.capitalWithdrawn);
+    s.capital = round(s.openingCapital + s.laterOpenings + s.contributed - s.capitalWithdrawn);
 }
 
 void equityUp(BalanceSheetModel &s, const std::function<double(double)> &round)
@@ -118,7 +118,7 @@ BalanceSheetModel StatementCents::shown(const BalanceSheetModel &m)
     for (double *line : {&s.cash, &s.bank, &s.customerReceivables, &s.employeeAdvances, &s.chequesReceivable, &s.inventoryValue,
                          &s.prepaidExpenses, &s.fixedAssets, &s.supplierPayables, &s.chequesPayable, &s.accruedExpenses, &s.loans,
                          &s.openingStock, &s.openingCash, &s.openingReceivables, &s.openingPayables, &s.openingFixedAssets,
-                         &s.contributed, &s.declared, &s.capitalWithdrawn, &s.profitWithdrawn, &s.retainedEarnings})
+                         &s.laterOpenings, &s.contributed, &s.declared, &s.capitalWithdrawn, &s.profitWithdrawn, &s.retainedEarnings})
         *line = cents(*line);
     totalUp(s, cents);
     if (near(m.difference, 0))

@@ -244,6 +244,11 @@ void CurrentItemReportsScreen::renderBody(QVBoxLayout *body)
         auto *label = new QLabel(tx(u"إجمالي قيمة المخزون (تكلفة)", u"Total Inventory Value (Cost)", u"Toplam Stok Değeri (Maliyet)"), bar);
         auto *amount = new QLabel(money(controller_->totalValue()), bar);
         amount->setObjectName(QStringLiteral("inventory_total_amount"));
+        // Another screen values the stock another way: the figure says how it is reached.
+        const QString counted = FigureBases::note(CurrentItemsReportController::kStockValuation);
+        label->setObjectName(QStringLiteral("inventory_total_label"));
+        label->setToolTip(counted);
+        amount->setToolTip(counted);
         QFont f = amount->font();
         f.setBold(true);
         amount->setFont(f);

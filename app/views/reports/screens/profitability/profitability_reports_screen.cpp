@@ -11,6 +11,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/layout_clear.h"
+#include "services/reports/profitability_report_service.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
 #include "views/reports/screens/profitability/profit_charts.h"
@@ -181,7 +182,8 @@ QList<ProfitStep> ProfitabilityReportsScreen::_summarySteps(const ProfitabilityR
         out << ProfitStep{ProfitTexts::salesWithKnownCost(), s.salesValue - s.salesExcludedForMissingCost, ProfitStepKind::subtotal,
                           std::nullopt, {}};
     }
-    out << ProfitStep{ProfitTexts::costOfGoodsSold(), s.costOfGoods, ProfitStepKind::subtract, std::nullopt, {}};
+    out << ProfitStep{ProfitTexts::costOfGoodsSold(), s.costOfGoods, ProfitStepKind::subtract,
+                      FigureBases::label(_ProfitabilityReportService::kCostOfGoodsBasis), {}};
     out << ProfitStep{ProfitTexts::totalProfitFromInvoices(), s.profitFromInvoices, ProfitStepKind::subtotal, std::nullopt, {}};
     if (s.salesDiscount != 0)
         out << ProfitStep{ProfitTexts::salesDiscount(), s.salesDiscount, ProfitStepKind::subtract, std::nullopt, {}};
