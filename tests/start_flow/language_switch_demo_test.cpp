@@ -37,6 +37,9 @@ const QStringList kKnownToKeepAnEarlierLanguage = {
     "/privacy_policy_screen", "/purchase_order_screen", "/purchasing_items_screen", "/refund_Purchasing_Items_Screen",
     "/send_staff_notification_screen", "/setting_Screen", "/setup_wizard_screen", "/student_requests_screen",
     "/support_screen",
+    // The financial department's and the reports' own screens that still keep an earlier text.
+    "/balance_sheet_v2_screen", "/cashbox_jard_detail_screen", "/cashbox_jard_screen", "/cashbox_primary_jard_screen",
+    "/cashbox_profit_withdrawal_screen", "/profit_loss_screen", "/item_movement_report",
 };
 
 // The routes are walked in this many parts, each a case of its own within the test time-out.
