@@ -10,6 +10,7 @@
 #include "services/terminal/terminal_operator_state.h"
 #include "support/await_task.h"
 #include "support/held_answers.h"
+#include "support/language_switch.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/supplier_reports/general_supplier_report_screen.h"
 #include "views/reports/screens/supplier_reports/supplier_page_screen.h"
@@ -328,6 +329,38 @@ TEST_F(SupplierScreenTest, ShowsSuppliersSearchesAndEndsCompareWithAPreset)
     ASSERT_EVENTUALLY(find<QWidget>("supplierCompareTotals") != nullptr);
     QTest::mouseClick(find<QPushButton>("supplierChip_today"), Qt::LeftButton);
     ASSERT_EVENTUALLY(find<QWidget>("supplierTotals") != nullptr && !screen->controller()->compareMode());
+}
+
+// The report follows each language switch while it is open: its texts and the search hint turn to
+// the new language, and the search typed, the cards it found and the chosen period stay.
+TEST_F(SupplierScreenTest, TheReportFollowsALanguageSwitchKeepingTheSearchAndThePeriod)
+{
+    auto *screen = place(new GeneralSupplierReportScreen);
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 2);
+    QTest::mouseClick(find<QPushButton>("supplierChip_thisMonth"), Qt::LeftButton);
+    ASSERT_EVENTUALLY(screen->controller()->rangeA.get().key == "thisMonth");
+    QTest::keyClicks(screen->searchField(), "acm");
+    ASSERT_EVENTUALLY(screen->cardGrid() && screen->cardGrid()->count() == 1);
+    const struct {
+        const char *code;
+        QString hint, month;
+    } languages[] = {
+        {"ar", QString::fromUtf8("بحث عن اسم المورد"), QString::fromUtf8("هذا الشهر")},
+        {"tr", "Tedarikçi Adı Ara", SalesPeriodReportParts::presetLabel(AppLanguage::Turkish, "thisMonth")},
+        {"en", "Search for supplier name", SalesPeriodReportParts::presetLabel(AppLanguage::English, "thisMonth")},
+    };
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.code);
+        switchLanguage(l.code);
+        ASSERT_EVENTUALLY(find<QPushButton>("supplierChip_thisMonth") &&
+                          find<QPushButton>("supplierChip_thisMonth")->text() == l.month);
+        EXPECT_EQ(screen->searchField()->placeholderText(), l.hint);
+        EXPECT_EQ(screen->searchField()->text(), "acm");
+        EXPECT_EQ(screen->controller()->rangeA.get().key, "thisMonth");
+        EXPECT_TRUE(find<QPushButton>("supplierChip_thisMonth")->isChecked());
+        ASSERT_TRUE(screen->cardGrid());
+        EXPECT_EQ(screen->cardGrid()->count(), 1);
+    }
 }
 
 TEST_F(SupplierScreenTest, CardsStandTwoARowAndATapOpensThePageNamedByTheDisplayName)

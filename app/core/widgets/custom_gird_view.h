@@ -21,6 +21,7 @@ public:
     explicit CustomGirdView(QList<DepartmentEntity> items, QWidget *parent = nullptr);
 
     void setItems(QList<DepartmentEntity> items);
+    const QList<DepartmentEntity> &items() const { return items_; }
     int columns() const;
     double aspectRatio() const;
     int rowSpacing() const;

@@ -24,7 +24,7 @@ AppTextFormField::Options optionsFor(const MyTextField::Args &args, std::functio
     o.validator = args.validator;
     o.onChanged = args.onChanged;
     o.onFieldSubmitted = std::move(submit);
-    o.placeholder = args.hintText;
+    o.placeholder = args.hint ? args.hint() : args.hintText;
     return o;
 }
 
@@ -69,6 +69,8 @@ QIcon textIcon(const QString &text, const QColor &color, bool desktop)
 MyTextField::MyTextField(Args args, QWidget *parent)
     : AppTextFormField(optionsFor(args, [this](const QString &t) { _submit(t); }), parent), args_(std::move(args))
 {
+    if (args_.hint)
+        args_.hintText = args_.hint();
     setFrame(false);
     setMinimumHeight(48);
     focusField()->setEnabled(!args_.readOnly);
@@ -340,6 +342,10 @@ void MyTextField::mousePressEvent(QMouseEvent *e)
 void MyTextField::changeEvent(QEvent *e)
 {
     AppTextFormField::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange && args_.hint) {
+        args_.hintText = args_.hint();
+        _applyLook();
+    }
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
         // re-read the theme's colours, once (the look sets the palette itself)
         static thread_local bool applying = false;

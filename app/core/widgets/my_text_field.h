@@ -25,6 +25,9 @@ public:
 
     struct Args {
         QString hintText;
+        // Where set, the hint in the active language: read at the start and again at each language
+        // switch, in hintText's place.
+        std::function<QString()> hint;
         std::optional<TextKeyboard> keyboardType;
         // What the field can hold; none: what the keyboard type gives (number, decimal, signed number, phone).
         std::optional<InputKind> inputKind;

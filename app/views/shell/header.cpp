@@ -312,10 +312,22 @@ bool Header::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void Header::setTitleSource(std::function<Titles()> source)
+{
+    titleSource_ = std::move(source);
+    if (titleSource_) {
+        std::tie(pageTitle_, subPageTitle_) = titleSource_();
+        rebuild();
+    }
+}
+
 void Header::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        if (titleSource_)
+            std::tie(pageTitle_, subPageTitle_) = titleSource_();
         rebuild();
+    }
     QWidget::changeEvent(event);
 }
 

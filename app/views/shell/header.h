@@ -7,7 +7,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QHBoxLayout;
 class QLabel;
@@ -36,6 +38,10 @@ public:
     // Names the section in place of the drawer entry (none: the drawer entry again), for a page whose
     // name follows the language or is known only once the page is built.
     void setSectionTitle(std::optional<QString> title);
+    // The page's titles in the active language, read again at each language switch, for a page whose
+    // header stands through the switch.
+    using Titles = std::pair<std::optional<QString>, std::optional<QString>>;
+    void setTitleSource(std::function<Titles()> source);
     QString breadcrumbText() const;
     // The name this header gives its page in a crumb: the last of its own parts.
     QString pageName() const;
@@ -73,6 +79,7 @@ private:
 
     bool breadcrumb_;
     std::optional<QString> pageTitle_, subPageTitle_, sectionTitle_;
+    std::function<Titles()> titleSource_;
     bool settings_, hideLeading_, back_;
     QString navKind_;
     QHBoxLayout *row_ = nullptr;

@@ -156,7 +156,7 @@ ItemMovementReportScreen::ItemMovementReportScreen(ItemReportMovementController 
 {
     setObjectName(QStringLiteral("item_movement_report_screen"));
     if (!ItemReportScreenKit::canOpen()) {
-        QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle());
+        QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle);
         outer->addWidget(reportNoPermissionState(this), 1);
         return;
     }
@@ -182,7 +182,7 @@ QString ItemMovementReportScreen::_orgId() const
 
 void ItemMovementReportScreen::build()
 {
-    QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle());
+    QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle);
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(16, 12, 16, 12);

@@ -22,13 +22,14 @@ QString ItemReportScreenKit::sectionTitle()
     return tx(u"تقارير الأصناف", u"Items Reports", u"Ürün Raporları");
 }
 
-QVBoxLayout *ItemReportScreenKit::frame(QWidget *screen, const QString &pageTitle)
+QVBoxLayout *ItemReportScreenKit::frame(QWidget *screen, std::function<QString()> pageTitle)
 {
     auto *outer = new QVBoxLayout(screen);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-        outer->addWidget(ReportPageFrame::header(sectionTitle(), pageTitle, screen));
+        outer->addWidget(ReportPageFrame::followingHeader([] { return std::optional<QString>(sectionTitle()); },
+                                                          [pageTitle] { return std::optional<QString>(pageTitle()); }, screen));
     return outer;
 }
 

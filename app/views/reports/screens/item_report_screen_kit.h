@@ -19,9 +19,9 @@ public:
 
     // "Items Reports", the breadcrumb section of every item report page.
     static QString sectionTitle();
-    // Puts the shell header (section "Items Reports", the page title) above the page when the shell
-    // runs, and returns the page's column.
-    static QVBoxLayout *frame(QWidget *screen, const QString &pageTitle);
+    // Puts the shell header (section "Items Reports", the page title, both read again at each
+    // language switch) above the page when the shell runs, and returns the page's column.
+    static QVBoxLayout *frame(QWidget *screen, std::function<QString()> pageTitle);
     // Replaces the page's body (deleting the old one) with a new, empty one at the end of the page's
     // column, and returns the new body's column.
     static QVBoxLayout *freshBody(QWidget *&body, QVBoxLayout *page, const QString &objectName, int spacing);

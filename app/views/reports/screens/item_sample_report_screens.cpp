@@ -102,7 +102,7 @@ ContainerTable::ContainerTable(BtnProparties properties, QWidget *parent) : QWid
 
 // ---- the shared sample frame -------------------------------------------------------------------
 
-_ItemSampleScreen::_ItemSampleScreen(QString objectName, QString pageTitle, QWidget *parent) : QWidget(parent), pageTitle_(std::move(pageTitle))
+_ItemSampleScreen::_ItemSampleScreen(QString objectName, std::function<QString()> pageTitle, QWidget *parent) : QWidget(parent), pageTitle_(std::move(pageTitle))
 {
     setObjectName(objectName);
     QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle_);
@@ -195,7 +195,7 @@ void _ItemSampleScreen::openSampleFilter(std::function<QWidget *(Redraw)> leadin
 // ---- item turnover -----------------------------------------------------------------------------
 
 ItemTurnoverReportsScreen::ItemTurnoverReportsScreen(QWidget *parent)
-    : _ItemSampleScreen(QStringLiteral("item_turnover_reports_screen"), tx(u"تقارير دوران الأصناف", u"Item Turnover Reports", u"Ürün Devir Hızı Raporları"),
+    : _ItemSampleScreen(QStringLiteral("item_turnover_reports_screen"), [] { return tx(u"تقارير دوران الأصناف", u"Item Turnover Reports", u"Ürün Devir Hızı Raporları"); },
                         parent)
 {
     redraw();
@@ -244,7 +244,7 @@ void ItemTurnoverReportsScreen::openFilterDialog()
 // ---- item profit -------------------------------------------------------------------------------
 
 ProfitReportsItemsScreen::ProfitReportsItemsScreen(QWidget *parent)
-    : _ItemSampleScreen(QStringLiteral("profit_reports_items_screen"), tx(u"تقارير أرباح الأصناف", u"Item Profit Reports", u"Ürün Kâr Raporları"),
+    : _ItemSampleScreen(QStringLiteral("profit_reports_items_screen"), [] { return tx(u"تقارير أرباح الأصناف", u"Item Profit Reports", u"Ürün Kâr Raporları"); },
                         parent)
 {
     redraw();

@@ -59,7 +59,7 @@ public:
     virtual void openFilterDialog() = 0;
 
 protected:
-    _ItemSampleScreen(QString objectName, QString pageTitle, QWidget *parent);
+    _ItemSampleScreen(QString objectName, std::function<QString()> pageTitle, QWidget *parent);
     void changeEvent(QEvent *event) override;
     virtual void fill(QVBoxLayout *column) = 0;
     void redraw();
@@ -75,7 +75,7 @@ protected:
     DateTextController to_;
 
 private:
-    QString pageTitle_;
+    std::function<QString()> pageTitle_;
     QVBoxLayout *content_ = nullptr;
     QWidget *body_ = nullptr;
     int page_ = 1;

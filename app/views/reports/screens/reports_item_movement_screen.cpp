@@ -123,7 +123,7 @@ ReportCardList::CardSource ReportsItemMovementScreen::cards(const QList<ItemMove
 ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportController *controller, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("reports_item_movement_screen"));
-    QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle());
+    QVBoxLayout *outer = ItemReportScreenKit::frame(this, pageTitle);
     if (!ItemReportScreenKit::canOpen()) {
         outer->addWidget(reportNoPermissionState(this), 1);
         return;
@@ -134,7 +134,7 @@ ReportsItemMovementScreen::ReportsItemMovementScreen(ItemMovementReportControlle
     auto *page = new QWidget;
     content_ = new QVBoxLayout(page);
     content_->setContentsMargins(16, 12, 16, 12);
-    content_->addWidget(new CustomDesktopLabel(pageTitle(), true, page));
+    content_->addWidget(new CustomDesktopLabel(pageTitle, true, page));
     outer->addWidget(new ReportScrollView(page), 1);
     if (controller_) {
         connect(controller_, &ReportDataController::changed, this, [this] { scheduleRender(); });

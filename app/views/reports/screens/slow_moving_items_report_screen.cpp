@@ -228,7 +228,7 @@ double SlowMovingItemsReport::chartTop(double largest)
 SlowMovingItemsReportScreen::SlowMovingItemsReportScreen(StagnantItemsReportController *controller, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("slow_moving_items_report_screen"));
-    QVBoxLayout *outer = ItemReportScreenKit::frame(this, tx(u"تقارير الأصناف الراكدة", u"Slow Moving Items Report", u"Yavaş Dönen Ürünler Raporu"));
+    QVBoxLayout *outer = ItemReportScreenKit::frame(this, [] { return tx(u"تقارير الأصناف الراكدة", u"Slow Moving Items Report", u"Yavaş Dönen Ürünler Raporu"); });
     if (!ItemReportScreenKit::canOpen()) {
         outer->addWidget(reportNoPermissionState(this), 1);
         return;
@@ -239,7 +239,7 @@ SlowMovingItemsReportScreen::SlowMovingItemsReportScreen(StagnantItemsReportCont
     auto *page = new QWidget;
     content_ = new QVBoxLayout(page);
     content_->setContentsMargins(16, 12, 16, 12);
-    content_->addWidget(new CustomDesktopLabel(SlowMovingItemsReport::title(), true, page));
+    content_->addWidget(new CustomDesktopLabel(&SlowMovingItemsReport::title, true, page));
     outer->addWidget(new ReportScrollView(page), 1);
     if (controller_) {
         for (ObservableBase *o : std::initializer_list<ObservableBase *>{&controller_->isLoading, &controller_->isFilling,

@@ -255,8 +255,27 @@ CustomDesktopLabel::CustomDesktopLabel(QString title, bool bottomGap, QWidget *p
     setObjectName(QStringLiteral("CustomDesktopLabel"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, bottomGap ? 20 : 0);
-    auto *tile = new CustomListTile(title, nullptr, QColor(), 20, 700, this);
-    column->addWidget(tile);
+    setTitle(title);
+}
+
+CustomDesktopLabel::CustomDesktopLabel(std::function<QString()> title, bool bottomGap, QWidget *parent)
+    : CustomDesktopLabel(title(), bottomGap, parent)
+{
+    titleSource_ = std::move(title);
+}
+
+void CustomDesktopLabel::setTitle(const QString &title)
+{
+    delete tile_;
+    tile_ = new CustomListTile(title, nullptr, QColor(), 20, 700, this);
+    layout()->addWidget(tile_);
+}
+
+void CustomDesktopLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && titleSource_)
+        setTitle(titleSource_());
+    QWidget::changeEvent(event);
 }
 
 // --- CustomLabeledOneSelectDropItem ---

@@ -116,6 +116,16 @@ class CustomDesktopLabel : public QWidget {
     Q_OBJECT
 public:
     CustomDesktopLabel(QString title, bool bottomGap, QWidget *parent = nullptr);
+    // The title in the active language, read again at each language switch.
+    CustomDesktopLabel(std::function<QString()> title, bool bottomGap, QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    std::function<QString()> titleSource_;
+    QWidget *tile_ = nullptr;
 };
 
 // A caption above a single-choice drop-down, as the report filter dialogs use it.

@@ -4,6 +4,7 @@
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QEvent>
 #include <QLayoutItem>
 #include <QVBoxLayout>
 
@@ -25,6 +26,13 @@ void ReportMenuScreen::readRoleGates()
     const bool tested = menu_.permissionForTests && *menu_.permissionForTests;
     canView_ = tested ? (*menu_.permissionForTests)() : ReportControllerBase::hasReportPermission(menu_.permission);
     build();
+}
+
+void ReportMenuScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && layout() && layout()->count() > 0)
+        build();
+    QWidget::changeEvent(event);
 }
 
 void ReportMenuScreen::build()

@@ -28,6 +28,8 @@ protected:
         QString gridName;
     };
     ReportMenuScreen(Menu menu, QWidget *parent);
+    // A language switch makes the page again: the menu holds nothing typed.
+    void changeEvent(QEvent *event) override;
 
 private:
     void build();

@@ -85,11 +85,38 @@ void ReportPageFrame::replacePage(QWidget *host, QWidget *&current, QWidget *nex
     current = next;
 }
 
-Header *ReportPageFrame::header(const std::optional<QString> &hub, const std::optional<QString> &page, QWidget *parent)
+namespace {
+// The header's page and sub-page titles: the hub then the page, a page named as its hub once.
+Header::Titles crumbTitles(const std::optional<QString> &hub, const std::optional<QString> &page)
 {
     if (hub && page && *hub != *page)
-        return new Header(true, hub, page, false, std::nullopt, false, false, parent);
-    return new Header(true, hub ? hub : page, std::nullopt, false, std::nullopt, false, false, parent);
+        return {hub, page};
+    return {hub ? hub : page, std::nullopt};
+}
+} // namespace
+
+Header *ReportPageFrame::header(const std::optional<QString> &hub, const std::optional<QString> &page, QWidget *parent)
+{
+    const Header::Titles titles = crumbTitles(hub, page);
+    return new Header(true, titles.first, titles.second, false, std::nullopt, false, false, parent);
+}
+
+Header *ReportPageFrame::followingHeader(std::function<std::optional<QString>()> hub, std::function<std::optional<QString>()> page,
+                                         QWidget *parent)
+{
+    Header *bar = header(hub(), page(), parent);
+    bar->setTitleSource([hub, page] { return crumbTitles(hub(), page()); });
+    return bar;
+}
+
+void ReportPageFrame::retitle(const QString &title, const std::optional<QString> &section, const std::optional<QString> &sectionTitle)
+{
+    if (header_)
+        header_->setTitleSource([titles = crumbTitles(sectionTitle, section)] { return titles; });
+    if (title_)
+        title_->setText(title);
+    if (desktopLabel_)
+        desktopLabel_->setTitle(title);
 }
 
 bool ReportPageFrame::desktopWindow()
@@ -127,10 +154,14 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
     body_->setSpacing(args.spacing);
     if (desktop_) {
         // The shell's header needs the drawer's state; a page shown outside the shell goes without it.
-        if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
-            outer->addWidget(header(args.sectionTitle, args.section, this));
-        if (args.desktopLabel)
-            body_->addWidget(new CustomDesktopLabel(args.title, args.desktopLabelGap, content));
+        if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>()) {
+            header_ = header(args.sectionTitle, args.section, this);
+            outer->addWidget(header_);
+        }
+        if (args.desktopLabel) {
+            desktopLabel_ = new CustomDesktopLabel(args.title, args.desktopLabelGap, content);
+            body_->addWidget(desktopLabel_);
+        }
     } else {
         appBar_ = new QWidget(this);
         appBar_->setObjectName(args.narrowAppBar ? QStringLiteral("reportAppBar") : QStringLiteral("reportTitleRow"));

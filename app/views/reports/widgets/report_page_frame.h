@@ -3,8 +3,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class CustomDesktopLabel;
 class Header;
 class QLabel;
 class QToolButton;
@@ -40,6 +42,12 @@ public:
     // reports were opened from, then the hub the page belongs to (a report hub such as "Sales
     // Reports"), then the page itself; either may be absent, and a page named as its hub is named once.
     static Header *header(const std::optional<QString> &hub, const std::optional<QString> &page, QWidget *parent);
+    // The same header with its hub and page read again at each language switch.
+    static Header *followingHeader(std::function<std::optional<QString>()> hub, std::function<std::optional<QString>()> page,
+                                   QWidget *parent);
+    // Names the page again (after a language switch): the header's crumb, the large title and the app
+    // bar's title.
+    void retitle(const QString &title, const std::optional<QString> &section, const std::optional<QString> &sectionTitle);
     // Whether report pages are laid out for a desktop-wide window now.
     static bool desktopWindow();
     // The width class of a report screen: its window's once it stands in one, before that the window
@@ -56,4 +64,6 @@ private:
     QWidget *appBar_ = nullptr;
     QToolButton *back_ = nullptr;
     QLabel *title_ = nullptr;
+    Header *header_ = nullptr;
+    CustomDesktopLabel *desktopLabel_ = nullptr;
 };

@@ -5,20 +5,21 @@
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SearchableReportScreen::SearchableReportScreen(const QString &objectName, const QString &searchHint, const QString &searchName,
-                                               QWidget *parent)
+SearchableReportScreen::SearchableReportScreen(const QString &objectName, std::function<QString()> searchHint,
+                                               const QString &searchName, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
     root_ = new QVBoxLayout(this);
     root_->setContentsMargins(0, 0, 0, 0);
     MyTextField::Args f;
-    f.hintText = searchHint;
+    f.hint = std::move(searchHint);
     f.keyboardType = TextKeyboard::search;
     f.prefixIcon = QStringLiteral("search-normal");
     searchField_ = new MyTextField(f, this);
@@ -76,6 +77,14 @@ void SearchableReportScreen::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (builtDesktop_ && *builtDesktop_ != ReportPageFrame::desktopFor(this))
         scheduleRebuild();
+}
+
+void SearchableReportScreen::changeEvent(QEvent *event)
+{
+    // The page is made again in the new language; the search field keeps what was typed.
+    if (event->type() == QEvent::LanguageChange)
+        scheduleRebuild();
+    QWidget::changeEvent(event);
 }
 
 void SearchableReportScreen::rebuild()

@@ -16,7 +16,7 @@ class QVBoxLayout;
 // The frame of a party report screen with a search field: the page (or the report no-permission
 // state without the report right) rebuilt once per event-loop turn whatever asked for it, the right
 // and the export right read again when the terminal's operator changes, and a search field that
-// outlives the rebuilds so that no key typed is lost to a reload.
+// outlives the rebuilds so that no key typed is lost to a reload or a language switch.
 class SearchableReportScreen : public QWidget, public OperatorScopedGates {
     Q_OBJECT
 public:
@@ -28,7 +28,9 @@ public:
     void readRoleGates() override;
 
 protected:
-    SearchableReportScreen(const QString &objectName, const QString &searchHint, const QString &searchName, QWidget *parent);
+    // The search hint is read again at each language switch.
+    SearchableReportScreen(const QString &objectName, std::function<QString()> searchHint, const QString &searchName,
+                           QWidget *parent);
 
     // Starts reading the rights; the subclass calls it once its controller is set.
     void startGates();
@@ -49,6 +51,7 @@ protected:
     virtual void rightsRead(bool couldView) { Q_UNUSED(couldView) }
 
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void rebuild();

@@ -6,6 +6,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,18 +125,32 @@ _Body::_Body(const CashboxCountWithLines &loaded, QString currencySign, QWidget 
 CashboxJardDetailScreen::CashboxJardDetailScreen(QString sourceId, QWidget *parent) : QWidget(parent), sourceId_(std::move(sourceId))
 {
     setObjectName(QStringLiteral("CashboxJardDetailScreen"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    startDetached(_load(), this);
+}
+
+void CashboxJardDetailScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && body_) {
+        clearLayout(layout());
+        build();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CashboxJardDetailScreen::build()
+{
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     body_ = new QVBoxLayout(content);
     scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new DesktopPageScaffold(tx(u"جرد الصندوق", u"Cashbox count", u"Kasa sayımı"), scroll, {}, std::nullopt,
-                                             nullptr, true));
+    layout()->addWidget(new DesktopPageScaffold(tx(u"جرد الصندوق", u"Cashbox count", u"Kasa sayımı"), scroll, {}, std::nullopt,
+                                                nullptr, true));
     render();
-    startDetached(_load(), this);
 }
 
 QString CashboxJardDetailScreen::sourceIdFrom(const QVariantMap &arguments)

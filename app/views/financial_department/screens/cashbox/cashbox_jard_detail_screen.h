@@ -22,7 +22,12 @@ public:
     static QString sourceIdFrom(const QVariantMap &arguments);
     bool loading() const { return loading_; }
 
+protected:
+    // The view holds nothing typed: a language switch makes it again.
+    void changeEvent(QEvent *event) override;
+
 private:
+    void build();
     QCoro::Task<void> _load();
     void render();
 

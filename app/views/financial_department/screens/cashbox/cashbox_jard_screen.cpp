@@ -16,6 +16,7 @@
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 #include "views/sync/first_sync_gate.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -242,6 +243,26 @@ CashboxJardScreen::CashboxJardScreen(bool autoOpenEntry, QWidget *parent) : QWid
     organizationId_ = SessionContext::organizationId();
     if (organizationId_ && organizationId_->trimmed().isEmpty())
         organizationId_.reset();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+    if (autoOpenEntry_ && entry_)
+        QTimer::singleShot(0, this, [this] { startDetached(_openEntry(), this); });
+}
+
+void CashboxJardScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && layout() && !entryOpen_) {
+        clearLayout(layout());
+        entry_ = nullptr;
+        entryLayout_ = nullptr;
+        build();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CashboxJardScreen::build()
+{
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -269,13 +290,9 @@ CashboxJardScreen::CashboxJardScreen(bool autoOpenEntry, QWidget *parent) : QWid
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new DesktopPageScaffold(pageTitle(), scroll));
+    layout()->addWidget(new DesktopPageScaffold(pageTitle(), scroll));
     if (entry_)
         renderEntry();
-    if (autoOpenEntry_ && entry_)
-        QTimer::singleShot(0, this, [this] { startDetached(_openEntry(), this); });
 }
 
 bool CashboxJardScreen::_anyLineShortage() const

@@ -70,7 +70,13 @@ public:
     const QList<CashboxBox> &boxes() const { return boxes_; }
     JardBoxForm *form() const { return form_; }
 
+protected:
+    // A language switch makes the page again while no count is being entered; an open entry keeps
+    // what was typed.
+    void changeEvent(QEvent *event) override;
+
 private:
+    void build();
     QCoro::Task<bool> _confirmIfSyncIncomplete();
     void renderEntry();
     void renderControls();

@@ -22,6 +22,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 
+#include <QEvent>
 #include <QAbstractListModel>
 #include <QFrame>
 #include <QProgressBar>
@@ -465,6 +466,15 @@ QCoro::Task<void> ProfitLossScreen::_openVarianceFlow()
     co_await NavigationRoutes::jump(new CashboxJardScreen(true));
     if (self)
         co_await _load();
+}
+
+void ProfitLossScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && bodyColumn_) {
+        bodyColumn_ = nullptr;
+        render();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ProfitLossScreen::render()

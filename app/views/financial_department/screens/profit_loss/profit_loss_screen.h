@@ -68,6 +68,10 @@ public:
     bool loading() const { return loading_; }
     std::optional<QString> error() const { return error_; }
 
+protected:
+    // A language switch makes the page again; the chosen period and wallet stay.
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
 

@@ -195,7 +195,7 @@ QString CustomerMovementReportsScreen::emptyExportText(AppLanguage l)
 
 CustomerMovementReportsScreen::CustomerMovementReportsScreen(QWidget *parent)
     : SearchableReportScreen(QStringLiteral("CustomerMovementReportsScreen"),
-                             tx(u"بحث عن اسم الزبون", u"Search by customer name", u"Müşteri Adına Göre Ara"),
+                             [] { return tx(u"بحث عن اسم الزبون", u"Search by customer name", u"Müşteri Adına Göre Ara"); },
                              QStringLiteral("movementSearch"), parent)
 {
     // Each opening starts a fresh report: the controller of an earlier opening is dropped first.

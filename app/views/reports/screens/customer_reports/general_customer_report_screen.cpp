@@ -381,7 +381,7 @@ QString GeneralCustomerReportScreen::_date(const std::optional<QDateTime> &date)
 }
 
 GeneralCustomerReportScreen::GeneralCustomerReportScreen(QWidget *parent)
-    : SearchableReportScreen(QStringLiteral("GeneralCustomerReportScreen"), tx(u"بحث", u"Search", u"Ara"),
+    : SearchableReportScreen(QStringLiteral("GeneralCustomerReportScreen"), [] { return tx(u"بحث", u"Search", u"Ara"); },
                              QStringLiteral("customerSearch"), parent)
 {
     Registry &registry = Registry::instance();

@@ -375,7 +375,7 @@ GeneralEmployeeReportScreen::GeneralEmployeeReportScreen(QWidget *parent) : QWid
     root_->setContentsMargins(0, 0, 0, 0);
     // The search field outlives every redraw, so that no key typed is lost to a reload.
     MyTextField::Args f;
-    f.hintText = tx(u"ابحث عن اسم الموظف", u"Search by employee name", u"Çalışan Adına Göre Ara");
+    f.hint = [] { return tx(u"ابحث عن اسم الموظف", u"Search by employee name", u"Çalışan Adına Göre Ara"); };
     f.keyboardType = TextKeyboard::search;
     f.prefixIcon = QStringLiteral("search-normal");
     _searchController = new MyTextField(f, this);

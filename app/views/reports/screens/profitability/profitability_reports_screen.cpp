@@ -424,8 +424,7 @@ void ProfitabilityReportsScreen::applyFilterResult(const std::optional<PeriodFil
 void ProfitabilityReportsScreen::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange && content_) {
-        if (frame_->titleLabel())
-            frame_->titleLabel()->setText(title());
+        frame_->retitle(title(), title(), std::nullopt);
         rebuild();
     }
     QWidget::changeEvent(event);

@@ -384,7 +384,7 @@ SalesPeriodReportParts::ItemSearchRow SalesPeriodReportParts::itemSearchRow(QWid
     r.line->setContentsMargins(0, 0, 0, 0);
     r.line->setSpacing(12);
     MyTextField::Args f;
-    f.hintText = tx(u"ابحث باسم الصنف أو الباركود", u"Search by item name or barcode", u"Ürün adı veya barkoda göre ara");
+    f.hint = [] { return tx(u"ابحث باسم الصنف أو الباركود", u"Search by item name or barcode", u"Ürün adı veya barkoda göre ara"); };
     f.keyboardType = TextKeyboard::search;
     f.prefixIcon = QStringLiteral("search-normal");
     r.field = new MyTextField(f, r.row);

@@ -18,6 +18,7 @@
 #include "views/reports/widgets/report_no_permission_state.h"
 #include "views/reports/widgets/report_page_frame.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -304,6 +305,10 @@ CustomBarChart::Args supplierCompareChartArgs(const QList<SupplierComparePoint> 
     return chartArgs(groups, names, largest);
 }
 
+namespace {
+QString searchHint() { return tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara"); }
+} // namespace
+
 GeneralSupplierReportScreen::GeneralSupplierReportScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("GeneralSupplierReportScreen"));
@@ -311,7 +316,7 @@ GeneralSupplierReportScreen::GeneralSupplierReportScreen(QWidget *parent) : QWid
     root_->setContentsMargins(0, 0, 0, 0);
     // The search field outlives the redraws, so that no key typed is lost to a reload.
     MyTextField::Args f;
-    f.hintText = tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara");
+    f.hint = searchHint;
     f.keyboardType = TextKeyboard::search;
     f.prefixIcon = QStringLiteral("search-normal");
     searchField_ = new MyTextField(f, this);
@@ -341,6 +346,13 @@ void GeneralSupplierReportScreen::readRoleGates()
 }
 
 void GeneralSupplierReportScreen::scheduleRebuild() { rebuildLater_.schedule(); }
+
+void GeneralSupplierReportScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        scheduleRebuild();
+    QWidget::changeEvent(event);
+}
 
 void GeneralSupplierReportScreen::rebuild()
 {

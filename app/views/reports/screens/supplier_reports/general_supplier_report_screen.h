@@ -101,6 +101,11 @@ public:
     QCoro::Task<void> _handleExport(QString kind);
     QCoro::Task<void> _openFilterDialog();
 
+protected:
+    // A language switch makes the page again; the search keeps what was typed, the controller the
+    // chosen period.
+    void changeEvent(QEvent *event) override;
+
 private:
     void scheduleRebuild();
     void rebuild();

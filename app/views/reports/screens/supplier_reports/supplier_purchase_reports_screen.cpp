@@ -248,7 +248,7 @@ FinancialBarChartScreen::Args SupplierPurchaseReportsScreen::chartArgs(const QLi
 
 SupplierPurchaseReportsScreen::SupplierPurchaseReportsScreen(QWidget *parent)
     : SearchableReportScreen(QStringLiteral("SupplierPurchaseReportsScreen"),
-                             tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara"),
+                             [] { return tx(u"بحث عن اسم المورد", u"Search for supplier name", u"Tedarikçi Adı Ara"); },
                              QStringLiteral("purchaseSearch"), parent)
 {
     Registry &registry = Registry::instance();

@@ -1,0 +1,258 @@
+// Every screen of the route table, and every tile of the report hubs, follows a language switch while
+// it is open: the demo manager opens it in Arabic, the language goes to English and then to Turkish,
+// and after each switch the texts it shows are those of the same screen opened fresh in the new
+// language. A text the switched screen still shows from an earlier language, that the fresh screen
+// does not show, is stale. Every route that keeps a stale text is listed at once, with its texts.
+#include "core/routers/route_table.h"
+#include "core/widgets/custom_gird_view.h"
+#include "shell_frame_fixture.h"
+#include "support/language_switch.h"
+#include "views/reports/screens/categories/report_dashboard_screen.h"
+#include "views/shell/header.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+
+#include <set>
+
+namespace {
+
+// Routes whose screens do not follow a switch yet. They are still opened, and their stale texts are
+// shown, but they do not fail the test; the list empties as each screen learns to follow.
+const QStringList kKnownToKeepAnEarlierLanguage = {
+    "/about_app_screen", "/add_employee_attendance", "/all_languages_screen", "/chain_transfer_hub_screen",
+    "/change_password_screen", "/condationa_screen", "/delete_account_screen", "/inventory_screen", "/invoice_screen",
+    "/manual_invoices_screen", "/notifications_screen", "/personal_profile_Screen", "/pharmacy_profile_Screen",
+    "/privacy_policy_screen", "/purchase_order_screen", "/purchasing_items_screen", "/refund_Purchasing_Items_Screen",
+    "/send_staff_notification_screen", "/setting_Screen", "/setup_wizard_screen", "/student_requests_screen",
+    "/support_screen",
+    // The financial department's and the reports' own screens that still keep an earlier text.
+    "/balance_sheet_v2_screen", "/cashbox_jard_detail_screen", "/cashbox_jard_screen", "/cashbox_primary_jard_screen",
+    "/cashbox_profit_withdrawal_screen", "/profit_loss_screen", "/item_movement_report",
+};
+
+// The routes are walked in this many parts, each a case of its own within the test time-out.
+constexpr int kParts = 4;
+
+using Texts = std::set<QString>;
+
+void addText(Texts &texts, QString text)
+{
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument document;
+        document.setHtml(text);
+        text = document.toPlainText();
+    }
+    text = text.trimmed();
+    // Figures, dates and times are data: only a text with a letter can be in one language.
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
+        texts.insert(text);
+}
+
+// The texts a person reads on the page: labels, buttons, field hints, tabs, choices, column heads and
+// the shown rows of lists and tables, the titles and categories of charts, the crumbs of the header.
+Texts visibleTexts(QWidget *page)
+{
+    Texts texts;
+    if (!page)
+        return texts;
+    const QList<QWidget *> widgets = page->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (!w->isVisibleTo(page))
+            continue;
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            addText(texts, label->text());
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            addText(texts, button->text());
+        } else if (auto *field = qobject_cast<QLineEdit *>(w)) {
+            addText(texts, field->placeholderText());
+        } else if (auto *area = qobject_cast<QPlainTextEdit *>(w)) {
+            addText(texts, area->placeholderText());
+        } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                addText(texts, tabs->tabText(i));
+        } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+            for (int i = 0; i < box->count(); ++i)
+                addText(texts, box->itemText(i));
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            const QAbstractItemModel *model = view->model();
+            if (!model)
+                continue;
+            for (int c = 0; c < model->columnCount(); ++c)
+                addText(texts, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+            for (int r = 0; r < std::min(model->rowCount(), 30); ++r)
+                for (int c = 0; c < model->columnCount(); ++c)
+                    addText(texts, model->index(r, c).data(Qt::DisplayRole).toString());
+        } else if (auto *chartView = qobject_cast<QChartView *>(w)) {
+            QChart *chart = chartView->chart();
+            if (!chart)
+                continue;
+            addText(texts, chart->title());
+            for (QAbstractAxis *axis : chart->axes()) {
+                addText(texts, axis->titleText());
+                if (auto *categories = qobject_cast<QBarCategoryAxis *>(axis))
+                    for (const QString &c : categories->categories())
+                        addText(texts, c);
+            }
+        } else if (auto *header = qobject_cast<Header *>(w)) {
+            addText(texts, header->breadcrumbText());
+        }
+    }
+    return texts;
+}
+
+QString joined(const Texts &texts)
+{
+    QStringList list(texts.begin(), texts.end());
+    return "\"" + list.join("\", \"") + "\"";
+}
+
+} // namespace
+
+class LanguageSwitchDemo : public ShellFrameDemo {
+protected:
+    // Runs the event loop until the page's texts stand still for a few turns (its reads are in).
+    Texts settledTexts(QPointer<QWidget> page)
+    {
+        Texts last = visibleTexts(page);
+        int still = 0;
+        QDeadlineTimer deadline(kaveloWaitDeadline(4000));
+        while (still < 4 && !deadline.hasExpired() && page) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QTest::qWait(25);
+            Texts now = visibleTexts(page);
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
+    }
+    // The route's screen opened now, in the active language, and its texts; the page is left on top.
+    // A route the shell keeps as a section is opened over it as a page of its own, so that it is built
+    // anew.
+    Texts freshTexts(const QString &route, bool section)
+    {
+        QPointer<QWidget> page;
+        if (section) {
+            AppNavigator::push(route, getScreenForRoute(route));
+            settle();
+            page = stack->currentWidget();
+        } else {
+            page = pageShown(open(route));
+        }
+        eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
+        Texts texts = settledTexts(page);
+        back();
+        return texts;
+    }
+    // The routes to walk: the route table's screens, then what the report hubs' tiles open that the
+    // table does not name.
+    QStringList routesToWalk()
+    {
+        QStringList routes;
+        for (const QString &route : RouteTable::routeNames())
+            if (RouteTable::hasScreen(route))
+                routes << route;
+        for (const char *hub : {"/reports_dashboard_screen", "/sales_report_dashboard_screen", "/items_reports_dashboard_screen",
+                                "/customers_dashboard_report_screen", "/supplier_report_dashboard"}) {
+            QWidget *page = pageShown(open(QString::fromLatin1(hub)));
+            settle();
+            if (!page)
+                continue;
+            QStringList tiles;
+            for (QWidget *tile : page->findChildren<QWidget *>())
+                if (tile->objectName().startsWith("reportTile_"))
+                    tiles << tile->objectName().mid(int(strlen("reportTile_")));
+            for (CustomGirdView *grid : page->findChildren<CustomGirdView *>())
+                for (const DepartmentEntity &entry : grid->items())
+                    if (!entry.isNotReady)
+                        tiles << entry.routeName;
+            for (const QString &route : tiles)
+                if (!route.isEmpty() && !routes.contains(route))
+                    routes << route;
+            back();
+        }
+        return routes;
+    }
+
+    // Walks the routes: each opened in Arabic, switched to English, then to Turkish; the stale texts
+    // of every route after each switch, by route.
+    QMap<QString, QString> staleTextsByRoute(const QStringList &routes)
+    {
+        QMap<QString, QString> stale;
+        for (const QString &route : routes) {
+            switchLanguage("ar");
+            settle(2);
+            const Texts arabic = freshTexts(route, false);
+            const bool section = stack->currentWidget() == shell;
+            QPointer<QWidget> page = pageShown(open(route));
+            if (!page) {
+                stale[route] = "the screen did not open";
+                continue;
+            }
+            settledTexts(page);
+            Texts before = arabic;
+            QStringList found;
+            for (const char *code : {"en", "tr"}) {
+                switchLanguage(code);
+                const Texts switched = settledTexts(page);
+                if (!page) {
+                    found << QString("%1: the screen was closed by the switch").arg(code);
+                    break;
+                }
+                // The switched screen stays open under the fresh one, which is closed again.
+                const Texts fresh = freshTexts(route, section || stack->currentWidget() == shell);
+                Texts kept;
+                for (const QString &text : switched)
+                    if (!fresh.count(text) && before.count(text))
+                        kept.insert(text);
+                if (!kept.empty())
+                    found << QString("%1: %2").arg(code, joined(kept));
+                before.insert(switched.begin(), switched.end());
+            }
+            if (!found.isEmpty())
+                stale[route] = found.join("; ");
+            // Back to the section, for the next route.
+            while (stack->currentWidget() != shell && AppNavigator::canPop())
+                back();
+        }
+        switchLanguage("ar");
+        return stale;
+    }
+};
+
+class EveryRoute : public LanguageSwitchDemo, public testing::WithParamInterface<int> {};
+
+TEST_P(EveryRoute, FollowsALanguageSwitchWhileOpen)
+{
+    window.resize(1600, 1000);
+    switchLanguage("ar");
+    openReportsSection();
+    if (HasFatalFailure())
+        return;
+    const QStringList all = routesToWalk();
+    const int part = GetParam();
+    const qsizetype from = all.size() * part / kParts, to = all.size() * (part + 1) / kParts;
+    const QStringList routes = all.mid(from, to - from);
+    const QMap<QString, QString> stale = staleTextsByRoute(routes);
+    QStringList failing;
+    QStringList known;
+    for (auto it = stale.begin(); it != stale.end(); ++it)
+        (kKnownToKeepAnEarlierLanguage.contains(it.key()) ? known : failing) << it.key() + " -> " + it.value();
+    if (!known.isEmpty())
+        std::cout << "Known to keep an earlier language:\n  " << known.join("\n  ").toStdString() << "\n";
+    EXPECT_TRUE(failing.isEmpty()) << failing.size() << " of " << routes.size()
+                                   << " screens keep a text of an earlier language:\n  " << failing.join("\n  ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguageSwitchDemo, EveryRoute, testing::Range(0, kParts));
