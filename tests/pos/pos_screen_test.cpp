@@ -276,6 +276,7 @@ TEST_F(PosScreenTest, NoShortcutsBelowTheDesktopWidthOrWhileAWedgeBurstRuns)
     key(Qt::Key_2, "2");
     key(Qt::Key_3, "3");
     key(Qt::Key_A, "a");
+    EXPECT_EQ(QApplication::focusWidget(), field("pos_box"));
     clockStepMs = 200;
     key(Qt::Key_Return, "\r"); // ends the burst
     window.resize(1199, 720);
@@ -284,6 +285,7 @@ TEST_F(PosScreenTest, NoShortcutsBelowTheDesktopWidthOrWhileAWedgeBurstRuns)
     field("pos_box")->setFocus();
     key(Qt::Key_A, "a");
     key(Qt::Key_Space, " ");
+    EXPECT_EQ(QApplication::focusWidget(), field("pos_box"));
     EXPECT_EQ(scan.count(), 0);
     window.resize(1280, 720);
     QCoreApplication::processEvents();
