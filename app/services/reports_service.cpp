@@ -21,64 +21,7 @@
 #include "services/reports/supplier_purchase_report_service.h"
 #include "services/reports/supplier_sell_through_report_service.h"
 
-QCoro::Task<int> ReportsService::getSuppliersCount()
-{
-    return _DashboardReportsService::getSuppliersCount();
-}
-
-QCoro::Task<int> ReportsService::getCustomersCount()
-{
-    return _DashboardReportsService::getCustomersCount();
-}
-
-QCoro::Task<int> ReportsService::getEmployeesCount()
-{
-    return _DashboardReportsService::getEmployeesCount();
-}
-
-QCoro::Task<int> ReportsService::getProductsCount()
-{
-    return _DashboardReportsService::getProductsCount();
-}
-
-QCoro::Task<double> ReportsService::getCashBox()
-{
-    return _DashboardReportsService::getCashBox();
-}
-
-syncdb::Watch *ReportsService::watchCashBox(QObject *parent)
-{
-    return _DashboardReportsService::watchCashBox(parent);
-}
-
-QCoro::Task<double> ReportsService::getTotalExpenses()
-{
-    return _DashboardReportsService::getTotalExpenses();
-}
-
-// Supplier purchases, customer movement, employees and supplier sell-through.
-
-QCoro::Task<QList<SupplierPurchaseChartPointModel>> ReportsService::getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period)
-{
-    return _SupplierPurchaseReportService::getSupplierPurchaseChartPoints(period);
-}
-
-QCoro::Task<QList<SupplierPurchaseListItemModel>> ReportsService::getSupplierPurchaseRows(std::optional<QDateTime> from,
-                                                                                         std::optional<QString> supplierId,
-                                                                                         std::optional<QDateTime> to)
-{
-    return _SupplierPurchaseReportService::getSupplierPurchaseRows(from, std::move(supplierId), to);
-}
-
-QCoro::Task<QList<SupplierPurchaseSearchModel>> ReportsService::getSupplierPurchaseSearchOptions()
-{
-    return _SupplierPurchaseReportService::getSupplierPurchaseSearchOptions();
-}
-
-QCoro::Task<SupplierPurchaseSummaryModel> ReportsService::getSupplierPurchaseSummary()
-{
-    return _SupplierPurchaseReportService::getSupplierPurchaseSummary();
-}
+// Customer movement, employees and supplier sell-through.
 
 QCoro::Task<QList<CustomerMovementSearchModel>> ReportsService::searchCustomersForMovementReport(QString term)
 {

@@ -24,7 +24,9 @@
 #include "models/reports/stagnant_items_report_data.h"
 #include "models/reports/supplier_purchase_report_model.h"
 #include "models/reports/supplier_sell_through_model.h"
+#include "services/reports/dashboard_reports_service.h"
 #include "services/reports/sales_reports_service.h"
+#include "services/reports/supplier_purchase_report_service.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -41,20 +43,20 @@ class Watch;
 
 // The one entry of the report controllers into the report data: each operation forwards unchanged to
 // the report's own data service under services/reports/.
-class ReportsService : private _SalesReportsService {
+class ReportsService : private _DashboardReportsService, private _SalesReportsService, private _SupplierPurchaseReportService {
 public:
     ReportsService() = delete;
     using Dates = std::optional<QDate>;
     using Tokens = std::optional<QStringList>;
 
-    // The report hub's figures.
-    static QCoro::Task<int> getSuppliersCount();
-    static QCoro::Task<int> getCustomersCount();
-    static QCoro::Task<int> getEmployeesCount();
-    static QCoro::Task<int> getProductsCount();
-    static QCoro::Task<double> getCashBox();
-    static syncdb::Watch *watchCashBox(QObject *parent);
-    static QCoro::Task<double> getTotalExpenses();
+    // The report hub's figures: _DashboardReportsService's own.
+    using _DashboardReportsService::getSuppliersCount;
+    using _DashboardReportsService::getCustomersCount;
+    using _DashboardReportsService::getEmployeesCount;
+    using _DashboardReportsService::getProductsCount;
+    using _DashboardReportsService::getCashBox;
+    using _DashboardReportsService::watchCashBox;
+    using _DashboardReportsService::getTotalExpenses;
 
     // Sales movement, returns and discounts, with the movement in the three reads a screen shows as
     // each comes: _SalesReportsService's own.
@@ -69,13 +71,12 @@ public:
     static QCoro::Task<SalesByHourReportData> getSalesByHourReport(Dates from, Dates to);
     static QCoro::Task<TopSellingItemsReportData> getTopSellingItemsReport(Dates from, Dates to);
 
-    // Supplier purchases, customer movement, employees and supplier sell-through.
-    static QCoro::Task<QList<SupplierPurchaseChartPointModel>> getSupplierPurchaseChartPoints(SupplierPurchaseChartPeriod period);
-    static QCoro::Task<QList<SupplierPurchaseListItemModel>> getSupplierPurchaseRows(std::optional<QDateTime> from = std::nullopt,
-                                                                                     std::optional<QString> supplierId = std::nullopt,
-                                                                                     std::optional<QDateTime> to = std::nullopt);
-    static QCoro::Task<QList<SupplierPurchaseSearchModel>> getSupplierPurchaseSearchOptions();
-    static QCoro::Task<SupplierPurchaseSummaryModel> getSupplierPurchaseSummary();
+    // Supplier purchases (_SupplierPurchaseReportService's own), customer movement, employees and
+    // supplier sell-through.
+    using _SupplierPurchaseReportService::getSupplierPurchaseChartPoints;
+    using _SupplierPurchaseReportService::getSupplierPurchaseRows;
+    using _SupplierPurchaseReportService::getSupplierPurchaseSearchOptions;
+    using _SupplierPurchaseReportService::getSupplierPurchaseSummary;
     static QCoro::Task<QList<CustomerMovementSearchModel>> searchCustomersForMovementReport(QString term);
     static QCoro::Task<CustomerMovementReportData> getCustomerMovementReport(QString customerId,
                                                                             std::optional<QDateTime> start = std::nullopt,

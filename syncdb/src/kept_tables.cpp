@@ -50,7 +50,7 @@ struct DayTotals {
   std::string refusedTime = "";
 };
 
-// The key of row R's totals row: its id text and its key columns.
+// The key of row R's totals row: its id text, its key columns and their values (the id first).
 struct RowKey {
   std::string id;
   std::string columns = "id, organization_id, day";
@@ -62,12 +62,13 @@ RowKey rowKey(const DayTotals &d)
   RowKey key;
   const std::string day = dayOf("R." + d.timeColumn);
   key.id = "quote(R.organization_id) || '|' || " + day;
-  key.values = "R.organization_id, " + day;
+  std::string values = "R.organization_id, " + day;
   for (const std::string &k : d.keys) {
     key.id += " || '|' || quote(R." + k + ")";
     key.columns += ", " + k;
-    key.values += ", R." + k;
+    values += ", R." + k;
   }
+  key.values = key.id + ", " + values;
   return key;
 }
 
@@ -76,8 +77,10 @@ std::string counted(const DayTotals &d)
   return "(" + d.counted + ") AND R.organization_id IS NOT NULL AND " + dayOf("R." + d.timeColumn) + " IS NOT NULL";
 }
 
-// For row R (NEW or OLD): the statements adding (sign "+") or taking away (sign "-") its figures.
-std::string applyRow(const DayTotals &d, const std::string &row, const char *sign)
+// For row R (NEW or OLD) of the kept table's source (day or party totals): the statements adding
+// (sign "+") or taking away (sign "-") its figures.
+template <typename Totals>
+std::string applyRow(const Totals &d, const std::string &row, const char *sign)
 {
   const RowKey key = rowKey(d);
   std::string columns = key.columns, zeros, sets;
@@ -86,10 +89,24 @@ std::string applyRow(const DayTotals &d, const std::string &row, const char *sig
     zeros += ", 0";
     sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
   }
-  const std::string sql = "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + zeros + " WHERE " +
-                          counted(d) + " AND " + absent(d.table, key.id) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " +
-                          key.id + " AND " + counted(d) + ";";
+  const std::string sql = "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + zeros + " WHERE " + counted(d) +
+                          " AND " + absent(d.table, key.id) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " +
+                          counted(d) + ";";
   return replaced(sql, "R.", row + ".");
+}
+
+// The kept table filled from the rows of its source, a row per key.
+template <typename Totals>
+std::string fill(const Totals &d)
+{
+  const RowKey key = rowKey(d);
+  std::string columns = key.columns, sums;
+  for (const auto &[column, value] : d.figures) {
+    columns += ", " + column;
+    sums += ", TOTAL(COALESCE(" + value + ", 0))";
+  }
+  return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
+         " GROUP BY " + groupedBy(d);
 }
 
 // The insert, update and delete triggers on `source` that keep `table`: apply(row, sign) gives the
@@ -132,17 +149,8 @@ std::string triggers(const DayTotals &d)
   return sql;
 }
 
-std::string fill(const DayTotals &d)
-{
-  const RowKey key = rowKey(d);
-  std::string columns = key.columns, sums;
-  for (const auto &[column, value] : d.figures) {
-    columns += ", " + column;
-    sums += ", TOTAL(COALESCE(" + value + ", 0))";
-  }
-  return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.id + ", " + key.values + sums + " FROM " + d.source +
-         " AS R WHERE " + counted(d) + " GROUP BY 1";
-}
+// A day's row is grouped by its id, the first column.
+std::string groupedBy(const DayTotals &) { return "1"; }
 
 const DayTotals &ledgerDayTotals()
 {
@@ -264,33 +272,6 @@ std::string groupedBy(const PartyTotals &d)
   return columns;
 }
 
-std::string applyRow(const PartyTotals &d, const std::string &row, const char *sign)
-{
-  const RowKey key = rowKey(d);
-  std::string columns = key.columns, zeros, sets;
-  for (const auto &[column, value] : d.figures) {
-    columns += ", " + column;
-    zeros += ", 0";
-    sets += std::string(sets.empty() ? "" : ", ") + column + " = " + column + " " + sign + " COALESCE(" + value + ", 0)";
-  }
-  const std::string sql = "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + zeros + " WHERE " + counted(d) +
-                          " AND " + absent(d.table, key.id) + "; UPDATE " + d.table + " SET " + sets + " WHERE id = " + key.id + " AND " +
-                          counted(d) + ";";
-  return replaced(sql, "R.", row + ".");
-}
-
-std::string fill(const PartyTotals &d)
-{
-  const RowKey key = rowKey(d);
-  std::string columns = key.columns, sums;
-  for (const auto &[column, value] : d.figures) {
-    columns += ", " + column;
-    sums += ", TOTAL(COALESCE(" + value + ", 0))";
-  }
-  return "INSERT INTO " + d.table + "(" + columns + ") SELECT " + key.values + sums + " FROM " + d.source + " AS R WHERE " + counted(d) +
-         " GROUP BY " + groupedBy(d);
-}
-
 std::string triggers(const PartyTotals &d)
 {
   return keepingTriggers(d.table, d.source, d.read, [&d](const std::string &row, const char *sign) { return applyRow(d, row, sign); });
@@ -319,6 +300,15 @@ const std::string kMovementOwnCost = "CAST(COALESCE(R.cost_price, 0) AS REAL)";
 const std::string kMovementBalance = "(CASE R.type WHEN 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) "
                                      "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)";
 
+// A movement's signed quantity valued at its own cost where it carries one (nought otherwise), and
+// the quantity of one that carries none (nought otherwise).
+std::string atOwnCost(const std::string &quantity)
+{
+  return "CASE WHEN " + kMovementOwnCost + " <> 0 THEN " + quantity + " * " + kMovementOwnCost + " ELSE 0 END";
+}
+
+std::string unpriced(const std::string &quantity) { return "CASE WHEN " + kMovementOwnCost + " = 0 THEN " + quantity + " ELSE 0 END"; }
+
 // Each product record's live movements per pharmacy: what came in, what went out, the balance and
 // how many movements there are, each with the movement reports' own expression (a movement of
 // another type counts, with no quantity), so that an all-time figure reads a row per record
@@ -335,10 +325,9 @@ const PartyTotals &productMovementTotals()
       "R.deleted_at IS NULL",
       {{"incoming", "CASE WHEN R.type = 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END"},
        {"outgoing", "CASE WHEN R.type = 'out' THEN CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END"},
-       {"balance", "(CASE R.type WHEN 'in' THEN CAST(COALESCE(R.quantity, '0') AS REAL) "
-                   "WHEN 'out' THEN -CAST(COALESCE(R.quantity, '0') AS REAL) ELSE 0 END)"},
-       {"own_cost_value", "CASE WHEN " + kMovementOwnCost + " <> 0 THEN " + kMovementBalance + " * " + kMovementOwnCost + " ELSE 0 END"},
-       {"unpriced_balance", "CASE WHEN " + kMovementOwnCost + " = 0 THEN " + kMovementBalance + " ELSE 0 END"},
+       {"balance", kMovementBalance},
+       {"own_cost_value", atOwnCost(kMovementBalance)},
+       {"unpriced_balance", unpriced(kMovementBalance)},
        {"movements", "1"}},
       {"organization_id", "organization_product_id", "deleted_at", "type", "quantity", "cost_price"},
       "organization_id",
@@ -401,8 +390,8 @@ const PartyTotals &productCapitalTotals()
       "organization_product_id",
       "R.deleted_at IS NULL AND (R.stocktaking_id IS NOT NULL OR R.chain_transfer_id IS NOT NULL OR (R.transfer_id IS NULL "
       "AND R.description LIKE '[%' AND INSTR(R.description, ']') > 0))",
-      {{"own_cost_value", "CASE WHEN " + kMovementOwnCost + " <> 0 THEN " + kMovementQuantity + " * " + kMovementOwnCost + " ELSE 0 END"},
-       {"unpriced_quantity", "CASE WHEN " + kMovementOwnCost + " = 0 THEN " + kMovementQuantity + " ELSE 0 END"},
+      {{"own_cost_value", atOwnCost(kMovementQuantity)},
+       {"unpriced_quantity", unpriced(kMovementQuantity)},
        {"quantity", kMovementQuantity}},
       {"organization_id", "organization_product_id", "stocktaking_id", "deleted_at", "type", "quantity", "cost_price", "transfer_id",
        "chain_transfer_id", "description"},

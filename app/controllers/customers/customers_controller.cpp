@@ -17,7 +17,9 @@ std::optional<QString> noneWhenEmpty(const std::optional<QString> &value)
 
 CustomersController::CustomersController(CustomersService &service, CustomersRepository &repository, QObject *parent)
     : QObject(parent), service_(service), repository_(repository),
-      pages_(CustomersRepository::kPageSize, QStringLiteral("customers"), QStringLiteral("CustomersController"))
+      pages_(this, {customers, offset, hasMore, isLoading, isLoadingMore, errorMessage},
+             [this](int atOffset) { return _fetch(atOffset); }, CustomersRepository::kPageSize, QStringLiteral("customers"),
+             QStringLiteral("CustomersController"))
 {
 }
 
@@ -45,25 +47,15 @@ QCoro::Task<Result<QList<CustomerWithUser>>> CustomersController::_fetch(int atO
     return repository_.getPage(balanceFilter, createdByFilter, atOffset, sortBy, typeFilter);
 }
 
-PagedList<CustomerWithUser>::Fields CustomersController::_fields()
-{
-    return {customers, offset, hasMore, isLoading, isLoadingMore, errorMessage};
-}
-
 QCoro::Task<void> CustomersController::_reloadFirstPage()
 {
-    return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
-}
-
-QCoro::Task<void> CustomersController::_reloadShowingLoad(bool clearError)
-{
-    return pages_.reloadShowingLoad(this, _fields(), [this](int atOffset) { return _fetch(atOffset); }, clearError);
+    return pages_.reloadFirstPage();
 }
 
 void CustomersController::startWatchingCustomers()
 {
     searchQuery.clear();
-    _reloadShowingLoad(true);
+    pages_.reloadShowingLoad(true);
     _cancelWatch();
     try {
         countSubscription_ = repository_.watchCount(this);
@@ -81,18 +73,18 @@ void CustomersController::startWatchingCustomers()
 
 QCoro::Task<void> CustomersController::loadMoreCustomers()
 {
-    return pages_.loadNextPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
+    return pages_.loadNextPage();
 }
 
 QCoro::Task<void> CustomersController::searchCustomers(QString text)
 {
     searchQuery = text.trimmed();
-    co_await _reloadShowingLoad();
+    co_await pages_.reloadShowingLoad();
 }
 
 QCoro::Task<void> CustomersController::refreshCustomers()
 {
-    return _reloadShowingLoad();
+    return pages_.reloadShowingLoad();
 }
 
 QCoro::Task<void> CustomersController::applyFilters(QString balance, std::optional<QString> creator, QString sort,
@@ -102,7 +94,7 @@ QCoro::Task<void> CustomersController::applyFilters(QString balance, std::option
     typeFilter = noneWhenEmpty(type);
     balanceFilter = balance;
     createdByFilter = noneWhenEmpty(creator);
-    co_await _reloadShowingLoad();
+    co_await pages_.reloadShowingLoad();
 }
 
 QCoro::Task<QList<CreatorOption>> CustomersController::getCreators()

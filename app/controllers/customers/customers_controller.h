@@ -66,13 +66,11 @@ signals:
 
 private:
     QCoro::Task<void> _reloadFirstPage();
-    QCoro::Task<void> _reloadShowingLoad(bool clearError = false);
     QCoro::Task<Result<QList<CustomerWithUser>>> _fetch(int atOffset);
-    PagedList<CustomerWithUser>::Fields _fields();
     void _cancelWatch();
 
     CustomersService &service_;
     CustomersRepository &repository_;
     QPointer<LiveCount> countSubscription_;
-    PagedList<CustomerWithUser> pages_;
+    OwnedPagedList<CustomersController, CustomerWithUser> pages_;
 };

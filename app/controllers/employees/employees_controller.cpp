@@ -14,7 +14,9 @@
 
 EmployeesController::EmployeesController(EmployeesRepository &repository, EmployeesService &service, QObject *parent)
     : QObject(parent), repository_(repository), service_(service),
-      pages_(EmployeesRepository::kPageSize, QStringLiteral("employees"), QStringLiteral("EmployeesController"))
+      pages_(this, {employees, offset, hasMore, isLoading, isLoadingMore, errorMessage},
+             [this](int atOffset) { return _fetch(atOffset); }, EmployeesRepository::kPageSize, QStringLiteral("employees"),
+             QStringLiteral("EmployeesController"))
 {
 }
 
@@ -62,19 +64,9 @@ QCoro::Task<Result<QList<EmployeeWithUser>>> EmployeesController::_fetch(int atO
     return repository_.getPage(atOffset);
 }
 
-PagedList<EmployeeWithUser>::Fields EmployeesController::_fields()
-{
-    return {employees, offset, hasMore, isLoading, isLoadingMore, errorMessage};
-}
-
 QCoro::Task<void> EmployeesController::_reloadFirstPage()
 {
-    return pages_.reloadFirstPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
-}
-
-QCoro::Task<void> EmployeesController::_reloadShowingLoad(bool clearError)
-{
-    return pages_.reloadShowingLoad(this, _fields(), [this](int atOffset) { return _fetch(atOffset); }, clearError);
+    return pages_.reloadFirstPage();
 }
 
 QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
@@ -87,23 +79,23 @@ QCoro::Task<void> EmployeesController::loadEmployees(bool fromInitState)
 
 QCoro::Task<void> EmployeesController::loadMoreEmployees()
 {
-    return pages_.loadNextPage(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
+    return pages_.loadNextPage();
 }
 
 QCoro::Task<void> EmployeesController::searchEmployees(QString text)
 {
     searchQuery = text.trimmed();
-    co_await _reloadShowingLoad();
+    co_await pages_.reloadShowingLoad();
 }
 
 QCoro::Task<void> EmployeesController::refreshEmployees()
 {
-    return _reloadShowingLoad();
+    return pages_.reloadShowingLoad();
 }
 
 void EmployeesController::startWatchingEmployees()
 {
-    _reloadShowingLoad(true);
+    pages_.reloadShowingLoad(true);
     _cancelWatch();
     try {
         countSubscription_ = repository_.watchCount(this);

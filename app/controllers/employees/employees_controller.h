@@ -77,9 +77,7 @@ signals:
 
 private:
     QCoro::Task<void> _reloadFirstPage();
-    QCoro::Task<void> _reloadShowingLoad(bool clearError = false);
     QCoro::Task<Result<QList<EmployeeWithUser>>> _fetch(int atOffset);
-    PagedList<EmployeeWithUser>::Fields _fields();
     void _cancelWatch();
     // False, with the refusal in errorMessage, unless the acting person is a manager.
     bool _managerOrRefuse(bool notify);
@@ -91,5 +89,5 @@ private:
     EmployeesRepository &repository_;
     EmployeesService &service_;
     QPointer<LiveCount> countSubscription_;
-    PagedList<EmployeeWithUser> pages_;
+    OwnedPagedList<EmployeesController, EmployeeWithUser> pages_;
 };

@@ -142,3 +142,29 @@ private:
     quint64 completed_ = 0;
     QString loadError_;
 };
+
+// A paged list that always fills the same fields of one owner with the same fetch: the owner's steps
+// need name neither.
+template <typename Owner, typename T>
+class OwnedPagedList {
+public:
+    OwnedPagedList(Owner *owner, typename PagedList<T>::Fields fields, typename PagedList<T>::Fetch fetch, int pageSize,
+                   QString noun, QString where)
+        : owner_(owner), fields_(fields), fetch_(std::move(fetch)), list_(pageSize, std::move(noun), std::move(where))
+    {
+    }
+
+    bool isReloading() const { return list_.isReloading(); }
+    QCoro::Task<void> reloadFirstPage() { return list_.reloadFirstPage(owner_, fields_, fetch_); }
+    QCoro::Task<void> reloadShowingLoad(bool clearError = false)
+    {
+        return list_.reloadShowingLoad(owner_, fields_, fetch_, clearError);
+    }
+    QCoro::Task<void> loadNextPage() { return list_.loadNextPage(owner_, fields_, fetch_); }
+
+private:
+    Owner *owner_;
+    typename PagedList<T>::Fields fields_;
+    typename PagedList<T>::Fetch fetch_;
+    PagedList<T> list_;
+};

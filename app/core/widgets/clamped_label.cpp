@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-ClampedLabel::ClampedLabel(QString text, int maxLines, QWidget *parent) : QWidget(parent), text_(std::move(text)), maxLines_(std::max(1, maxLines))
+ClampedLabel::ClampedLabel(QString text, int maxLines, QWidget *parent) : PaintedTextWidget(parent), text_(std::move(text)), maxLines_(std::max(1, maxLines))
 {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -137,11 +137,4 @@ void ClampedLabel::paintEvent(QPaintEvent *)
     }
 }
 
-void ClampedLabel::changeEvent(QEvent *e)
-{
-    if (e->type() == QEvent::FontChange) {
-        forgetLines();
-        updateGeometry();
-    }
-    QWidget::changeEvent(e);
-}
+void ClampedLabel::refont() { forgetLines(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/styles/decoration.h"
+#include "core/widgets/painted_text_widget.h"
 
 #include <QColor>
 #include <QHash>
@@ -9,7 +10,7 @@
 
 // Wrapped plain text of at most maxLines lines, the last one ending in an ellipsis when the text
 // goes on; optional line height as a factor of the font size.
-class ClampedLabel : public QWidget {
+class ClampedLabel : public PaintedTextWidget<QWidget> {
     Q_OBJECT
     Q_PROPERTY(QString text READ text WRITE setText)
 public:
@@ -26,16 +27,15 @@ public:
     // The lines as drawn at the given width (for tests and measuring).
     QStringList visibleLines(int width) const;
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void changeEvent(QEvent *) override;
 
 private:
+    void refont() override;
     double lineStep() const;
     // The lines at a width, laid out once per width until the text or the font changes (a list's
     // layout asks the same widths again and again).

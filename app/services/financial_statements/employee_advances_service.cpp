@@ -153,19 +153,9 @@ QCoro::Task<QString> EmployeeAdvancesService::record(bool advance, double amount
                                            "transaction_type, description, discount, created_at, updated_at) "
                                            "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)"),
                             params);
-        LedgerInsert entry;
-        entry.bankId = bankId;
-        entry.description = description;
-        entry.direction = advance ? QStringLiteral("out") : QStringLiteral("in");
-        entry.kind = QStringLiteral("employee_advance");
-        entry.occurredAt = date;
-        entry.amount = amount;
-        entry.organizationId = organizationId;
-        entry.actingId = userId;
-        entry.walletKind = walletKind;
-        entry.organizationBankId = organizationBankId;
-        entry.sourceType = kSourceType;
-        entry.sourceId = id;
+        const LedgerInsert entry =
+            LedgerInsert::forSource(kSourceType, id, organizationId, userId, amount, date, description, QStringLiteral("employee_advance"),
+                                    advance ? QStringLiteral("out") : QStringLiteral("in"), walletKind, bankId, organizationBankId);
         LedgerService ledger;
         co_await ledger.insert(entry, &tx);
         const std::optional<double> payment = advance ? std::nullopt : std::optional<double>(amount);

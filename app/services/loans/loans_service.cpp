@@ -30,25 +30,6 @@ QString dayOf(const QDateTime &at)
     return LocalIso::format(at).left(10);
 }
 
-LedgerInsert ledgerRow(const QString &organizationId, const QString &userId, const QString &loanId, double amount, const QDateTime &at,
-                       const QString &description, const QString &kind, const QString &direction, const QString &walletKind,
-                       const std::optional<QString> &bankId, const std::optional<QString> &organizationBankId)
-{
-    LedgerInsert entry;
-    entry.bankId = bankId;
-    entry.description = description;
-    entry.direction = direction;
-    entry.kind = kind;
-    entry.occurredAt = at;
-    entry.amount = amount;
-    entry.organizationId = organizationId;
-    entry.actingId = userId;
-    entry.walletKind = walletKind;
-    entry.organizationBankId = organizationBankId;
-    entry.sourceType = kSourceType;
-    entry.sourceId = loanId;
-    return entry;
-}
 } // namespace
 
 QString LoansService::plainNumber(double value)
@@ -88,8 +69,9 @@ QCoro::Task<QString> LoansService::takeLoan(QString organizationId, QString user
     MoneyDb::open();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString now = LocalIso::now();
-    const LedgerInsert entry = ledgerRow(organizationId, userId, id, principal, takenAt, QStringLiteral("Loan from ") + lender,
-                                         QStringLiteral("loan_take"), QStringLiteral("in"), walletKind, bankId, organizationBankId);
+    const LedgerInsert entry =
+        LedgerInsert::forSource(kSourceType, id, organizationId, userId, principal, takenAt, QStringLiteral("Loan from ") + lender,
+                                QStringLiteral("loan_take"), QStringLiteral("in"), walletKind, bankId, organizationBankId);
     const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         QVariantList params;
         params << id << organizationId << lender << principal << principal << dayOf(takenAt) << notes << now << now;
@@ -110,8 +92,9 @@ QCoro::Task<void> LoansService::repay(QString organizationId, QString userId, QS
         throw ArgumentError(QStringLiteral("Amount must be positive"));
     MoneyDb::open();
     const QString now = LocalIso::now();
-    const LedgerInsert entry = ledgerRow(organizationId, userId, loanId, amount, paidAt, description, QStringLiteral("loan_repay"),
-                                         QStringLiteral("out"), walletKind, bankId, organizationBankId);
+    const LedgerInsert entry = LedgerInsert::forSource(kSourceType, loanId, organizationId, userId, amount, paidAt, description,
+                                                       QStringLiteral("loan_repay"), QStringLiteral("out"), walletKind, bankId,
+                                                       organizationBankId);
     // the balance is read where it is written: a repayment synced in meanwhile is never overwritten
     const std::function<QCoro::Task<void>(syncdb::WriteContext &)> body = [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         QVariantList key;

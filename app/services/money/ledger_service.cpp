@@ -44,6 +44,27 @@ QCoro::Task<QString> LedgerService::_resolveUserId(QString actingId, syncdb::Wri
                                .toStdString());
 }
 
+LedgerInsert LedgerInsert::forSource(const QString &sourceType, const QString &sourceId, const QString &organizationId,
+                                     const QString &actingId, double amount, const QDateTime &at, const QString &description,
+                                     const QString &kind, const QString &direction, const QString &walletKind,
+                                     const std::optional<QString> &bankId, const std::optional<QString> &organizationBankId)
+{
+    LedgerInsert entry;
+    entry.bankId = bankId;
+    entry.description = description;
+    entry.direction = direction;
+    entry.kind = kind;
+    entry.occurredAt = at;
+    entry.amount = amount;
+    entry.organizationId = organizationId;
+    entry.actingId = actingId;
+    entry.walletKind = walletKind;
+    entry.organizationBankId = organizationBankId;
+    entry.sourceType = sourceType;
+    entry.sourceId = sourceId;
+    return entry;
+}
+
 QCoro::Task<QString> LedgerService::insert(LedgerInsert entry, syncdb::WriteContext *tx)
 {
     if (!std::isfinite(entry.amount))

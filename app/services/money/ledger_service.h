@@ -22,6 +22,13 @@ struct LedgerInsert {
     std::optional<QString> organizationBankId;
     std::optional<QString> sourceType;
     std::optional<QString> sourceId;
+
+    // The movement that a record of another table makes (sourceType names the table's records,
+    // sourceId the record), in the wallet of walletKind.
+    static LedgerInsert forSource(const QString &sourceType, const QString &sourceId, const QString &organizationId,
+                                  const QString &actingId, double amount, const QDateTime &at, const QString &description,
+                                  const QString &kind, const QString &direction, const QString &walletKind,
+                                  const std::optional<QString> &bankId, const std::optional<QString> &organizationBankId);
 };
 
 // The money ledger: the only writer of ledger_entries, and its signed sums. No state.

@@ -58,7 +58,7 @@ int FinanceStat::Text::widestWordWidth() const
 }
 
 FinanceStat::FinanceStat(const QString &label, const QString &value, QColor valueColor, bool emphasis, const QString &name, QWidget *parent)
-    : QWidget(parent), color_(valueColor)
+    : PaintedTextWidget(parent), color_(valueColor)
 {
     setObjectName(name);
     setAccessibleName(label + QLatin1Char(' ') + value);
@@ -112,13 +112,9 @@ void FinanceStat::paintEvent(QPaintEvent *)
     p.drawText(QRect(0, labelHeight + kGap, width(), height() - labelHeight - kGap), flags, value_.text);
 }
 
-void FinanceStat::changeEvent(QEvent *event)
+void FinanceStat::refont()
 {
-    if (event->type() == QEvent::FontChange) {
-        label_.font = sized(font(), label_.font.pixelSize(), QFont::Weight(label_.font.weight()));
-        value_.font = sized(font(), value_.font.pixelSize(), QFont::Weight(value_.font.weight()));
-        measure();
-        updateGeometry();
-    }
-    QWidget::changeEvent(event);
+    label_.font = sized(font(), label_.font.pixelSize(), QFont::Weight(label_.font.weight()));
+    value_.font = sized(font(), value_.font.pixelSize(), QFont::Weight(value_.font.weight()));
+    measure();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/painted_text_widget.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -8,7 +10,7 @@
 // One figure of a finance tile, painted by the widget itself: its label small and grey, the value
 // below it in its colour (invalid: the text colour), both wrapping at word ends and aligned to the
 // reading start. A page of tiles holds many of them: one widget each, no labels inside.
-class FinanceStat : public QWidget {
+class FinanceStat : public PaintedTextWidget<QWidget> {
 public:
     FinanceStat(const QString &label, const QString &value, QColor valueColor, bool emphasis, const QString &name, QWidget *parent);
 
@@ -19,12 +21,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    void refont() override;
 
 private:
     // One of the two texts with its font and measures: the width on one line and the line's height,

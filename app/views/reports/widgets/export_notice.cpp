@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <exception>
+#include <optional>
+
 QString ExportNotice::savedTitle(const ExportResult &result)
 {
     if (!result.savedPath)
@@ -35,4 +38,20 @@ void ExportNotice::showSaved(const ExportResult &result, QWidget *context)
     startDetached(AppSnackBar::success(savedTitle(result), message.isEmpty() ? std::nullopt : std::optional<QString>(message),
                                        context),
                   context);
+}
+
+QCoro::Task<void> ExportNotice::runAndTell(Exporting exporting, QPointer<QWidget> context, QString failedPrefix)
+{
+    std::optional<QString> failure;
+    try {
+        const ExportResult result = co_await exporting();
+        if (!result.ok)
+            failure = result.error.value_or(QStringLiteral("no viewer available"));
+        else if (context)
+            showSaved(result, context);
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure && context)
+        startDetached(AppSnackBar::danger(failedPrefix + *failure, std::nullopt, context), context);
 }

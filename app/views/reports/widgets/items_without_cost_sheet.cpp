@@ -104,7 +104,7 @@ QLabel *wrapped(const QString &text, int px, int weight, QWidget *parent, QColor
 } // namespace
 
 _ItemWithoutCostTile::_ItemWithoutCostTile(QString name, QString detail, QString amount, QColor amountColor, bool opens, QWidget *parent)
-    : AppTappable(nullptr, {}, {}, parent), name_(std::move(name)), detail_(std::move(detail)), amount_(std::move(amount)),
+    : PaintedTextWidget(nullptr, {}, {}, parent), name_(std::move(name)), detail_(std::move(detail)), amount_(std::move(amount)),
       amountColor_(amountColor), opens_(opens)
 {
     setObjectName(QStringLiteral("itemWithoutCostRow"));
@@ -130,16 +130,13 @@ void _ItemWithoutCostTile::refont()
     captionFont_ = fontOf(10, QFont::Normal);
     amountsWidth_ = std::max(QFontMetrics(amountFont_).horizontalAdvance(amount_), QFontMetrics(captionFont_).horizontalAdvance(caption()));
     placedWidth_ = -1;
-    updateGeometry();
 }
 
 void _ItemWithoutCostTile::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::FontChange)
-        refont();
     if (event->type() == QEvent::LayoutDirectionChange)
         update();
-    AppTappable::changeEvent(event);
+    PaintedTextWidget::changeEvent(event);
 }
 
 _ItemWithoutCostTile::Places _ItemWithoutCostTile::placesAt(int width) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_tappable.h"
+#include "core/widgets/painted_text_widget.h"
 #include "models/reports/item_without_cost_row_model.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ class QVBoxLayout;
 // One item of the sheet, painted: its name on up to two lines, its barcode and counts, the sales left
 // out of profit and, when it has a cost source to open, a chevron. A sheet of hundreds of items is
 // hundreds of these rather than of labels and layouts.
-class _ItemWithoutCostTile : public AppTappable {
+class _ItemWithoutCostTile : public PaintedTextWidget<AppTappable> {
     Q_OBJECT
 public:
     _ItemWithoutCostTile(QString name, QString detail, QString amount, QColor amountColor, bool opens, QWidget *parent = nullptr);
@@ -29,7 +30,6 @@ public:
     bool opens() const { return opens_; }
     static QString caption();
 
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -46,7 +46,7 @@ private:
     };
     Places placesAt(int width) const;
     QFont fontOf(int pixelSize, int weight) const;
-    void refont();
+    void refont() override;
 
     QString name_, detail_, amount_;
     QColor amountColor_;

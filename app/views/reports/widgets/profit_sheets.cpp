@@ -121,7 +121,7 @@ QFont pairFont(const QFont &base, int pixelSize, int weight)
 }
 } // namespace
 
-ProfitFigurePairs::ProfitFigurePairs(QList<Pair> pairs, QWidget *parent) : QWidget(parent), pairs_(std::move(pairs))
+ProfitFigurePairs::ProfitFigurePairs(QList<Pair> pairs, QWidget *parent) : PaintedTextWidget(parent), pairs_(std::move(pairs))
 {
     setObjectName(QStringLiteral("figurePairs"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -147,15 +147,11 @@ QColor ProfitFigurePairs::valueColor(qsizetype index) const
     return color.isValid() ? color : profitMainText();
 }
 
-void ProfitFigurePairs::changeEvent(QEvent *event)
+void ProfitFigurePairs::refont()
 {
-    if (event->type() == QEvent::FontChange) {
-        labelFont_ = pairFont(font(), 11, QFont::Normal);
-        valueFont_ = pairFont(font(), 12, QFont::Bold);
-        sizes_.clear();
-        updateGeometry();
-    }
-    QWidget::changeEvent(event);
+    labelFont_ = pairFont(font(), 11, QFont::Normal);
+    valueFont_ = pairFont(font(), 12, QFont::Bold);
+    sizes_.clear();
 }
 
 int ProfitFigurePairs::arrange(int width, QList<Placed> *placed) const

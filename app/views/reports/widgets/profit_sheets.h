@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/painted_text_widget.h"
 #include "models/reports/profit_breakdown_data.h"
 #include "views/reports/widgets/profit_derivation.h"
 #include "views/reports/widgets/profit_sheet_shell.h"
@@ -125,7 +126,7 @@ public:
 
 // A wrapping row of label-and-value pairs, drawn by the one widget: a list of thousands of invoice
 // tiles holds one such row per tile, so none of its texts is a widget of its own.
-class ProfitFigurePairs : public QWidget {
+class ProfitFigurePairs : public PaintedTextWidget<QWidget> {
     Q_OBJECT
 public:
     // (label, value, value colour; invalid for the main text colour)
@@ -136,14 +137,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
+    void refont() override;
     struct Placed {
         QRect label, value;
     };

@@ -505,22 +505,12 @@ QCoro::Task<void> AccountStatementScreen::_handleExport(QString kind)
     making = QFuture<AccountStatementInputs>();
     if (!self)
         co_return;
-    std::optional<QString> failure;
-    try {
+    const ExportNotice::Exporting exporting = [&inputs]() -> QCoro::Task<ExportResult> {
         const PdfExporter tester = pdfExporterForTests();
-        ExportResult result;
         if (tester)
-            result = co_await tester(inputs);
-        else
-            result = co_await ReportExportService::exportAccountStatementPdf(std::move(inputs)); // freed by the engine, not here
-        if (!result.ok)
-            failure = result.error.value_or(QStringLiteral("no viewer available"));
-        else if (self)
-            ExportNotice::showSaved(result, self);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure && self)
-        startDetached(AppSnackBar::danger(T(l, u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ") + *failure, std::nullopt, self),
-                      self);
+            co_return co_await tester(inputs);
+        co_return co_await ReportExportService::exportAccountStatementPdf(std::move(inputs)); // freed by the engine, not here
+    };
+    co_await ExportNotice::runAndTell(exporting, QPointer<QWidget>(self.data()),
+                                      T(l, u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: "));
 }

@@ -27,10 +27,7 @@ public:
     void openFilterDialog() override;
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };
 
 class ComparisonFinancialPerformanceScreen : public PlaceholderReportScreen {
@@ -40,10 +37,7 @@ public:
     void openFilterDialog() override;
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };
 
 class EmployeeNamesReportsScreen : public PlaceholderReportScreen {
@@ -53,10 +47,7 @@ public:
     void openFilterDialog() override;
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };
 
 class FinancialPerformanceEmployeesScreen : public _TimePeriodSampleScreen {
@@ -66,8 +57,5 @@ public:
     void openFilterDialog() override;
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };

@@ -7,7 +7,6 @@
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_card_list.h"
-#include "views/reports/widgets/report_filter_chips.h"
 #include "views/reports/widgets/report_layout.h"
 
 #include <QCoroFuture>
@@ -50,13 +49,7 @@ QString SalesInvoiceListReportScreen::pageTitle() const
 
 std::optional<QDate> SalesInvoiceListReportScreen::_parseDate(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    return SalesPeriodReportParts::parseDate(text);
 }
 
 QWidget *SalesInvoiceListReportScreen::body(bool desktop)
@@ -144,15 +137,7 @@ QCoro::Task<void> SalesInvoiceListReportScreen::_openFilterDialog()
     a.applyObjectName = QStringLiteral("reportFilterApply");
     a.resetObjectName = QStringLiteral("reportFilterReset");
     SalesPeriodReportParts::calendarsAtPickedDates(a, this, &_pickedFromDate, &_pickedToDate);
-    a.trailing = [methods, dialog]() -> QWidget * {
-        auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
-            *methods = chosen;
-            if (QPointer<CustomFilterDatePickerWidget> d = *dialog)
-                QMetaObject::invokeMethod(d, [d] { if (d) d->rebuild(); }, Qt::QueuedConnection);
-        });
-        chips->setObjectName(QStringLiteral("salesReportFilterMethods"));
-        return chips;
-    };
+    a.trailing = SalesPeriodReportParts::paymentMethodChips(methods, dialog, QStringLiteral("salesReportFilterMethods"));
     // The dialog stays open while the reload runs and closes after it, while the screen is there.
     auto closeAfter = [self, dialog] {
         if (self && *dialog)

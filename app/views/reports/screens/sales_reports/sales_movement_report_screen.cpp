@@ -154,13 +154,7 @@ QString SalesMovementReportScreen::_formatPaymentMethod(const QString &value) co
 
 std::optional<QDate> SalesMovementReportScreen::_parseDate(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
+    return Parts::parseDate(text);
 }
 
 double SalesMovementReportScreen::_niceMaxY(double v)
@@ -651,15 +645,7 @@ QCoro::Task<void> SalesMovementReportScreen::_openFilterDialog()
     a.title = T(activeLanguage(), u"فلترة", u"Filter", u"Filtre");
     a.dateFields = true;
     Parts::calendarsAtPickedDates(a, this, &_pickedFromDate, &_pickedToDate);
-    a.trailing = [methods, dialog]() -> QWidget * {
-        auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
-            *methods = chosen;
-            if (QPointer<CustomFilterDatePickerWidget> d = *dialog)
-                QMetaObject::invokeMethod(d, [d] { if (d) d->rebuild(); }, Qt::QueuedConnection);
-        });
-        chips->setObjectName(QStringLiteral("salesMovementFilterMethods"));
-        return chips;
-    };
+    a.trailing = Parts::paymentMethodChips(methods, dialog, QStringLiteral("salesMovementFilterMethods"));
     a.onApply = [self, c, methods, dialog] {
         if (!self || !c)
             return;
@@ -729,28 +715,18 @@ QCoro::Task<void> SalesMovementReportScreen::_handleExport(QString format)
     const QList<SalesJournalEntry> journal = _controller->journalEntries.get();
     const QString title = screenTitle(l);
     const QString base = QStringLiteral("sales_movement_report");
-    std::optional<QString> failure;
-    try {
+    const ExportNotice::Exporting exporting = [&, this]() -> QCoro::Task<ExportResult> {
         const SalesJournalExportData data = salesJournalExport(
             l, journal, [this](double v) { return _formatMoney(v); }, [this](const QString &v) { return _formatPaymentMethod(v); },
             selectedColumns_, cost);
         const Exporter tester = exporterForTests();
-        ExportResult result;
         if (tester)
-            result = co_await tester(format, data, title);
-        else if (format == QLatin1String("pdf"))
-            result = co_await ReportExportService::exportPdf(base, data.headers, data.rows, title, data.emphasized, data.tinted);
-        else if (format == QLatin1String("excel"))
-            result = co_await ReportExportService::exportExcel(base, data.headers, data.rows, data.emphasized, data.tinted);
-        else
-            result = co_await ReportExportService::printTable(data.headers, data.rows, title, data.emphasized, data.tinted);
-        if (!result.ok)
-            failure = result.error.value_or(QStringLiteral("no viewer available"));
-        else if (self)
-            ExportNotice::showSaved(result, self);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure && self)
-        startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, self), self);
+            co_return co_await tester(format, data, title);
+        if (format == QLatin1String("pdf"))
+            co_return co_await ReportExportService::exportPdf(base, data.headers, data.rows, title, data.emphasized, data.tinted);
+        if (format == QLatin1String("excel"))
+            co_return co_await ReportExportService::exportExcel(base, data.headers, data.rows, data.emphasized, data.tinted);
+        co_return co_await ReportExportService::printTable(data.headers, data.rows, title, data.emphasized, data.tinted);
+    };
+    co_await ExportNotice::runAndTell(exporting, QPointer<QWidget>(self.data()), prefix);
 }

@@ -11,6 +11,7 @@
 #include "core/widgets/period_filter_dialog.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_column_utils.h"
+#include "views/reports/widgets/report_filter_chips.h"
 #include "views/reports/widgets/report_layout.h"
 #include "views/reports/widgets/report_page_frame.h"
 
@@ -59,6 +60,17 @@ QString SalesPeriodReportParts::salesReportsLabel(AppLanguage l)
 QString SalesPeriodReportParts::dateText(const Dates &date)
 {
     return date ? date->toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+SalesPeriodReportParts::Dates SalesPeriodReportParts::parseDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QDate date = QDate::fromString(trimmed, QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }
 
 QString SalesPeriodReportParts::rangeText(const Dates &from, const Dates &to)
@@ -251,6 +263,21 @@ QWidget *SalesPeriodReportParts::page(const QString &title, QWidget *content, bo
     return frame;
 }
 
+std::function<QWidget *()> SalesPeriodReportParts::paymentMethodChips(std::shared_ptr<QStringList> methods,
+                                                                    std::shared_ptr<QPointer<CustomFilterDatePickerWidget>> dialog,
+                                                                    QString objectName)
+{
+    return [methods, dialog, objectName]() -> QWidget * {
+        auto *chips = new PaymentMethodFilterChips(*methods, [methods, dialog](QStringList chosen) {
+            *methods = chosen;
+            if (QPointer<CustomFilterDatePickerWidget> d = *dialog)
+                QMetaObject::invokeMethod(d, [d] { if (d) d->rebuild(); }, Qt::QueuedConnection);
+        });
+        chips->setObjectName(objectName);
+        return chips;
+    };
+}
+
 void SalesPeriodReportParts::calendarsAtPickedDates(CustomFilterDatePickerWidget::Args &args, QObject *owner, QDateTime *from,
                                                     QDateTime *to)
 {
@@ -304,27 +331,17 @@ QCoro::Task<void> SalesPeriodReportParts::runExport(QPointer<QWidget> screen, QS
         co_return;
     const QString prefix = tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ");
     const QPair<QStringList, QList<QStringList>> cut = ReportColumnUtils::filterExportData(headers, rows, selectedColumns);
-    std::optional<QString> failure;
-    try {
+    const ExportNotice::Exporting exporting = [&]() -> QCoro::Task<ExportResult> {
         const Exporter tester = exporterForTests();
-        ExportResult result;
         if (tester)
-            result = co_await tester(kind, fileBase, cut.first, cut.second, title);
-        else if (kind == QLatin1String("pdf"))
-            result = co_await ReportExportService::exportPdf(fileBase, cut.first, cut.second, title);
-        else if (kind == QLatin1String("excel"))
-            result = co_await ReportExportService::exportExcel(fileBase, cut.first, cut.second);
-        else
-            result = co_await ReportExportService::printTable(cut.first, cut.second, title);
-        if (!result.ok)
-            failure = result.error.value_or(QStringLiteral("no viewer available"));
-        else if (screen)
-            ExportNotice::showSaved(result, screen);
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (failure && screen)
-        startDetached(AppSnackBar::danger(prefix + *failure, std::nullopt, screen), screen);
+            co_return co_await tester(kind, fileBase, cut.first, cut.second, title);
+        if (kind == QLatin1String("pdf"))
+            co_return co_await ReportExportService::exportPdf(fileBase, cut.first, cut.second, title);
+        if (kind == QLatin1String("excel"))
+            co_return co_await ReportExportService::exportExcel(fileBase, cut.first, cut.second);
+        co_return co_await ReportExportService::printTable(cut.first, cut.second, title);
+    };
+    co_await ExportNotice::runAndTell(exporting, screen, prefix);
 }
 
 SalesPeriodReportScreen::SalesPeriodReportScreen(QWidget *parent) : SalesReportScreenFrame(parent)

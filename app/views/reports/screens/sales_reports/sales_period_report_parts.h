@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class MyTextField;
 class QHBoxLayout;
@@ -38,6 +39,8 @@ public:
     static QString salesReportsLabel(AppLanguage language);
     // "dd/MM/yyyy", empty when absent.
     static QString dateText(const Dates &date);
+    // The day of a "dd/MM/yyyy" text, spaces around it aside; none when blank or not a day.
+    static Dates parseDate(const QString &text);
     // The from date, " - ", the to date.
     static QString rangeText(const Dates &from, const Dates &to);
     // The title of an export: "title - All time" without dates, "title - preset (range)" for the
@@ -72,6 +75,11 @@ public:
     // A filter dialog's calendars opening at the owner's last picked date of each field (1 from,
     // 2 to), which a picked day replaces; the picked day is written "dd/MM/yyyy".
     static void calendarsAtPickedDates(CustomFilterDatePickerWidget::Args &args, QObject *owner, QDateTime *from, QDateTime *to);
+    // A filter dialog's payment method chips over the dialog's working copy of the chosen methods:
+    // a tap changes the copy and draws the dialog again once the tap is over.
+    static std::function<QWidget *()> paymentMethodChips(std::shared_ptr<QStringList> methods,
+                                                         std::shared_ptr<QPointer<CustomFilterDatePickerWidget>> dialog,
+                                                         QString objectName);
     // The thin busy bar of a loading report, and a failure's text in red.
     static QWidget *progressBar(QWidget *parent);
     static QWidget *errorText(const QString &message, QWidget *parent);

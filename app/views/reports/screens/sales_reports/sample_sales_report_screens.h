@@ -82,6 +82,15 @@ private:
     std::optional<bool> builtForDesktop_;
 };
 
+// What each sample sales report makes for the frame, declared in the report's class.
+#define KAVELO_SAMPLE_SALES_REPORT_PARTS                                                                               \
+    QString pageTitle() const override;                                                                                \
+    QString lowerTitle() const override;                                                                               \
+    void prepareContent() override;                                                                                    \
+    TableRow sampleRow() const override;                                                                               \
+    QWidget *buildChart(ReportsController *controller, QWidget *parent) override;                                      \
+    QWidget *filterPickers() override;
+
 // Average sales: invoices, sales value and averages by period, with the period drop-down on the chart.
 class ReportsAverageSalesScreen : public SampleSalesReportScreen {
     Q_OBJECT
@@ -90,12 +99,7 @@ public:
     QString averageType() const { return averageType_; }
 
 protected:
-    QString pageTitle() const override;
-    QString lowerTitle() const override;
-    void prepareContent() override;
-    TableRow sampleRow() const override;
-    QWidget *buildChart(ReportsController *controller, QWidget *parent) override;
-    QWidget *filterPickers() override;
+    KAVELO_SAMPLE_SALES_REPORT_PARTS
     double mobileLabelFlex() const override { return 4; }
     double mobileValueFlex() const override { return 3.5; }
 
@@ -112,12 +116,7 @@ public:
     QString chosenOrder() const { return order_; }
 
 protected:
-    QString pageTitle() const override;
-    QString lowerTitle() const override;
-    void prepareContent() override;
-    TableRow sampleRow() const override;
-    QWidget *buildChart(ReportsController *controller, QWidget *parent) override;
-    QWidget *filterPickers() override;
+    KAVELO_SAMPLE_SALES_REPORT_PARTS
     int narrowTopGap() const override { return 2; }
 
 private:
@@ -135,12 +134,7 @@ public:
     QString chosenOrder() const { return order_; }
 
 protected:
-    QString pageTitle() const override;
-    QString lowerTitle() const override;
-    void prepareContent() override;
-    TableRow sampleRow() const override;
-    QWidget *buildChart(ReportsController *controller, QWidget *parent) override;
-    QWidget *filterPickers() override;
+    KAVELO_SAMPLE_SALES_REPORT_PARTS
 
 private:
     QStringList orderOptions_;

@@ -14,6 +14,13 @@
 
 class QVBoxLayout;
 
+// What each sample screen makes for the frame, declared in the screen's class.
+#define KAVELO_PLACEHOLDER_REPORT_PARTS                                                                                \
+    Titles titles() const override;                                                                                    \
+    QList<Report> makeCards() const override;                                                                          \
+    QWidget *chart() const override;                                                                                   \
+    TableRow sampleRow() const override;
+
 // The frame of the sample report screens: zero-valued cards, a chart of fixed values and a table of
 // one sample row, with paging and rows-per-page controls that redraw without changing the figures.
 // The cards and the column titles are made again whenever the language or the window size changes.

@@ -30,10 +30,7 @@ public:
     explicit SupplierBatchReportsScreen(QWidget *parent = nullptr);
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };
 
 class SupplierDiscountReportsScreen : public _SupplierSampleScreen {
@@ -44,10 +41,7 @@ public:
     static QList<DepartmentEntity> tiles();
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
     QWidget *extraContent(QWidget *parent) override;
     bool remakesCardsOnRedraw() const override { return true; }
 };
@@ -58,8 +52,5 @@ public:
     explicit SupplierReturnReportsScreen(QWidget *parent = nullptr);
 
 protected:
-    Titles titles() const override;
-    QList<Report> makeCards() const override;
-    QWidget *chart() const override;
-    TableRow sampleRow() const override;
+    KAVELO_PLACEHOLDER_REPORT_PARTS
 };
