@@ -1,7 +1,9 @@
 #include "controllers/language/language_controller.h"
 #include "controllers/theme/theme_controller.h"
 #include "core/localization/app_localizations.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/localization/text_catalogue.h"
+#include "core/widgets/person_card.h"
 #include "core/widgets/custom_button.h"
 #include "core/styles/theme_manager.h"
 #include "shell_fixtures.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -315,5 +318,41 @@ TEST_F(LanguageTest, AScreenBuiltOnceTurnsInPlaceKeepingWhatWasTypedAndChosen)
         EXPECT_EQ(painted->text(), cancel);
         // Typed in Arabic, kept in every language.
         EXPECT_EQ(field->text(), QString::fromUtf8("حفظ"));
+    }
+}
+
+// Data that reads as a text of the interface stays as it is through a switch: a customer named "Cash"
+// on a person card, and whatever a screen marks as data with all under it, while the captions beside
+// them turn.
+TEST_F(LanguageTest, DataThatReadsAsAnInterfaceTextStaysThroughASwitch)
+{
+    LanguageController controller(settings.access());
+    controller.onInit();
+    QCoro::waitFor(controller.changeLanguage(QStringLiteral("en")));
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    auto *caption = new QLabel(tx(u"حفظ", u"Save", u"Kaydet"), &screen);
+    PersonCard::Args person;
+    person.name = QStringLiteral("Cash");
+    person.nickname = QStringLiteral("Save");
+    person.phone = QStringLiteral("0599123456");
+    auto *card = new PersonCard(person, &screen);
+    auto *row = new QWidget(&screen);
+    auto *rowLayout = new QHBoxLayout(row);
+    auto *rowName = new QLabel(QStringLiteral("Cash"), row);
+    rowLayout->addWidget(rowName);
+    markShowsData(row);
+    for (QWidget *w : std::initializer_list<QWidget *>{caption, card, row})
+        layout->addWidget(w);
+    screen.show();
+    const auto shownName = [card] { return card->findChild<QWidget *>("person_name")->property("text").toString(); };
+    const auto shownNickname = [card] { return card->findChild<QWidget *>("person_nickname")->property("text").toString(); };
+    for (const char *code : {"tr", "ar", "en"}) {
+        SCOPED_TRACE(code);
+        QCoro::waitFor(controller.changeLanguage(QString::fromLatin1(code)));
+        EXPECT_EQ(caption->text(), tx(u"حفظ", u"Save", u"Kaydet"));
+        EXPECT_EQ(shownName(), "Cash");
+        EXPECT_EQ(shownNickname(), "(Save)");
+        EXPECT_EQ(rowName->text(), "Cash");
     }
 }

@@ -5,6 +5,8 @@
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/phone_input_separated.h"
 #include "services/money/transactions_service.h"
+#include "support/language_switch.h"
+#include "support/shown_texts.h"
 #include "views/employees/screens/add_employee_screen.h"
 #include "views/employees/screens/edit_employee_screen.h"
 #include "views/suppliers/widgets/supplier_phone_section.h"
@@ -376,4 +378,68 @@ TEST_F(EmployeeFormsTest, SaveButtonRunsTheSave)
     ASSERT_NE(save, nullptr);
     QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_TRUE(eventually([] { return snack(AppSnackBarType::danger, "Please fill all required fields (name, ID, phone...)"); }));
+}
+
+// The Add Employee and Edit Employee forms follow a language switch while open: no caption, hint or
+// button of the old language is left, the captions read in the new one, and what was typed into each
+// field stays as typed.
+TEST_F(EditEmployeeTest, TheFormsFollowALanguageSwitchAndKeepWhatWasTyped)
+{
+    LanguageSwitches switches;
+    exec("UPDATE users SET email = 'salma@example.com' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    struct Typed {
+        const CustomerForm::Field *field;
+        QString text;
+    };
+    struct Form {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<QList<Typed>(QWidget *)> inputs;
+        std::function<QLabel *(QWidget *)> nameCaption;
+    };
+    const Form forms[] = {
+        {"add", [this] { return openAdd(); },
+         [](QWidget *w) {
+             auto *f = static_cast<AddEmployeeScreen *>(w);
+             return QList<Typed>{{&f->nameEmployeeController, "Nour Hamdan"},
+                                 {&f->emailEmployeeController, "nour@example.com"},
+                                 {&f->idNumberController, "123456789"},
+                                 {&f->salaryController, "2500"},
+                                 {&f->balanceController, "150"}};
+         },
+         [](QWidget *w) { return static_cast<AddEmployeeScreen *>(w)->nameEmployeeController.caption; }},
+        {"edit", [this] { return openEdit(row("me")); },
+         [](QWidget *w) {
+             auto *f = static_cast<EditEmployeeScreen *>(w);
+             return QList<Typed>{{&f->nameController, "Salma Odeh"},
+                                 {&f->addressController, "Nablus"},
+                                 {&f->salaryController, "1800"},
+                                 {&f->maxBalanceController, "300"}};
+         },
+         [](QWidget *w) { return static_cast<EditEmployeeScreen *>(w)->nameController.caption; }},
+    };
+    for (const Form &form : forms) {
+        SCOPED_TRACE(form.name);
+        switchLanguage("ar");
+        QWidget *screen = form.open();
+        ASSERT_TRUE(screen);
+        ASSERT_FALSE(arabicTextsShown(screen).isEmpty());
+        const QList<Typed> inputs = form.inputs(screen);
+        for (const Typed &t : inputs) {
+            t.field->input->clear();
+            QTest::keyClicks(t.field->input, t.text);
+        }
+        switchLanguage("en");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arabicTextsShown(screen), QStringList());
+        EXPECT_TRUE(form.nameCaption(screen)->text().startsWith("Employee Name"));
+        switchLanguage("tr");
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(form.nameCaption(screen)->text().startsWith(QString::fromUtf8("Çalışan Adı")))
+            << form.nameCaption(screen)->text().toStdString();
+        EXPECT_FALSE(textsShown(screen).contains("Employee Name"));
+        for (const Typed &t : inputs)
+            EXPECT_EQ(t.field->input->text(), t.text);
+    }
 }

@@ -500,3 +500,30 @@ TEST_F(PosScreenTest, TheScreenFollowsALanguageSwitchAndKeepsTheTabAndWhatWasTyp
     EXPECT_EQ(screen->state().cart.size(), 1);
     EXPECT_EQ(field("pos_box")->text(), "47");
 }
+
+// A language switch leaves the focus where the user put it: the field being typed into keeps it, so
+// the next key lands in it and in no other field.
+TEST_F(PosScreenTest, TheFocusedFieldKeepsTheFocusThroughALanguageSwitch)
+{
+    LanguageSwitches switches;
+    switchLanguage("ar");
+    storeDraft(false, {tabWith("4")}, 0);
+    openPos();
+    // The item search opens after the first frame; the user then moves to a field of the entry.
+    ASSERT_EVENTUALLY(screen->itemSearchOpenSignal.get() == 1);
+    QCoreApplication::processEvents();
+    for (const char *name : {"pos_box", "pos_unit_price"}) {
+        SCOPED_TRACE(name);
+        field(name)->setFocus();
+        field(name)->end(false);
+        const QString before = field(name)->text();
+        for (const char *code : {"en", "tr", "ar"}) {
+            SCOPED_TRACE(code);
+            switchLanguage(code);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), field(name));
+        }
+        key(Qt::Key_7, "7");
+        EXPECT_EQ(field(name)->text(), before + "7");
+    }
+}

@@ -7,7 +7,11 @@
 #include "core/widgets/person_card_grid.h"
 #include "repositories/suppliers/suppliers_repository.h"
 #include "services/suppliers_service/suppliers_service.h"
+#include "core/utils/party_amount_limit.h"
+#include "support/language_scope.h"
+#include "support/language_switch.h"
 #include "support/log_capture.h"
+#include "support/shown_texts.h"
 #include "support/page_stack_window.h"
 #include "core/routers/route_table.h"
 #include "views/suppliers/screens/suppliers_screen.h"
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace {
 
@@ -251,3 +256,44 @@ TEST_F(SuppliersScreenTest, BalanceEditorSavesOnlyWhatChanged)
 }
 
 } // namespace
+
+// The supplier's balance editor follows a language switch while being edited: its captions, its button
+// and the message under a refused amount read in the new language, and what was typed stays.
+TEST_F(SuppliersScreenTest, TheBalanceEditorFollowsALanguageSwitchAndKeepsWhatWasTyped)
+{
+    LanguageSwitches switches;
+    switchLanguage("ar");
+    supplier("s1", "Amal", 1500);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    auto *editor = new _SupplierBalanceEditor(first(), &controller, &window);
+    ASSERT_TRUE(eventually([&] { return editor->openingLoaded(); }));
+    editor->show();
+    editor->setEditing(true);
+    auto *openingField = editor->findChild<QLineEdit *>("supplier_opening_field");
+    auto *maxField = editor->findChild<QLineEdit *>("supplier_max_field");
+    auto *error = editor->findChild<QLabel *>("supplier_opening_error");
+    openingField->clear();
+    QTest::keyClicks(openingField, "100000000");
+    maxField->clear();
+    QTest::keyClicks(maxField, "250");
+    ASSERT_TRUE(error->isVisibleTo(editor));
+    ASSERT_FALSE(arabicTextsShown(editor).isEmpty());
+    const QString englishError = [] {
+        LanguageScope english(AppLanguage::English);
+        return PartyAmountLimit::validate("100000000").value_or(QString());
+    }();
+    switchLanguage("en");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arabicTextsShown(editor), QStringList());
+    EXPECT_EQ(error->text(), englishError);
+    EXPECT_TRUE(textsShown(editor).contains("Opening credit"));
+    switchLanguage("tr");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(textsShown(editor).contains(QString::fromUtf8("Açılış kredisi")));
+    EXPECT_FALSE(textsShown(editor).contains("Opening credit"));
+    EXPECT_EQ(openingField->text(), "100000000");
+    EXPECT_EQ(maxField->text(), "250");
+    EXPECT_TRUE(editor->editing());
+}

@@ -13,6 +13,7 @@
 #include "services/notifications/staff_notification_api.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"
+#include "support/shown_texts.h"
 #include "support/snack_record.h"
 #include "views/employees/widgets/toggle_btn.h"
 #include "views/manual_invoices/widgets/pharmacy_seals_card.h"
@@ -1099,4 +1100,64 @@ TEST_F(PagesTest, TheFieldBeingTypedInKeepsTheFocusAndTheScrollStaysAcrossTheDes
     // Keys sent to the window go on into the same field.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("er"));
     EXPECT_EQ(title->text(), QStringLiteral("Printer"));
+}
+
+// The settings forms follow a language switch while open: nothing of the old language is left on
+// them, their captions read in the new one, and what was typed into a field stays as typed.
+TEST_F(PagesTest, TheFormsFollowALanguageSwitchAndKeepWhatWasTyped)
+{
+    signInDemoManagerAndSync();
+    LanguageController &language = registry->get<LanguageController>();
+    awaitTask(language.changeLanguage(QStringLiteral("ar")));
+    const std::shared_ptr<void> english(nullptr, [&language](void *) { awaitTask(language.changeLanguage(QStringLiteral("en"))); });
+    const auto loaded = [](auto *page) { return !page->isLoading(); };
+    struct Case {
+        const char *name;
+        std::function<QWidget *()> open;
+        std::function<bool(QWidget *)> ready;
+        const char *typeInto;
+        // A text of the page in English and in Turkish (none where the page has none of its own).
+        const char *english = nullptr, *turkish = nullptr;
+        std::function<void(QWidget *)> empty = {};
+    };
+    const Case cases[] = {
+        {"personal data", [] { return new PersonalProfileScreen(false); },
+         [loaded](QWidget *p) { return loaded(static_cast<PersonalProfileScreen *>(p)); }, "profile_address"},
+        {"pharmacy data", [] { return new PharmacyProfileScreen(false); },
+         [loaded](QWidget *p) { return loaded(static_cast<PharmacyProfileScreen *>(p)); }, "pharmacy_address", "Save Changes", "Değişiklikleri Kaydet",
+         [](QWidget *p) { static_cast<PharmacyProfileScreen *>(p)->addressController()->field()->clear(); }},
+        {"change password", [] { return new ChangePasswordScreen(false); }, {}, "password_new"},
+        {"problem report", [] { return new ReportScreen(); }, {}, "report_description", "Report Title", "Rapor Başlığı"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        awaitTask(language.changeLanguage(QStringLiteral("ar")));
+        QWidget *page = c.open();
+        show(page, page->objectName());
+        if (c.ready)
+            ASSERT_EVENTUALLY(c.ready(page));
+        ASSERT_FALSE(arabicTextsShown(page).isEmpty());
+        if (c.empty)
+            c.empty(page);
+        QWidget *typed = typingTarget(page, c.typeInto);
+        ASSERT_NE(typed, nullptr) << c.typeInto;
+        typed->setFocus();
+        typeKeys(typed, QStringLiteral("Nablus 12"));
+        awaitTask(language.changeLanguage(QStringLiteral("en")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arabicTextsShown(page), QStringList());
+        if (c.english)
+            EXPECT_TRUE(textsShown(page).contains(QString::fromUtf8(c.english)));
+        awaitTask(language.changeLanguage(QStringLiteral("tr")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(arabicTextsShown(page), QStringList());
+        if (c.turkish) {
+            EXPECT_TRUE(textsShown(page).contains(QString::fromUtf8(c.turkish)));
+            EXPECT_FALSE(textsShown(page).contains(QString::fromUtf8(c.english)));
+        }
+        EXPECT_EQ(typedText(typed), QStringLiteral("Nablus 12"));
+        EXPECT_EQ(QApplication::focusWidget(), typed);
+        AppNavigator::pop();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

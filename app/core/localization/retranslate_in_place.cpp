@@ -99,19 +99,40 @@ void turnWidget(QWidget *widget, AppLanguage from, AppLanguage to)
 
 } // namespace
 
+namespace {
+
+constexpr char kShowsData[] = "kaveloShowsData";
+
+bool showsData(const QWidget *widget) { return widget->property(kShowsData).toBool(); }
+
+// The widget and all under it, leaving out what shows data and all under that.
+QList<QPointer<QWidget>> interfaceWidgets(QWidget *root)
+{
+    QList<QPointer<QWidget>> list;
+    if (showsData(root))
+        return list;
+    list << root;
+    for (qsizetype at = 0; at < list.size(); ++at)
+        for (QObject *child : list.at(at)->children())
+            if (auto *widget = qobject_cast<QWidget *>(child); widget && !showsData(widget))
+                list << widget;
+    return list;
+}
+
+} // namespace
+
+void markShowsData(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kShowsData, true);
+}
+
 void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to)
 {
     if (!root || from == to)
         return;
-    turnWidget(root, from, to);
     // The list is taken first: a text set may add or remove widgets under the root.
-    const QList<QPointer<QWidget>> children = [root] {
-        QList<QPointer<QWidget>> list;
-        for (QWidget *child : root->findChildren<QWidget *>())
-            list << child;
-        return list;
-    }();
-    for (const QPointer<QWidget> &child : children)
-        if (child)
-            turnWidget(child, from, to);
+    for (const QPointer<QWidget> &widget : interfaceWidgets(root))
+        if (widget)
+            turnWidget(widget, from, to);
 }

@@ -9,4 +9,10 @@ class QWidget;
 // to choose from, hints in empty fields, tool tips, titles, column heads of item models, and the texts
 // of widgets of this application that offer them as a property (text, title, label, message). What the
 // user typed into a field is never touched, nor which item, tab or row is chosen.
+// A widget marked as showing data (a name of a customer, an item, a supplier or an employee) is left
+// with all widgets under it, even where the data reads as a text of the interface (a customer "Cash").
 void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to);
+
+// Marks a widget whose texts are data, not texts of the interface: the walk above leaves it and all
+// widgets under it.
+void markShowsData(QWidget *widget);

@@ -22,10 +22,10 @@ std::optional<QString> PartyAmountLimit::validate(const std::optional<QString> &
 {
     if (textFits(text))
         return std::nullopt;
-    const QString max = formatGrouped(maxAmount);
-    if (activeLanguage() == AppLanguage::Arabic)
-        return QStringLiteral(u"المبلغ أكبر من الحد الأقصى المسموح (") + max + QLatin1Char(')');
-    return QStringLiteral("The amount is above the maximum allowed (") + max + QLatin1Char(')');
+    // Turkish shows the English text.
+    return tx(u"المبلغ أكبر من الحد الأقصى المسموح (%1)", u"The amount is above the maximum allowed (%1)",
+              u"The amount is above the maximum allowed (%1)")
+        .arg(formatGrouped(maxAmount));
 }
 
 QString PartyAmountLimit::formatGrouped(double amount)

@@ -1,6 +1,7 @@
 #include "core/widgets/person_card.h"
 
 #include "core/helper/image_helper.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
@@ -36,6 +37,14 @@ ClampedLabel *elided(const QString &text, const TextStyle &style, const char *na
     auto *label = new ClampedLabel(text, maxLines, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setTextStyle(style);
+    return label;
+}
+
+// A name, a phone or an e-mail: data, which a language switch leaves as it is.
+ClampedLabel *elidedData(const QString &text, const TextStyle &style, const char *name, QWidget *parent)
+{
+    ClampedLabel *label = elided(text, style, name, parent);
+    markShowsData(label);
     return label;
 }
 
@@ -202,9 +211,9 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
     middle->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    titleRow->addWidget(elided(args.name, PersonCardMetrics::nameStyle(), "person_name", this), 0);
+    titleRow->addWidget(elidedData(args.name, PersonCardMetrics::nameStyle(), "person_name", this), 0);
     if (!nickname.isEmpty()) {
-        auto *nick = elided(QStringLiteral("(") + nickname + QLatin1Char(')'), caption, "person_nickname", this);
+        auto *nick = elidedData(QStringLiteral("(") + nickname + QLatin1Char(')'), caption, "person_nickname", this);
         QFont italic = nick->font();
         italic.setItalic(true);
         nick->setFont(italic);
@@ -218,7 +227,7 @@ PersonCard::PersonCard(Args args, QWidget *parent) : AppTappable(nullptr, std::m
         auto *line = new QHBoxLayout;
         line->setSpacing(4);
         line->addWidget(iconLabel(QString::fromLatin1(icon), muted, 12, "person_contact_icon", owner));
-        line->addWidget(elided(text, caption, name, owner), 1);
+        line->addWidget(elidedData(text, caption, name, owner), 1);
         into->addLayout(line, stretch);
     };
     if (phone || !email.isEmpty()) {
@@ -324,7 +333,7 @@ PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantM
 
     QHBoxLayout *header = AppSheet::headerRow();
     header->addWidget(initialCircle(name, 28, ColorsManager::brandBlue(), 18, this));
-    auto *title = elided(name, TextStyle{ColorsManager::blackLight900(), 18, 700}, "person_details_title", this);
+    auto *title = elidedData(name, TextStyle{ColorsManager::blackLight900(), 18, 700}, "person_details_title", this);
     header->addWidget(title, 1);
     header->addWidget(AppSheet::closeButton(QString(), this));
     outer->addLayout(header);

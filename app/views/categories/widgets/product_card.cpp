@@ -5,6 +5,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
 #include "core/utils/clock.h"
@@ -154,6 +155,7 @@ ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std
     body->setSpacing(6);
     QLabel *name = catalogLabel(p.name, 15, QFont::Bold, neutralTone(), this);
     name->setObjectName(QStringLiteral("product_card_name"));
+    markShowsData(name);
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
     body->addWidget(name);

@@ -5,6 +5,7 @@
 #include "controllers/employees/employees_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/utils/detach.h"
 #include "core/utils/party_amount_limit.h"
 #include "core/utils/responsive.h"
@@ -135,6 +136,7 @@ void AddEmployeeScreen::build()
     selectedRow->addWidget(check);
     selectedName_ = new QLabel(selectedBox_);
     selectedName_->setObjectName(QStringLiteral("add_employee_selected_name"));
+    markShowsData(selectedName_);
     selectedRow->addWidget(selectedName_, 1);
     auto *clearButton = new QPushButton(tx(u"مسح", u"Clear", u"Temizle"), selectedBox_);
     clearButton->setObjectName(QStringLiteral("add_employee_clear"));

@@ -2,6 +2,7 @@
 
 #include "controllers/stocktaking/stocktaking_details_controller.h"
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
@@ -119,6 +120,7 @@ QWidget *EmployeeStatusBottomSheet::buildRow(const StocktakingEmployeeModel &ass
     auto *nameRow = new QHBoxLayout;
     auto *nameLabel = new QLabel(row);
     nameLabel->setObjectName(QStringLiteral("employee_name"));
+    markShowsData(nameLabel);
     nameLabel->setText(nameLabel->fontMetrics().elidedText(name.isEmpty() ? QStringLiteral("-") : name, Qt::ElideRight, 240));
     nameRow->addWidget(nameLabel);
     if (inputs_.currentEmployeeId && *inputs_.currentEmployeeId == assignment.employeeId) {

@@ -2,6 +2,7 @@
 
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
@@ -274,6 +275,7 @@ _InventoryDetailsBody::_InventoryDetailsBody(const StocktakingProductModel &line
     header->addWidget(new SerialBadge(position + 1, primaryColor(), 36, this));
     auto *name = new QLabel(line.productName && !line.productName->isEmpty() ? *line.productName : QStringLiteral("-"), this);
     name->setObjectName(QStringLiteral("details_name"));
+    markShowsData(name);
     name->setWordWrap(true);
     name->setFont(sized(font(), 17, true));
     header->addWidget(name, 1);

@@ -1,6 +1,7 @@
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/business_math.h"
 #include "core/utils/responsive.h"
@@ -385,6 +386,7 @@ void PosInvoiceItemCard::build()
     top->addWidget(badge_);
     name_ = new WrappedLabel(this);
     name_->setObjectName(QStringLiteral("pos_line_name"));
+    markShowsData(name_);
     QFont nf = name_->font();
     nf.setBold(true);
     nf.setPointSizeF(desktop ? 12.5 : 14);

@@ -1,4 +1,5 @@
 #include "views/pos/widgets/pos_invoice_section.h"
+#include "core/localization/retranslate_in_place.h"
 
 #include "core/styles/colors_manager.h"
 #include "core/widgets/app_sheet.h"
@@ -30,6 +31,7 @@ ItemDetailsSheet::ItemDetailsSheet(CartRow row, QList<QString> visibleColumns, Q
     auto *header = new QHBoxLayout;
     auto *name = new QLabel(_val(PosCartRow::title(C::item)), this);
     name->setObjectName(QStringLiteral("pos_item_details_name"));
+    markShowsData(name);
     QFont f = name->font();
     f.setBold(true);
     f.setPixelSize(16);

@@ -1,4 +1,5 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
+#include "core/localization/retranslate_in_place.h"
 #include "views/purchasing_items/screens/purchasing_items_screen_helpers.h"
 #include "views/scanner/barcode_scanner_screen.h"
 
@@ -306,6 +307,7 @@ void PurchasingItemsScreen::_buildSearchResults()
             }
             auto *name = new QLabel(rowWidget);
             name->setObjectName(QStringLiteral("purchase_result_name"));
+            markShowsData(name);
             QFont f = name->font();
             f.setWeight(existing ? QFont::ExtraBold : QFont::DemiBold);
             name->setFont(f);

@@ -1,4 +1,5 @@
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
+#include "core/localization/retranslate_in_place.h"
 
 #include "core/utils/quantity_formatter.h"
 #include "core/widgets/serial_badge.h"
@@ -44,6 +45,7 @@ PurchaseDraftItemCard::PurchaseDraftItemCard(PurchaseDraftItem line, int serialN
     top->addWidget(badge);
     auto *name = new QLabel(line_.productName, body_);
     name->setObjectName(QStringLiteral("line_product_name"));
+    markShowsData(name);
     name->setWordWrap(true);
     QFont bold = name->font();
     bold.setBold(true);

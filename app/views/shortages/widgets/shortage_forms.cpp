@@ -1,6 +1,7 @@
 #include "views/shortages/widgets/shortage_forms.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
@@ -322,6 +323,7 @@ EditShortageDialog::EditShortageDialog(const ShortageItemModel &row, QWidget *pa
     column->addWidget(title);
     auto *name = new QLabel(row.productName, this);
     name->setObjectName(QStringLiteral("edit_shortage_name"));
+    markShowsData(name);
     name->setStyleSheet(QStringLiteral("font-weight: bold;"));
     column->addWidget(name);
     quantityField_ = labelledField(column, this, quantityLabel(), QStringLiteral("edit_shortage_quantity"));

@@ -5,6 +5,7 @@
 #include "controllers/suppliers/licensed_suppliers_controller.h"
 #include "core/config/env_config.h"
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/platform/platform_channels.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
@@ -59,6 +60,7 @@ _LicensedRow::_LicensedRow(LicensedSupplier supplier, LicensedSuppliersControlle
     const QString name = blank(supplier.name);
     auto *title = new QLabel(name.isEmpty() ? QStringLiteral("-") : name, this);
     title->setObjectName(QStringLiteral("licensed_name"));
+    markShowsData(title);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
