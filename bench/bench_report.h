@@ -111,6 +111,22 @@ struct BenchFigure {
     int samples = 0;                 // the timed runs, where known
 };
 
+// A user's first look at a report or screen (its first rows) is timed over kBenchP95Runs runs, so that
+// its p95 is one of its own (a few in a quick run): benchFirstLookRuns(), taken while benchAnotherRun
+// allows.
+inline int benchFirstLookRuns() { return benchRuns(kBenchP95Runs); }
+
+// A figure's runs stop at `runs`, or earlier at the first run that begins after kBenchRunsBudgetMs of
+// them once `atLeast` are done: a load too long to take twenty times at full size keeps the runs that
+// fit, and its rows say how many (p95Note), so that the table judges them by their ratio alone.
+inline constexpr qint64 kBenchRunsBudgetMs = 60000;
+inline bool benchAnotherRun(int done, int runs, const QElapsedTimer &since, int atLeast = 5)
+{
+    if (done >= runs)
+        return false;
+    return done < atLeast || since.elapsed() < kBenchRunsBudgetMs;
+}
+
 // "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs (a single run,
 // "max of 1", has no p95 of its own).
 inline QString p95Note(const BenchFigure &f)

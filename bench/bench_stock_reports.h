@@ -94,7 +94,7 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
         if (controller.isFilling.get())
             atFirstRows = stock();
     });
-    firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchRuns(9), [&] { controller.rows.mutableValue().clear(); },
+    firstRowsAgainstRaw({QStringLiteral("Slow-moving items (all time)"), size, benchFirstLookRuns(), [&] { controller.rows.mutableValue().clear(); },
                          [&] { return controller.load(); },
                          [&] { return !controller.rows.get().isEmpty() || !controller.errorMessage.get().isEmpty(); }, stock,
                          [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("quantity")); },
@@ -195,7 +195,7 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
             atFirstRows = cards();
     });
     firstRowsAgainstRaw(
-        {QStringLiteral("Item movements (all time)"), size, benchRuns(5),
+        {QStringLiteral("Item movements (all time)"), size, benchFirstLookRuns(),
          [&] {
              controller.summaries.mutableValue().clear();
              controller.movements.mutableValue().clear();

@@ -238,7 +238,7 @@ void catalogueListFirstRows()
     };
     QStringList firstIds;
     bool sameFirstRows = true;
-    FirstRowsLoad load{QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchRuns(9),
+    FirstRowsLoad load{QStringLiteral("Catalogue list (first 50 shown)"), kSize, benchFirstLookRuns(),
                        [&] {
                            controller = std::make_unique<OrganizationProductsController>(authController, service);
                            // The last run's watch and its rows are let go before this run is timed.

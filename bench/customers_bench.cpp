@@ -223,7 +223,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
     for (auto _ : state) {
         figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Customer list first page"),
-                             QStringLiteral("%L1 customers, %L2 transactions").arg(kCustomers).arg(kTransactions), benchRuns(10),
+                             QStringLiteral("%L1 customers, %L2 transactions").arg(kCustomers).arg(kTransactions), benchFirstLookRuns(),
                              [&] { controller.customers.clear(); }, [&] { return controller.refreshCustomers(); },
                              [&] { return !controller.customers.isEmpty() && !controller.isLoading; },
                              [&] {

@@ -257,7 +257,7 @@ void reportFigures(QWidget &window)
             },
             [](GeneralEmployeeReportController::Day, GeneralEmployeeReportController::Day) { return ready(ProfitBreakdownData{}); });
         opening.canView = [] { return true; };
-        firstRowsAgainstRaw({QStringLiteral("General employee report (all time)"), size, benchRuns(5),
+        firstRowsAgainstRaw({QStringLiteral("General employee report (all time)"), size, benchFirstLookRuns(),
                              [&] {
                                  opening.allEmployees.set({});
                                  opening.employees.set({});
@@ -348,7 +348,7 @@ void statementFigures(QWidget &window)
                          QStringLiteral("CASE WHEN transaction_type = 'debit' THEN CAST(amount AS REAL) - CAST(discount AS REAL)") + lowers),
             ledgerByHand(QStringLiteral("supplier_transactions"),
                          QStringLiteral("CASE WHEN transaction_type = 'credit' THEN CAST(amount AS REAL) + CAST(discount AS REAL)") + lowers)};
-        firstRowsAgainstRaw({QStringLiteral("Employee statement (all time)"), size, benchRuns(5), [&] { fetcher.data.set(AccountStatementData::empty); },
+        firstRowsAgainstRaw({QStringLiteral("Employee statement (all time)"), size, benchFirstLookRuns(), [&] { fetcher.data.set(AccountStatementData::empty); },
                              [&] { return fetcher.loadAll(); }, [&] { return !fetcher.data.get().rows.isEmpty(); },
                              [&] { return std::pair<long long, double>(fetcher.data.get().rows.size(), fetcher.data.get().closingBalance); },
                              [&] {

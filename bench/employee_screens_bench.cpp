@@ -194,7 +194,7 @@ void staffFirstRows(EmployeesController &controller)
     const int page = EmployeesRepository::kPageSize;
     const auto firstPageShown = [&] { return screen && balancesDone(*screen, controller, page) && shownCards(*screen) >= page; };
     firstRowsAgainstRaw({QStringLiteral("Staff tab (first page with balances)"),
-                         QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount()), benchRuns(5),
+                         QStringLiteral("%1 employees, %2 employee transactions").arg(staffCount()).arg(transactionCount()), benchFirstLookRuns(),
                          [&] {
                              delete screen;
                              screen = nullptr;

@@ -85,7 +85,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
     for (auto _ : state) {
         figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("Expenses list first page"), QStringLiteral("%L1 expenses").arg(g_controller->totalExpensesCount()),
-                             benchRuns(10), [&] { controller.onClose(); },
+                             benchFirstLookRuns(), [&] { controller.onClose(); },
                              [&] {
                                  startDetached(controller.startWatchingExpenses(), &controller);
                                  return untilHolds(shown);

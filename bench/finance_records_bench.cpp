@@ -161,7 +161,7 @@ void firstRowsFigures()
         const std::function<bool()> lastShown = [&] { return tile(true) != nullptr; };
         co_await untilHolds(lastShown);
     };
-    firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchRuns(10), [&] { shownBefore = advances->lines(); },
+    firstRowsAgainstRaw({QStringLiteral("Employee advances page"), sizeText(), benchFirstLookRuns(), [&] { shownBefore = advances->lines(); },
                          load, [&] { return tile(false) != nullptr; },
                          [&] {
                              double balance = 0;
@@ -172,7 +172,7 @@ void firstRowsFigures()
                          [&] { return rowsAndSum([&] { return rows(kRawBalances, org); }, QStringLiteral("balance")); }});
     delete advances;
     auto *log = page.open<ProfitLossScreen>([](const ProfitLossScreen &s) { return !s.loading(); });
-    firstRowsAgainstRaw({QStringLiteral("Over and short log (all dates)"), sizeText(), benchRuns(10), [] {}, [&] { return log->_load(); },
+    firstRowsAgainstRaw({QStringLiteral("Over and short log (all dates)"), sizeText(), benchFirstLookRuns(), [] {}, [&] { return log->_load(); },
                          [&] { return !log->loading(); },
                          [&] {
                              double amount = 0;

@@ -210,7 +210,7 @@ void firstFiguresAgainstRaw(BenchPageWindow &page, const QString &name, const st
                             const std::function<double(const Screen &)> &totalByHand)
 {
     auto *screen = page.open<Screen>([](const Screen &s) { return !s.loading(); });
-    firstRowsAgainstRaw({name, sizeText(), benchRuns(5), [] {}, [screen] { return screen->_load(); },
+    firstRowsAgainstRaw({name, sizeText(), benchFirstLookRuns(), [] {}, [screen] { return screen->_load(); },
                          [screen] { return !screen->loading() && screen->model().has_value(); },
                          [&] { return std::pair<long long, double>(screen->model() ? 1 : 0, screen->model() ? total(*screen) : 0.0); },
                          [&] { return std::pair<long long, double>(1, totalByHand(*screen)); }});

@@ -215,7 +215,7 @@ void BM_ScreenCashAllFirstRows(benchmark::State &state)
     for (auto _ : state) {
         figuresOnlyCase(state);
         firstRowsAgainstRaw({QStringLiteral("General log, cash, all dates"), QStringLiteral("%L1 ledger rows").arg(kLedgerRows),
-                             benchRuns(10), [] {}, [&] { return screen->_load(kOrg); }, [&] { return !screen->loading(); },
+                             benchFirstLookRuns(), [] {}, [&] { return screen->_load(kOrg); }, [&] { return !screen->loading(); },
                              [&] {
                                  double figure = screen->inSum() + screen->outSum();
                                  for (const _LogEntry &entry : screen->entries())

@@ -33,6 +33,8 @@ const QString kOrg = QStringLiteral("bench-org");
 // A quick run (KAVELO_BENCH_QUICK=1) writes 3,000 orders and 20,000 movements.
 const int kOrders = benchSize(100000, 3000), kMovements = benchSize(1000000, 20000), kProducts = benchSize(5000, 500),
           kLedger = benchSize(200000, 5000);
+// The pharmacy's active bank accounts, one at each of three banks.
+const int kBankAccounts = 3;
 const QString kDetailOrder = QStringLiteral("o%1").arg(kOrders - 2);
 
 void run(QCoro::Task<void> task) { QCoro::waitFor(std::move(task)); }
@@ -53,8 +55,10 @@ void seed()
         c.exec(benchSeries(3) + QStringLiteral("INSERT INTO employees (id, organization_id, user_id) SELECT 'e' || i, ?, 'u' || (200 + i) "
                                           "FROM n"),
                {kOrg});
-        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO banks (id, title) SELECT 'bank' || i, 'Bank ' || i FROM n"));
-        c.exec(benchSeries(3) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active) "
+        // Stamped as the server sends them: a bank without its times is no bank to the app.
+        c.exec(benchSeries(kBankAccounts) + QStringLiteral("INSERT INTO banks (id, title, created_at, updated_at) SELECT 'bank' || i, "
+                                                       "'Bank ' || i, '2024-01-01T00:00:00.000', '2024-01-01T00:00:00.000' FROM n"));
+        c.exec(benchSeries(kBankAccounts) + QStringLiteral("INSERT INTO organization_banks (id, organization_id, bank_id, is_active) "
                                           "SELECT 'acc' || i, ?, 'bank' || i, 1 FROM n"),
                {kOrg});
         // Every twentieth a return of the sale before it; one in a thousand cancelled; a fifth on
@@ -209,6 +213,10 @@ void BM_KeystrokeFirstPage(benchmark::State &state)
     benchCheck(!h.loading() && h.searchReady(), QStringLiteral("the history did not open with its search within 20 s"));
     h.setSearchText(QString());
     settle(h);
+    // The bank filter's accounts, as the screen offers them: the step filtered by one of them filters
+    // by nothing without them.
+    runEventsUntil([&h] { return h.bankAccounts().size() >= kBankAccounts; }, 20000);
+    caseCheckCount(state, QStringLiteral("bank accounts the history offers"), h.bankAccounts().size(), kBankAccounts);
     state.counters["bank_accounts"] = double(h.bankAccounts().size());
     state.counters["search_ready"] = h.searchReady() ? 1 : 0;
     std::vector<double> ms;
@@ -346,7 +354,7 @@ void BM_ScreenFirstPage(benchmark::State &state)
     }
     report(state, ms, worst);
 }
-BENCHMARK(BM_ScreenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5));
+BENCHMARK(BM_ScreenFirstPage)->Unit(benchmark::kMillisecond)->Iterations(benchFirstLookRuns());
 
 // The history's first page as its screen waits for it: the controller's first 30 rows with their
 // days' totals (the rest comes on scroll, so the first page is the whole of what a load shows),
@@ -388,7 +396,7 @@ void BM_FirstPageFirstRows(benchmark::State &state)
     };
     for (auto _ : state) {
         figuresOnlyCase(state);
-        firstRowsAgainstRaw({QStringLiteral("Invoice history first page"), QStringLiteral("%L1 orders").arg(kOrders), benchRuns(10),
+        firstRowsAgainstRaw({QStringLiteral("Invoice history first page"), QStringLiteral("%L1 orders").arg(kOrders), benchFirstLookRuns(),
                              [&] { resetsAtClear = h.pagingResets(); },
                              [&] {
                                  h.refresh();

@@ -237,7 +237,7 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
             benchmark::DoNotOptimize(rows(kRawExpenses.at(k)).size());
         return rowsAndSum([&] { return wait(std::move(all)); }, QStringLiteral("total"));
     };
-    firstRowsAgainstRaw({QStringLiteral("Expenses report (all time)"), expenseSize, benchRuns(10), [expenses] { expenses->allRows.set({}); },
+    firstRowsAgainstRaw({QStringLiteral("Expenses report (all time)"), expenseSize, benchFirstLookRuns(), [expenses] { expenses->allRows.set({}); },
                          [expenses] { return expenses->loadAll(); }, [expenses] { return !expenses->allRows.get().isEmpty(); },
                          [expenses] {
                              double total = 0;

@@ -253,7 +253,7 @@ void firstRowsFigures(const QString &size)
 {
     const QVariantList org{kOrg};
     const std::vector<std::pair<QString, QVariantList>> firstStatements = benchMovementsFirstScreenByHand(org);
-    const int runs = benchRuns(5);
+    const int runs = benchFirstLookRuns();
     std::vector<double> raw, first, complete, stalls;
     int handProducts = -1;
     ItemMovementReportController controller;
@@ -264,7 +264,9 @@ void firstRowsFigures(const QString &size)
         if (controller.isFilling.get() && firstMs < 0)
             firstMs = msSince(clock);
     });
-    for (int k = 0; k < runs; ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, runs, since); ++k) {
         const auto ours = [&](int) {
             firstMs = -1;
             runLoad(&controller, [&controller] { return controller.loadAll(); }, clock, complete, stalls);
@@ -320,8 +322,9 @@ void closeSheets(QWidget &window)
 void sheetFigures(QWidget &window, const QString &size)
 {
     std::vector<double> open, pages, built, expand;
-    const int runs = benchRuns(10);
-    for (int k = 0; k < runs; ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, benchFirstLookRuns(), since); ++k) {
         QElapsedTimer t;
         t.start();
         ItemMovementSheet::show(&window, kOrg, QStringLiteral("p0"), QStringLiteral("Product 0"));
@@ -390,7 +393,9 @@ void lookupLoadFigures(ItemReportMovementController &controller, const QString &
         "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
         "WHERE t.deleted_at IS NULL AND t.organization_id = ? GROUP BY p.id, p.name ORDER BY COALESCE(p.name, '')");
     std::vector<double> raw, loads, stalls;
-    for (int k = 0; k < benchRuns(5); ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, benchFirstLookRuns(), since); ++k) {
         std::vector<double> unused;
         timeOnceInTurn(
             k, [&](int) { raw.push_back(statementsMs({{scanned, {kOrg, kOrg}}}, true)); }, unused,
@@ -460,7 +465,9 @@ void lookupFigures(QWidget &window, const QString &size)
     ItemMovementReportScreen::platform().organizationId = [] { return kOrg; };
     QCoro::waitFor(ProductCodeIndexService::ensureUsable());
     std::vector<double> scans;
-    for (int k = 0; k < benchRuns(8); ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, benchFirstLookRuns(), since); ++k) {
         QElapsedTimer t;
         t.start();
         startDetached(screen->_handleScannedCode(QStringLiteral("6290")), screen);

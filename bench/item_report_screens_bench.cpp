@@ -189,7 +189,7 @@ void loadFigures(const QString &size)
     {
         CurrentItemsReportController c;
         c.canViewReport = [] { return true; };
-        firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchRuns(20), [&c] { c.items.set({}); },
+        firstRowsAgainstRaw({QStringLiteral("Current items"), size, benchFirstLookRuns(), [&c] { c.items.set({}); },
                              [&c] { return c.loadItems(true); }, [&c] { return !c.items.get().isEmpty(); },
                              [&c] { return rowsAndFigure(c.items.get(), [](const CurrentItemReportModel &r) { return r.quantity; }); },
                              [&] {
@@ -209,7 +209,7 @@ void loadFigures(const QString &size)
         // The items and the two counts, read at once as the controller reads them.
         ReorderPointReportController c;
         c.canViewReport = [] { return true; };
-        firstRowsAgainstRaw({QStringLiteral("Reorder points"), size, benchRuns(20), [&c] { c.items.set({}); }, [&c] { return c.load(); },
+        firstRowsAgainstRaw({QStringLiteral("Reorder points"), size, benchFirstLookRuns(), [&c] { c.items.set({}); }, [&c] { return c.load(); },
                              [&c] { return !c.items.get().isEmpty(); },
                              [&c] {
                                  return rowsAndFigure(c.items.get(), [](const ReorderPointReportModel &r) { return r.currentQuantity; });
@@ -223,7 +223,7 @@ void loadFigures(const QString &size)
         c.canViewReport = [] { return true; };
         int months = 0;
         // Its first screen is the chart and the rows beside it (a pharmacy may have none expired).
-        firstRowsAgainstRaw({QStringLiteral("Expired items"), size, benchRuns(20),
+        firstRowsAgainstRaw({QStringLiteral("Expired items"), size, benchFirstLookRuns(),
                              [&c] {
                                  c.items.mutableValue().clear();
                                  c.chartPoints.mutableValue().clear();
@@ -261,7 +261,7 @@ void loadFigures(const QString &size)
         InventoryReportController c;
         c.canViewReport = [] { return true; };
         firstRowsAgainstRaw(
-            {QStringLiteral("Stocktaking cards and totals"), size, benchRuns(20), [&c] { c.cards.set({}); }, [&c] { return c.loadAll(); },
+            {QStringLiteral("Stocktaking cards and totals"), size, benchFirstLookRuns(), [&c] { c.cards.set({}); }, [&c] { return c.loadAll(); },
              [&c] { return !c.cards.get().isEmpty(); },
              [&c] { return rowsAndFigure(c.cards.get(), [](const InventoryReportCardModel &r) { return r.countedValue; }); },
              [&] {
@@ -450,7 +450,7 @@ void stocktakingLinesLoadFigures(QWidget &window, const QString &size)
         settle();
     };
     firstRowsAgainstRaw(
-        {QStringLiteral("Largest stocktaking's lines"), size, benchRuns(20), close, [&] { return openLines(&window, &screen); },
+        {QStringLiteral("Largest stocktaking's lines"), size, benchFirstLookRuns(), close, [&] { return openLines(&window, &screen); },
          [&] { return screen && !screen->loading(); },
          [&] {
              return rowsAndFigure(screen->_filteredProducts(), [](const InventoryReportProductModel &r) { return r.difference; });

@@ -378,7 +378,7 @@ void BM_CashboxFirstFigures(benchmark::State &state)
     };
     int before = 0;
     for (auto _ : state)
-        firstRowsAgainstRaw({QStringLiteral("Cash box and bank balances"), QStringLiteral("%L1 ledger rows").arg(kLedger), benchRuns(5),
+        firstRowsAgainstRaw({QStringLiteral("Cash box and bank balances"), QStringLiteral("%L1 ledger rows").arg(kLedger), benchFirstLookRuns(),
                              [&] { before = screen->appliedRefreshes(); }, [&] { return screen->_refresh(kOrg); },
                              [&] { return screen->appliedRefreshes() > before; },
                              [&] {

@@ -186,7 +186,7 @@ void controllerFirstRows()
             figure += row.value(QStringLiteral("unread")).toDouble();
         return std::pair<long long, double>(rows.size(), figure);
     };
-    firstRowsAgainstRaw({QStringLiteral("Notification feed"), kSize, benchRuns(10),
+    firstRowsAgainstRaw({QStringLiteral("Notification feed"), kSize, benchFirstLookRuns(),
                          [&] {
                              controller.clear();
                              controller.unreadCount = -1;

@@ -253,7 +253,7 @@ void partnersFirstRowsFigures()
         co_await untilHolds(lastShown);
     };
     firstRowsAgainstRaw(
-        {QStringLiteral("Partners page"), sizeText(), benchRuns(5), [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
+        {QStringLiteral("Partners page"), sizeText(), benchFirstLookRuns(), [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); },
          load, [&] { return tile(false) != nullptr; },
          [&] {
              return std::pair<long long, double>(screen->partners().size(), screen->sheet() ? screen->sheet()->totalEquity : 0.0);
@@ -310,7 +310,7 @@ void loansFirstRowsFigures()
             outstanding += r.value(QStringLiteral("outstanding")).toDouble();
         return std::pair<long long, double>(found.size(), outstanding);
     };
-    firstRowsAgainstRaw({QStringLiteral("Loans page"), sizeText(), benchRuns(5),
+    firstRowsAgainstRaw({QStringLiteral("Loans page"), sizeText(), benchFirstLookRuns(),
                          [&] {
                              delete screen.data();
                              QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

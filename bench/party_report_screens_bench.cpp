@@ -202,7 +202,7 @@ void customerFigures(QWidget &window)
         return std::pair<long long, double>(c.customers.get().size(), sum);
     };
     firstRowsAgainstRaw(
-        {QStringLiteral("General customer report (all time)"), size, benchRuns(5),
+        {QStringLiteral("General customer report (all time)"), size, benchFirstLookRuns(),
          [&] {
              c.customers.set({});
              c.salesPoints.set({});
@@ -298,7 +298,7 @@ void movementFigures(QWidget &window)
         const auto *shown = screen->findChild<POSCompactTable *>();
         return shown && shown->model()->rowCount() > 1; // row 0 is the header
     };
-    firstRowsAgainstRaw({QStringLiteral("Customer movement report (all time)"), size, benchRuns(5),
+    firstRowsAgainstRaw({QStringLiteral("Customer movement report (all time)"), size, benchFirstLookRuns(),
                          [&] {
                              c->clearSelection();
                              settleEvents();
@@ -346,7 +346,7 @@ void supplierFigures()
     benchCheckCount(QStringLiteral("suppliers listed, the report's against the hand-written"), c.initialRows.get().size(), rawRows);
     // The report loads whole: its first rows are every supplier's row, with the summary, the choices
     // and the chart read beside them.
-    firstRowsAgainstRaw({QStringLiteral("Supplier purchase report"), size, benchRuns(5), [&] { c.initialRows.set({}); },
+    firstRowsAgainstRaw({QStringLiteral("Supplier purchase report"), size, benchFirstLookRuns(), [&] { c.initialRows.set({}); },
                          [&] { return c.loadInitialData(); }, [&] { return !c.initialRows.get().isEmpty(); },
                          [&] {
                              double value = 0;

@@ -252,7 +252,7 @@ void BM_PartyReports(benchmark::State &state)
             // employee's); the profit figures it starts after the rows are let finish between runs.
             GeneralEmployeeReportController controller;
             controller.canView = [] { return true; };
-            firstRowsAgainstRaw({QStringLiteral("Employee report (all time)"), employeeSize, benchRuns(5),
+            firstRowsAgainstRaw({QStringLiteral("Employee report (all time)"), employeeSize, benchFirstLookRuns(),
                                  [&] {
                                      controller.employees.set({});
                                      controller.allEmployees.set({});
@@ -365,7 +365,7 @@ void BM_PartyReports(benchmark::State &state)
                     delivered += row.bought;
                 return std::pair<long long, double>(controller.rows.get().size(), delivered);
             };
-            firstRowsAgainstRaw({QStringLiteral("Supplier sell-through (all time)"), sellSize, benchRuns(5),
+            firstRowsAgainstRaw({QStringLiteral("Supplier sell-through (all time)"), sellSize, benchFirstLookRuns(),
                                  [&] {
                                      controller.rows.set({});
                                      // What the last load let go on the pool is freed before the next one is timed.

@@ -107,7 +107,7 @@ void statementLoad(const QString &name, const QString &size, const std::function
     const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
     if (!only.isEmpty() && !name.contains(only))
         return;
-    firstRowsAgainstRaw({name, size, benchRuns(5), clear, load, [rows] { return rows().first > 0; }, rows, byHand});
+    firstRowsAgainstRaw({name, size, benchFirstLookRuns(), clear, load, [rows] { return rows().first > 0; }, rows, byHand});
 }
 
 // A customer's or a supplier's statement through its report's controller (all time, plain or

@@ -242,7 +242,7 @@ void BM_PaymentHistoryFirstRows(benchmark::State &state)
     });
     for (auto _ : state) {
         figuresOnlyCase(state);
-        firstRowsAgainstRaw({QStringLiteral("Payment history"), QStringLiteral("%L1 payments").arg(kPayments), benchRuns(5),
+        firstRowsAgainstRaw({QStringLiteral("Payment history"), QStringLiteral("%L1 payments").arg(kPayments), benchFirstLookRuns(),
                              [&] {
                                  controller.loadedPayments.set({});
                                  controller.customerNames.set({});

@@ -363,7 +363,7 @@ void otherFigures(const Sizes &s)
                benchRuns(3), [&](int) { benchmark::DoNotOptimize(rows(perItemRaw, {kOrg}).size()); });
     PerItemProfitabilityReportController perItem;
     perItem.canView = [] { return true; };
-    firstRowsAgainstRaw({QStringLiteral("Per-item profitability (all time)"), s.label(), benchRuns(5),
+    firstRowsAgainstRaw({QStringLiteral("Per-item profitability (all time)"), s.label(), benchFirstLookRuns(),
                          [&] {
                              perItem.allRows.set({});
                              perItem.rows.set({});

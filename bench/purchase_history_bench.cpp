@@ -197,7 +197,7 @@ void BM_ScreenFirstPageFirstRows(benchmark::State &state)
         figuresOnlyCase(state);
         firstRowsAgainstRaw(
             {QStringLiteral("Purchase history first page"), QStringLiteral("%L1 invoices, %L2 lines").arg(kOrders).arg(kLines),
-             benchRuns(10),
+             benchFirstLookRuns(),
              [&] {
                  screen.reset();
                  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

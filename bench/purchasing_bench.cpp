@@ -454,7 +454,7 @@ void BM_ShortagesConvertAll(benchmark::State &state)
 
 BENCHMARK(BM_ShortagesListEmissionRedraw)->Iterations(benchRuns(50))->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShortagesConvertAll)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(benchRuns(5))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuppliersScreenFirstPage)->Iterations(benchFirstLookRuns())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuppliersScreenScrollToEnd)->Iterations(benchRuns(2))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_AddCrossed)->Arg(50)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond);

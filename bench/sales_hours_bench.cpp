@@ -132,7 +132,7 @@ void reportFigures(const Sizes &s)
         "SUM(t.net_revenue), SUM(t.allocated_discount), SUM(t.invoice_count) FROM product_sale_totals t "
         "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
         "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_qty) > 0 ORDER BY sold DESC");
-    firstRowsAgainstRaw({QStringLiteral("Top selling items (all time)"), s.label(), benchRuns(5), [&] { topController.rows.set({}); },
+    firstRowsAgainstRaw({QStringLiteral("Top selling items (all time)"), s.label(), benchFirstLookRuns(), [&] { topController.rows.set({}); },
                          [&] { return topController.load(); }, [&] { return !topController.rows.get().isEmpty(); },
                          [&] {
                              double sold = 0;
@@ -145,7 +145,7 @@ void reportFigures(const Sizes &s)
     // The hour report's load to its 24 hours shown (one statement, folded on a worker: its first rows
     // are the whole) beside the counts and sums per local hour read by hand: the invoices and returns
     // counted, and the net sales summed, on both sides.
-    firstRowsAgainstRaw({QStringLiteral("Sales by hour (all time)"), s.label(), benchRuns(5),
+    firstRowsAgainstRaw({QStringLiteral("Sales by hour (all time)"), s.label(), benchFirstLookRuns(),
                          [&] { hourController.report.set(SalesByHourReportData::empty()); }, [&] { return hourController.load(); },
                          [&] { return !hourController.report.get().isEmpty(); },
                          [&] {

@@ -577,7 +577,7 @@ void BM_AllTimeFirstRowsThroughTheController(benchmark::State &state)
     };
     for (auto _ : state) {
         firstRowsAgainstRaw(
-            {QStringLiteral("Sales movement (all time, with lines)"), kSize, benchRuns(5),
+            {QStringLiteral("Sales movement (all time, with lines)"), kSize, benchFirstLookRuns(),
              [&] {
                  controller.rows.set({});
                  controller.journalEntries.set({});
@@ -607,7 +607,7 @@ void wholeReportFirstRows(const QString &name, const std::vector<std::pair<QStri
 {
     Controller controller;
     controller.canViewSalesReports = [] { return true; };
-    firstRowsAgainstRaw({name, kSize, benchRuns(5), [&] { controller.rows.set({}); }, [&] { return controller.loadAll(); },
+    firstRowsAgainstRaw({name, kSize, benchFirstLookRuns(), [&] { controller.rows.set({}); }, [&] { return controller.loadAll(); },
                          [&] { return !controller.rows.get().isEmpty(); },
                          [&] {
                              double sum = 0;

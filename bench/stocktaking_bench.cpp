@@ -452,7 +452,7 @@ void liveListFirstRows()
         "AND LOWER(COALESCE(se.status, 'pending')) <> 'removed') FROM stocktakings s "
         "WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY s.created_at DESC");
     firstRowsAgainstRaw({QStringLiteral("Stocktaking live list (first 50 shown)"), QStringLiteral("200 stocktakings, %L1 lines").arg(kAllLines),
-                         benchRuns(20), [&] { controller.reset(); }, [&] { return watchUntilShown(&controller); },
+                         benchFirstLookRuns(), [&] { controller.reset(); }, [&] { return watchUntilShown(&controller); },
                          [&] { return !controller.stocktakings.isEmpty(); },
                          [&] {
                              double counted = 0;

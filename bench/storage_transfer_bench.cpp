@@ -164,7 +164,7 @@ void historyFirstRows(StoragesService &service)
 {
     std::unique_ptr<StorageTransfersWatch> watch;
     QList<StorageTransferRow> rows;
-    firstRowsAgainstRaw({QStringLiteral("Storage transfer history"), benchChainSize() + QStringLiteral(", 5,000 transfers"), benchRuns(10),
+    firstRowsAgainstRaw({QStringLiteral("Storage transfer history"), benchChainSize() + QStringLiteral(", 5,000 transfers"), benchFirstLookRuns(),
                          [&] {
                              watch.reset();
                              rows.clear();

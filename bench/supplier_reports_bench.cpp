@@ -119,7 +119,7 @@ void reportFigures(QWidget &window)
     std::vector<std::pair<QString, QVariantList>> withChartA = listByHand;
     withChartA.push_back({kRawNets, rangeA});
     firstRowsAgainstRaw(
-        {QStringLiteral("General supplier report (two periods)"), size, benchRuns(5),
+        {QStringLiteral("General supplier report (two periods)"), size, benchFirstLookRuns(),
          [&] {
              c.suppliers.set({});
              c.pointsA.set({});
@@ -189,7 +189,9 @@ void sellThroughFigures(QWidget &window)
     // order, in the parts the tab reads, started at once on the readers as the tab starts them.
     const std::vector<std::pair<QString, QVariantList>> rawParts = sellThroughMovementsByHand(kOrg, sellThroughProducts());
     std::vector<double> raw, firsts, loads, stalls;
-    for (int k = 0; k < benchRuns(10); ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, benchFirstLookRuns(), since); ++k) {
         // In turn with the hand-written read, which goes first every other run.
         const auto byHand = [&] {
             QElapsedTimer t;

@@ -162,14 +162,14 @@ private:
 };
 
 // A report screen's load beside the same rows read by hand on the same file, each run once in turn
-// (timeOnceInTurn) `runs` times: the load timed to its first rows (the first turn of the event loop
+// (timeOnceInTurn) `runs` times (fewer where they do not fit, benchAnotherRun): the load timed to its first rows (the first turn of the event loop
 // at which shown() holds), to its end, and the longest stall of the UI thread meanwhile; the rows
 // it loaded (a count and a figure summed over them) against the hand read's (a difference fails the
 // bench). Reports "<name>: first rows by hand (raw SQL)", "<name>: time to first rows" (500 ms),
 // "<name>: time to complete" (2,000 ms) and "<name>: longest UI stall while it fills" (50 ms).
 struct FirstRowsLoad {
     QString name, size;
-    int runs = 5;
+    int runs = benchFirstLookRuns(); // fewer where they do not fit (benchAnotherRun)
     std::function<void()> clear;                       // empties what the screen shows
     std::function<QCoro::Task<void>()> load;
     std::function<bool()> shown;                       // the first rows are on screen
@@ -204,7 +204,9 @@ inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
         wholeHand = l.wholeByHand();
         wholeRaw.push_back(double(t.nsecsElapsed()) / 1e6);
     };
-    for (int k = 0; k < l.runs; ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, l.runs, since); ++k) {
         if (l.wholeByHand && k % 2 == 1)
             wholeByHand();
         const auto run = [&](int) {

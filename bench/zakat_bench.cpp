@@ -307,7 +307,7 @@ void BM_ControllerFirstFigures(benchmark::State &state)
         return owing;
     };
     for (auto _ : state)
-        firstRowsAgainstRaw({QStringLiteral("Zakat calculator figures"), sizeText(), benchRuns(5),
+        firstRowsAgainstRaw({QStringLiteral("Zakat calculator figures"), sizeText(), benchFirstLookRuns(),
                              [&] { controller = ZakatController::forSession(kOrg, kUser, roles); },
                              [&] { return controller->load(); }, [&] { return controller->figures().has_value(); },
                              [&] {
