@@ -847,6 +847,21 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     EXPECT_EQ(badge->text(), "3");
 }
 
+TEST_F(InvoiceHistoryTest, ACardAndTheDetailsNameASaleByTheShortFormOfItsId)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString id = "8f98c424-a348-5e50-8afa-e3634408dc32";
+    InvoiceHistoryScreen screen;
+    const QVariantMap row{{"id", id}, {"type", "purchase"}, {"total", 12.5}, {"status", "completed"},
+                          {"created_at", today + "T12:00:00.000"}};
+    std::unique_ptr<QWidget> card(screen._buildOrderCard(row));
+    EXPECT_EQ(textOf(card.get(), "invoiceCardId"), "8f98c424");
+    InvoiceDetailSheet sheet(row, {}, [](const std::optional<QString> &) { return QString(); });
+    auto *number = sheet.findChild<QWidget *>("invoiceDetail_number");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->findChild<QLabel *>("value")->text(), "8f98c424");
+}
+
 TEST_F(InvoiceHistoryTest, TheListReadsItsNextPageAndKeepsOneHeaderADay)
 {
     // 15 sales today-like on 2026-03-02, then 25 on 2026-03-01: the older day runs across the page end.
