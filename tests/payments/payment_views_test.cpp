@@ -174,7 +174,7 @@ TEST_F(PaymentViewsTest, SheetForARefundAPaymentWithDiscountAndBankData)
     sheet = openSheet(refund.id);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(text(sheet, "paymentKindBadge"), QString("↶ Return"));
-    EXPECT_EQ(text(sheet, "paymentParent"), paid.id);
+    EXPECT_EQ(text(sheet, "paymentParent"), paid.id.left(8)); // the paid one, by the short form of its id
     EXPECT_EQ(sheet->findChild<QPushButton *>("paymentCreateRefund"), nullptr);
     closeSheet();
 

@@ -626,7 +626,7 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
         QWidget *w = sheet->findChild<QWidget *>(QStringLiteral("invoiceDetail_") + row);
         return w ? w->findChild<QLabel *>("value")->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(value("number"), sale);
+    EXPECT_EQ(value("number"), sale.left(8)); // the short form of its id
     EXPECT_EQ(value("customer"), "Mona");
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr); // a sale resells
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
