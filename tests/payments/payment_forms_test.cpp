@@ -1,5 +1,7 @@
 #include "payment_screens_fixture.h"
 
+#include "core/utils/display_number.h"
+
 #include "core/routers/route_table.h"
 #include "core/utils/detach.h"
 #include "core/widgets/custom_tabs_widget.h"
@@ -447,7 +449,9 @@ TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReadin
     EXPECT_EQ(log->filteredChecks().first().parentId, (*written)->id);
     const QString badges = allText(log);
     EXPECT_TRUE(badges.contains("Check return"));
-    EXPECT_TRUE(badges.contains("Return of the check: " + (*written)->id));
+    // The returned cheque by the short form of its id, never the whole id.
+    EXPECT_TRUE(badges.contains("Return of the check: " + DisplayNumber::of((*written)->id)));
+    EXPECT_FALSE(badges.contains((*written)->id));
     exec("DELETE FROM payments");
     log->setSortOrder("oldest");
     EXPECT_EQ(log->filteredChecks().first().id, (*written)->id);

@@ -174,7 +174,7 @@ TEST_F(PaymentViewsTest, SheetForARefundAPaymentWithDiscountAndBankData)
     sheet = openSheet(refund.id);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(text(sheet, "paymentKindBadge"), QString("↶ Return"));
-    EXPECT_EQ(text(sheet, "paymentParent"), paid.id);
+    EXPECT_EQ(text(sheet, "paymentParent"), paid.id.left(8)); // the paid one, by the short form of its id
     EXPECT_EQ(sheet->findChild<QPushButton *>("paymentCreateRefund"), nullptr);
     closeSheet();
 
@@ -215,6 +215,20 @@ TEST_F(PaymentViewsTest, CashAndChequeRows)
     sheet = openSheet(write(cheque).id);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QLabel *>("paymentCheckDirection"), nullptr);
+}
+
+TEST_F(PaymentViewsTest, TheSheetNamesReceiptAndInvoiceByTheShortFormOfTheirIds)
+{
+    English en;
+    PaymentInsert cash = customerCash(50);
+    cash.orderId = QString("8f98c424-a348-5e50-8afa-e3634408dc32");
+    const Payment paid = write(cash);
+    auto *sheet = openSheet(paid.id);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(text(sheet, "paymentInvoiceNumber"), "8f98c424");
+    EXPECT_EQ(text(sheet, "paymentReceipt"), paid.id.left(8).toLower());
+    EXPECT_LT(text(sheet, "paymentReceipt").size(), paid.id.size());
+    closeSheet();
 }
 
 TEST_F(PaymentViewsTest, RefundWriteKeepsToTheNetAmount)

@@ -239,6 +239,18 @@ TEST_F(PosItemEntryTest, ChosenProductFillsFieldsAndCostRow)
     EXPECT_TRUE(child<QLabel>("pos-no-cost-recorded")->isVisible()); // fifo has no cost, nor the product
 }
 
+TEST_F(PosItemEntryTest, APublicPriceShowsTwoDecimalsInTheFieldAndTheCart)
+{
+    openPos();
+    for (const auto &[price, shown] : {std::pair{23.0, "23.00"}, std::pair{97.5, "97.50"}, std::pair{7.456, "7.46"}}) {
+        OrganizationProductModel p = product("Panadol", 5, "prod-1");
+        p.sellPrice = price;
+        screen->state()._fillFieldsFromProduct(p, false);
+        EXPECT_EQ(field("pos_unit_price")->text(), shown) << price;
+        EXPECT_EQ(PosCartRow::text(screen->state()._buildInvoiceRow(), PosCartRow::Column::price), shown) << price;
+    }
+}
+
 TEST_F(PosItemEntryTest, LineFiguresAndPriceFromTotal)
 {
     openPos();
@@ -246,7 +258,7 @@ TEST_F(PosItemEntryTest, LineFiguresAndPriceFromTotal)
     p.productStripsCount = 10;
     p.sellPrice = 12;
     screen->state()._fillFieldsFromProduct(p, false);
-    EXPECT_EQ(field("pos_unit_price")->text(), "12.0");
+    EXPECT_EQ(field("pos_unit_price")->text(), "12.00");
     QTest::keyClicks(field("pos_box"), "2");
     QTest::keyClicks(field("pos_strip"), "5");
     EXPECT_EQ(field("pos_total_qty")->text(), "2.5");

@@ -626,7 +626,7 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
         QWidget *w = sheet->findChild<QWidget *>(QStringLiteral("invoiceDetail_") + row);
         return w ? w->findChild<QLabel *>("value")->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(value("number"), sale);
+    EXPECT_EQ(value("number"), sale.left(8)); // the short form of its id
     EXPECT_EQ(value("customer"), "Mona");
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr); // a sale resells
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
@@ -845,6 +845,21 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     screen.controller()->applyFilters({"cash", "debt"}, std::nullopt, false, kEmployee);
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(badge->text(), "3");
+}
+
+TEST_F(InvoiceHistoryTest, ACardAndTheDetailsNameASaleByTheShortFormOfItsId)
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    const QString id = "8f98c424-a348-5e50-8afa-e3634408dc32";
+    InvoiceHistoryScreen screen;
+    const QVariantMap row{{"id", id}, {"type", "purchase"}, {"total", 12.5}, {"status", "completed"},
+                          {"created_at", today + "T12:00:00.000"}};
+    std::unique_ptr<QWidget> card(screen._buildOrderCard(row));
+    EXPECT_EQ(textOf(card.get(), "invoiceCardId"), "8f98c424");
+    InvoiceDetailSheet sheet(row, {}, [](const std::optional<QString> &) { return QString(); });
+    auto *number = sheet.findChild<QWidget *>("invoiceDetail_number");
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->findChild<QLabel *>("value")->text(), "8f98c424");
 }
 
 TEST_F(InvoiceHistoryTest, TheListReadsItsNextPageAndKeepsOneHeaderADay)

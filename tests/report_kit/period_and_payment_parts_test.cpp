@@ -3,6 +3,10 @@
 
 #include "report_kit_fixture.h"
 
+#include "core/widgets/clamped_label.h"
+
+#include <QVBoxLayout>
+
 #include "views/reports/widgets/payment_methods_analysis_card.h"
 #include "views/reports/widgets/charts/basic_pie_chart.h"
 #include "views/reports/widgets/charts/pie_chart_canvas.h"
@@ -263,6 +267,37 @@ TEST_F(PaymentPartsTest, LegendSharesAreOfAllSalesAndBankSlicesAreSubRows)
     EXPECT_EQ(rows.at(4)->marker(), blended(0.36));
     EXPECT_EQ(rows.at(6)->marker(), blended(0.55));
     EXPECT_EQ(rows.at(7)->marker(), blended(0.55));
+}
+
+// A card as narrow as the half of a desktop page: every account name shows whole, on a second line
+// where the row is short, in both directions; its tooltip holds it whole.
+TEST_F(PaymentPartsTest, LegendShowsWholeAccountNamesInAHalfWidthCard)
+{
+    SalesPaymentMethodsModel totals;
+    totals.cashTotal = 40;
+    totals.bankTotal = 60;
+    const QList<SalesBankSliceModel> slices{
+        {"acc-1", QString::fromUtf8("بنك فلسطين — حساب الرواتب"), 35},
+        {"acc-2", QString::fromUtf8("البنك العربي — حساب المبيعات اليومية"), 25}};
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+            window.setLayoutDirection(direction);
+            showAt(size.width(), size.height());
+            auto *half = new QWidget;
+            half->setFixedWidth((size.width() - 260 - 48) / 2);
+            auto *inner = new QVBoxLayout(half);
+            inner->addWidget(new PaymentMethodsAnalysisCard(totals, slices));
+            place(half);
+            turns();
+            for (_LegendRow *row : half->findChildren<_LegendRow *>()) {
+                auto *name = row->findChild<ClampedLabel *>("legendLabel");
+                ASSERT_TRUE(name);
+                EXPECT_EQ(name->visibleLines(name->width()).join(' ').simplified(), row->label()) << size.width();
+                EXPECT_EQ(name->toolTip(), row->label());
+            }
+            delete half;
+        }
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(PaymentPartsTest, ChipsHandTheNewSelectionOn)

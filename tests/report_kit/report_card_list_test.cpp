@@ -94,6 +94,41 @@ protected:
     QString countText() const { return find<QLabel>("reportCardCount")->text(); }
 };
 
+// The labels of the stock reports' cards (Current Item Report, Reorder Point) in the three languages:
+// each shown whole at the desktop sizes, its colon too, never cut with room to spare.
+TEST_F(ReportCardListTest, CardFieldLabelsShowWholeAtTheDesktopSizesInEveryLanguage)
+{
+    const QList<std::pair<AppLanguage, QStringList>> languages{
+        {AppLanguage::English, {"Quantity", "Cost Price", "Public Price", "Item Value", "Reorder Point", "Current Quantity", "Status"}},
+        {AppLanguage::Turkish,
+         {"Miktar", QString::fromUtf8("Maliyet Fiyatı"), "Halk Fiyat", QString::fromUtf8("Ürün Değeri"),
+          QString::fromUtf8("Yeniden Sipariş Noktası"), "Mevcut Miktar", "Durum"}},
+        {AppLanguage::Arabic,
+         {QString::fromUtf8("الكمية"), QString::fromUtf8("سعر التكلفة"), QString::fromUtf8("سعر الجمهور"),
+          QString::fromUtf8("قيمة الصنف"), QString::fromUtf8("حد الطلب"), QString::fromUtf8("الكمية الحالية"),
+          QString::fromUtf8("الحالة")}},
+    };
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)}) {
+        for (const auto &[language, labels] : languages) {
+            LanguageScope scope{language};
+            showAt(size.width(), size.height());
+            QList<ReportTextMap> fields;
+            QStringList whole;
+            for (const QString &label : labels) {
+                fields << ReportTextMap{{"label", label}, {"value", "1,250.00"}};
+                whole << label + ": ";
+            }
+            make({card("Paracetamol 500", std::nullopt, fields)});
+            QWidget *shown = find("reportCardFields");
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->property("shownLabels").toStringList(), whole) << size.width() << " " << int(language);
+            delete scroll;
+            scroll = nullptr;
+            list = nullptr;
+        }
+    }
+}
+
 TEST_F(ReportCardListTest, PagesThirtyAtATimeAsThePageNearsItsEnd)
 {
     make(numbered(75));

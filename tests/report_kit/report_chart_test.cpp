@@ -62,6 +62,23 @@ TEST(ReportChartTest, ASmallTopGivesWholeNumberTicksOneApart)
     }
 }
 
+// An axis of counts (days, packs) ticks at whole numbers only: a whole-number text never stands at
+// a fraction of a count (a "1" at 1.44, a "4" at 4.32).
+TEST(ReportChartTest, ACountAxisTicksAtWholeNumbersOnly)
+{
+    CustomBarChart::Args a = chartArgs(3);
+    a.leftLabelCount = 6;
+    a.wholeValues = true;
+    for (const auto &[top, labels] : {std::pair{7.2, QStringList{"0", "2", "4", "6"}}, std::pair{2.4, QStringList{"0", "1", "2"}},
+                                      std::pair{48.0, QStringList{"0", "10", "20", "30", "40"}},
+                                      std::pair{1000.0, QStringList{"0", "200", "400", "600", "800", "1000"}},
+                                      std::pair{0.5, QStringList{"0"}}}) {
+        a.maxY = top;
+        EXPECT_EQ(CustomBarChart::leftLabels(a), labels) << top;
+        EXPECT_DOUBLE_EQ(CustomBarChart::interval(a), std::round(CustomBarChart::interval(a))) << top;
+    }
+}
+
 TEST(ReportChartTest, ValueLabelsTooWideForTheirBandTakeTheShortForm)
 {
     QFont font;
@@ -389,6 +406,44 @@ TEST_F(ReportChartWidgetTest, AxisTextsAndTitlesReadWholeInEveryLanguageAndWindo
                 }
                 delete chart;
             }
+    window.setLayoutDirection(Qt::LeftToRight);
+    QApplication::setFont(before);
+}
+
+// The value axis' title (its unit) stands whole above the axis' top text, inside the chart, in every
+// language and at both desktop sizes.
+TEST_F(ReportChartWidgetTest, TheValueTitleStandsWholeAboveTheAxisTexts)
+{
+    const QFont before = QApplication::font();
+    ThemeManager::loadFonts();
+    const QList<std::pair<AppLanguage, QString>> titles{{AppLanguage::English, "Days Since Last Sale"},
+                                                       {AppLanguage::Turkish, QString::fromUtf8("Son Satıştan Gün Sayısı")},
+                                                       {AppLanguage::Arabic, QString::fromUtf8("عدد الأيام منذ أخر بيع")}};
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)})
+        for (const auto &[language, text] : titles) {
+            LanguageScope scope{language};
+            window.setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            showAt(size.width(), size.height());
+            CustomBarChart::Args args = chartArgs(5, 438);
+            args.valueTitle = text;
+            args.wholeValues = true;
+            auto *chart = place(new CustomBarChart(args));
+            ASSERT_EVENTUALLY(chart->chart() && !chart->chart()->plotArea().isEmpty() && !chart->valueLabels().isEmpty());
+            turns();
+            QWidget *page = chart->currentPage();
+            auto *title = page->findChild<QLabel *>("chartValueTitle");
+            ASSERT_TRUE(title);
+            EXPECT_TRUE(title->isVisible());
+            EXPECT_EQ(title->text(), text);
+            const QRect at(title->mapTo(page, QPoint(0, 0)), title->size());
+            EXPECT_GE(at.width(), QFontMetrics(title->font()).horizontalAdvance(text)) << size.width();
+            EXPECT_TRUE(page->rect().contains(at)) << size.width() << " " << at.x() << "," << at.y();
+            int topText = page->height();
+            for (const CustomBarChart::ValueLabel &l : chart->valueLabels())
+                topText = std::min(topText, l.box.top());
+            EXPECT_LE(at.bottom(), topText) << size.width();
+            delete chart;
+        }
     window.setLayoutDirection(Qt::LeftToRight);
     QApplication::setFont(before);
 }

@@ -338,6 +338,12 @@ TEST_F(SlowMovingScreenTest, TheChartPagesByFiveWithItsArrowsAndTheTableHasADash
     EXPECT_EQ(bars()->args().titles.size(), 5);
     EXPECT_EQ(bars()->args().maxY, 48);
     EXPECT_EQ(bars()->objectName(), "stagnant-chart-0");
+    // Days since the last sale: whole ticks under the axis' title with its unit.
+    EXPECT_TRUE(bars()->args().wholeValues);
+    auto *unit = bars()->findChild<QLabel *>(QStringLiteral("chartValueTitle"));
+    ASSERT_TRUE(unit);
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_EQ(unit->text(), "Days Since Last Sale");
     screen->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next"))->click();
     turns();
     screen->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next"))->click();

@@ -71,7 +71,7 @@ TEST(ItemMovementSheetTexts, DocumentsDaysAndValues)
     struct DocumentCase {
         QString invoice, shown;
     };
-    for (const DocumentCase &c : {DocumentCase{"3f2a9c1e-1b2d-4c3e-9f10-ABCDEF123456", "#123456"},
+    for (const DocumentCase &c : {DocumentCase{"3f2a9c1e-1b2d-4c3e-9f10-ABCDEF123456", "#3f2a9c1e"},
                                   DocumentCase{" INV-77 ", "#INV-77"}, DocumentCase{"-", ""}, DocumentCase{"  ", ""},
                                   // Not a UUID: one digit short, or with more around it.
                                   DocumentCase{"3f2a9c1e-1b2d-4c3e-9f10-ABCDEF12345", "#3f2a9c1e-1b2d-4c3e-9f10-ABCDEF12345"},
@@ -242,7 +242,7 @@ TEST_F(ItemMovementSheetTest, RowsShowTheirKindDocumentSignAndDetails)
     ASSERT_EQ(tiles().size(), 3);
     QWidget *sale = tile("s1");
     EXPECT_EQ(labelOf(sale, "item_movement_kind"), "Sales");
-    EXPECT_EQ(labelOf(sale, "item_movement_document"), "#123456");
+    EXPECT_EQ(labelOf(sale, "item_movement_document"), "#3f2a9c1e");
     EXPECT_EQ(labelOf(sale, "item_movement_qty"), kMinus + "3");
     EXPECT_EQ(labelOf(sale, "item_movement_caption"), "Omar · 11:00");
     EXPECT_EQ(labelOf(tile("p1"), "item_movement_document"), "#INV-77");
@@ -253,7 +253,7 @@ TEST_F(ItemMovementSheetTest, RowsShowTheirKindDocumentSignAndDetails)
     QTest::mouseClick(tile("t1"), Qt::LeftButton);
     EXPECT_EQ(sheet->expandedIds(), (QSet<QString>{"s1", "t1"}));
     const QMap<QString, QString> saleDetails = details(sale);
-    EXPECT_EQ(saleDetails.value("Invoice Number"), "3f2a9c1e-1b2d-4c3e-9f10-abcdef123456");
+    EXPECT_EQ(saleDetails.value("Invoice Number"), "3f2a9c1e"); // the short form, as the tile and the sales reports show it
     EXPECT_EQ(saleDetails.value("Transaction Date"), daysAgo(0, 11).toString("dd/MM/yyyy HH:mm"));
     EXPECT_EQ(saleDetails.value("Customer Name"), "-");
     EXPECT_EQ(saleDetails.value("Employee Name"), "Omar");

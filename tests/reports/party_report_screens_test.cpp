@@ -522,6 +522,15 @@ TEST(CustomerMovementScreenParts, MoneyBalanceTableCardsAndExportRows)
     CurrencyHelper::setCountryResolver(nullptr);
 }
 
+TEST(CustomerMovementScreenParts, AnInvoiceIdShowsInItsShortFormInTheTableTheCardsAndTheExport)
+{
+    using S = CustomerMovementReportsScreen;
+    const CustomerMovementOrderModel sale = order("8f98c424-a348-5e50-8afa-e3634408dc32", "Omar");
+    EXPECT_EQ(S::cards({sale}, kEn).first().title, "Invoice Number: 8f98c424");
+    EXPECT_EQ(S::_buildDesktopTableData({sale}, kEn).row(1).at(0).value("value").toString(), "8f98c424");
+    EXPECT_EQ(S::_buildOrderRowData(sale, true).at(0), "8f98c424");
+}
+
 TEST_F(PartyScreensTest, CustomerMovementFindsACustomerFiltersAndExports)
 {
     auto *screen = place(new CustomerMovementReportsScreen);

@@ -13,11 +13,13 @@
 #include "services/terminal/terminal_operator_state.h"
 #include "views/reports/screens/sales_reports/sales_period_report_parts.h"
 #include "views/reports/screens/sales_reports/sales_return_discount_reports_screens.h"
+#include "views/reports/widgets/charts/custom_labeled_bar_chart.h"
 #include "views/reports/widgets/custom_filter_date_picker_widget.h"
 #include "views/reports/widgets/custom_report_header.h"
 #include "views/reports/widgets/report_card_list.h"
 #include "views/reports/widgets/report_layout.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QThreadPool>
@@ -220,6 +222,36 @@ protected:
     ModalLayer *layer() const { return ModalLayer::topmost(&window); }
     CustomFilterDatePickerWidget *dialog() const { return find<CustomFilterDatePickerWidget>("salesReportFilterDialog"); }
 };
+
+// Seven returned packs top the quantities (a top of 8.4): ticks at whole counts, two apart, never a
+// "1" or a "3" standing at 1.68 or 3.36; the rate chart writes each employee's share of the 200
+// returned in percent; both axes name their unit.
+TEST_F(SalesReturnDiscountScreenTest, TheQuantityAxisCountsWholeAndTheRateAxisShowsPercent)
+{
+    returns.summary.totalReturnValue = 200;
+    returns.mostReturnedItems = {{"Panadol", 7}, {"Cetirizine", 3}};
+    returns.employeeReturns = {{"Omar", 150}, {"Sara", 50}};
+    openReturns();
+    auto *quantity = find<CustomLabeledBarChart>("salesReturnsMostReturnedChart");
+    auto *rate = find<CustomLabeledBarChart>("salesReturnsEmployeeChart");
+    ASSERT_TRUE(quantity && rate);
+    ASSERT_EVENTUALLY(!quantity->chart()->valueLabels().isEmpty() && !rate->chart()->valueLabels().isEmpty());
+    const auto texts = [](CustomLabeledBarChart *c) {
+        QStringList out;
+        for (const CustomBarChart::ValueLabel &l : c->chart()->valueLabels())
+            out << l.text;
+        return out;
+    };
+    EXPECT_EQ(texts(quantity), (QStringList{"0", "2", "4", "6", "8"}));
+    EXPECT_EQ(texts(rate), (QStringList{"0%", "18%", "36%", "54%", "72%", "90%"}));
+    EXPECT_EQ(rate->chart()->args().pages.first().first().bars.first().value, 75); // Omar: 150 of 200
+    const auto title = [](CustomLabeledBarChart *c) {
+        auto *l = c->findChild<QLabel *>("chartValueTitle");
+        return l && l->isVisible() ? l->text() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(title(quantity), "Returned Quantity");
+    EXPECT_EQ(title(rate), "Share of Return Value %");
+}
 
 TEST_F(SalesReturnDiscountScreenTest, ShowFiguresChartsAndTheirTablesWithThePlaceholderRow)
 {

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTest>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -419,6 +421,47 @@ TEST_F(TableFixture, PlainTableCapsNaturalWidthsAndSharesSpareWidthEqually)
     // Both label columns got the same extra width over their natural width.
     const double naturalB = table->naturalWidths().at(1);
     EXPECT_NEAR(h->sectionSize(1) - 220, h->sectionSize(2) - naturalB, 1.5);
+}
+
+// Heads as wide as the sales-return columns in the three languages, in a table of more columns than
+// the window holds: no spare width hides a head the clamp of 220 would cut, nor the room of a sort arrow.
+TEST_F(TableFixture, AColumnIsNeverNarrowerThanItsWholeHeadInAnyLanguageOrSize)
+{
+    const QList<QStringList> heads{
+        {"Returned Sales Invoice Number", "Notes (If Any)", "Item Name", "Return Value", "Return Reason", "Employee Name",
+         "Customer Name", "Payment Method", "Return Date"},
+        {QString::fromUtf8("İade Edilen Satış Fatura Numarası"), "Notlar (Varsa)", QString::fromUtf8("Ürün Adı"),
+         QString::fromUtf8("İade Değeri"), QString::fromUtf8("İade Nedeni"), QString::fromUtf8("Çalışan Adı"),
+         QString::fromUtf8("Müşteri Adı"), QString::fromUtf8("Ödeme Yöntemi"), QString::fromUtf8("İade Tarihi")},
+        {QString::fromUtf8("رقم فاتورة البيع المرجعة"), QString::fromUtf8("ملاحظات (إن وجدت)"), QString::fromUtf8("اسم الصنف"),
+         QString::fromUtf8("قيمة المرتجع"), QString::fromUtf8("سبب الإرجاع"), QString::fromUtf8("اسم الموظف"),
+         QString::fromUtf8("اسم الزبون"), QString::fromUtf8("طريقة الدفع"), QString::fromUtf8("تاريخ الإرجاع")}};
+    const QFontMetricsF metrics(CompactHeaderView::labelFont());
+    for (const QSize size : {QSize(1200, 720), QSize(1600, 1000)}) {
+        for (const QStringList &labels : heads) {
+            for (const bool lazy : {false, true}) {
+                window.resize(size);
+                POSCompactTable::Options o;
+                o.sortable = true;
+                if (lazy)
+                    o.maxHeight = 400;
+                QStringList values;
+                for (int i = 0; i < labels.size(); ++i)
+                    values << QString(30, QLatin1Char('W')); // values wider than the clamp: no spare width
+                make({header(labels), data(labels, values)}, o);
+                table->model()->toggleSort(labels.at(1)); // a sorted head keeps its arrow beside it
+                QCoreApplication::processEvents();
+                auto *h = table->view()->horizontalHeader();
+                for (int i = 0; i < labels.size(); ++i) {
+                    const double needed = std::ceil(metrics.horizontalAdvance(labels.at(i))) + DesktopTableMetrics::textAllowance + 18;
+                    EXPECT_GE(h->sectionSize(table->model()->firstLabelColumn() + i), needed)
+                        << labels.at(i).toStdString() << " at " << size.width() << (lazy ? " (lazy)" : "");
+                }
+                delete table;
+                table = nullptr;
+            }
+        }
+    }
 }
 
 TEST_F(TableFixture, RightToLeftMirrorsTheColumns)

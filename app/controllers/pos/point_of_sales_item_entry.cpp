@@ -8,7 +8,6 @@
 #include "core/utils/arabic_search.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
-#include "core/utils/decimal_text.h"
 #include "core/utils/display_cost.h"
 #include "core/utils/money.h"
 #include "core/utils/owned_wait.h"
@@ -174,7 +173,8 @@ void PointOfSalesScreenState::_fillFieldsFromProduct(const OrganizationProductMo
 {
     const std::optional<QDateTime> expiry = scannedExpiry ? scannedExpiry : product.expireDate;
     const auto [expired, near] = expiryFlags(expiry, Clock::now());
-    const QString publicPrice = product.sellPrice ? DecimalText::withPoint(*product.sellPrice) : QString();
+    // A price reads with two decimals, as everywhere else ("23.00", never "23.0").
+    const QString publicPrice = product.sellPrice ? Money::centsText(*product.sellPrice) : QString();
     const QString costText = PosCostBasis::writtenLastPurchaseText(product.costPrice, product.lastPurchaseCost);
     const double onHand = PackagingMath::roundToLedgerScale(product.quantity.value_or(0));
 

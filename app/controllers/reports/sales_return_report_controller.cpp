@@ -71,3 +71,12 @@ LegendItemData SalesReturnReportController::mostReturnedLegend() const
 {
     return {kMostReturnedColor, tx(u"الكمية المرتجعة", u"Returned Quantity", u"İade Edilen Miktar")};
 }
+
+QList<SalesChartPointModel> SalesReturnReportController::employeeReturnRates() const
+{
+    const double total = summary.get().totalReturnValue;
+    QList<SalesChartPointModel> rates = employeeReturns.get();
+    for (SalesChartPointModel &p : rates)
+        p.value = total > 0.005 ? p.value / total * 100.0 : 0.0;
+    return rates;
+}

@@ -6,6 +6,8 @@
 
 #include <QCoroTask>
 
+#include <algorithm>
+
 // The sales return report of the selected pharmacy for its screen: range, payment-method filter,
 // summary, return rows, the most returned products and the return value per employee.
 class SalesReturnReportController : public SalesReportControllerBase {
@@ -34,6 +36,11 @@ public:
     QStringList employeeReturnsBottomNames() const { return _bottomNames(employeeReturns.get()); }
     QList<BarChartGroupData> employeeReturnsBarGroups() const { return _barGroups(employeeReturns.get(), kEmployeeColor); }
     LegendItemData employeeReturnsLegend() const;
+    // The return rate by employee: each of those employees' share of the return value of the
+    // period, in percent (none where the period returned nothing), and the top of its axis.
+    QList<SalesChartPointModel> employeeReturnRates() const;
+    double employeeReturnRatesMaxY() const { return std::min(100.0, _resolveMaxY(employeeReturnRates())); }
+    QList<BarChartGroupData> employeeReturnRateBarGroups() const { return _barGroups(employeeReturnRates(), kEmployeeColor); }
     double mostReturnedMaxY() const { return _resolveMaxY(mostReturnedItems.get()); }
     QStringList mostReturnedBottomTitles() const { return _bottomTitles(mostReturnedItems.get()); }
     QStringList mostReturnedBottomNames() const { return _bottomNames(mostReturnedItems.get()); }

@@ -63,6 +63,7 @@ DesktopTableMetrics DesktopTableMetrics::measure(const QFont &cellFont, const QF
 {
     DesktopTableMetrics metrics;
     metrics.naturalWidths.reserve(labels.size());
+    metrics.headWidths.reserve(labels.size());
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const int position = i < visiblePositions.size() ? visiblePositions.at(i) : -1;
         const double cell = lineWidth(longestValue(rows, firstDataRow, position), cellFont, textScale);
@@ -71,6 +72,7 @@ DesktopTableMetrics DesktopTableMetrics::measure(const QFont &cellFont, const QF
         // column's edges are rounded down, so a head measured to the fraction would lose its last letter.
         const double widest = std::max(cell, label);
         metrics.naturalWidths.append((widest > 0 ? std::ceil(widest) + 2 : 0) + textAllowance);
+        metrics.headWidths.append((label > 0 ? std::ceil(label) + 2 : 0) + textAllowance);
     }
     return metrics;
 }
@@ -114,6 +116,8 @@ DesktopTableColumns DesktopTableColumns::resolve(int columnCount, bool hasCheckb
     for (int i = 0; i < columnCount; ++i) {
         double w = i < metrics.naturalWidths.size() ? metrics.naturalWidths.at(i) : DesktopTableMetrics::minColumnWidth;
         w = std::clamp(w, DesktopTableMetrics::minColumnWidth, DesktopTableMetrics::maxNaturalWidth);
+        if (i < metrics.headWidths.size())
+            w = std::max(w, metrics.headWidths.at(i));
         columns.columnWidths.append(w);
         sum += w;
     }

@@ -36,6 +36,9 @@ public:
     static constexpr double textAllowance = 24;
 
     QList<double> naturalWidths;
+    // What each column's head needs to show its label whole: the label and the allowance. A column
+    // is never narrower than its head, whatever the clamp of its values.
+    QList<double> headWidths;
 
     // One layout per column: the value with the most characters (the first of equal ones) in the
     // cell font and the label in the label font, the wider of the two plus the allowance.
@@ -66,8 +69,8 @@ private:
     int measurements_ = 0;
 };
 
-// Widths resolved against the available width: clamped to 56–220, stretched in proportion when
-// there is spare width, never shrunk (the table then scrolls).
+// Widths resolved against the available width: clamped to 56–220 but never under the head's width,
+// stretched in proportion when there is spare width, never shrunk (the table then scrolls).
 struct DesktopTableColumns {
     double checkboxWidth = 0;
     QList<double> columnWidths;

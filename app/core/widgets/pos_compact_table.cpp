@@ -37,6 +37,8 @@ const QString kType = QStringLiteral("type");
 const QString kRowTint = QStringLiteral("rowTint");
 constexpr int kRowHeight = 40;
 constexpr int kCellPad = 12;
+// The room a sorted column's head keeps after its label for the arrow: 4 apart, 14 wide.
+constexpr int kSortArrowRoom = 18;
 constexpr double kPlainCheckWidth = 60;
 
 QString text(const QVariantMap &cell, const QString &key)
@@ -487,7 +489,7 @@ QRect CompactHeaderView::arrowRect(int section) const
     const QRect rect(sectionViewportPosition(section), 0, sectionSize(section), height());
     const QRect tr = rect.adjusted(kCellPad, 0, -kCellPad, 0);
     const int labelWidth = std::min(QFontMetrics(labelFont()).horizontalAdvance(model_->visibleLabels().at(li)),
-                                    std::max(0, tr.width() - 18));
+                                    std::max(0, tr.width() - kSortArrowRoom));
     QRect arrow(tr.left() + labelWidth + 4, rect.center().y() - 7, 14, 14);
     return QStyle::visualRect(layoutDirection(), rect, arrow);
 }
@@ -507,7 +509,7 @@ void CompactHeaderView::paintSection(QPainter *p, const QRect &rect, int logical
     const QString label = model_->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
     const QRect tr = rect.adjusted(kCellPad, 0, -kCellPad, 0);
     const QRect arrow = arrowRect(logicalIndex).translated(rect.left() - sectionViewportPosition(logicalIndex), 0);
-    const int room = arrow.isNull() ? tr.width() : std::max(0, tr.width() - 18);
+    const int room = arrow.isNull() ? tr.width() : std::max(0, tr.width() - kSortArrowRoom);
     p->setFont(labelFont());
     p->setPen(color);
     const QString shown = QFontMetrics(labelFont()).elidedText(label, Qt::ElideRight, room);
@@ -740,6 +742,10 @@ void POSCompactTable::measureColumns()
     const double scale = 1.0;
     natural_ = metrics_.of(CompactCellDelegate::cellFont(), CompactHeaderView::labelFont(), model_->visiblePositions(),
                            model_->visibleLabels(), source_ ? measured_ : rows_, model_->headerOffset(), scale);
+    // The head of a column a sortable table sorts keeps the arrow beside its whole label.
+    if (options_.sortable)
+        for (double &w : natural_.headWidths)
+            w += kSortArrowRoom;
 }
 
 void POSCompactTable::calculateColumnWidths()
@@ -759,12 +765,14 @@ void POSCompactTable::calculateColumnWidths()
         checkWidth = cols.checkboxWidth;
         actionsWidth = cols.actionsWidth;
     } else {
-        // Natural widths up to 220, the check-box column 60; spare width shared equally.
+        // Natural widths up to 220 but never under the head's, the check-box column 60; spare width
+        // shared equally.
         checkWidth = check ? kPlainCheckWidth : 0;
         for (int i = 0; i < labels; ++i)
-            widths.append(std::min(i < natural_.naturalWidths.size() ? natural_.naturalWidths.at(i)
-                                                                     : DesktopTableMetrics::minColumnWidth,
-                                   DesktopTableMetrics::maxNaturalWidth));
+            widths.append(std::max(std::min(i < natural_.naturalWidths.size() ? natural_.naturalWidths.at(i)
+                                                                              : DesktopTableMetrics::minColumnWidth,
+                                            DesktopTableMetrics::maxNaturalWidth),
+                                   i < natural_.headWidths.size() ? natural_.headWidths.at(i) : 0.0));
         if (options_.showActions)
             actionsWidth = std::min(DesktopTableMetrics::maxNaturalWidth,
                                     QFontMetricsF(CompactHeaderView::labelFont()).horizontalAdvance(proceduresText())

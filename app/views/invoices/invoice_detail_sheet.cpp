@@ -4,6 +4,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/utils/detach.h"
+#include "core/utils/display_number.h"
 #include "core/utils/quantity_formatter.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/app_action_chip.h"
@@ -409,7 +410,7 @@ void InvoiceDetailSheet::_content(bool inSheet)
 
     // Detail rows.
     list->addWidget(_detailRow(QStringLiteral("number"), tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"),
-                               RowValues::toText(order_.value(QStringLiteral("id")))));
+                               DisplayNumber::of(RowValues::toText(order_.value(QStringLiteral("id"))))));
     const QVariant customer = order_.value(QStringLiteral("customer_name"));
     list->addWidget(_detailRow(QStringLiteral("customer"), tx(u"الزبون", u"Customer", u"Müşteri"),
                                RowValues::isNull(customer) ? tx(u"زبون طيار", u"Pilot customer", u"Pilot müşteri")

@@ -13,6 +13,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/display_number.h"
 #include "core/utils/detach.h"
 #include "core/utils/payment_method_match.h"
 #include "core/utils/responsive.h"
@@ -286,7 +287,9 @@ QHash<QDate, double> invoiceDayTotals(const QList<QVariantMap> &rows)
 
 QString InvoiceHistoryScreen::_shortId(const QString &id)
 {
-    return id.size() > 16 ? id.left(16) + QStringLiteral("...") : id;
+    // A sale has no number of its own: its id is shown in the short form every report shows it in.
+    const QString shown = DisplayNumber::of(id);
+    return shown.size() > 16 ? shown.left(16) + QStringLiteral("...") : shown;
 }
 
 QString InvoiceHistoryScreen::_formatDate(const std::optional<QString> &text)

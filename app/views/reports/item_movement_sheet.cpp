@@ -11,6 +11,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/decoration.h"
 #include "core/utils/quantity_formatter.h"
+#include "core/utils/display_number.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/custom_loading_widget.h"
@@ -26,7 +27,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
@@ -256,14 +256,12 @@ QString ItemMovementSheet::_cleanValue(const QString &value)
 
 QString ItemMovementSheet::_shortDocument(const QString &invoiceNumber)
 {
-    QString document = _cleanValue(invoiceNumber);
+    // A sale's document is its id: shown in the short form the sales reports show it in, so that
+    // the same invoice reads the same here and there.
+    const QString document = _cleanValue(invoiceNumber);
     if (document.isEmpty())
         return {};
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$"));
-    if (uuid.match(document).hasMatch())
-        document = document.right(6);
-    return QStringLiteral("#") + document;
+    return QStringLiteral("#") + DisplayNumber::of(document);
 }
 
 bool ItemMovementSheet::_showsMoney(const QString &kind)
@@ -609,7 +607,7 @@ QWidget *ItemMovementSheet::buildRow(const QVariant &item, int index)
             r->addWidget(shown);
             l->addLayout(r);
         };
-        detailRow(tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), row.invoiceNumber.trimmed());
+        detailRow(tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), DisplayNumber::of(_cleanValue(row.invoiceNumber)));
         detailRow(tx(u"تاريخ العملية", u"Transaction Date", u"İşlem Tarihi"),
                   row.transactionDate ? row.transactionDate->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
         detailRow(tx(u"الكمية", u"Quantity", u"Miktar"), formatQty(row.quantity));

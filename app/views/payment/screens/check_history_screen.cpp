@@ -415,7 +415,7 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     head->addWidget(amount);
     column->addLayout(head);
     column->addWidget(detailRow(tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),
-                                p.id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : p.id, card));
+                                paymentReceiptNumber(p.id), card));
     column->addWidget(detailRow(tx(u"التاريخ", u"Date", u"Tarih"), _formatDate(p.createdAt), card));
     if (p.bondNumber && !p.bondNumber->isEmpty())
         column->addWidget(detailRow(tx(u"رقم السند", u"Document Number", u"Belge Numarası"), *p.bondNumber, card));
@@ -426,7 +426,7 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     if (p.notes && !p.notes->isEmpty())
         column->addWidget(detailRow(tx(u"الملاحظات", u"Notes", u"Notlar"), *p.notes, card));
     if (refund)
-        column->addWidget(detailRow(tx(u"مردود للشيك", u"Return of the check", u"Çekin iadesi"), *p.parentId, card));
+        column->addWidget(detailRow(tx(u"مردود للشيك", u"Return of the check", u"Çekin iadesi"), DisplayNumber::of(*p.parentId), card));
     const Payment copy = p;
     auto *tappable = new AppTappable(card, [this, copy] { showCheckDetails(this, copy); }, {}, listHost_);
     tappable->setObjectName(QStringLiteral("checkCard"));

@@ -566,7 +566,7 @@ QWidget *PaymentHistoryScreen::_card(const Payment &payment, int index)
     };
     column->addWidget(divider());
     column->addWidget(_buildDetailRow(tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),
-                                      payment.id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : payment.id,
+                                      paymentReceiptNumber(payment.id),
                                       QStringLiteral("🧾"), QStringLiteral("receiptRow")));
     if (controller_) {
         const std::optional<QString> customer = controller_->customerNameOf(payment);
@@ -586,7 +586,7 @@ QWidget *PaymentHistoryScreen::_card(const Payment &payment, int index)
     if (present(payment.notes))
         column->addWidget(_buildDetailRow(tx(u"الملاحظات", u"Notes", u"Notlar"), *payment.notes, QStringLiteral("📝"), QStringLiteral("notesRow")));
     if (refund)
-        column->addWidget(_buildDetailRow(tx(u"مردود للدفعة", u"Payback for payment", u"Ödeme için geri ödeme"), *payment.parentId,
+        column->addWidget(_buildDetailRow(tx(u"مردود للدفعة", u"Payback for payment", u"Ödeme için geri ödeme"), DisplayNumber::of(*payment.parentId),
                                           QStringLiteral("↶"), QStringLiteral("parentRow")));
     if (!refund) {
         column->addWidget(divider());

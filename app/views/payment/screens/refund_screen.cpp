@@ -19,6 +19,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
 #include "views/payment/widgets/payment_details_sheet.h"
 #include "views/shell/desktop_layout.h"
+#include "views/payment/widgets/payment_view_helpers.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -314,7 +315,7 @@ QWidget *RefundScreen::_buildPaymentDetails()
     line->setFrameShape(QFrame::HLine);
     rows->addWidget(line);
     _buildDetailRow(rows, tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),
-                    p.id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : p.id, QStringLiteral("refundReceipt"));
+                    paymentReceiptNumber(p.id), QStringLiteral("refundReceipt"));
     if (present(customerName_))
         _buildDetailRow(rows, tx(u"زبون", u"Customer", u"Müşteri"), *customerName_, QStringLiteral("refundCustomer"));
     if (present(supplierName_))

@@ -91,7 +91,7 @@ CheckDetailsView::CheckDetailsView(Payment payment, QWidget *parent) : QWidget(p
         tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"), QStringLiteral("checkDataSection")));
 
     QList<_DetailEntry> pay{
-        {QStringLiteral("🧾"), tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"), payment_.id.isEmpty() ? unavailable() : payment_.id},
+        {QStringLiteral("🧾"), tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"), paymentReceiptNumber(payment_.id)},
         {QStringLiteral("🕘"), tx(u"التاريخ", u"Date", u"Tarih"), formatPaymentDate(payment_.createdAt)},
         {QStringLiteral("💰"), tx(u"المبلغ", u"Amount", u"Tutar"), CurrencyHelper::formatAmount(payment_.amount)}};
     if (payment_.discount.value_or(0) > 0)
@@ -104,7 +104,7 @@ CheckDetailsView::CheckDetailsView(Payment payment, QWidget *parent) : QWidget(p
                                         tx(u"الملاحظات", u"Notes", u"Notlar"), QStringLiteral("checkNotesSection")));
     if (refund) {
         const QString returns = tx(u"مردود للشيك", u"Return of the check", u"Çekin iadesi");
-        column->addWidget(_buildSection({{QStringLiteral("↶"), returns, *payment_.parentId}}, returns, QStringLiteral("checkReturnSection")));
+        column->addWidget(_buildSection({{QStringLiteral("↶"), returns, DisplayNumber::of(*payment_.parentId)}}, returns, QStringLiteral("checkReturnSection")));
     }
     column->addStretch(1);
 }

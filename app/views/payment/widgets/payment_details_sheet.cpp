@@ -285,7 +285,7 @@ void _PaymentDetailsSheet::_content(QVBoxLayout *column)
     divider();
 
     _row(column, tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"),
-         p.id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : p.id, QStringLiteral("#"), QStringLiteral("paymentReceipt"));
+         paymentReceiptNumber(p.id), QStringLiteral("#"), QStringLiteral("paymentReceipt"));
     if (present(in_.customerName))
         _row(column, tx(u"زبون", u"Customer", u"Müşteri"), *in_.customerName, QStringLiteral("👤"), QStringLiteral("paymentCustomer"));
     if (present(in_.supplierName))
@@ -302,10 +302,10 @@ void _PaymentDetailsSheet::_content(QVBoxLayout *column)
     if (present(p.bondNumber))
         _row(column, tx(u"رقم السند", u"Bond Number", u"Tahvil Numarası"), *p.bondNumber, QStringLiteral("#"), QStringLiteral("paymentBond"));
     if (paymentHasSaleInvoice(p))
-        _row(column, tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), *p.orderId, QStringLiteral("🧾"),
+        _row(column, tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), DisplayNumber::of(*p.orderId), QStringLiteral("🧾"),
              QStringLiteral("paymentInvoiceNumber"));
     if (in_.isRefund)
-        _row(column, tx(u"مردود للدفعة", u"Payback for payment", u"Ödeme için geri ödeme"), *p.parentId, QStringLiteral("↶"),
+        _row(column, tx(u"مردود للدفعة", u"Payback for payment", u"Ödeme için geri ödeme"), DisplayNumber::of(*p.parentId), QStringLiteral("↶"),
              QStringLiteral("paymentParent"));
 
     const QString type = p.paymentType.toLower();

@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/styles/decoration.h"
+#include "core/utils/display_number.h"
 
 #include <QColor>
 #include <QLabel>
@@ -15,6 +16,13 @@
 inline QString paymentRgba(const QColor &c, double alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+// A payment's receipt number: it has none of its own, so its id in the short form the reports show
+// ids in; "unavailable" for a payment without an id.
+inline QString paymentReceiptNumber(const QString &id)
+{
+    return id.isEmpty() ? tx(u"غير متوفر", u"unavailable", u"müsait değil") : DisplayNumber::of(id);
 }
 
 inline QLabel *paymentStyledLabel(const QString &text, const TextStyle &style, QWidget *parent, const QString &name = {})

@@ -11,6 +11,7 @@
 
 #include <QHBoxLayout>
 #include "core/utils/detach.h"
+#include "core/utils/display_number.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,7 +36,8 @@ QString CustomerLastTransactionsDialog::_shortId(const QString &id)
 {
     if (id.isEmpty())
         return QStringLiteral("—");
-    return id.size() > 12 ? id.left(8) + QStringLiteral("…") : id;
+    const QString shown = DisplayNumber::of(id);
+    return shown.size() > 12 ? shown.left(8) + QStringLiteral("…") : shown;
 }
 
 QString CustomerLastTransactionsDialog::_formatIso(const QString &value)

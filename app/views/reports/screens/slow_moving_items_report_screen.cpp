@@ -515,6 +515,9 @@ QWidget *SlowMovingItemsReportScreen::chartBars(QWidget *card, int width)
     a.titleTooltips = tips;
     a.maxY = SlowMovingItemsReport::chartTop(largest);
     a.leftLabelCount = 6;
+    // The bars are whole days since each item's last sale.
+    a.valueTitle = tx(u"عدد الأيام منذ أخر بيع", u"Days Since Last Sale", u"Son Satıştan Gün Sayısı");
+    a.wholeValues = true;
     a.barsSpace = 2;
     a.aspectRatio = Responsive::isDesktop(this) ? 3.0 : 1.4;
     a.chartWidth = double(width - 32);

@@ -5,6 +5,7 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/styles.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/clamped_label.h"
 #include "views/reports/widgets/charts/basic_pie_chart.h"
 #include "views/reports/widgets/charts/pie_chart_canvas.h"
 #include "views/reports/widgets/profit_view_parts.h"
@@ -109,11 +110,13 @@ _LegendRow::_LegendRow(QColor marker, QString label, double amount, double grand
     markerBox_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(markerBox_, 0, Qt::AlignVCenter);
     const QColor ink = QColor::fromRgba(bankSubRow ? (dark ? 0xFFD2D7DF : 0xFF616161) : (dark ? 0xFFE6E9EF : 0xFF212121));
-    QLabel *name = text(label_, ink, bankSubRow ? 500 : 600, this, QStringLiteral("legendLabel"));
-    name->setMinimumWidth(1);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The whole name ("Bank — Salaries account"), wrapped onto a second line where the row is
+    // narrow; only a name longer than two lines is cut, and the tooltip holds it whole.
+    auto *name = new ClampedLabel(label_, 2, this);
+    name->setObjectName(QStringLiteral("legendLabel"));
+    name->setTextStyle(TextStyle{ink, 13, bankSubRow ? 500 : 600});
     name->setToolTip(label_);
-    row->addWidget(name, 1);
+    row->addWidget(name, 1, Qt::AlignVCenter);
     QLabel *value = text(CurrencyHelper::formatAmount(amount), ink, 500, this, QStringLiteral("legendAmount"));
     value->setFixedWidth(86);
     value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);

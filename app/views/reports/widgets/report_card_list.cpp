@@ -15,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -119,7 +121,7 @@ public:
         fields_.clear();
         const int slotWidth = std::max(60, fieldWidth);
         int line = 0, slot = 0, widest = 0;
-        QStringList names;
+        QStringList names, shown;
         for (const ReportTextMap &field : fields) {
             const bool full = field.value(QStringLiteral("fullWidth")) == QLatin1String("true");
             const int width = std::max(60, full ? perLine * fieldWidth + (perLine - 1) * kGap : fieldWidth);
@@ -129,8 +131,11 @@ public:
             }
             Field f{field.value(QStringLiteral("label")) + QStringLiteral(": "), field.value(QStringLiteral("value")),
                     QRect(slot * (slotWidth + kGap), line * (lineHeight_ + kLineGap), width, lineHeight_)};
+            f.shownLabel = ReportCardList::shownFieldLabel(f.label, labelFont_, width);
+            f.shownLabelWidth = int(std::ceil(QFontMetricsF(labelFont_).horizontalAdvance(f.shownLabel)));
             widest = std::max(widest, f.place.right() + 1);
             names << f.label + f.value;
+            shown << f.shownLabel;
             fields_ << f;
             slot += full ? perLine : 1;
             if (slot >= perLine) {
@@ -140,6 +145,7 @@ public:
         }
         const int lines = fields_.isEmpty() ? 0 : fields_.last().place.bottom() / (lineHeight_ + kLineGap) + 1;
         setAccessibleName(names.join(QLatin1Char('\n')));
+        setProperty("shownLabels", shown);
         setMinimumWidth(widest);
         setFixedHeight(lines * lineHeight_ + std::max(0, lines - 1) * kLineGap);
         update();
@@ -167,16 +173,16 @@ protected:
     {
         QPainter p(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const QFontMetrics labelMetrics(labelFont_), valueMetrics(valueFont_);
+        const QFontMetrics valueMetrics(valueFont_);
         const int align = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignVCenter | Qt::AlignLeading));
         for (const Field &f : std::as_const(fields_)) {
             const QRect cell = placed(f.place);
-            const int labelWidth = std::min(cell.width(), labelMetrics.horizontalAdvance(f.label));
+            const int labelWidth = std::min(cell.width(), f.shownLabelWidth);
             const QRect labelRect(rtl ? cell.right() + 1 - labelWidth : cell.left(), cell.top(), labelWidth, cell.height());
             const QRect valueRect(rtl ? cell.left() : cell.left() + labelWidth, cell.top(), cell.width() - labelWidth, cell.height());
             p.setFont(labelFont_);
             p.setPen(labelStyle_.color);
-            p.drawText(labelRect, align, labelMetrics.elidedText(f.label, Qt::ElideRight, labelWidth));
+            p.drawText(labelRect, align, f.shownLabel);
             p.setFont(valueFont_);
             p.setPen(valueStyle_.color);
             p.drawText(valueRect, align, valueMetrics.elidedText(f.value, Qt::ElideRight, valueRect.width()));
@@ -190,6 +196,8 @@ private:
         QString label;
         QString value;
         QRect place; // from the leading edge
+        QString shownLabel;
+        int shownLabelWidth = 0;
     };
     QRect placed(const QRect &place) const
     {
@@ -248,6 +256,16 @@ private:
 } // namespace
 
 // --- Matching and detail rows ---
+
+QString ReportCardList::shownFieldLabel(const QString &label, const QFont &font, int slotWidth)
+{
+    // The true width, not the rounded one: a label a fraction of a pixel wider than its rounded
+    // width would lose its last letters to an ellipsis in a slot with room to spare.
+    const int needed = int(std::ceil(QFontMetricsF(font).horizontalAdvance(label)));
+    if (needed <= slotWidth)
+        return label;
+    return QFontMetrics(font).elidedText(label, Qt::ElideRight, slotWidth);
+}
 
 namespace {
 

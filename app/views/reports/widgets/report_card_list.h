@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+
 #include "views/reports/widgets/report_card_data.h"
 
 #include "core/utils/coalesced_call.h"
@@ -54,6 +56,9 @@ public:
     // The same over the cards' searched texts as haystack gives them.
     static QList<int> matching(const QList<QString> &haystacks, const QString &query);
     static QString haystack(const ReportCardData &card);
+    // A card field's label ("Quantity: ") as its slot shows it: whole wherever the slot holds it at
+    // the font's true width, cut with "…" only where the slot is narrower than that.
+    static QString shownFieldLabel(const QString &label, const QFont &font, int slotWidth);
     static QList<QString> haystacksOf(const QList<ReportCardData> &items);
     // The list's own match of a query (what a keystroke runs).
     QList<int> matchQuery(const QString &query) const;

@@ -51,10 +51,21 @@ Report figure(const QString &title, const QString &value)
     return Report{std::nullopt, title, std::nullopt, std::nullopt, value};
 }
 
+// What a chart's value axis shows: its title with the unit, whether it counts, how its texts read.
+struct ValueAxis {
+    QString title;
+    bool whole = false;
+    std::function<std::optional<QString>(double)> text;
+};
+
 QWidget *barChart(const QString &title, const LegendItemData &legend, QList<BarChartGroupData> groups, QStringList titles,
-                  double maxY, const QString &name, QWidget *parent)
+                  double maxY, const QString &name, QWidget *parent, ValueAxis axis = {})
 {
     CustomLabeledBarChart::Args a;
+    if (!axis.title.isEmpty())
+        a.valueTitle = axis.title;
+    a.wholeValues = axis.whole;
+    a.leftLabelFormatter = std::move(axis.text);
     a.title = title;
     a.legend = {legend};
     a.groups = std::move(groups);
@@ -190,12 +201,16 @@ QList<Report> SalesReturnReportsScreen::_buildReports(AppLanguage l) const
 QList<QWidget *> SalesReturnReportsScreen::charts(AppLanguage l, QWidget *parent) const
 {
     const SalesReturnReportController *c = controller();
+    // Returned quantities count packs; the rate is each employee's share of the returned value.
+    const ValueAxis quantity{T(l, u"الكمية المرتجعة", u"Returned Quantity", u"İade Edilen Miktar"), true, {}};
+    const auto percent = [](double v) -> std::optional<QString> { return QString::number(qint64(std::trunc(v))) + QLatin1Char('%'); };
+    const ValueAxis rate{T(l, u"نسبة من قيمة المردودات %", u"Share of Return Value %", u"İade Değerindeki Pay %"), false, percent};
     return {barChart(T(l, u"أكثر الأصناف المرجعة", u"Most Returned Items", u"En Çok İade Edilen Ürünler"), c->mostReturnedLegend(),
                      c->mostReturnedBarGroups(), c->mostReturnedBottomNames(), c->mostReturnedMaxY(),
-                     QStringLiteral("salesReturnsMostReturnedChart"), parent),
+                     QStringLiteral("salesReturnsMostReturnedChart"), parent, quantity),
             barChart(T(l, u"نسبة المردودات حسب الموظف", u"Return Rate by Employee", u"Çalışan Bazında İade Oranı"),
-                     c->employeeReturnsLegend(), c->employeeReturnsBarGroups(), c->employeeReturnsBottomNames(),
-                     c->employeeReturnsMaxY(), QStringLiteral("salesReturnsEmployeeChart"), parent)};
+                     c->employeeReturnsLegend(), c->employeeReturnRateBarGroups(), c->employeeReturnsBottomNames(),
+                     c->employeeReturnRatesMaxY(), QStringLiteral("salesReturnsEmployeeChart"), parent, rate)};
 }
 
 // --- SalesDiscountReportsScreen ---

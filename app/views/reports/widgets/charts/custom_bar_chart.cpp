@@ -306,14 +306,24 @@ public:
         y->setLabelsVisible(false);
         valueFont_ = font();
         valueFont_.setPixelSize(10);
-        const double step = CustomBarChart::interval(args.maxY, args.leftLabelCount);
+        const double step = CustomBarChart::interval(args);
         valueTexts_ = CustomBarChart::shownLeftLabels(args, valueFont_);
         for (int i = 0; i < valueTexts_.size(); ++i) {
             y->append(valueTexts_.at(i), i * step);
             valueAt_ << i * step;
         }
         const int halfLine = (QFontMetrics(valueFont_).height() + 1) / 2;
-        chart_->setMargins(QMargins(CustomBarChart::kValueBand, halfLine + 2, 0, CustomBarChart::titleBand(args.titles)));
+        int top = halfLine + 2;
+        if (args.valueTitle && !args.valueTitle->isEmpty()) {
+            // Above the axis' texts, from the chart's left edge, as far as it needs.
+            valueTitle_ = new QLabel(*args.valueTitle, this);
+            valueTitle_->setObjectName(QStringLiteral("chartValueTitle"));
+            valueTitle_->setFont(valueFont_);
+            valueTitle_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+            valueTitle_->adjustSize();
+            top += valueTitle_->height() + 2;
+        }
+        chart_->setMargins(QMargins(CustomBarChart::kValueBand, top, 0, CustomBarChart::titleBand(args.titles)));
         y->setLineVisible(false);
         QColor grid = CustomBarChart::gridColor();
         grid.setAlphaF(0.5);
@@ -419,6 +429,12 @@ private:
             labels << CustomBarChart::ValueLabel{valueTexts_.at(i), box};
         }
         frame_->setValueLabels(std::move(labels), valueFont_);
+        if (valueTitle_) {
+            // Just above the box of the top value's text.
+            const int firstTop = int(std::lround(plot.top())) - line / 2;
+            valueTitle_->move(int(plot.left()) - CustomBarChart::kValueBand + 4, firstTop - 2 - valueTitle_->height());
+            valueTitle_->raise();
+        }
     }
 
 public:
@@ -494,6 +510,7 @@ private:
     int positions_ = 0;
     QChartView *view_ = nullptr;
     QList<QWidget *> titles_;
+    QLabel *valueTitle_ = nullptr;
     ChartFrameOverlay *frame_ = nullptr;
     QWidget *arrow_ = nullptr;
     bool ownTicks_ = false;
@@ -575,10 +592,16 @@ double CustomBarChart::interval(double maxY, qint64 leftLabelCount)
     return maxY >= 1 ? std::max(1.0, step) : step;
 }
 
+double CustomBarChart::interval(double maxY, qint64 leftLabelCount, bool whole)
+{
+    const double step = interval(maxY, leftLabelCount);
+    return whole && step > 0 ? std::max(1.0, std::ceil(step - 1e-9)) : step;
+}
+
 QStringList CustomBarChart::leftLabels(const Args &args)
 {
     QStringList out;
-    const double step = interval(args.maxY, args.leftLabelCount);
+    const double step = interval(args);
     if (step <= 0)
         return {args.leftLabelFormatter ? args.leftLabelFormatter(0).value_or(QStringLiteral("0")) : QStringLiteral("0")};
     for (int i = 0; i * step <= args.maxY * (1 + 1e-12) && i < 10000; ++i) {
@@ -598,7 +621,7 @@ QStringList CustomBarChart::shownLeftLabels(const Args &args, const QFont &font)
     if (fit)
         return texts;
     QStringList compact;
-    const double step = interval(args.maxY, args.leftLabelCount);
+    const double step = interval(args);
     for (int i = 0; i < texts.size(); ++i)
         compact << compactAxisNumber(i * step);
     return compact;

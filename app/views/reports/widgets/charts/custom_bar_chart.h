@@ -123,12 +123,18 @@ public:
         std::function<std::optional<QString>(double)> leftLabelFormatter;
         std::optional<double> chartWidth;       // none: the window's width
         std::optional<QStringList> titleTooltips;
+        std::optional<QString> valueTitle;  // the value axis' title with its unit ("Days"), above its texts
+        bool wholeValues = false;           // the values count things: the axis' ticks stand at whole numbers
     };
     explicit CustomBarChart(Args args, QWidget *parent = nullptr);
 
     // The value axis interval: maxY / (count − 1) from two labels on, else maxY; never under one for
     // a top of one or more, so that the whole-number texts never repeat.
     static double interval(double maxY, qint64 leftLabelCount);
+    // The same for an axis of counts when whole is set: the interval raised to the next whole number,
+    // so that no tick stands between two counts under a whole-number text.
+    static double interval(double maxY, qint64 leftLabelCount, bool whole);
+    static double interval(const Args &args) { return interval(args.maxY, args.leftLabelCount, args.wholeValues); }
     // The texts of the value axis from 0 to maxY, one per interval.
     static QStringList leftLabels(const Args &args);
     // The value axis' texts as shown in the font: leftLabels, or, when one of them is wider than

@@ -22,6 +22,9 @@ CustomBarChart::Args CustomLabeledBarChart::chartArgs(const Args &args)
     c.minWidth = args.minWidth;
     c.drawVerticalLines = false;
     c.barsSpace = args.barsSpace;
+    c.valueTitle = args.valueTitle;
+    c.wholeValues = args.wholeValues;
+    c.leftLabelFormatter = args.leftLabelFormatter;
     if (args.availableWidth)
         c.chartWidth = *args.availableWidth - 32;
     return c;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A titled bar chart card over one page of bars: the title (14, semi-bold), the report bar chart
@@ -29,6 +30,9 @@ public:
         QStringList titles;
         std::optional<QStringList> titleTooltips; // passed to the chart: the whole titles, shown when hovered
         std::optional<double> barsSpace;      // passed to the chart
+        std::optional<QString> valueTitle;    // passed to the chart: the value axis' title with its unit
+        bool wholeValues = false;             // passed to the chart: the values count things
+        std::function<std::optional<QString>(double)> leftLabelFormatter; // passed to the chart
     };
     explicit CustomLabeledBarChart(Args args, QWidget *parent = nullptr);
 
