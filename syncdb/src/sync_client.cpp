@@ -485,7 +485,6 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
         target_ = c;
         // A checkpoint held back earlier is replaced by this one, whose rows are still to come.
         held_ = false;
-        updateStatus([](SyncStatus &s) { s.downloading = true; });
         co_await startProgress();
     } else if (line.contains("checkpoint_diff") && target_) {
         const json &diff = line["checkpoint_diff"];
@@ -503,7 +502,6 @@ QCoro::Task<void> SyncClient::handleLine(nlohmann::ordered_json lineArg)
             std::erase_if(target_->buckets, [&](const CheckpointBucket &o) {
                 return o.bucket.toStdString() == (name.is_string() ? name.get<std::string>() : name.dump());
             });
-        updateStatus([](SyncStatus &s) { s.downloading = true; });
         co_await startProgress();
     } else if (line.contains("data")) {
         const QByteArray raw = QByteArray::fromStdString(line.dump());
@@ -704,7 +702,12 @@ QCoro::Task<void> SyncClient::startProgress()
     for (const CheckpointBucket &b : target_->buckets)
         p.totalOperations += std::max<qint64>(0, b.count - local.value(b.bucket, 0));
     progress_ = p;
-    updateStatus([p](SyncStatus &s) { s.downloadProgress = p; });
+    // Downloading is told together with how much is to come, never as a download of unknown size:
+    // the few rows a pharmacy's own save brings back are then known to be few.
+    updateStatus([p](SyncStatus &s) {
+        s.downloading = true;
+        s.downloadProgress = p;
+    });
 }
 
 } // namespace syncdb

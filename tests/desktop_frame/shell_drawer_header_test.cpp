@@ -4,6 +4,8 @@
 #include "core/styles/theme_manager.h"
 #include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
+#include "views/shell/crumb_trail.h"
+#include "views/shell/sync_status_pill.h"
 #include "views/terminal/terminal_operator_chip.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/redirect_to_dashboard_screen.h"
@@ -245,6 +247,81 @@ TEST_F(HeaderTest, TheCrumbNamesTheWayTakenAndEachPartOpensItsPage)
     root->setParent(stack->widget(0));
     EXPECT_EQ(root->findChild<Header *>()->breadcrumbText().toStdString(), ("Home / " + section).toStdString());
     DesktopPageScaffold::desktopForTests() = std::nullopt;
+}
+
+// The crumb of an employee's account statement, with a long name, fits beside the bar's controls at
+// both desktop sizes and in each language: it keeps "Home" and its last part (cut in its middle when
+// it must be), drops the parts between when there is no room for them, shows each part it keeps in
+// full or with an ellipsis, and never runs under the sync pill or the buttons after it.
+TEST_F(HeaderTest, ALongCrumbKeepsItsFirstAndLastPartsAndNeverRunsUnderTheControls)
+{
+    const QString name = QStringLiteral("Abdulrahman Mohammed Abdullah Saleh Al-Qahtani Al-Shammari Al-Harbi Al-Otaibi "
+                                        "Al-Dosari Al-Zahrani Al-Ghamdi Al-Maliki Al-Mutairi End");
+    const struct {
+        int width, height;
+    } sizes[] = {{1200, 720}, {1600, 1000}};
+    for (AppLanguage language : {AppLanguage::Arabic, AppLanguage::English, AppLanguage::Turkish}) {
+        activeLanguageObs().set(language);
+        qApp->setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        for (const auto &size : sizes) {
+            SCOPED_TRACE(QString("%1 at %2").arg(int(language)).arg(size.width).toStdString());
+            window.resize(size.width, size.height);
+            registry->get<DrawerScreenController>().setIndex(4);
+            AppNavigator::push("/home", new QWidget);
+            auto *report = new QWidget;
+            new Header(true, tx(u"تقرير الموظفين العام", u"General Employees Report", u"Genel Çalışanlar Raporu"), std::nullopt,
+                       false, std::nullopt, false, false, report);
+            AppNavigator::push("/general_employee_report_screen", report);
+            auto *page = new QWidget;
+            auto *column = new QVBoxLayout(page);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto *header = new Header(true, tx(u"كشف حساب موظف", u"Employee Account Statement", u"Çalışan Hesap Ekstresi"), name,
+                                      false, std::nullopt, false, false, page);
+            column->addWidget(header);
+            column->addStretch(1);
+            AppNavigator::push("/employee_account_statement", page);
+            QCoreApplication::processEvents();
+
+            auto *crumbs = header->findChild<CrumbTrail *>();
+            ASSERT_NE(crumbs, nullptr);
+            const QRect trail(crumbs->mapTo(header, QPoint(0, 0)), crumbs->size());
+            for (const char *control : {"header_bell", "header_language", "header_pharmacy_switcher_slot", "header_assistant_slot"}) {
+                QWidget *w = header->findChild<QWidget *>(control);
+                ASSERT_NE(w, nullptr) << control;
+                EXPECT_FALSE(trail.intersects(QRect(w->mapTo(header, QPoint(0, 0)), w->size()))) << control;
+            }
+            QWidget *pill = header->findChild<SyncStatusPill *>();
+            ASSERT_NE(pill, nullptr);
+            EXPECT_FALSE(trail.intersects(QRect(pill->mapTo(header, QPoint(0, 0)), pill->size())));
+            EXPECT_GE(pill->width(), pill->sizeHint().width());
+
+            const QList<QPushButton *> &parts = crumbs->parts();
+            ASSERT_GE(parts.size(), 3);
+            // Each part shown stands inside the trail and is as wide as what it shows.
+            for (QPushButton *part : parts) {
+                if (part->isHidden())
+                    continue;
+                EXPECT_TRUE(crumbs->rect().contains(part->geometry())) << CrumbTrail::wholeText(part).toStdString();
+                EXPECT_GE(part->width(), part->fontMetrics().horizontalAdvance(CrumbTrail::shownText(part)))
+                    << CrumbTrail::shownText(part).toStdString();
+            }
+            EXPECT_EQ(CrumbTrail::shownText(parts.first()), tx(u"الرئيسية", u"Home", u"Ana Sayfa") + " / ");
+            const QString last = CrumbTrail::shownText(parts.last());
+            EXPECT_TRUE(last.startsWith("/ " + name.left(4))) << last.toStdString();
+            EXPECT_TRUE(last.endsWith(QStringLiteral("End"))) << last.toStdString();
+            // Too long for either size: the parts between went, with "…" in their place, or the last was cut.
+            QWidget *gap = crumbs->findChild<QWidget *>("header_crumb_gap");
+            const bool dropped = std::any_of(parts.begin() + 1, parts.end() - 1, [](QPushButton *p) { return p->isHidden(); });
+            EXPECT_EQ(dropped, gap && !gap->isHidden());
+            EXPECT_TRUE(dropped || last.contains(QChar(0x2026))) << last.toStdString();
+            // The crumb read as a whole still names the whole way.
+            EXPECT_TRUE(header->breadcrumbText().endsWith("/ " + name));
+            while (stack->count() > 0)
+                delete stack->widget(0);
+        }
+    }
+    activeLanguageObs().set(AppLanguage::English);
+    qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(HeaderTest, BreadcrumbAndSectionOutsideTheShell)

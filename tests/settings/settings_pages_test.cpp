@@ -33,6 +33,8 @@
 #include "views/settings/screens/pharmacy_profile_screen.h"
 #include "views/settings/screens/privacy_policy_screen.h"
 #include "views/settings/screens/report_screen.h"
+#include "views/settings/screens/settings_screen.h"
+#include "core/helper/image_helper.h"
 #include "views/settings/screens/send_staff_notification_screen.h"
 #include "views/settings/screens/support_chat_screen.h"
 #include "views/settings/screens/support_screen.h"
@@ -311,6 +313,39 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     EXPECT_EQ(page->addressController()->field()->text(), QStringLiteral("7 Harbour Road"));
     EXPECT_TRUE(shows(page, "pharmacy_band_logo"));
     EXPECT_FALSE(shows(page, "settings_logo"));
+}
+
+// The logo beside the settings header is one: the pharmacy's where it has one, the application's mark
+// only where it has none, on the settings screen before and after the pharmacy data page is opened
+// over it (as the setup list's "Open" does) and on that page itself.
+TEST_F(PagesTest, TheSettingsBandShowsOneLogoBeforeAndAfterThePharmacyDataIsOpened)
+{
+    signInDemoManagerAndSync();
+    const QString org = demoOrganizationId;
+    const auto shown = [](QWidget *page) -> QString {
+        if (auto *picture = page->findChild<NetworkPicture *>("pharmacy_band_logo_picture"); picture && picture->isVisibleTo(page))
+            return picture->reference();
+        QWidget *mark = page->findChild<QWidget *>("settings_logo");
+        return mark && mark->isVisibleTo(page) ? QStringLiteral("K") : QString();
+    };
+    const struct {
+        const char *logo;
+        const char *shows;
+    } cases[] = {{"https://old.test/logo.png", "https://old.test/logo.png"}, {"null", "K"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.logo);
+        const QString logo = QString::fromLatin1(c.logo);
+        LocalDbQueries::exec(QStringLiteral("UPDATE organizations SET logo = ? WHERE id = ?"),
+                             {logo == QLatin1String("null") ? QVariant() : QVariant(logo), org});
+        editRole([logo](Json &role) { role["organization"]["logo"] = logo.toStdString(); });
+        auto *settings = show(new SettingsScreen(), "/setting_Screen");
+        EXPECT_EQ(shown(settings), QString::fromLatin1(c.shows));
+        PharmacyProfileScreen *page = openProfile();
+        EXPECT_EQ(shown(page), QString::fromLatin1(c.shows));
+        AppNavigator::pop();
+        EXPECT_EQ(shown(settings), QString::fromLatin1(c.shows));
+        AppNavigator::pop();
+    }
 }
 
 TEST_F(PagesTest, JoinCodeIsTypedNormalisedGeneratedOrRefused)

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 using namespace standin_test;
@@ -41,6 +42,26 @@ public:
     QStringList ops;
 };
 
+// The server accepts each uploaded change as it arrives: it writes the row on its side.
+class AcceptingConnector : public TestConnector {
+public:
+    QCoro::Task<void> uploadData(syncdb::Database &db) override
+    {
+        auto next = co_await db.getNextCrudTransaction();
+        if (!next)
+            co_return;
+        for (const auto &e : next->crud) {
+            Json row = server->row(e.table.toStdString(), e.id.toStdString());
+            for (auto it = e.opData->begin(); it != e.opData->end(); ++it)
+                row[it.key()] = it.value();
+            server->injectRow(e.table.toStdString(), row);
+        }
+        ++uploaded;
+        co_await next->complete();
+    }
+    standin::Server *server = nullptr;
+};
+
 class SyncClientTest : public StandinTest {
 protected:
     void SetUp() override
@@ -59,6 +80,17 @@ protected:
         StandinTest::TearDown();
     }
     qint64 count(const char *sql) { return awaitTask(db.get(sql)).value("n").toLongLong(); }
+    // Connected through a connector whose uploads the stand-in takes in, once the first sync is done.
+    std::shared_ptr<AcceptingConnector> connectAccepting()
+    {
+        auto accepting = std::make_shared<AcceptingConnector>();
+        accepting->endpoint = connector->endpoint;
+        accepting->token = connector->token;
+        accepting->server = server.get();
+        awaitTask(client.connect(accepting, params));
+        [this] { ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000); }();
+        return accepting;
+    }
 
     syncdb::Database db;
     syncdb::SyncClient client{&db};
@@ -183,34 +215,10 @@ TEST_F(SyncClientTest, PharmacySwitchDropsTheOldPharmacysRowsAndKeepsTheCatalogu
     EXPECT_EQ(count("SELECT count(*) AS n FROM ps_crud"), 0);
 }
 
-// The server accepts each uploaded change as it arrives: it writes the row on its side.
-class AcceptingConnector : public TestConnector {
-public:
-    QCoro::Task<void> uploadData(syncdb::Database &db) override
-    {
-        auto next = co_await db.getNextCrudTransaction();
-        if (!next)
-            co_return;
-        for (const auto &e : next->crud) {
-            Json row = server->row(e.table.toStdString(), e.id.toStdString());
-            for (auto it = e.opData->begin(); it != e.opData->end(); ++it)
-                row[it.key()] = it.value();
-            server->injectRow(e.table.toStdString(), row);
-        }
-        ++uploaded;
-        co_await next->complete();
-    }
-    standin::Server *server = nullptr;
-};
-
 TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotCovered)
 {
-    auto accepting = std::make_shared<AcceptingConnector>();
-    accepting->endpoint = connector->endpoint;
-    accepting->token = connector->token;
-    accepting->server = server.get();
-    awaitTask(client.connect(accepting, params));
-    ASSERT_EVENTUALLY_WITHIN(db.status().hasSynced.value_or(false) && !db.status().downloading, 15000);
+    auto accepting = connectAccepting();
+    ASSERT_FALSE(HasFatalFailure());
 
     QStringList names;
     const QVariantList org{QString::fromUtf8(kOrgA)};
@@ -237,6 +245,30 @@ TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotC
     for (int i = renamedAt; i < names.size(); ++i)
         EXPECT_EQ(names[i], "Renamed") << names.join(", ").toStdString();
     EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), server->headOpId());
+}
+
+// The rows a local save brings back are told as a download of a known size from its start: no status
+// says "downloading" without its progress, which a reader of the status takes for a download of
+// unknown size (the sync banner then shows across the top of the window and pushes it down).
+TEST_F(SyncClientTest, TheRowsASaveBringsBackAreADownloadOfKnownSizeFromItsStart)
+{
+    auto accepting = connectAccepting();
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<syncdb::SyncStatus> seen;
+    QObject context;
+    QObject::connect(&db, &syncdb::Database::statusChanged, &context,
+                     [&seen](const syncdb::SyncStatus &s) { seen.push_back(s); });
+    const QVariantList args{QString::fromUtf8(kOrgA)};
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", args));
+    ASSERT_EVENTUALLY_WITHIN(accepting->uploaded == 1 && count("SELECT count(*) AS n FROM ps_crud") == 0, 10000);
+    ASSERT_EVENTUALLY_WITHIN(std::any_of(seen.begin(), seen.end(), [](const syncdb::SyncStatus &s) { return s.downloading; }) &&
+                                 !db.status().downloading,
+                             10000);
+    for (const syncdb::SyncStatus &s : seen)
+        if (s.downloading) {
+            ASSERT_TRUE(s.downloadProgress.has_value());
+            EXPECT_LE(s.downloadProgress->totalOperations, 10);
+        }
 }
 
 TEST_F(SyncClientTest, ShortLivedTokenIsFetchedAheadWhileTheStreamStays)

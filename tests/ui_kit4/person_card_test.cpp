@@ -5,6 +5,8 @@
 #include "core/widgets/person_card.h"
 #include "core/widgets/app_sheet.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -238,6 +240,54 @@ TEST_F(DetailsWindow, EmptyRowsTakeNoSpaceAndNoActionsMeansNoDivider)
     QTest::qWait(20);
     EXPECT_EQ(card->height(), card->heightForWidth(card->width()));
     EXPECT_FALSE(sheet()->findChild<QScrollArea *>("person_details_scroll")->verticalScrollBar()->isVisible());
+}
+
+// An e-mail (left-to-right text) stands beside its icon on the row's leading side in both
+// directions: in a right-to-left row it is not pushed to the far left end.
+TEST_F(DetailsWindow, AValueStandsBesideItsIconOnTheLeadingSideInBothDirections)
+{
+    for (Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        qApp->setLayoutDirection(direction);
+        window.setLayoutDirection(direction);
+        window.resize(1280, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QList<QVariantMap> details{
+            {{"icon", "sms"}, {"label", QString::fromUtf8("الايميل")}, {"value", "manager@demo.kavelo.test"}},
+            {{"icon", "call"}, {"label", QString::fromUtf8("رقم جوال 1")}, {"value", "0599123456"}},
+        };
+        PersonDetailsBottomSheet::show({}, &window, details, QStringLiteral("layla"));
+        ASSERT_TRUE(sheet());
+        QCoreApplication::processEvents();
+        for (const char *rowName : {"person_details_row_0", "person_details_row_1"}) {
+            QWidget *row = sheet()->findChild<QWidget *>(rowName);
+            ASSERT_TRUE(row) << rowName;
+            auto *icon = row->findChild<QLabel *>("person_details_icon");
+            auto *value = row->findChild<QLabel *>("person_details_value");
+            // Where the value's letters are drawn, from the label's own picture.
+            const QImage picture = value->grab().toImage();
+            int first = picture.width(), last = -1;
+            for (int x = 0; x < picture.width(); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (qGray(picture.pixel(x, y)) < 128) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            ASSERT_GE(last, 0) << rowName;
+            const int dpr = int(picture.devicePixelRatio());
+            const QRect iconBox(icon->mapTo(row, QPoint(0, 0)), icon->size());
+            const int valueLeft = value->mapTo(row, QPoint(0, 0)).x();
+            const int gap = direction == Qt::RightToLeft ? iconBox.left() - (valueLeft + last / dpr)
+                                                         : valueLeft + first / dpr - iconBox.right();
+            EXPECT_LE(gap, 24) << rowName;
+            EXPECT_GE(gap, 0) << rowName;
+        }
+        ModalLayer::close(sheet());
+        ASSERT_EVENTUALLY(!window.findChild<SheetCard *>());
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(DetailsWindow, DesktopDialogIsLimitedTo600By700AndTheCloseButtonCloses)

@@ -11,6 +11,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/clamped_label.h"
+#include "core/widgets/leading_side.h"
 #include "core/widgets/tinted_label.h"
 
 #include <QFrame>
@@ -374,6 +375,8 @@ PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantM
         texts->addWidget(textLabel(detail.value(QStringLiteral("label")).toString(), TextStyle{muted, 11, 500}, "person_details_label", line));
         auto *valueLabel = textLabel(value, TextStyle{ColorsManager::blackLight900(), 14, 500}, "person_details_value", line);
         valueLabel->setWordWrap(true);
+        // Beside its icon whatever the value's own direction (an e-mail in an Arabic row).
+        keepOnLeadingSide(valueLabel);
         texts->addWidget(valueLabel);
         h->addLayout(texts, 1);
         column->addWidget(line);

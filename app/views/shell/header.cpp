@@ -20,6 +20,7 @@
 #include "views/shell/shell_session.h"
 #include "core/utils/responsive.h"
 #include "core/utils/width_class_watch.h"
+#include "views/shell/crumb_trail.h"
 #include "views/shell/org_active_gate.h"
 #include "views/shell/page_drawer.h"
 #include "views/shell/quick_pharmacy_switcher.h"
@@ -137,10 +138,7 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     nav_->setAutoRaise(true);
     row_->addWidget(nav_);
     row_->addSpacing(8);
-    title_ = new QWidget(this);
-    titleRow_ = new QHBoxLayout(title_);
-    titleRow_->setContentsMargins(0, 0, 0, 0);
-    titleRow_->setSpacing(4);
+    title_ = new CrumbTrail(this);
     row_->addWidget(title_);
     row_->addStretch(1);
     chipSlot_ = new QWidget(this);
@@ -150,7 +148,8 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     chipRow->addWidget(new TerminalOperatorChip(chipSlot_)); // shows itself only in terminal mode
     row_->addWidget(chipSlot_);
     auto *pill = new SyncStatusPill(this);
-    pill->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The pill keeps its width; a long crumb gives way to it.
+    pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row_->addWidget(pill);
     bell_ = circled(this, QStringLiteral("header_bell"), QStringLiteral("bell_notification"), QStringLiteral("🔔"));
     bellBadge_ = new QLabel(bell_);
@@ -278,9 +277,8 @@ QString Header::pageNameOf(const QWidget *page)
 QString Header::breadcrumbText() const
 {
     QStringList parts;
-    for (int i = 0; i < titleRow_->count(); ++i)
-        if (auto *b = qobject_cast<QPushButton *>(titleRow_->itemAt(i)->widget()))
-            parts << QString(b->text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    for (const QPushButton *b : title_->parts())
+        parts << CrumbTrail::wholeText(b);
     return parts.join(QString());
 }
 
@@ -393,16 +391,13 @@ void Header::rebuild()
     }
 
     // Title area.
-    while (QLayoutItem *item = titleRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    title_->clear();
     title_->setVisible(desktop);
     const QColor primary = palette().color(QPalette::Highlight);
     const QColor grey = QColor::fromRgba(0xFF8E8E93);
     if (!breadcrumb_) {
         auto *plain = crumb(title_, QStringLiteral("header_section"), section_, primary, false);
-        titleRow_->addWidget(plain);
+        title_->addPart(plain);
         return;
     }
     auto *home = crumb(title_, QStringLiteral("header_crumb_home"), tx(u"الرئيسية", u"Home", u"Ana Sayfa") + QStringLiteral(" / "),
@@ -412,14 +407,14 @@ void Header::rebuild()
             goHome();
         Registry::instance().get<DrawerScreenController>().setIndex(0);
     });
-    titleRow_->addWidget(home);
+    title_->addPart(home);
     // The way taken: the section, the pages this one was opened over, then this page's own name. Each
     // part before the last opens its page again; the last is the page shown.
     const int at = settings_ ? -1 : stackIndexOf(this);
     auto *section = crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, at > 0);
     if (at > 0)
         connect(section, &QPushButton::clicked, this, [] { popTo(0); });
-    titleRow_->addWidget(section);
+    title_->addPart(section);
     QStringList own;
     if (pageTitle_)
         own << *pageTitle_;
@@ -439,7 +434,7 @@ void Header::rebuild()
             continue;
         auto *way = crumb(title_, QStringLiteral("header_crumb_way"), QStringLiteral("/ ") + name, primary, true);
         connect(way, &QPushButton::clicked, this, [i] { popTo(i); });
-        titleRow_->addWidget(way);
+        title_->addPart(way);
         last = name;
     }
     if (pageTitle_ && !pageTitle_->isEmpty() && *pageTitle_ != last) {
@@ -456,10 +451,10 @@ void Header::rebuild()
                 else
                     AppNavigator::pop();
             });
-        titleRow_->addWidget(page);
+        title_->addPart(page);
     }
     if (subPageTitle_)
-        titleRow_->addWidget(crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, false));
+        title_->addPart(crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, false));
 }
 
 QWidget *framedUnderHeader(QWidget *screen)

@@ -14,6 +14,7 @@
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
+class CrumbTrail;
 class DrawerScreenController;
 class QuickPharmacySwitcher;
 
@@ -84,8 +85,7 @@ private:
     QString navKind_;
     QHBoxLayout *row_ = nullptr;
     QToolButton *nav_ = nullptr;
-    QWidget *title_ = nullptr;
-    QHBoxLayout *titleRow_ = nullptr;
+    CrumbTrail *title_ = nullptr;
     QWidget *chipSlot_ = nullptr;
     QWidget *switcherSlot_ = nullptr;
     QToolButton *bell_ = nullptr;

@@ -202,8 +202,7 @@ bool PharmacyProfileScreen::_canEditPharmacy()
 
 QString PharmacyProfileScreen::_currentPharmacyLogoUrl() const
 {
-    const std::optional<Roles> role = currentRole();
-    const QString fromRole = role && role->organization ? _cleanLogoUrl(role->organization->logo.value_or(QString())) : QString();
+    const QString fromRole = _cleanLogoUrl(currentPharmacyLogoUrl());
     return fromRole.isEmpty() ? logoUrl_ : fromRole;
 }
 
@@ -281,17 +280,7 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
     startDetached(_loadPharmacyData(), this);
 }
 
-QWidget *PharmacyProfileScreen::bandLogo() const
-{
-    if (bandLogoUrl_.isEmpty())
-        return nullptr;
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("pharmacy_band_logo"));
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(roundPicture(bandLogoUrl_, 90, {}, "pharmacy_band_logo_picture", box), 0, Qt::AlignCenter);
-    return box;
-}
+QWidget *PharmacyProfileScreen::bandLogo() const { return settingsBandLogo(bandLogoUrl_); }
 
 void PharmacyProfileScreen::render()
 {

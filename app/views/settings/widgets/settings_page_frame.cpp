@@ -1,5 +1,7 @@
 #include "views/settings/widgets/settings_page_frame.h"
 
+#include "bindings/registry.h"
+#include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/localization/follow_language.h"
 #include "core/routers/app_navigator.h"
@@ -7,6 +9,7 @@
 #include "core/utils/responsive.h"
 #include "core/utils/width_class_watch.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "services/auth/auth_service.h"
 #include "views/ads/screens/desktop_shell.h"
 #include "views/ads/screens/drawer_items.h"
 #include "views/settings/widgets/desktop_container_style.h"
@@ -49,20 +52,49 @@ QWidget *settingsMenu(bool bottomActions, bool hosted, QWidget *parent)
     return drawer;
 }
 
+QString currentPharmacyLogoUrl()
+{
+    if (!Registry::hasInstance() || !Registry::instance().isRegistered<AuthService>())
+        return {};
+    const std::optional<Roles> role = Registry::instance().get<AuthService>().getCurrentRole();
+    const QString logo = role && role->organization ? role->organization->logo.value_or(QString()).trimmed() : QString();
+    return logo.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0 ? QString() : logo;
+}
+
+QWidget *settingsBandLogo(const QString &pharmacyLogoUrl, QWidget *parent)
+{
+    if (pharmacyLogoUrl.isEmpty()) {
+        auto *appLogo = new QLabel(parent);
+        appLogo->setObjectName(QStringLiteral("settings_logo"));
+        appLogo->setPixmap(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))
+                               .scaled(300, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        appLogo->setAlignment(Qt::AlignCenter);
+        return appLogo;
+    }
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("pharmacy_band_logo"));
+    auto *line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    NetworkPicture::Look look;
+    look.circle = true;
+    look.mode = Qt::KeepAspectRatio;
+    look.loadingTint = QColor::fromRgba(0xFFE5E7EB);
+    // The picture comes through the shared loader: loaded once, then from its caches.
+    auto *picture = new NetworkPicture(pharmacyLogoUrl, look, box);
+    picture->setObjectName(QStringLiteral("pharmacy_band_logo_picture"));
+    picture->setFixedSize(90, 90);
+    line->addWidget(picture, 0, Qt::AlignCenter);
+    return box;
+}
+
 QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent, QWidget *logo)
 {
     auto *band = new QWidget(parent);
     band->setObjectName(QStringLiteral("settings_top_band"));
     auto *row = new QHBoxLayout(band);
     row->setContentsMargins(0, 0, 0, 0);
-    if (!logo) {
-        auto *appLogo = new QLabel(band);
-        appLogo->setObjectName(QStringLiteral("settings_logo"));
-        appLogo->setPixmap(QPixmap(QStringLiteral(":/assets/images/kavelo_logo.png"))
-                               .scaled(300, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        appLogo->setAlignment(Qt::AlignCenter);
-        logo = appLogo;
-    }
+    if (!logo)
+        logo = settingsBandLogo(currentPharmacyLogoUrl());
     logo->setParent(band);
     row->addWidget(logo, 3);
     row->addWidget(new Header(true, pageTitle, std::nullopt, true,

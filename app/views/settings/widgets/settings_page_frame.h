@@ -92,7 +92,11 @@ inline WidthForms &settingsForms(QWidget *owner) { return WidthForms::of(owner, 
 // The desktop settings menu: the settings drawer over drawerSettingsList, with the bottom actions
 // at its foot when asked.
 QWidget *settingsMenu(bool bottomActions, bool hosted, QWidget *parent);
-// The logo (or the given start of the band) and the settings header, 3 : 10.
+// The logo of the signed-in role's pharmacy, or empty when it has none.
+QString currentPharmacyLogoUrl();
+// The start of the desktop top band: the pharmacy's logo where it has one, else the application's mark.
+QWidget *settingsBandLogo(const QString &pharmacyLogoUrl, QWidget *parent = nullptr);
+// The logo (or the given start of the band; none: the current pharmacy's) and the settings header, 3 : 10.
 QWidget *settingsTopBand(const QString &pageTitle, QWidget *parent, QWidget *logo = nullptr);
 
 // A snack bar over the page, started without waiting for it.
