@@ -11,7 +11,6 @@
 #include "views/financial_department/screens/general_log/ledger_movement_detail.h"
 #include "views/reports/widgets/report_export_busy.h"
 #include "views/reports/widgets/report_export_menu_button.h"
-#include "core/widgets/pos_compact_table.h"
 
 #include <QCoroTimer>
 #include <QListView>
@@ -72,21 +71,12 @@ TEST_F(GeneralLogQueriesTest, RunningBalanceCountsRowsBeforeTheRangeAndBreaksTie
     EXPECT_MONEY(totals.inSum, 70);
     EXPECT_MONEY(totals.outSum, 30);
 
-    // Without a wallet the balance runs over every wallet; every bank with a movement in the range gets a chip.
+    // Without a wallet there are no balances; every bank with a movement in the range gets a chip.
     exec("INSERT INTO banks (id, title, created_at, updated_at) VALUES ('bank-1', 'Arab Bank', '', '')");
     const syncdb::Rows all = awaitTask(GeneralLogQueries::list({"org-1", W::all, {}, at(2025, 3, 1), at(2025, 4, 1)}));
-    QStringList allIds;
-    QList<double> allAfter;
-    for (const auto &r : all) {
-        allIds << r.value("id").toString();
-        allAfter << r.value("balance_after").toDouble();
-    }
-    EXPECT_EQ(allIds, (QStringList{"e-odd", "g-bank", "d-tie", "c-tie"}));
-    ASSERT_EQ(allAfter.size(), 4);
-    EXPECT_MONEY(allAfter[0], 1017); // 1000 − 100 + 50 + 20 − 30 + 77: the bank's row counts too
-    EXPECT_MONEY(allAfter[1], 1047);
-    EXPECT_MONEY(allAfter[2], 970);
-    EXPECT_MONEY(allAfter[3], 950);
+    EXPECT_EQ(all.size(), 4);
+    for (const auto &r : all)
+        EXPECT_TRUE(r.value("balance_after").isNull());
     const auto banks = awaitTask(GeneralLogQueries::bankOptions({"org-1", W::all, {}, at(2025, 3, 1), at(2025, 4, 1)}));
     ASSERT_EQ(banks.size(), 1);
     EXPECT_EQ(banks[0].bankTitle, "Arab Bank");
@@ -194,7 +184,7 @@ TEST_F(GeneralLogScreenTest, LoadsTheMonthWithTotalsTilesAndWalletChips)
     ASSERT_NE(tiles, nullptr);
     const QModelIndex tiny = tiles->model()->index(0, 0);
     EXPECT_EQ(tiny.data(Qt::UserRole + 4).toString(), "0.00"); // 0.004: no sign
-    EXPECT_TRUE(tiny.data(Qt::UserRole + 3).toString().contains("460")); // the balance of every wallet
+    EXPECT_TRUE(tiny.data(Qt::UserRole + 3).toString().isEmpty()); // no balances for all wallets
     EXPECT_NE(window.findChild<QPushButton *>("generalLogWalletBank_bank-1"), nullptr);
     // The employee without the export right gets no menu.
     EXPECT_EQ(window.findChild<QWidget *>("reportExportMenuButton"), nullptr);
@@ -212,28 +202,6 @@ TEST_F(GeneralLogScreenTest, LoadsTheMonthWithTotalsTilesAndWalletChips)
     EXPECT_EQ(table[0][5].value("value").toString(), table[0][5].value("label").toString());
     EXPECT_EQ(table[2][4].value("value").toString(), QString(QChar(0x2212)) + "120.00 ₪");
     EXPECT_EQ(table[2][5].value("value").toString(), "380.00 ₪");
-}
-
-// The desktop table of every wallet shows the balance after each row, not "-": it runs from what the
-// wallets held before the first row shown (a movement before the month counts, unlisted).
-TEST_F(GeneralLogScreenTest, TheBalanceColumnRunsOverEveryWalletFromTheBalanceBeforeTheFirstShownRow)
-{
-    entry("l0", "bank", "in", 1000, "2025-02-20T09:00:00.000", "bank-1");
-    window.resize(1280, 720);
-    auto *screen = openLog();
-    ASSERT_EQ(screen->entries().size(), 4);
-    auto *table = window.findChild<POSCompactTable *>("generalLogTable");
-    ASSERT_NE(table, nullptr);
-    QAbstractItemModel *model = table->model();
-    int column = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal).toString() == tx(u"الرصيد", u"Balance", u"Bakiye"))
-            column = c;
-    ASSERT_GE(column, 0);
-    QStringList balances;
-    for (int r = 0; r < model->rowCount(); ++r)
-        balances << model->index(r, column).data().toString();
-    EXPECT_EQ(balances, (QStringList{"1460.00 ₪", "1460.00 ₪", "1380.00 ₪", "1500.00 ₪"}));
 }
 
 TEST_F(GeneralLogScreenTest, OnlyTheLatestLoadIsApplied)

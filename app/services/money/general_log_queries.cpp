@@ -69,13 +69,20 @@ QCoro::Task<syncdb::Rows> GeneralLogQueries::list(Filter filter)
     QString sql = kColumns;
     sql += walletWhere(filter, params);
     sql += dateWhere(filter, params);
-    sql += QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC, le.id DESC");
+    const bool byWallet = filter.wallet != Wallet::all;
+    sql += byWallet ? QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC, le.id DESC")
+                    : QStringLiteral(" ORDER BY le.occurred_at DESC, le.created_at DESC");
     sql += QStringLiteral(" LIMIT %1").arg(kListLimit);
     syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, sql, params);
-    // SQLite 3.15 has no window sums: the signed sum of the wallet (of every wallet without a filter)
-    // up to the period's end, then a walk down the listed rows. The sum is the whole sum (read from
-    // the covering wallet-sums index) less the rows from the period's end on (read through the time
-    // index; few for recent periods). Rows without a time stay in: they sort first.
+    if (!byWallet) {
+        for (QVariantMap &row : rows)
+            row.insert(QStringLiteral("balance_after"), QVariant());
+        co_return rows;
+    }
+    // SQLite 3.15 has no window sums: the wallet's signed sum up to the period's end, then a walk down
+    // the listed rows. The sum is the wallet's whole sum (read from the covering wallet-sums index)
+    // less the rows from the period's end on (read through the time index; few for recent periods).
+    // Rows without a time stay in: they sort first.
     const QString signedSum = QStringLiteral(
         "SELECT COALESCE(SUM(CASE WHEN le.direction = 'in' THEN le.amount ELSE -le.amount END), 0) AS s "
         "FROM ledger_entries le WHERE le.organization_id = ? AND le.deleted_at IS NULL");

@@ -34,9 +34,9 @@ public:
     };
 
     // The newest rows of the filter (at most kListLimit), newest first by occurred_at, created_at and
-    // id. Every row carries "balance_after": the signed sum of the wallet's rows (of every wallet's,
-    // without a wallet filter) up to and including it, over the whole history (rows before the period
-    // or beyond the listed ones move it too; rows without a time sort first).
+    // id. With a wallet filter every row carries "balance_after": the signed sum of the wallet's rows
+    // up to and including it, over the wallet's whole history (rows before the period move it too;
+    // rows without a time sort first). Without one, "balance_after" is null.
     static QCoro::Task<syncdb::Rows> list(Filter filter);
     static QCoro::Task<Totals> totals(Filter filter);
     static QCoro::Task<QList<BankOption>> bankOptions(Filter filter);
