@@ -1,6 +1,7 @@
 // The general log: its queries and running balance, the screen's filters and loads, the export texts
 // and the movement detail with its source documents.
 
+#include "support/language_switch.h"
 #include "cashbox_screens_fixture.h"
 
 #include "core/routers/navigation_routes.h"
@@ -100,6 +101,24 @@ TEST_F(GeneralLogQueriesTest, ListStopsAtTheNewestFiveThousandWhileTotalsCoverAl
     EXPECT_MONEY(rows.first().value("balance_after").toDouble(), 5003);
     EXPECT_MONEY(rows.last().value("balance_after").toDouble(), 4);
     EXPECT_MONEY(awaitTask(GeneralLogQueries::totals(cashFilter())).inSum, 5003);
+}
+
+TEST(GeneralLogRanges, ARowWithoutABalanceSaysWhereItsWalletsBalanceIsShown)
+{
+    LanguageSwitches languages;
+    switchLanguage("en");
+    _LogEntry all;
+    all.direction = "in";
+    all.amount = 5;
+    const TableRow without = _ledgerRowCells(all);
+    EXPECT_EQ(without.last().value("value").toString(), "-");
+    EXPECT_EQ(without.last().value("tooltip").toString(),
+              "A balance belongs to one wallet: choose the cash box or a bank to see the balance after each movement");
+    _LogEntry cash = all;
+    cash.balanceAfter = 12.5;
+    const TableRow with = _ledgerRowCells(cash);
+    EXPECT_EQ(with.last().value("value").toString(), "12.50 ₪");
+    EXPECT_FALSE(with.last().contains("tooltip"));
 }
 
 TEST(GeneralLogRanges, PresetBounds)

@@ -323,6 +323,35 @@ protected:
     }
 };
 
+TEST_F(SlowMovingScreenTest, TheChartArrowsPointOutwardsInEitherDirection)
+{
+    awaitTask(controller.load());
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        QGuiApplication::setLayoutDirection(direction);
+        auto *screen = show(new SlowMovingItemsReportScreen(&controller));
+        turns();
+        auto *previous = screen->findChild<QToolButton *>(QStringLiteral("stagnant-chart-previous"));
+        auto *next = screen->findChild<QToolButton *>(QStringLiteral("stagnant-chart-next"));
+        ASSERT_TRUE(previous && next);
+        const int previousX = previous->mapTo(screen, QPoint(0, 0)).x();
+        const int nextX = next->mapTo(screen, QPoint(0, 0)).x();
+        // The left arrow stands on the left and points left; the right one the other way.
+        if (direction == Qt::LeftToRight) {
+            EXPECT_LT(previousX, nextX);
+            EXPECT_EQ(previous->text(), "←");
+            EXPECT_EQ(next->text(), "→");
+        } else {
+            EXPECT_GT(previousX, nextX);
+            EXPECT_EQ(previous->text(), "→");
+            EXPECT_EQ(next->text(), "←");
+        }
+        delete screen;
+    }
+    QGuiApplication::setLayoutDirection(before);
+}
+
 TEST_F(SlowMovingScreenTest, TheChartPagesByFiveWithItsArrowsAndTheTableHasADashRowWhenEmpty)
 {
     awaitTask(controller.load());

@@ -468,7 +468,6 @@ QWidget *SlowMovingItemsReportScreen::chart(int width)
     auto *head = new QHBoxLayout;
     head->addWidget(new QLabel(tx(u"الأصناف الأكثر ركودًا", u"Most Slow-Moving Items", u"En Yavaş Dönen Ürünler"), box), 1);
     auto *arrows = new QWidget(box);
-    arrows->setLayoutDirection(Qt::LeftToRight);
     auto *ar = new QHBoxLayout(arrows);
     ar->setContentsMargins(0, 0, 0, 0);
     QPointer<StagnantItemsReportController> ctl(controller_);
@@ -482,9 +481,13 @@ QWidget *SlowMovingItemsReportScreen::chart(int width)
         connect(b, &QToolButton::clicked, this, act);
         ar->addWidget(b);
     };
-    arrow(QStringLiteral("previous"), QStringLiteral("→"), tx(u"السابق", u"the previous", u"önceki"), c.hasPreviousChartPage(),
+    // Previous stands on the reading direction's start and points there, next on its end.
+    const bool rightToLeft = arrows->layoutDirection() == Qt::RightToLeft;
+    arrow(QStringLiteral("previous"), rightToLeft ? QStringLiteral("→") : QStringLiteral("←"),
+          tx(u"السابق", u"the previous", u"önceki"), c.hasPreviousChartPage(),
           [ctl] { if (ctl) ctl->previousChartPage(); });
-    arrow(QStringLiteral("next"), QStringLiteral("←"), tx(u"التالي", u"the next", u"sonraki"), c.hasNextChartPage(),
+    arrow(QStringLiteral("next"), rightToLeft ? QStringLiteral("←") : QStringLiteral("→"),
+          tx(u"التالي", u"the next", u"sonraki"), c.hasNextChartPage(),
           [ctl] { if (ctl) ctl->nextChartPage(); });
     head->addWidget(arrows);
     column->addLayout(head);

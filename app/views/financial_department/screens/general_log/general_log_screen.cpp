@@ -186,6 +186,25 @@ _DateRange _DateRange::custom(const QDate &start, const QDate &end)
     return {_DatePreset::custom, midnight(start), midnight(end.addDays(1))};
 }
 
+namespace {
+// A balance runs through one wallet's history: with every wallet listed together a row has none, and
+// the cell says where to find it.
+QVariantMap balanceCell(const _LogEntry &e)
+{
+    QVariantMap cell{{QStringLiteral("label"), tx(u"الرصيد", u"Balance", u"Bakiye")}};
+    if (e.balanceAfter) {
+        cell.insert(QStringLiteral("value"), QString::number(*e.balanceAfter, 'f', 2) + QStringLiteral(" ₪"));
+        return cell;
+    }
+    cell.insert(QStringLiteral("value"), QStringLiteral("-"));
+    cell.insert(QStringLiteral("tooltip"),
+                tx(u"الرصيد يخص محفظة واحدة: اختر الصندوق أو بنكًا لترى رصيد كل حركة",
+                   u"A balance belongs to one wallet: choose the cash box or a bank to see the balance after each movement",
+                   u"Bakiye tek bir cüzdana aittir: her hareketten sonraki bakiyeyi görmek için kasayı veya bir bankayı seçin"));
+    return cell;
+}
+} // namespace
+
 TableRow _ledgerRowCells(const _LogEntry &e)
 {
     auto cell = [](const QString &label, const QString &value) {
@@ -198,8 +217,7 @@ TableRow _ledgerRowCells(const _LogEntry &e)
             cell(tx(u"الوصف", u"Description", u"Açıklama"), e.description),
             cell(tx(u"المبلغ", u"Amount", u"Tutar"),
                  signFor(isIn, e.amount) + QString::number(std::fabs(e.amount), 'f', 2) + QStringLiteral(" ₪")),
-            cell(tx(u"الرصيد", u"Balance", u"Bakiye"),
-                 e.balanceAfter ? QString::number(*e.balanceAfter, 'f', 2) + QStringLiteral(" ₪") : QStringLiteral("-"))};
+            balanceCell(e)};
 }
 
 TableRows _ledgerTableData(const QList<_LogEntry> &entries)
