@@ -39,6 +39,12 @@ protected:
                  "discount, description, created_at) VALUES (uuid(), ?, ?, 'credit', ?, 0, 'Opening credit', ?)",
                  {kOrg, id, credit, kStamp});
     }
+    // Suppliers s00, s01, … with falling credits.
+    static void suppliers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    }
     SupplierWithUser first()
     {
         Result<QList<SupplierWithUser>> r = awaitTask(repository.getPage(0));
@@ -51,8 +57,7 @@ protected:
 
 TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
 {
-    for (int i = 0; i < 35; ++i)
-        supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    suppliers(35);
     SuppliersController controller(repository, service);
     QWidget window;
     showPageStackWindow(window);
@@ -170,8 +175,7 @@ TEST_F(SuppliersScreenTest, ACardBalanceFollowsAPaymentWithoutARefresh)
 
 TEST_F(SuppliersScreenTest, ANewSupplierSeenByTheCountKeepsEveryPageTheUserScrolledThrough)
 {
-    for (int i = 0; i < 40; ++i)
-        supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    suppliers(40);
     SuppliersController controller(repository, service);
     QWidget window;
     showPageStackWindow(window);
