@@ -37,6 +37,8 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -494,6 +496,33 @@ TEST_F(CustomerScreensTest, TheListAndTheDetailsFollowAPaymentWithoutARefresh)
         texts << label->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("80.00"))) << texts.join(" | ").toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("150.00")));
+}
+
+TEST_F(CustomerScreensTest, ANewCustomerSeenByTheCountKeepsEveryPageTheUserScrolledThrough)
+{
+    for (int i = 0; i < 45; ++i)
+        fullCustomer(QStringLiteral("c-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Customer %1").arg(i));
+    LogCapture log;
+    const auto counts = [] { return LogCapture::lines().filter(QStringLiteral("Customer count changed")).size(); };
+    auto *screen = new CustomerScreen(&controller(), &window);
+    window.layout()->addWidget(screen);
+    const auto grid = [this] { return window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards")); };
+    ASSERT_EVENTUALLY(counts() > 0 && !controller().isReloading() && grid() && grid()->count() == 30);
+    // Scrolled to the end: the second page joins the first.
+    auto *list = window.findChild<QAbstractScrollArea *>(QStringLiteral("customers_list"));
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_EVENTUALLY(grid() && grid()->count() == 45 && !controller().hasMore);
+    // A customer added elsewhere: the list reads again all it showed, and the new one with it.
+    const qsizetype before = counts();
+    fullCustomer(QStringLiteral("c-new"), QStringLiteral("Customer new"));
+    ASSERT_EVENTUALLY(counts() > before && !controller().isReloading() && !controller().isLoadingMore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller().customers.size(), 46);
+    ASSERT_TRUE(grid());
+    EXPECT_EQ(grid()->count(), 46);
+    EXPECT_FALSE(controller().hasMore);
 }
 
 TEST_F(CustomerScreensTest, TypeLabelsFollowTheStoredKey)

@@ -110,7 +110,7 @@ TEST_F(EmployeesControllerTest, FailedPages)
     EXPECT_FALSE(controller->isLoading);
 }
 
-TEST_F(EmployeesControllerTest, AnyChangeBringsTheListBackToItsFirstPage)
+TEST_F(EmployeesControllerTest, AnyChangeReadsAgainEveryPageReadSoFar)
 {
     people(100);
     int notifications = 0;
@@ -126,15 +126,18 @@ TEST_F(EmployeesControllerTest, AnyChangeBringsTheListBackToItsFirstPage)
     awaitTask(controller->loadMoreEmployees());
     awaitTask(controller->loadMoreEmployees());
     ASSERT_EQ(controller->employees.size(), 90);
+    const int before = counted;
     exec("UPDATE employees SET salary_amount = 1 WHERE id = 'e-050'");
-    ASSERT_EVENTUALLY(controller->employees.size() == 30);
-    EXPECT_EQ(controller->offset, 30);
+    ASSERT_EVENTUALLY(counted > before && !controller->isReloading());
+    EXPECT_EQ(controller->employees.size(), 90);
+    EXPECT_EQ(controller->offset, 90);
+    EXPECT_TRUE(controller->hasMore);
     EXPECT_GT(notifications, 0);
     controller->onClose();
     exec("UPDATE employees SET salary_amount = 2 WHERE id = 'e-050'");
     awaitTask(controller->loadMoreEmployees());
     QTest::qWait(100);
-    EXPECT_EQ(controller->employees.size(), 60); // the watch has ended
+    EXPECT_EQ(controller->employees.size(), 100); // the watch has ended
 }
 
 TEST_F(EmployeesControllerTest, AnOvertakenSearchIsDropped)

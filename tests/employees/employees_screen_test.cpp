@@ -14,11 +14,13 @@
 #include "core/widgets/paged_card_list.h"
 #include "core/widgets/person_card.h"
 #include "core/widgets/person_card_grid.h"
+#include "repositories/_shared/live_count.h"
 #include "repositories/employees/employees_repository.h"
 #include "services/auth/auth_service.h"
 #include "services/employees/employees_service.h"
 #include "support/await_task.h"
 #include "support/eventually.h"
+#include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "views/employees/screens/employees_screen.h"
 #include "views/employees/widgets/employee_attendance_section.h"
@@ -321,4 +323,33 @@ TEST_F(EmployeesScreenTest, TheNextPageStillComesWhenTheFirstPageReloadsAsTheEnd
     ASSERT_EVENTUALLY(controller().employees.size() == 45);
     ASSERT_EVENTUALLY(list->findChild<PersonCardGrid *>("employee_cards") &&
                       list->findChild<PersonCardGrid *>("employee_cards")->count() == 45);
+}
+
+TEST_F(EmployeesScreenTest, ANewEmployeeSeenByTheCountKeepsEveryPageTheUserScrolledThrough)
+{
+    for (int i = 0; i < 45; ++i)
+        staff(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')));
+    LogCapture log;
+    // The watch's first count is the list's own start and says nothing.
+    const auto counts = [] { return LogCapture::lines().filter(QStringLiteral("Employee count changed")).size(); };
+    EmployeesScreen *screen = open();
+    ASSERT_EVENTUALLY(controller().findChild<LiveCount *>() != nullptr &&screen->staffCards() && screen->staffCards()->count() == 30 && !controller().isReloading());
+    auto *list = shown<PagedCardList>("employees_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EVENTUALLY(list->verticalScrollBar()->maximum() > 0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_EVENTUALLY(screen->staffCards() && screen->staffCards()->count() == 45 && !controller().hasMore);
+    // An employee added elsewhere: the list reads again all it showed, and the new one with it, without
+    // falling back to its first page meanwhile.
+    qsizetype fewest = controller().employees.size();
+    QObject::connect(&controller(), &EmployeesController::changed, screen,
+                     [this, &fewest] { fewest = std::min(fewest, controller().employees.size()); });
+    const qsizetype before = counts();
+    staff(QStringLiteral("new"), QStringLiteral("Person new"));
+    ASSERT_EVENTUALLY(counts() > before && !controller().isReloading() && !controller().isLoadingMore);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fewest, 45);
+    EXPECT_EQ(controller().employees.size(), 46);
+    ASSERT_TRUE(screen->staffCards());
+    EXPECT_EQ(screen->staffCards()->count(), 46);
 }

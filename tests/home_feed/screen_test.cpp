@@ -1,5 +1,6 @@
 // The landing page: its content states, carousel, banner, refresh and language reloads.
 #include "home_feed_fixture.h"
+#include "controllers/drawer/drawer_screen_controller.h"
 #include "controllers/sync/db_initialization_controller.h"
 #include "core/widgets/pull_to_refresh.h"
 #include "views/ads/screens/ads_screen.h"
@@ -123,6 +124,26 @@ TEST_F(AdsScreenTest, ContentStates)
     emit controller().changed();
     ASSERT_EVENTUALLY(screen->bannerText() == "Server is down");
     EXPECT_EQ(screen->contentState(), AdsScreen::ContentState::Sections);
+}
+
+TEST_F(AdsScreenTest, ASectionChosenAsTheFeedIsBuiltStaysChosen)
+{
+    api.onGet = [] { return oneOfEach(); };
+    DrawerScreenController &drawer = registry->get<DrawerScreenController>();
+    // A choice left from before the feed opened gives way to the first entry after its first frame.
+    drawer.setIndex(4);
+    open();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawer.index(), 0);
+    AppNavigator::pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Chosen (or restored) in the turn the feed is built: the section stays.
+    open();
+    drawer.setIndex(3);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(drawer.index(), 3);
 }
 
 TEST_F(AdsScreenTest, RefreshAndLanguageReloads)

@@ -44,6 +44,12 @@ protected:
                  "discount, description, created_at) VALUES (uuid(), ?, ?, 'credit', ?, 0, 'Opening credit', ?)",
                  {kOrg, id, credit, kStamp});
     }
+    // Suppliers s00, s01, … with falling credits.
+    static void suppliers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    }
     SupplierWithUser first()
     {
         Result<QList<SupplierWithUser>> r = awaitTask(repository.getPage(0));
@@ -56,8 +62,7 @@ protected:
 
 TEST_F(SuppliersScreenTest, PagesNearTheEndAndSearchesOncePerPause)
 {
-    for (int i = 0; i < 35; ++i)
-        supplier(QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Supplier %1").arg(i), 1000 - i);
+    suppliers(35);
     SuppliersController controller(repository, service);
     QWidget window;
     showPageStackWindow(window);
@@ -171,6 +176,34 @@ TEST_F(SuppliersScreenTest, ACardBalanceFollowsAPaymentWithoutARefresh)
          {kOrg, kStamp});
     EXPECT_TRUE(eventually([&] { return grid(window)->balanceText(0) == PersonBalancePill::amountText(80, symbol); }))
         << grid(window)->balanceText(0).toStdString();
+}
+
+TEST_F(SuppliersScreenTest, ANewSupplierSeenByTheCountKeepsEveryPageTheUserScrolledThrough)
+{
+    suppliers(40);
+    SuppliersController controller(repository, service);
+    QWidget window;
+    showPageStackWindow(window);
+    window.resize(1280, 800);
+    LogCapture log;
+    const auto counts = [] { return LogCapture::lines().filter(QStringLiteral("Supplier count changed")).size(); };
+    auto *screen = new SuppliersScreen(&controller, &window);
+    window.layout()->addWidget(screen);
+    ASSERT_TRUE(eventually([&] { return counts() > 0 && !controller.reloadingFirstPage() && cards(window) == 30; }));
+    // Scrolled to the end: the second page joins the first.
+    auto *list = window.findChild<QAbstractScrollArea *>(QStringLiteral("suppliers_list"));
+    ASSERT_TRUE(list);
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(eventually([&] { return cards(window) == 40 && !controller.hasMore; }));
+    // A supplier added elsewhere: the list reads again all it showed, and the new one with it.
+    const qsizetype before = counts();
+    supplier(QStringLiteral("s-new"), QStringLiteral("Supplier new"), 5);
+    ASSERT_TRUE(eventually([&] { return counts() > before && !controller.reloadingFirstPage() && !controller.isLoadingMore; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.suppliers.size(), 41);
+    EXPECT_EQ(cards(window), 41);
+    EXPECT_FALSE(controller.hasMore);
 }
 
 TEST_F(SuppliersScreenTest, DetailRowsFollowTheirFallbacks)

@@ -1,5 +1,6 @@
 // The costed sale lines and the profit bundle of a period.
 
+#include "views/reports/widgets/profit_breakdown_sections.h"
 #include "profit_fixture.h"
 
 #include <tuple>
@@ -363,6 +364,28 @@ TEST_F(ProfitBundleTest, HeadersNameTheEmployeeByUserIdToo)
     EXPECT_EQ(data.employees.at(0).employeeKey, "e1");
     EXPECT_EQ(data.employees.at(0).employeeName, "Salma");
     EXPECT_EQ(data.invoicesOf("e1").size(), 2);
+}
+
+TEST_F(ProfitBundleTest, AnEmployeeOfTwoPharmaciesShowsOneRowOfProfitHere)
+{
+    product("P", "Panadol");
+    employee("e1", "Salma");
+    // Salma works at another pharmacy too, under an employee row whose id sorts after hers here.
+    insert("employees", {{"id", "z-elsewhere"}, {"organization_id", "org-elsewhere"}, {"user_id", "u-e1"}});
+    order("s1", "purchase", 10, "2024-03-05T10:00:00.000", {{"employee_id", "u-e1"}});
+    costedLine("s1", "P", 10, 1, 4);
+    order("s2", "purchase", 20, "2024-03-06T10:00:00.000", {{"employee_id", "e1"}});
+    costedLine("s2", "P", 20, 1, 4);
+    const ProfitBreakdownData data = awaitTask(ReportsService::getProfitBundle(kMarch1, kMarch30));
+    EmployeeProfitSection section(data, QStringLiteral("March"), 8);
+    section.resize(800, 600);
+    section.show();
+    QCoreApplication::processEvents();
+    const QList<QWidget *> rows = section.findChildren<QWidget *>(QStringLiteral("employeeRow"));
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(data.employees.size(), 1);
+    EXPECT_EQ(data.employees.at(0).employeeKey, "e1");
+    EXPECT_EQ(data.employees.at(0).invoiceCount, 2);
 }
 
 TEST_F(ProfitBundleTest, WithoutAPharmacyOrADatabase)

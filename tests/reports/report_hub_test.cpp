@@ -14,6 +14,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/cache/cache_keys.h"
 #include "core/helper/currency_helper.h"
+#include "core/localization/app_localizations.h"
 #include "core/routers/navigation_routes.h"
 #include "core/routers/route_table.h"
 #include "core/utils/detach.h"
@@ -382,6 +383,38 @@ TEST_F(ReportHubTest, EmployeePerformanceStartsWithItsChoicesAndTopCustomersHasN
     ASSERT_NE(drop, nullptr);
     drop->_showDropdown();
     EXPECT_TRUE(drop->body()->shownIndices().isEmpty());
+}
+
+TEST_F(ReportHubTest, TopCustomersCountsTheCustomersOfItsListWithTheNumbersPlural)
+{
+    struct Case {
+        AppLanguage language;
+        QString shown;
+    } cases[] = {{AppLanguage::English, "0 Customers"}, {AppLanguage::Arabic, u"0 زبون"_qs}, {AppLanguage::Turkish, u"0 Müşteri"_qs}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        activeLanguageObs().set(c.language);
+        auto *customers = open<TopSellingCustomerReportsScreen>("/topCustomersReport");
+        ASSERT_TRUE(customers);
+        QStringList texts;
+        for (QLabel *label : customers->findChild<QWidget *>("sampleKpis")->findChildren<QLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(c.shown)) << texts.join(" | ").toStdString();
+        AppNavigator::pop();
+        ASSERT_EVENTUALLY(window.findChild<SampleSalesReportScreen *>() == nullptr);
+    }
+    activeLanguageObs().set(AppLanguage::English);
+    struct Plural {
+        const char *language;
+        int count;
+        QString text;
+    } plurals[] = {{"en", 1, "1 Customer"},      {"en", 2, "2 Customers"},       {"ar", 1, u"زبون واحد"_qs},
+                   {"ar", 2, u"زبونان"_qs},       {"ar", 3, u"3 زبائن"_qs},        {"ar", 10, u"10 زبائن"_qs},
+                   {"ar", 11, u"11 زبوناً"_qs},   {"ar", 100, u"100 زبون"_qs},     {"ar", 103, u"103 زبائن"_qs},
+                   {"tr", 1, u"1 Müşteri"_qs},   {"tr", 7, u"7 Müşteri"_qs}};
+    for (const Plural &p : plurals)
+        EXPECT_EQ(lookupAppLocalizations(QString::fromLatin1(p.language))->customersCount(p.count), p.text)
+            << p.language << " " << p.count;
 }
 
 } // namespace

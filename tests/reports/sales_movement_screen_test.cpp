@@ -410,6 +410,18 @@ TEST_F(SalesMovementScreenTest, ShowsFiguresAndTheJournalAndFollowsTheOperatorsC
     EXPECT_EQ(exports.at(0).second.headers.size(), 13);
 }
 
+TEST_F(SalesMovementScreenTest, TheEmployeeChartAndThePaymentMethodsCardOfOneRowStandAtItsTop)
+{
+    open();
+    turns();
+    auto *chart = find<QWidget>("salesMovementEmployeeChart");
+    auto *methods = find<QWidget>("salesMovementPaymentMethods");
+    ASSERT_TRUE(chart && methods);
+    // Two cards of unlike heights side by side.
+    ASSERT_NE(chart->height(), methods->height());
+    EXPECT_EQ(methods->mapTo(&window, QPoint(0, 0)).y(), chart->mapTo(&window, QPoint(0, 0)).y());
+}
+
 TEST_F(SalesMovementScreenTest, PresetChipsReloadAndPeriodBShowsTheComparison)
 {
     auto *screen = open();

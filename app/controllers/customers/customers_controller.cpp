@@ -60,9 +60,9 @@ void CustomersController::startWatchingCustomers()
     try {
         countSubscription_ = repository_.watchCount(this);
         connect(countSubscription_, &LiveCount::count, this, [this](int count) {
-            qDebug().noquote() << QStringLiteral("🔄 Customer count changed: %1 — refreshing page 1").arg(count);
+            qDebug().noquote() << QStringLiteral("🔄 Customer count changed: %1 — refreshing the pages read").arg(count);
             emit balancesChanged();
-            _reloadFirstPage();
+            pages_.refreshKeepingPages(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
         });
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("CustomersController.startWatchingCustomers"));

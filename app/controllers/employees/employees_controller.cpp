@@ -105,9 +105,9 @@ void EmployeesController::startWatchingEmployees()
         connect(countSubscription_, &LiveCount::count, this, [this, first](int count) {
             if (std::exchange(*first, false))
                 return;
-            qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing page 1").arg(count);
+            qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing the pages read").arg(count);
             emit balancesChanged();
-            _reloadFirstPage();
+            pages_.refreshKeepingPages(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
         });
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("EmployeesController.startWatchingEmployees"));

@@ -2,6 +2,7 @@
 
 #include "bindings/lifecycle.h"
 #include "core/error/result.h"
+#include "core/utils/paged_list.h"
 #include "models/suppliers/supplier_model.h"
 
 #include <QCoroTask>
@@ -14,7 +15,7 @@ class SuppliersService;
 class SupplierCountWatch;
 
 // The state of the suppliers screen: the rows loaded so far, paging, search, loading flags and the
-// last error, reloaded from the first page whenever the live count of suppliers delivers.
+// last error; whenever the live count of suppliers delivers, the pages read so far are read again.
 class SuppliersController : public QObject, public Lifecycle {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     void startWatchingSuppliers();
     QCoro::Task<void> loadMoreSuppliers();
     // Whether a load of the first page is still running (a further page waits for none to run).
-    bool reloadingFirstPage() const { return firstPagesInFlight_ > 0; }
+    bool reloadingFirstPage() const { return pages_.isReloading(); }
     QCoro::Task<void> searchSuppliers(QString text);
     QCoro::Task<void> refreshSuppliers();
     QCoro::Task<bool> updateSupplier(QString supplierId, double maxBalanceLimit);
@@ -46,12 +47,11 @@ signals:
 private:
     // A search page when there is a term, else a plain page.
     QCoro::Task<Result<QList<SupplierWithUser>>> _loadPage(int from, QString query);
+    PagedList<SupplierWithUser>::Fields _fields();
+    PagedList<SupplierWithUser>::Fetch _fetch();
 
     SuppliersRepository &repository_;
     SuppliersService &service_;
     QPointer<SupplierCountWatch> countWatch_;
-    // The latest first-page load started; an older one that ends later changes nothing, and a
-    // further page started before a first-page load began is not appended.
-    quint64 generation_ = 0;
-    int firstPagesInFlight_ = 0;
+    PagedList<SupplierWithUser> pages_;
 };

@@ -84,6 +84,23 @@ ArabicPluralCategory arabicPluralCategory(int count)
 
 // Arabic
 
+namespace {
+
+// A count of a noun in Arabic: the words of one and of two, else the number and the noun in the form
+// the number's category takes (zero in the singular, as "0 يوم").
+QString arabicCounted(int count, QStringView one, QStringView two, QStringView few, QStringView many, QStringView other)
+{
+    if (count == 1)
+        return one.toString();
+    if (count == 2)
+        return two.toString();
+    const ArabicPluralCategory category = arabicPluralCategory(count);
+    const QStringView noun = category == ArabicPluralCategory::Few ? few : category == ArabicPluralCategory::Many ? many : other;
+    return n(count) + QLatin1Char(' ') + noun.toString();
+}
+
+} // namespace
+
 AppLocalizationsAr::AppLocalizationsAr() : AppLocalizations(QStringLiteral("ar"), kArabic) {}
 
 QString AppLocalizationsAr::shortagePurchaseOrderCount(int count) const
@@ -101,20 +118,7 @@ QString AppLocalizationsAr::shortagePurchaseOrderCount(int count) const
 
 QString AppLocalizationsAr::stagnantDaysCount(int count) const
 {
-    if (count == 0)
-        return u"0 يوم"_qs;
-    if (count == 1)
-        return u"يوم واحد"_qs;
-    if (count == 2)
-        return u"يومان"_qs;
-    switch (arabicPluralCategory(count)) {
-    case ArabicPluralCategory::Few:
-        return n(count) + u" أيام"_qs;
-    case ArabicPluralCategory::Many:
-        return n(count) + u" يوماً"_qs;
-    default:
-        return n(count) + u" يوم"_qs;
-    }
+    return arabicCounted(count, u"يوم واحد", u"يومان", u"أيام", u"يوماً", u"يوم");
 }
 
 QString AppLocalizationsAr::salesJournalMoreItems(int count) const
@@ -136,6 +140,11 @@ QString AppLocalizationsAr::salesJournalMoreItems(int count) const
 QString AppLocalizationsAr::shortagesItemsCount(const QVariant &value) const
 {
     return u"عدد الأصناف: "_qs + value.toString();
+}
+
+QString AppLocalizationsAr::customersCount(int count) const
+{
+    return arabicCounted(count, u"زبون واحد", u"زبونان", u"زبائن", u"زبوناً", u"زبون");
 }
 
 // English
@@ -166,6 +175,11 @@ QString AppLocalizationsEn::shortagesItemsCount(const QVariant &value) const
     return QStringLiteral("Items: ") + value.toString();
 }
 
+QString AppLocalizationsEn::customersCount(int count) const
+{
+    return n(count) + (count == 1 ? QStringLiteral(" Customer") : QStringLiteral(" Customers"));
+}
+
 // Turkish
 
 AppLocalizationsTr::AppLocalizationsTr() : AppLocalizations(QStringLiteral("tr"), kTurkish) {}
@@ -190,6 +204,8 @@ QString AppLocalizationsTr::shortagesItemsCount(const QVariant &value) const
 {
     return u"Ürün sayısı: "_qs + value.toString();
 }
+
+QString AppLocalizationsTr::customersCount(int count) const { return n(count) + u" Müşteri"_qs; }
 
 // Lookup
 

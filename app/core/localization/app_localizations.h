@@ -47,6 +47,8 @@ public:
     virtual QString stagnantDaysCount(int count) const = 0;
     virtual QString salesJournalMoreItems(int count) const = 0;
     virtual QString shortagesItemsCount(const QVariant &value) const = 0;
+    // "N customers" with the number's own plural form.
+    virtual QString customersCount(int count) const = 0;
 
     // The text source of the application's localisation scope; null outside it (before the first
     // language was loaded, or for a null context).
@@ -73,6 +75,7 @@ public:
     QString stagnantDaysCount(int count) const override;
     QString salesJournalMoreItems(int count) const override;
     QString shortagesItemsCount(const QVariant &value) const override;
+    QString customersCount(int count) const override;
 };
 
 class AppLocalizationsEn : public AppLocalizations {
@@ -82,6 +85,7 @@ public:
     QString stagnantDaysCount(int count) const override;
     QString salesJournalMoreItems(int count) const override;
     QString shortagesItemsCount(const QVariant &value) const override;
+    QString customersCount(int count) const override;
 };
 
 class AppLocalizationsTr : public AppLocalizations {
@@ -91,6 +95,7 @@ public:
     QString stagnantDaysCount(int count) const override;
     QString salesJournalMoreItems(int count) const override;
     QString shortagesItemsCount(const QVariant &value) const override;
+    QString customersCount(int count) const override;
 };
 
 // Thrown by lookupAppLocalizations for a language other than Arabic, English and Turkish.

@@ -9,18 +9,19 @@
 #include <QPointer>
 #include <QString>
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 
-// A list read a page at a time from a live source: the first page is loaded again on every change and a
-// next page is appended as the user scrolls. A first-page load overtaken by a newer one is dropped, and so
-// is a next page that was asked for while the first page loaded or that the list outlived.
+// A list read a page at a time from a live source: a next page is appended as the user scrolls, and a
+// change of the source reads again every page read so far. A reload overtaken by a newer one is
+// dropped, and so is a next page that was asked for while the list reloaded or that the list outlived.
 template <typename T>
 class PagedList {
 public:
     using Fetch = std::function<QCoro::Task<Result<QList<T>>>(int offset)>;
 
-    // The owner's plain fields that the steps fill; the owner announces every change with changed().
+    // The owner's plain fields that the steps fill; every change is announced (see announce).
     struct Fields {
         QList<T> &items;
         int &offset;
@@ -37,44 +38,22 @@ public:
 
     bool isReloading() const { return completed_ != generation_; }
 
+    // A search, a filter or a new watch: the list starts again from its first page.
     template <typename Owner>
     QCoro::Task<void> reloadFirstPage(Owner *owner, Fields f, Fetch fetch)
     {
-        QPointer<Owner> self(owner);
-        const quint64 generation = ++generation_;
         f.offset = 0;
-        const auto reset = [this, f, owner, generation] {
-            completed_ = generation;
-            f.items.clear();
-            f.hasMore = false;
-            clearLoadError(f);
-            f.isLoading = false;
-            emit owner->changed();
-        };
-        try {
-            const Result<QList<T>> page = co_await fetch(0);
-            if (!self || generation != generation_)
-                co_return;
-            if (page.isRight()) {
-                completed_ = generation;
-                f.items = page.value();
-                f.offset = int(f.items.size());
-                f.hasMore = f.items.size() == pageSize_;
-                clearLoadError(f);
-                f.isLoading = false;
-                qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 %2").arg(f.items.size()).arg(noun_);
-                emit owner->changed();
-            } else {
-                qWarning().noquote() << QStringLiteral("⚠️ %1%2 load failure: ").arg(noun_.left(1).toUpper(), noun_.mid(1))
-                                             + page.failure().message();
-                reset();
-            }
-        } catch (const std::exception &e) {
-            if (!self || generation != generation_)
-                co_return;
-            AppErrors::report(e, where_ + QStringLiteral("._reloadFirstPage"));
-            reset();
-        }
+        return _reload(owner, f, std::move(fetch), pageSize_);
+    }
+
+    // What a change the live watch saw does: the pages already read, and one still being read, are read
+    // again from the start and then replace the list at once, so that the user keeps every row
+    // scrolled to. A refresh that overtakes another reads what that one was to read.
+    template <typename Owner>
+    QCoro::Task<void> refreshKeepingPages(Owner *owner, Fields f, Fetch fetch)
+    {
+        const int read = isReloading() ? wanted_ : int(f.items.size()) + (f.isLoadingMore ? pageSize_ : 0);
+        return _reload(owner, f, std::move(fetch), read);
     }
 
     // What a search, a filter, a refresh or a new watch does: the list shows as loading (its error
@@ -85,7 +64,7 @@ public:
         f.isLoading = true;
         if (clearError)
             f.errorMessage.clear();
-        emit owner->changed();
+        announce(owner);
         co_await reloadFirstPage(owner, f, std::move(fetch));
     }
 
@@ -98,7 +77,7 @@ public:
         QPointer<Owner> self(owner);
         const quint64 generation = generation_;
         f.isLoadingMore = true;
-        emit owner->changed();
+        announce(owner);
         Result<QList<T>> page = UnexpectedFailure(QString());
         try {
             page = co_await fetch(f.offset);
@@ -110,7 +89,7 @@ public:
         f.isLoadingMore = false;
         if (generation != generation_) {
             // The first page was loaded again meanwhile: this page belongs to the list it replaced.
-            emit owner->changed();
+            announce(owner);
             co_return;
         }
         if (page.isRight()) {
@@ -122,10 +101,72 @@ public:
             f.errorMessage = page.failure().message();
             loadError_ = f.errorMessage;
         }
-        emit owner->changed();
+        announce(owner);
     }
 
 private:
+    // Reads pages from the start until `rows` rows (at least one page) or a page that is not full,
+    // then shows them in place of the list.
+    template <typename Owner>
+    QCoro::Task<void> _reload(Owner *owner, Fields f, Fetch fetch, int rows)
+    {
+        QPointer<Owner> self(owner);
+        const quint64 generation = ++generation_;
+        wanted_ = std::max(rows, pageSize_);
+        const int wanted = wanted_;
+        const auto reset = [this, f, owner, generation] {
+            completed_ = generation;
+            f.items.clear();
+            f.hasMore = false;
+            clearLoadError(f);
+            f.isLoading = false;
+            announce(owner);
+        };
+        try {
+            QList<T> read;
+            bool full = true;
+            while (full && read.size() < wanted) {
+                const Result<QList<T>> page = co_await fetch(int(read.size()));
+                if (!self || generation != generation_)
+                    co_return;
+                if (page.isLeft()) {
+                    qWarning().noquote() << QStringLiteral("⚠️ %1%2 load failure: ").arg(noun_.left(1).toUpper(), noun_.mid(1))
+                                                 + page.failure().message();
+                    reset();
+                    co_return;
+                }
+                read.append(page.value());
+                full = page.value().size() == pageSize_;
+            }
+            completed_ = generation;
+            f.items = std::move(read);
+            f.offset = int(f.items.size());
+            f.hasMore = full;
+            clearLoadError(f);
+            f.isLoading = false;
+            if (wanted > pageSize_)
+                qInfo().noquote() << QStringLiteral("✅ Pages read again: %1 %2").arg(f.items.size()).arg(noun_);
+            else
+                qInfo().noquote() << QStringLiteral("✅ First page loaded: %1 %2").arg(f.items.size()).arg(noun_);
+            announce(owner);
+        } catch (const std::exception &e) {
+            if (!self || generation != generation_)
+                co_return;
+            AppErrors::report(e, where_ + QStringLiteral("._reloadFirstPage"));
+            reset();
+        }
+    }
+
+    // The owner tells its views with changed(), or with refresh() where they listen for that.
+    template <typename Owner>
+    static void announce(Owner *owner)
+    {
+        if constexpr (requires(Owner *o) { o->changed(); })
+            emit owner->changed();
+        else
+            emit owner->refresh();
+    }
+
     // A first page loaded clears the message of the list's own failed load; a message that a write
     // left meanwhile (the owner shares the field) stays until the owner's next write.
     void clearLoadError(const Fields &f)
@@ -140,6 +181,7 @@ private:
     QString where_;
     quint64 generation_ = 0;
     quint64 completed_ = 0;
+    int wanted_ = 0; // the rows the latest reload reads
     QString loadError_;
 };
 

@@ -114,7 +114,10 @@ QString ProfitabilityReportQueries::buildOrderHeaders(const QString &ordersCondi
                "FROM orders o "
                "LEFT JOIN customers c ON c.id = o.customer_id AND c.deleted_at IS NULL "
                "LEFT JOIN users cu ON cu.id = c.user_id AND cu.deleted_at IS NULL "
-               "LEFT JOIN employees e ON (e.id = o.employee_id OR e.user_id = o.employee_id) AND e.deleted_at IS NULL "
+               // The seller's employee row of this pharmacy: a user employed at another one too has a
+               // row there, which would give the orders under the user id a key of their own.
+               "LEFT JOIN employees e ON (e.id = o.employee_id OR e.user_id = o.employee_id) "
+               "AND e.organization_id = o.organization_id AND e.deleted_at IS NULL "
                "LEFT JOIN users eu ON eu.id = e.user_id AND eu.deleted_at IS NULL "
                "LEFT JOIN users du ON du.id = o.employee_id AND du.deleted_at IS NULL "
                "WHERE o.deleted_at IS NULL %5%6 GROUP BY o.id")

@@ -304,10 +304,18 @@ AdsScreen::AdsScreen(QWidget *parent) : QWidget(parent)
     render();
 
     QPointer<AdsScreen> self(this);
-    QTimer::singleShot(0, this, [db, self] {
+    // After the first frame the first drawer entry is chosen, unless a section was chosen (or restored)
+    // meanwhile, in the turn the feed was built: that choice stays.
+    std::optional<int> indexAtBuild;
+    if (Registry::hasInstance() && Registry::instance().isRegistered<DrawerScreenController>())
+        indexAtBuild = Registry::instance().get<DrawerScreenController>().index();
+    QTimer::singleShot(0, this, [db, self, indexAtBuild] {
         Registry &r = Registry::instance();
-        if (r.isRegistered<DrawerScreenController>())
-            r.get<DrawerScreenController>().setIndex(0);
+        if (r.isRegistered<DrawerScreenController>()) {
+            DrawerScreenController &drawer = r.get<DrawerScreenController>();
+            if (!indexAtBuild || drawer.index() == *indexAtBuild)
+                drawer.setIndex(0);
+        }
         dbInitControllerReadyObs().set(true);
         hasOpenedHomeObs().set(true);
         if (DbInitializationController::firstSyncCompleted || (db && db->stage == InitializationStage::completed))

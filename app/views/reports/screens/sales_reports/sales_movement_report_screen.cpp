@@ -564,8 +564,9 @@ QList<SalesReportScreenFrame::BodyPart> SalesMovementReportScreen::bodyParts(boo
         parts << [this](QVBoxLayout *column, QWidget *content) {
             auto *row = new QHBoxLayout;
             row->setSpacing(24);
-            row->addWidget(_buildSalesMovementChart(true, _chartWidth(true, 3), content), 3);
-            row->addWidget(_buildPaymentMethodsChart(_chartWidth(true, 2), content), 2);
+            // The two cards differ in height: both stand at the row's top.
+            row->addWidget(_buildSalesMovementChart(true, _chartWidth(true, 3), content), 3, Qt::AlignTop);
+            row->addWidget(_buildPaymentMethodsChart(_chartWidth(true, 2), content), 2, Qt::AlignTop);
             column->addLayout(row);
         };
         parts << [this](QVBoxLayout *column, QWidget *content) {

@@ -4,6 +4,7 @@
 #include "controllers/reports/reports_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
 #include "core/styles/styles.h"
 #include "core/utils/responsive.h"
 #include "core/utils/detach.h"
@@ -407,8 +408,10 @@ QString TopSellingCustomerReportsScreen::lowerTitle() const
 
 void TopSellingCustomerReportsScreen::prepareContent()
 {
-    // The sample units are as the laid-out screen has them.
-    kpis_ = {kpi(tx(u"إجمالي الأصناف المباعة", u"Total Items Sold", u"Toplam Satılan Ürün Sayısı"), zeroOf(u"زبون", u"Customer", u"Müşteri")),
+    // The sample units are as the laid-out screen has them; the customers are counted as the list
+    // holds them, none (its one row is the laid-out sample), in the number's plural form.
+    kpis_ = {kpi(tx(u"إجمالي الأصناف المباعة", u"Total Items Sold", u"Toplam Satılan Ürün Sayısı"),
+                 AppLocalizations::forActiveLanguage().customersCount(0)),
              kpi(tx(u"إجمالي الكمية المباعة", u"Total Sales Quantity", u"Toplam Satış Miktarı"), zeroAmount()),
              kpi(totalSalesValueTitle(), zeroOf(u"زيارة", u"Visit", u"Ziyaret")),
              kpi(tx(u"أعلى صنف بالقيمة", u"Top Item by Value", u"Değere Göre En Üst Ürün"), zeroAmount())};
