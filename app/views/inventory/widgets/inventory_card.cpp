@@ -18,7 +18,6 @@
 #include "models/stocktaking/stocktaking_status.h"
 #include "models/stocktaking/stocktaking_type_helper.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -98,7 +97,7 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
     // The mark that holds the title at the start follows the direction of the language shown.
     followLanguage(title, [title, text = s.title, width = desktop ? 420 : 220] {
         title->setText(textInLayoutDirection(title->fontMetrics().elidedText(text, Qt::ElideRight, width),
-                                             QGuiApplication::layoutDirection() == Qt::RightToLeft));
+                                             activeLanguage() == AppLanguage::Arabic));
     });
     title->setToolTip(s.title);
     titleRow->addWidget(title, 1);
