@@ -229,6 +229,8 @@ TEST(TextCatalogueTest, TurnsKnownTextsWholeFilledOrJoinedAndLeavesTheRest)
     TextCatalogue::add(QString::fromUtf8("رصيد الصندوق"), "Box balance", "Kasa bakiyesi");
     TextCatalogue::add(QString::fromUtf8("%1 صنف في %2"), "%1 items in %2", "%2 içinde %1 ürün");
     TextCatalogue::add(QString::fromUtf8("المستودع الغربي"), "The west store", "Batı deposu");
+    TextCatalogue::add(QString::fromUtf8("احفظ كلمة المرور، ولا تشاركها."), "Keep the password, share it with no one.",
+                       "Parolayı saklayın, kimseyle paylaşmayın.");
     struct Case {
         const char *text;
         AppLanguage from, to;
@@ -246,6 +248,10 @@ TEST(TextCatalogueTest, TurnsKnownTextsWholeFilledOrJoinedAndLeavesTheRest)
         {"Box balance: 150.00", AppLanguage::English, AppLanguage::Arabic, "رصيد الصندوق: 150.00"},
         {"+ Box balance", AppLanguage::English, AppLanguage::Turkish, "+ Kasa bakiyesi"},
         {"Box balance *", AppLanguage::English, AppLanguage::Turkish, "Kasa bakiyesi *"},
+        // A known text after a mark (a bullet, a crumb's slash) turns whole, separators inside it and all.
+        {"▪ احفظ كلمة المرور، ولا تشاركها.", AppLanguage::Arabic, AppLanguage::English,
+         "▪ Keep the password, share it with no one."},
+        {"/ رصيد الصندوق", AppLanguage::Arabic, AppLanguage::Turkish, "/ Kasa bakiyesi"},
         // The sources' own texts are known without being added.
         {"No screen is defined for this path", AppLanguage::English, AppLanguage::Turkish,
          "Bu yol için tanımlanmış bir ekran yok"},

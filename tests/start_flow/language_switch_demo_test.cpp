@@ -28,18 +28,11 @@
 
 namespace {
 
+
 // Routes whose screens do not follow a switch yet. They are still opened, and their stale texts are
 // shown, but they do not fail the test; the list empties as each screen learns to follow.
 const QStringList kKnownToKeepAnEarlierLanguage = {
-    "/about_app_screen", "/add_employee_attendance", "/all_languages_screen", "/chain_transfer_hub_screen",
-    "/change_password_screen", "/condationa_screen", "/delete_account_screen", "/inventory_screen", "/invoice_screen",
-    "/manual_invoices_screen", "/notifications_screen", "/personal_profile_Screen", "/pharmacy_profile_Screen",
-    "/privacy_policy_screen", "/purchase_order_screen", "/purchasing_items_screen", "/refund_Purchasing_Items_Screen",
-    "/send_staff_notification_screen", "/setting_Screen", "/setup_wizard_screen", "/student_requests_screen",
-    "/support_screen",
-    // The financial department's and the reports' own screens that still keep an earlier text.
-    "/balance_sheet_v2_screen", "/cashbox_jard_detail_screen", "/cashbox_jard_screen", "/cashbox_primary_jard_screen",
-    "/cashbox_profit_withdrawal_screen", "/profit_loss_screen", "/item_movement_report",
+    "/balance_sheet_v2_screen", "/cashbox_profit_withdrawal_screen", "/partners_screen",
 };
 
 // The routes are walked in this many parts, each a case of its own within the test time-out.

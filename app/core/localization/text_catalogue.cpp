@@ -79,8 +79,11 @@ public:
             return whole;
         if (std::optional<QString> filled = fromPattern(text, from, to, depth))
             return filled;
-        if (depth == 0)
+        if (depth == 0) {
+            if (std::optional<QString> one = marked(text, from, to))
+                return one;
             return joined(text, from, to);
+        }
         return std::nullopt;
     }
 
@@ -213,6 +216,23 @@ private:
             at = next + (i + 1 < pattern.holders.size() ? pattern.pieces[i + 1].size() : 0);
         }
         return true;
+    }
+
+    // One known text after a mark ("▪ …", "/ …" of a crumb, "+ …"), whole with the separators it has
+    // inside: the mark stays, the text turns.
+    std::optional<QString> marked(const QString &text, int from, int to) const
+    {
+        static const QRegularExpression mark(QStringLiteral("^([\\s+*#/\\p{So}]+)(.*?)(\\s*)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch match = mark.match(text);
+        if (!match.hasMatch() || match.capturedLength(2) == 0)
+            return std::nullopt;
+        std::optional<QString> inner = exact(match.captured(2), from, to);
+        if (!inner)
+            inner = fromPattern(match.captured(2), from, to, 1);
+        if (!inner)
+            return std::nullopt;
+        return match.captured(1) + *inner + match.captured(3);
     }
 
     // Texts joined with separators ("Label: value", "+ Add", "Name *"): each part that is a known text

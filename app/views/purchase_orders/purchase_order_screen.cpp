@@ -1,5 +1,7 @@
 #include "views/purchase_orders/purchase_order_screen.h"
 
+#include "core/localization/follow_language.h"
+
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/routers/route_table.h"
@@ -162,7 +164,18 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : QWidget(parent)
     invoice_->setObjectName(QStringLiteral("purchase_order_invoice"));
     column->addWidget(invoice_);
     column->addStretch(1);
-    _renderTable();
+    // The chosen columns are kept by place, so that they stay chosen in the new language's heads.
+    followLanguage(this, [this, quantityField] {
+        quantityField->setTexts(tx(u"الكمية", u"Quantity", u"Miktar"), QStringLiteral("0"));
+        const QList<QString> heads = options();
+        QList<QString> chosen;
+        for (int i = 0; i < drawnColumns_.size() && i < heads.size(); ++i)
+            if (chosen_.contains(drawnColumns_.at(i)))
+                chosen << heads.at(i);
+        if (!drawnColumns_.isEmpty())
+            chosen_ = chosen;
+        _renderTable();
+    });
 
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -176,6 +189,7 @@ PurchaseOrderScreen::PurchaseOrderScreen(QWidget *parent) : QWidget(parent)
 void PurchaseOrderScreen::_renderTable()
 {
     const QList<QString> columns = options();
+    drawnColumns_ = columns;
     const QString itemValue = tx(u"الاسم", u"Name", u"Ad");
     CartRow sample;
     for (int i = 0; i < columns.size(); ++i)

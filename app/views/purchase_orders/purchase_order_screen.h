@@ -38,6 +38,8 @@ private:
 
     QString selected_;
     QList<QString> chosen_;
+    // The column heads the table was last drawn with, in the language of that time.
+    QList<QString> drawnColumns_;
     MyTextField *amount_ = nullptr;
     POSInvoiceSection *invoice_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "core/session/session_context.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/text_catalogue.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>
 #include "core/routers/navigation_routes.h"
@@ -322,8 +323,21 @@ void Header::setTitleSource(std::function<Titles()> source)
 void Header::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        if (titleSource_)
+        const AppLanguage to = activeLanguage();
+        const auto turn = [this, to](std::optional<QString> &title) {
+            if (!title)
+                return;
+            if (const auto turned = TextCatalogue::translate(*title, titlesLanguage_, to))
+                title = *turned;
+        };
+        if (titleSource_) {
             std::tie(pageTitle_, subPageTitle_) = titleSource_();
+        } else {
+            turn(pageTitle_);
+            turn(subPageTitle_);
+        }
+        turn(sectionTitle_);
+        titlesLanguage_ = to;
         rebuild();
     }
     QWidget::changeEvent(event);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/localization/app_language.h"
 #include "core/utils/coalesced_call.h"
 #include "models/auth/roles.h"
 
@@ -81,6 +82,8 @@ private:
     bool breadcrumb_;
     std::optional<QString> pageTitle_, subPageTitle_, sectionTitle_;
     std::function<Titles()> titleSource_;
+    // The language the titles above were given in: at a switch a known text among them turns too.
+    AppLanguage titlesLanguage_ = activeLanguage();
     bool settings_, hideLeading_, back_;
     QString navKind_;
     QHBoxLayout *row_ = nullptr;

@@ -290,8 +290,7 @@ QWidget *AddEmployeeAttendanceScreen::periodCard(int index, QWidget *parent)
     auto *v = new QVBoxLayout(card);
     v->setContentsMargins(12, 10, 12, 12);
     auto *top = new QHBoxLayout;
-    const QString n = QString::number(index + 1);
-    top->addWidget(heading(tx(u"الفترة ", u"Period ", u"") + n + tx(u"", u"", u". dönem"), card, 14));
+    top->addWidget(heading(tx(u"الفترة %1", u"Period %1", u"%1. dönem").arg(index + 1), card, 14));
     const double hours = shiftPlannedHours(p.type, p.start.trimmed(), p.end.trimmed());
     if (hours > 0)
         top->addWidget(new QLabel(hoursText(hours), card));

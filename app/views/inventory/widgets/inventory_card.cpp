@@ -7,6 +7,7 @@
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/follow_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/responsive.h"
@@ -93,8 +94,11 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
     title->setFont(tf);
     // A title that opens in the other script still stands at the start edge of the card.
     title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-    title->setText(textInLayoutDirection(title->fontMetrics().elidedText(s.title, Qt::ElideRight, desktop ? 420 : 220),
-                                         layoutDirection() == Qt::RightToLeft));
+    // The mark that holds the title at the start follows the direction of the language shown.
+    followLanguage(title, [title, text = s.title, width = desktop ? 420 : 220] {
+        title->setText(textInLayoutDirection(title->fontMetrics().elidedText(text, Qt::ElideRight, width),
+                                             activeLanguage() == AppLanguage::Arabic));
+    });
     title->setToolTip(s.title);
     titleRow->addWidget(title, 1);
     const QColor statusColor = _statusColor(s.status);
@@ -124,8 +128,12 @@ InventoryCard::InventoryCard(Args args, QWidget *parent) : AppTappable(nullptr, 
     if (_isVisible(numberKey))
         addRow(body, QStringLiteral("row_number"), numberKey, s.id ? DisplayNumber::of(*s.id) : QStringLiteral("-"), 4, true);
     if (_isVisible(typeKey)) {
-        addRow(body, QStringLiteral("row_type"), typeKey,
-               StocktakingTypeHelper::describedLabel(s.type, s.isPartial, _parentTitle()), 2, true);
+        QLabel *type = addRow(body, QStringLiteral("row_type"), typeKey, QString(), 2, true);
+        followLanguage(type, [type, word = s.type, partial = s.isPartial, parent = _parentTitle()] {
+            const QString text = StocktakingTypeHelper::describedLabel(word, partial, parent);
+            type->setText(text);
+            type->setToolTip(text);
+        });
         addRow(body, QStringLiteral("row_goes_to"), tx(u"يدخل في", u"Goes to", u"Gider"),
                StocktakingTypeHelper::isPrimary(s.type) ? tx(u"رأس المال", u"Capital", u"Sermaye")
                                                         : tx(u"فائض / عجز", u"Surplus / deficit", u"Fazla / eksik"),
@@ -251,7 +259,7 @@ QWidget *InventoryCard::_buildImagePreview(const QString &base64, int side, QWid
     return picture;
 }
 
-void InventoryCard::addRow(QWidget *host, const QString &objectName, const QString &label, const QString &value,
+QLabel *InventoryCard::addRow(QWidget *host, const QString &objectName, const QString &label, const QString &value,
                            int maxLines, bool wrap, QWidget *trailing)
 {
     auto *row = new QWidget(host);
@@ -279,6 +287,7 @@ void InventoryCard::addRow(QWidget *host, const QString &objectName, const QStri
         line->addWidget(trailing);
     }
     static_cast<QVBoxLayout *>(host->layout())->addWidget(row);
+    return text;
 }
 
 QWidget *InventoryCard::buildButtons()

@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class QLabel;
 #include <optional>
 
 class StocktakingController;
@@ -49,8 +51,9 @@ public:
     static QWidget *_buildImagePreview(const QString &base64, int side, QWidget *parent);
 
 private:
-    void addRow(QWidget *host, const QString &objectName, const QString &label, const QString &value, int maxLines,
-                bool wrap, QWidget *trailing = nullptr);
+    // The row's value label.
+    QLabel *addRow(QWidget *host, const QString &objectName, const QString &label, const QString &value, int maxLines,
+                   bool wrap, QWidget *trailing = nullptr);
     QWidget *buildButtons();
 
     Args args_;

@@ -63,7 +63,7 @@ _InvoiceCard::_InvoiceCard(const ManualInvoice &invoice, bool compact, std::func
     QStringList third;
     if (invoice.invoiceDate)
         third << cardDate(*invoice.invoiceDate);
-    third << QString::number(invoice.printableLines().size()) + QLatin1Char(' ') + tx(u"أصناف", u"items", u"ürün");
+    third << tx(u"%1 أصناف", u"%1 items", u"%1 ürün").arg(invoice.printableLines().size());
     auto *small = new QLabel(third.join(QStringLiteral(" · ")), this);
     small->setObjectName(QStringLiteral("mi-card-meta"));
     small->setStyleSheet(QStringLiteral("color: #757575;"));

@@ -5,6 +5,7 @@
 #include "core/cache/storage_box.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/text_catalogue.h"
 #include "core/utils/detach.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "services/auth/auth_service.h"
@@ -76,6 +77,15 @@ const QHash<QString, GroupText> &groupTexts()
           u"Sent as FCM topic broadcasts, so a single user cannot technically be excluded.",
           u"FCM konu yayını olarak gönderilir, bu nedenle tek bir kullanıcı teknik olarak hariç tutulamaz."}},
     };
+    // Known to the text catalogue, so that a shown group turns with a language switch.
+    static const bool known = [] {
+        for (const GroupText &t : texts) {
+            TextCatalogue::add(QString::fromUtf16(t.titleAr), QString::fromUtf16(t.titleEn), QString::fromUtf16(t.titleTr));
+            TextCatalogue::add(QString::fromUtf16(t.descAr), QString::fromUtf16(t.descEn), QString::fromUtf16(t.descTr));
+        }
+        return true;
+    }();
+    Q_UNUSED(known);
     return texts;
 }
 
@@ -172,10 +182,10 @@ QString NotificationScreen::scopeLine() const
                   u"Seçili eczane yok, bu nedenle eczaneye bağlı gruplar şu anda ayarlanamaz.");
     const QString name = organizationName_.value_or(QString()).trimmed();
     if (!name.isEmpty())
-        return tx(u"تسري على صيدلية ", u"Applies to ", u"Yalnızca ") + name +
-               tx(u" وحدها — إن كنت تعمل في أكثر من صيدلية فاضبط كل واحدة من داخلها.",
-                  u" only — if you work in more than one pharmacy, set each one from inside it.",
-                  u" için geçerlidir — birden fazla eczanede çalışıyorsanız her birini kendi içinden ayarlayın.");
+        return tx(u"تسري على صيدلية %1 وحدها — إن كنت تعمل في أكثر من صيدلية فاضبط كل واحدة من داخلها.",
+                  u"Applies to %1 only — if you work in more than one pharmacy, set each one from inside it.",
+                  u"Yalnızca %1 için geçerlidir — birden fazla eczanede çalışıyorsanız her birini kendi içinden ayarlayın.")
+            .arg(name);
     return tx(u"تسري على الصيدلية الحالية وحدها — إن كنت تعمل في أكثر من صيدلية فاضبط كل واحدة من داخلها.",
               u"Applies to the current pharmacy only — if you work in more than one pharmacy, set each one from inside it.",
               u"Yalnızca mevcut eczane için geçerlidir — birden fazla eczanede çalışıyorsanız her birini kendi içinden ayarlayın.");

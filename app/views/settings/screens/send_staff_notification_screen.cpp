@@ -46,7 +46,7 @@ QString refusedText()
               u"Your internet connection is fine, but the server did not answer this request. Try again later.",
               u"İnternet bağlantınız çalışıyor, ancak sunucu bu isteğe yanıt vermedi. Daha sonra tekrar deneyin.");
 }
-QString staffCount(int n) { return QString::number(n) + tx(u" موظف", u" staff", u" çalışan"); }
+QString staffCount(int n) { return tx(u"%1 موظف", u"%1 staff", u"%1 çalışan").arg(n); }
 QString sendText() { return tx(u"إرسال الإشعار", u"Send notification", u"Bildirimi gönder"); }
 
 // The targets a selection chooses, in list order.
@@ -431,8 +431,7 @@ void SendStaffNotificationScreen::renderComposer()
                 targetsLayout_->addWidget(targetRow(target, true, targetsBox_));
     }
     const int n = selection_.recipients(targets);
-    reach_->setText(tx(u"سيصل الإشعار إلى ", u"This will reach ", u"Bu bildirim ") + QString::number(n) +
-                    tx(u" موظف", u" staff", u" çalışana ulaşacak"));
+    reach_->setText(tx(u"سيصل الإشعار إلى %1 موظف", u"This will reach %1 staff", u"Bu bildirim %1 çalışana ulaşacak").arg(n));
     reach_->setStyleSheet(n == 0 ? QStringLiteral("color: %1;").arg(kRed.name()) : QString());
     sendButton_->setLoading(sending_);
     sendButton_->setTapAction(sending_ ? CustomButton::Callback()
@@ -610,9 +609,8 @@ QCoro::Task<void> SendStaffNotificationScreen::_submit()
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     ConfirmDialogArgs args;
-    args.message = tx(u"سيصل الإشعار إلى ", u"It will reach ", u"") + QString::number(n) +
-                   tx(u" موظف، ولا يمكن التراجع عنه بعد الإرسال.", u" staff and cannot be recalled once sent.",
-                      u" çalışana ulaşacak ve gönderildikten sonra geri alınamaz.");
+    args.message = tx(u"سيصل الإشعار إلى %1 موظف، ولا يمكن التراجع عنه بعد الإرسال.", u"It will reach %1 staff and cannot be recalled once sent.",
+                      u"Bildirim %1 çalışana ulaşacak ve gönderildikten sonra geri alınamaz.").arg(n);
     args.confirmText = sendText();
     const bool confirmed =
         co_await AppConfirmDialog::show(this, ConfirmKind::warning, tx(u"إرسال الإشعار؟", u"Send this notification?", u"Bu bildirim gönderilsin mi?"), args);
@@ -630,8 +628,8 @@ QCoro::Task<void> SendStaffNotificationScreen::_submit()
         selection_ = StaffNotificationSelection();
         renderComposer();
         settingsSnack(this, AppSnackBarType::success,
-                      tx(u"تم إرسال الإشعار إلى ", u"Notification sent to ", u"Bildirim ") + QString::number(result.recipientsCount) +
-                          tx(u" موظف", u" staff", u" çalışana gönderildi"));
+                      tx(u"تم إرسال الإشعار إلى %1 موظف", u"Notification sent to %1 staff", u"Bildirim %1 çalışana gönderildi")
+                          .arg(result.recipientsCount));
         co_return;
     }
     renderComposer();

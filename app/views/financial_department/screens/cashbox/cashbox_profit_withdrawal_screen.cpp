@@ -185,7 +185,7 @@ void CashboxProfitWithdrawalScreen::render()
         body = scroll;
         renderRows();
     }
-    outer_->addWidget(new DesktopPageScaffold(tx(u"سحب أرباح", u"Withdraw profit", u"Kar cekme"), body, {}, std::nullopt, nullptr, true));
+    outer_->addWidget(new DesktopPageScaffold(tx(u"سحب أرباح", u"Withdraw profit", u"Kâr çekme"), body, {}, std::nullopt, nullptr, true));
 }
 
 void CashboxProfitWithdrawalScreen::renderRows()
