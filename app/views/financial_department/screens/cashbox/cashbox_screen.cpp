@@ -1,6 +1,5 @@
 #include "views/financial_department/screens/cashbox/cashbox_screen.h"
 
-#include "core/localization/app_language.h"
 #include "core/routers/navigation_routes.h"
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
@@ -202,8 +201,8 @@ void CashboxScreen::rebuildMenu()
 {
     menu_->clear();
     for (const QString &value : menuValues()) {
-        QAction *action = menu_->addAction(value == QLatin1String("edit_opening") ? tx(u"تعديل الرصيد الافتتاحي", u"Edit opening balance", u"Açılış bakiyesini düzenle")
-                                                                                 : tx(u"تحويلات", u"Transfers", u"Transferler"));
+        QAction *action = menu_->addAction(value == QLatin1String("edit_opening") ? QStringLiteral("تعديل الرصيد الافتتاحي")
+                                                                                 : QStringLiteral("تحويلات"));
         action->setData(value);
         connect(action, &QAction::triggered, this, [this, value] { startDetached(_onMenu(value), this); });
     }
@@ -230,7 +229,7 @@ QWidget *CashboxScreen::_perBankList(QWidget *parent)
         title->setObjectName(QStringLiteral("cashbox_bank_title"));
         head->addWidget(title);
         if (row.legacy)
-            head->addWidget(CashboxWidgets::coloured(tx(u"سابق", u"Earlier", u"Önceki"), ColorsManager::grayLight500(), line,
+            head->addWidget(CashboxWidgets::coloured(QStringLiteral("سابق"), ColorsManager::grayLight500(), line,
                                                      QStringLiteral("cashbox_bank_legacy")));
         if (reassignable)
             head->addWidget(new QLabel(QStringLiteral("⇄"), line));
@@ -281,25 +280,25 @@ void CashboxScreen::render()
         column->addWidget(CashboxWidgets::spinner(content, QStringLiteral("cashbox_loading")), 0, Qt::AlignCenter);
     } else {
         if (!figures_.openingCountAt && manager) {
-            auto *text = new QLabel(tx(u"احسب الكاش والأرصدة البنكية الفعلية اللحظة دي عشان الأرقام بعد كده تكون مظبوطة.", u"Count the actual cash and bank balances now so that the figures from here on are right.", u"Buradan sonraki rakamların doğru olması için gerçek nakdi ve banka bakiyelerini şimdi sayın."));
+            auto *text = new QLabel(QStringLiteral("احسب الكاش والأرصدة البنكية الفعلية اللحظة دي عشان الأرقام بعد كده تكون مظبوطة."));
             text->setWordWrap(true);
             QPushButton *start = nullptr;
             column->addWidget(banner(QStringLiteral("cashbox_primary_banner"),
-                                     tx(u"لازم تبدأ بجرد الصندوق الافتتاحي (رأس المال)", u"Start with the opening cash box count (capital)", u"Açılış kasa sayımıyla başlamalısınız (sermaye)"), text,
-                                     tx(u"ابدأ الجرد الافتتاحي", u"Start the opening count", u"Açılış sayımını başlat"), &start, content));
+                                     QStringLiteral("لازم تبدأ بجرد الصندوق الافتتاحي (رأس المال)"), text,
+                                     QStringLiteral("ابدأ الجرد الافتتاحي"), &start, content));
             connect(start, &QPushButton::clicked, this, [this] { startDetached(_returnAndRefresh(kPrimaryRoute), this); });
         }
         if (_hasUnallocatedBalance() && manager) {
             auto *line = new QWidget;
             auto *lineRow = new QHBoxLayout(line);
             lineRow->setContentsMargins(0, 0, 0, 0);
-            lineRow->addWidget(new QLabel(tx(u"الرصيد الحالي في «أخرى»: ", u"Current balance in «Other»: ", u"«Diğer» içindeki güncel bakiye: "), line));
+            lineRow->addWidget(new QLabel(QStringLiteral("الرصيد الحالي في «أخرى»: "), line));
             lineRow->addWidget(CashboxWidgets::balance(_unallocatedAmount(), true, QLatin1Char(' ') + CashboxTexts::kCurrencySign,
                                                        line, QStringLiteral("cashbox_other_banner_amount")));
             lineRow->addStretch(1);
             QPushButton *move = nullptr;
-            column->addWidget(banner(QStringLiteral("cashbox_other_banner"), tx(u"في رصيد بـ «أخرى» لازم تحوّله لبنك", u"There is a balance in «Other» that must be moved to a bank", u"«Diğer» içinde bir bankaya aktarılması gereken bakiye var"),
-                                     line, tx(u"⇄ حوّل الرصيد لبنك الآن", u"⇄ Move the balance to a bank now", u"⇄ Bakiyeyi şimdi bankaya aktar"), &move, content));
+            column->addWidget(banner(QStringLiteral("cashbox_other_banner"), QStringLiteral("في رصيد بـ «أخرى» لازم تحوّله لبنك"),
+                                     line, QStringLiteral("⇄ حوّل الرصيد لبنك الآن"), &move, content));
             connect(move, &QPushButton::clicked, this, [this] { startDetached(_openReassignUnallocatedSheet(), this); });
         }
         // The total: cash and bank; receivables stay out of it.
@@ -343,7 +342,7 @@ void CashboxScreen::render()
             connect(add, &QPushButton::clicked, this, [this] { startDetached(_openAddBankSheet(), this); });
             bodyColumn->addWidget(add, 0, Qt::AlignLeading);
             if (_hasActiveBanks()) {
-                auto *remove = new QPushButton(tx(u"⊖ حذف بنك", u"⊖ Delete bank", u"⊖ Bankayı sil"), body);
+                auto *remove = new QPushButton(QStringLiteral("⊖ حذف بنك"), body);
                 remove->setObjectName(QStringLiteral("cashbox_delete_bank"));
                 remove->setFlat(true);
                 remove->setStyleSheet(QStringLiteral("color:%1;").arg(CashboxLook::colorCss(ColorsManager::errorRed())));
@@ -381,7 +380,7 @@ void CashboxScreen::render()
     auto *history = new QToolButton;
     history->setObjectName(QStringLiteral("cashbox_history"));
     history->setText(QStringLiteral("🕘"));
-    history->setToolTip(tx(u"حركة الصندوق", u"Cash box movements", u"Kasa hareketleri"));
+    history->setToolTip(QStringLiteral("حركة الصندوق"));
     // Coming back from the general log does not refresh.
     connect(history, &QToolButton::clicked, this, [] { startDetached(openGeneralLog()); });
     auto *more = new QToolButton;

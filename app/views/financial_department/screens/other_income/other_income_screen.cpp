@@ -38,9 +38,9 @@ OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
 
     form_ = new QWidget(this);
     auto *column = new QVBoxLayout(form_);
-    column->addWidget(new FinanceFieldLabel(tx(u"مصدر الدخل", u"Income source", u"Gelir kaynağı"), form_));
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("مصدر الدخل"), form_));
     AppTextFormField::Options sourceOptions;
-    sourceOptions.placeholder = tx(u"مثلاً: إيجار محل، فوائد بنكية", u"e.g. shop rent, bank interest", u"ör. dükkân kirası, banka faizi");
+    sourceOptions.placeholder = QStringLiteral("مثلاً: إيجار محل، فوائد بنكية");
     sourceOptions.validator = FinanceKit::required;
     source_ = new AppTextFormField(sourceOptions, form_);
     source_->setObjectName(QStringLiteral("income_source"));
@@ -51,10 +51,10 @@ OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
     wallet_->setFlat(true);
     connect(wallet_, &QPushButton::clicked, this, [this] { startDetached(_openWalletPicker(), this); });
     column->addWidget(wallet_);
-    column->addWidget(new FinanceFieldLabel(tx(u"المبلغ (₪)", u"Amount (₪)", u"Tutar (₪)"), form_));
+    column->addWidget(new FinanceFieldLabel(QStringLiteral("المبلغ (₪)"), form_));
     amount_ = CashboxWidgets::amountField(form_, QStringLiteral("income_amount"), FinanceKit::positiveAmount);
     column->addWidget(FinanceKit::withError(amount_, QStringLiteral("income_amount"), &amountError_, form_));
-    const FinanceKit::NoteAndSubmit last = FinanceKit::noteAndSubmit(column, form_, QStringLiteral("income_note"), tx(u"أضف الدخل", u"Add income", u"Geliri ekle"),
+    const FinanceKit::NoteAndSubmit last = FinanceKit::noteAndSubmit(column, form_, QStringLiteral("income_note"), QStringLiteral("أضف الدخل"),
                                                                      QStringLiteral("income_submit"), [this] { startDetached(_submit(), this); });
     note_ = last.note;
     submit_ = last.submit;
@@ -116,7 +116,7 @@ void OtherIncomeScreen::render()
     p.setColor(QPalette::ButtonText, chosen_ ? ColorsManager::blackLight900() : ColorsManager::grayLight500());
     wallet_->setPalette(p);
     submit_->setEnabled(!saving_);
-    outer_->addWidget(FinanceKit::page(tx(u"دخل آخر", u"Other income", u"Diğer gelir"), body));
+    outer_->addWidget(FinanceKit::page(QStringLiteral("دخل آخر"), body));
 }
 
 void OtherIncomeScreen::chooseWallet(const WalletOption &wallet)
@@ -179,5 +179,5 @@ QCoro::Task<void> OtherIncomeScreen::_submit()
         saving_ = on;
         submit_->setEnabled(!on);
     };
-    co_await FinanceKit::saveAndGoBack(this, write, busy, tx(u"تم تسجيل الدخل", u"Income recorded", u"Gelir kaydedildi"));
+    co_await FinanceKit::saveAndGoBack(this, write, busy, QStringLiteral("تم تسجيل الدخل"));
 }

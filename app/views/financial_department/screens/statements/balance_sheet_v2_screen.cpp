@@ -31,7 +31,7 @@
 #include <cmath>
 
 namespace {
-QString pageTitle() { return tx(u"الميزانية العمومية", u"Balance Sheet", u"Bilanço"); }
+const QString kTitle = QStringLiteral("الميزانية العمومية");
 const QString kPartners = QStringLiteral("/partners_screen");
 const QColor kOrange(0xF4, 0xA2, 0x61);
 using _Row = BalanceSheetV2Screen::_Row;
@@ -72,7 +72,7 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
     card->setObjectName(QStringLiteral("balance_status"));
     card->setFrameShape(QFrame::StyledPanel);
     auto *line = new QHBoxLayout(card);
-    line->addWidget(FinanceKit::label(tx(u"كما في %1", u"As of %1", u"%1 itibarıyla").arg(m.asOf.date().toString(QStringLiteral("yyyy-MM-dd"))), 13, QFont::Bold,
+    line->addWidget(FinanceKit::label(QStringLiteral("كما في ") + m.asOf.date().toString(QStringLiteral("yyyy-MM-dd")), 13, QFont::Bold,
                                       QColor(), card, QStringLiteral("balance_as_of")),
                     1);
     const bool balanced = std::fabs(m.difference) < 0.01;
@@ -81,7 +81,7 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
     icon->setObjectName(QStringLiteral("balance_state_icon"));
     icon->setProperty("icon", balanced ? QStringLiteral("tick") : QStringLiteral("warning-2"));
     line->addWidget(icon);
-    const QString text = balanced ? tx(u"متوازن", u"Balanced", u"Dengede") : tx(u"فرق %1", u"Difference %1", u"Fark %1").arg(CurrencyHelper::formatAmount(std::fabs(m.difference)));
+    const QString text = balanced ? QStringLiteral("متوازن") : QStringLiteral("فرق ") + CurrencyHelper::formatAmount(std::fabs(m.difference));
     line->addWidget(FinanceKit::label(text, 13, QFont::Bold, color, card, QStringLiteral("balance_state")));
     return card;
 }
@@ -102,13 +102,9 @@ QWidget *infoNote(const QString &name, const QString &message, QWidget *parent)
 QWidget *declaredNote(double declared, QWidget *parent)
 {
     return infoNote(QStringLiteral("declared_note"),
-                    tx(u"ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة %1 — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
-                       u"الافتتاحية، فما بينضاف فوقه.",
-                       u"ⓘ Capital recorded without a cash movement of %1 — for comparison only. «Opening capital» is counted from the "
-                       u"opening stocktaking and the opening balances, so it is not added on top.",
-                       u"ⓘ Kasa hareketi olmadan kaydedilen %1 tutarında sermaye — yalnızca karşılaştırma için. «Açılış sermayesi» "
-                       u"açılış sayımı ve açılış bakiyelerinden hesaplanır, bu yüzden üstüne eklenmez.")
-                        .arg(CurrencyHelper::formatAmount(declared)),
+                    QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
+                        QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
+                                       "الافتتاحية، فما بينضاف فوقه."),
                     parent);
 }
 
@@ -121,24 +117,14 @@ QString BalanceSheetV2Screen::_receivablesNote()
 
 QString BalanceSheetV2Screen::_payablesNote()
 {
-    return tx(u"صافي أرصدة جميع الموردين حتى التاريخ بعد خصم ما دفع لهم مقدماً؛ "
-              u"الزكاة تجمع المستحق للموردين الدائنين فقط",
-              u"The net balances of all suppliers up to the date after what was paid to them in advance; "
-              u"zakat adds up only what is owed to creditor suppliers",
-              u"Peşin ödenenler düşüldükten sonra tarihe kadar tüm tedarikçilerin net bakiyeleri; "
-              u"zekât yalnızca alacaklı tedarikçilere borçlu olunanı toplar");
+    return QStringLiteral("صافي أرصدة جميع الموردين حتى التاريخ بعد خصم ما دفع لهم مقدماً؛ "
+                          "الزكاة تجمع المستحق للموردين الدائنين فقط");
 }
 
 QString BalanceSheetV2Screen::_differenceNote()
 {
-    return tx(u"ⓘ الجانبان لا يتساويان: حركة مسجلة بطرف واحد، كذمة على زبون أو لمورد بلا فاتورة ولا دفعة، "
-              u"أو مصروف جارٍ لم يُدفع يُحسب كاملاً في الخصوم ويُوزَّع على أيامه في الأرباح.",
-              u"ⓘ The two sides are not equal: a movement recorded on one side only, such as a debt of a customer or to a supplier "
-              u"with no invoice or payment, or a running expense not yet paid that counts in full in the liabilities and is spread "
-              u"over its days in the profits.",
-              u"ⓘ İki taraf eşit değil: yalnızca bir tarafta kaydedilmiş bir hareket, örneğin faturası veya ödemesi olmayan bir "
-              u"müşteri ya da tedarikçi borcu, veya ödenmemiş, yükümlülüklerde tamamı sayılan ve kârda günlerine dağıtılan bir "
-              u"cari gider.");
+    return QStringLiteral("ⓘ الجانبان لا يتساويان: حركة مسجلة بطرف واحد، كذمة على زبون أو لمورد بلا فاتورة ولا دفعة، "
+                          "أو مصروف جارٍ لم يُدفع يُحسب كاملاً في الخصوم ويُوزَّع على أيامه في الأرباح.");
 }
 
 QString BalanceSheetV2Screen::_laterOpeningsNote()
@@ -234,64 +220,64 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString
 
     column->addWidget(statusCard(m, content));
 
-    _Rows assets{{tx(u"النقد في الصندوق", u"Cash in the cash box", u"Kasadaki nakit"), m.cash}, {tx(u"أرصدة البنوك", u"Bank balances", u"Banka bakiyeleri"), m.bank},
-                       {tx(u"مستحقات من الزبائن", u"Receivables from customers", u"Müşterilerden alacaklar"), m.customerReceivables, false, std::nullopt, false, _receivablesNote()}};
+    _Rows assets{{QStringLiteral("النقد في الصندوق"), m.cash}, {QStringLiteral("أرصدة البنوك"), m.bank},
+                       {QStringLiteral("مستحقات من الزبائن"), m.customerReceivables, false, std::nullopt, false, _receivablesNote()}};
     if (material(m.employeeAdvances))
-        assets.push_back(_Row{tx(u"سلف موظفين", u"Employee advances", u"Personel avansları"), m.employeeAdvances, false, QStringLiteral("/employee_advances_screen")});
+        assets.push_back(_Row{QStringLiteral("سلف موظفين"), m.employeeAdvances, false, QStringLiteral("/employee_advances_screen")});
     if (material(m.chequesReceivable))
-        assets.push_back(_Row{tx(u"شيكات قيد التحصيل", u"Cheques being collected", u"Tahsildeki çekler"), m.chequesReceivable});
-    assets.push_back(_Row{tx(u"قيمة المخزون", u"Inventory value", u"Stok değeri"), m.inventoryValue, false, std::nullopt, false, _inventoryNote()});
+        assets.push_back(_Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable});
+    assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue, false, std::nullopt, false, _inventoryNote()});
     if (material(m.prepaidExpenses))
-        assets.push_back(_Row{tx(u"مصاريف مدفوعة مقدماً", u"Prepaid expenses", u"Peşin ödenmiş giderler"), m.prepaidExpenses, false, std::nullopt, false,
-                              tx(u"ما دُفع من مصاريف عن أيام بعد التاريخ؛ الأرباح تحسبه يوماً بيوم", u"Expenses paid for days after the date; the profits count them day by day", u"Tarihten sonraki günler için ödenen giderler; kâr bunları gün gün hesaplar")});
-    assets.push_back(_Row{tx(u"مجموع الأصول المتداولة", u"Total current assets", u"Dönen varlıklar toplamı"), currentAssets, true});
-    section(tx(u"الأصول المتداولة", u"Current assets", u"Dönen varlıklar"), _SectionTone::positive, assets);
-    section(tx(u"الأصول الثابتة", u"Fixed assets", u"Duran varlıklar"), _SectionTone::positive,
-            {{tx(u"ممتلكات الصيدلية", u"Pharmacy property", u"Eczane mülkleri"), m.fixedAssets, false, QStringLiteral("/fixed_assets_screen")},
-             {tx(u"مجموع الأصول الثابتة", u"Total fixed assets", u"Duran varlıklar toplamı"), m.fixedAssets, true}});
-    grandTotal(tx(u"مجموع الأصول", u"Total assets", u"Varlıklar toplamı"), m.totalAssets, _SectionTone::positive);
+        assets.push_back(_Row{QStringLiteral("مصاريف مدفوعة مقدماً"), m.prepaidExpenses, false, std::nullopt, false,
+                              QStringLiteral("ما دُفع من مصاريف عن أيام بعد التاريخ؛ الأرباح تحسبه يوماً بيوم")});
+    assets.push_back(_Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true});
+    section(QStringLiteral("الأصول المتداولة"), _SectionTone::positive, assets);
+    section(QStringLiteral("الأصول الثابتة"), _SectionTone::positive,
+            {{QStringLiteral("ممتلكات الصيدلية"), m.fixedAssets, false, QStringLiteral("/fixed_assets_screen")},
+             {QStringLiteral("مجموع الأصول الثابتة"), m.fixedAssets, true}});
+    grandTotal(QStringLiteral("مجموع الأصول"), m.totalAssets, _SectionTone::positive);
 
-    _Rows liabilities{{tx(u"ديون للموردين", u"Owed to suppliers", u"Tedarikçilere borçlar"), m.supplierPayables, false, std::nullopt, false, _payablesNote()}};
+    _Rows liabilities{{QStringLiteral("ديون للموردين"), m.supplierPayables, false, std::nullopt, false, _payablesNote()}};
     if (material(m.chequesPayable))
-        liabilities.push_back(_Row{tx(u"شيكات صادرة لم تُصرف", u"Issued cheques not yet cashed", u"Henüz tahsil edilmemiş verilen çekler"), m.chequesPayable});
-    liabilities.push_back(_Row{tx(u"مصاريف ورواتب مستحقة", u"Accrued expenses and salaries", u"Tahakkuk eden giderler ve maaşlar"), m.accruedExpenses});
-    liabilities.push_back(_Row{tx(u"مجموع الخصوم المتداولة", u"Total current liabilities", u"Kısa vadeli yükümlülükler toplamı"), currentLiabilities, true});
-    section(tx(u"الخصوم المتداولة", u"Current liabilities", u"Kısa vadeli yükümlülükler"), _SectionTone::negative, liabilities);
-    section(tx(u"الخصوم غير المتداولة", u"Non-current liabilities", u"Uzun vadeli yükümlülükler"), _SectionTone::negative,
-            {{tx(u"قروض", u"Loans", u"Krediler"), m.loans, false, QStringLiteral("/loans_screen")},
-             {tx(u"مجموع الخصوم غير المتداولة", u"Total non-current liabilities", u"Uzun vadeli yükümlülükler toplamı"), m.loans, true}});
-    grandTotal(tx(u"مجموع الخصوم", u"Total liabilities", u"Yükümlülükler toplamı"), m.totalLiabilities, _SectionTone::negative);
+        liabilities.push_back(_Row{QStringLiteral("شيكات صادرة لم تُصرف"), m.chequesPayable});
+    liabilities.push_back(_Row{QStringLiteral("مصاريف ورواتب مستحقة"), m.accruedExpenses});
+    liabilities.push_back(_Row{QStringLiteral("مجموع الخصوم المتداولة"), currentLiabilities, true});
+    section(QStringLiteral("الخصوم المتداولة"), _SectionTone::negative, liabilities);
+    section(QStringLiteral("الخصوم غير المتداولة"), _SectionTone::negative,
+            {{QStringLiteral("قروض"), m.loans, false, QStringLiteral("/loans_screen")},
+             {QStringLiteral("مجموع الخصوم غير المتداولة"), m.loans, true}});
+    grandTotal(QStringLiteral("مجموع الخصوم"), m.totalLiabilities, _SectionTone::negative);
 
     // The opening capital's components are tested before the supplier payables are negated.
-    _Rows equity{{tx(u"رأس المال الافتتاحي", u"Opening capital", u"Açılış sermayesi"), m.openingCapital, true}};
+    _Rows equity{{QStringLiteral("رأس المال الافتتاحي"), m.openingCapital, true}};
     const std::pair<double, _Row> parts[] = {
-        {m.openingStock, {tx(u"بضاعة افتتاحية", u"Opening stock", u"Açılış stoku"), m.openingStock, false, std::nullopt, true}},
-        {m.openingCash, {tx(u"نقد افتتاحي", u"Opening cash", u"Açılış nakdi"), m.openingCash, false, std::nullopt, true}},
-        {m.openingReceivables, {tx(u"ذمم زبائن افتتاحية", u"Opening customer receivables", u"Açılış müşteri alacakları"), m.openingReceivables, false, std::nullopt, true}},
-        {m.openingPayables, {tx(u"− ذمم موردين افتتاحية", u"− Opening supplier payables", u"− Açılış tedarikçi borçları"), -m.openingPayables, false, std::nullopt, true}},
-        {m.openingFixedAssets, {tx(u"أصول ثابتة (مساهمة عينية)", u"Fixed assets (in-kind contribution)", u"Duran varlıklar (ayni katkı)"), m.openingFixedAssets, false, std::nullopt, true}}};
+        {m.openingStock, {QStringLiteral("بضاعة افتتاحية"), m.openingStock, false, std::nullopt, true}},
+        {m.openingCash, {QStringLiteral("نقد افتتاحي"), m.openingCash, false, std::nullopt, true}},
+        {m.openingReceivables, {QStringLiteral("ذمم زبائن افتتاحية"), m.openingReceivables, false, std::nullopt, true}},
+        {m.openingPayables, {QStringLiteral("− ذمم موردين افتتاحية"), -m.openingPayables, false, std::nullopt, true}},
+        {m.openingFixedAssets, {QStringLiteral("أصول ثابتة (مساهمة عينية)"), m.openingFixedAssets, false, std::nullopt, true}}};
     for (const auto &[tested, row] : parts)
         if (material(tested))
             equity.push_back(row);
     if (material(m.laterOpenings))
-        equity.push_back(_Row{tx(u"أرصدة افتتاحية بعد فتح الدفاتر", u"Opening balances after the books opened", u"Defterler açıldıktan sonraki açılış bakiyeleri"), m.laterOpenings, false, std::nullopt, false, _laterOpeningsNote()});
-    equity.push_back(_Row{tx(u"مساهمات الشركاء", u"Partner contributions", u"Ortak katkıları"), m.contributed, false, kPartners});
+        equity.push_back(_Row{QStringLiteral("أرصدة افتتاحية بعد فتح الدفاتر"), m.laterOpenings, false, std::nullopt, false, _laterOpeningsNote()});
+    equity.push_back(_Row{QStringLiteral("مساهمات الشركاء"), m.contributed, false, kPartners});
     if (material(m.capitalWithdrawn))
-        equity.push_back(_Row{tx(u"سحب رأس مال", u"Capital withdrawal", u"Sermaye çekimi"), -m.capitalWithdrawn, false, kPartners});
-    equity.push_back(_Row{tx(u"سحوبات أرباح", u"Profit withdrawals", u"Kâr çekimleri"), -m.profitWithdrawn, false, kPartners});
-    equity.push_back(_Row{tx(u"أرباح محتجزة", u"Retained earnings", u"Dağıtılmamış kârlar"), m.retainedEarnings});
-    equity.push_back(_Row{tx(u"مجموع حقوق الملكية", u"Total equity", u"Özkaynaklar toplamı"), m.totalEquity, true});
-    section(tx(u"حقوق الملكية", u"Equity", u"Özkaynaklar"), _SectionTone::neutral, equity);
+        equity.push_back(_Row{QStringLiteral("سحب رأس مال"), -m.capitalWithdrawn, false, kPartners});
+    equity.push_back(_Row{QStringLiteral("سحوبات أرباح"), -m.profitWithdrawn, false, kPartners});
+    equity.push_back(_Row{QStringLiteral("أرباح محتجزة"), m.retainedEarnings});
+    equity.push_back(_Row{QStringLiteral("مجموع حقوق الملكية"), m.totalEquity, true});
+    section(QStringLiteral("حقوق الملكية"), _SectionTone::neutral, equity);
 
     if (!m.partnerEquity.lines.isEmpty()) {
         _Rows partners;
         for (const PartnerEquityLine &line : m.partnerEquity.lines)
             partners.push_back(_Row{line.input.name, line.equity, false, kPartners});
         if (std::fabs(m.partnerEquity.unallocated) > 0.01)
-            partners.push_back(_Row{tx(u"غير موزّع على شريك", u"Not allocated to a partner", u"Bir ortağa dağıtılmamış"), m.partnerEquity.unallocated, false, kPartners});
-        section(tx(u"حسابات الشركاء", u"Partner accounts", u"Ortak hesapları"), _SectionTone::neutral, partners);
+            partners.push_back(_Row{QStringLiteral("غير موزّع على شريك"), m.partnerEquity.unallocated, false, kPartners});
+        section(QStringLiteral("حسابات الشركاء"), _SectionTone::neutral, partners);
     }
-    grandTotal(tx(u"مجموع الخصوم وحقوق الملكية", u"Total liabilities and equity", u"Yükümlülükler ve özkaynaklar toplamı"), m.totalLiabilities + m.totalEquity, _SectionTone::neutral);
+    grandTotal(QStringLiteral("مجموع الخصوم وحقوق الملكية"), m.totalLiabilities + m.totalEquity, _SectionTone::neutral);
     if (std::fabs(m.declared) > 0.01)
         column->addWidget(declaredNote(m.declared, content));
     if (std::fabs(m.difference) >= 0.01)
@@ -379,7 +365,7 @@ void BalanceSheetV2Screen::render()
         auto *calendar = new QToolButton(frame);
         calendar->setObjectName(QStringLiteral("balance_pick_date"));
         calendar->setText(QStringLiteral("📅"));
-        calendar->setToolTip(tx(u"تاريخ التقرير", u"Report date", u"Rapor tarihi"));
+        calendar->setToolTip(QStringLiteral("تاريخ التقرير"));
         connect(calendar, &QToolButton::clicked, this, [this] { pickDate(); });
         QWidget *refresh = StatementParts::refreshButton(frame, [this] { startDetached(_load(), this); });
         bar->addStretch(1);
@@ -388,5 +374,5 @@ void BalanceSheetV2Screen::render()
         column->addLayout(bar);
     }
     column->addWidget(content, 1);
-    outer_->addWidget(FinanceKit::page(pageTitle(), frame));
+    outer_->addWidget(FinanceKit::page(kTitle, frame));
 }

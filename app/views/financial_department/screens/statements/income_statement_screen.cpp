@@ -3,7 +3,6 @@
 
 #include "controllers/auth/auth_controller.h"
 #include "core/helper/currency_helper.h"
-#include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
@@ -28,7 +27,7 @@
 #include <cmath>
 
 namespace {
-QString pageTitle() { return tx(u"قائمة الدخل", u"Income Statement", u"Gelir Tablosu"); }
+const QString kTitle = QStringLiteral("قائمة الدخل");
 const QString kThisMonth = QStringLiteral("هذا الشهر");
 const QString kLastMonth = QStringLiteral("الشهر الماضي");
 const QString kThisYear = QStringLiteral("هذه السنة");
@@ -88,11 +87,11 @@ IncomeStatementScreen::_SummaryCard::_SummaryCard(double netProfit, bool profit,
                                  "stop:0 %1, stop:1 %2);} QLabel{color:white;}")
                       .arg(from, to));
     auto *column = new QVBoxLayout(this);
-    column->addWidget(FinanceKit::label(tx(u"صافي الربح للفترة", u"Net profit for the period", u"Dönemin net kârı"), 13, QFont::Medium, Qt::white, this));
+    column->addWidget(FinanceKit::label(QStringLiteral("صافي الربح للفترة"), 13, QFont::Medium, Qt::white, this));
     const QString amount = (profit ? QString() : QStringLiteral("−")) + CurrencyHelper::formatAmount(std::fabs(netProfit), false, false) +
                            QStringLiteral(" ₪");
     column->addWidget(FinanceKit::label(amount, 26, QFont::ExtraBold, Qt::white, this, QStringLiteral("income_summary_amount")));
-    column->addWidget(FinanceKit::label(tx(u"من %1  إلى  %2", u"From %1  to  %2", u"%1  -  %2").arg(day(periodFrom), day(periodTo)), 12, QFont::Normal,
+    column->addWidget(FinanceKit::label(QStringLiteral("من ") + day(periodFrom) + QStringLiteral("  إلى  ") + day(periodTo), 12, QFont::Normal,
                                         Qt::white, this, QStringLiteral("income_summary_period")));
 }
 
@@ -102,7 +101,7 @@ IncomeStatementScreen::_NetProfitFooter::_NetProfitFooter(double netProfit, bool
     const QColor color = profit ? StatementParts::green() : StatementParts::red();
     StatementParts::tintBand(this, color, 0.1, 0.3);
     auto *line = new QHBoxLayout(this);
-    line->addWidget(FinanceKit::label(profit ? tx(u"صافي الربح", u"Net profit", u"Net kâr") : tx(u"صافي الخسارة", u"Net loss", u"Net zarar"), 14, QFont::Bold, QColor(), this,
+    line->addWidget(FinanceKit::label(profit ? QStringLiteral("صافي الربح") : QStringLiteral("صافي الخسارة"), 14, QFont::Bold, QColor(), this,
                                       QStringLiteral("income_footer_label")),
                     1);
     line->addWidget(FinanceKit::label((profit ? QString() : QStringLiteral("−")) + CurrencyHelper::formatAmount(std::fabs(netProfit)), 14,
@@ -119,35 +118,35 @@ IncomeStatementScreen::_Body::_Body(const IncomeStatementModel &exact, const QSt
     const auto section = [&](const QString &title, const _Rows &rows) { column->addWidget(new _Section(title, rows, currency, content)); };
     column->addWidget(new _SummaryCard(m.netProfit, profit, currency, m.periodFrom, m.periodTo, content));
     column->addSpacing(12);
-    section(tx(u"المبيعات", u"Sales", u"Satışlar"), {{tx(u"إجمالي المبيعات", u"Gross sales", u"Brüt satışlar"), m.grossSales},
-                                         {tx(u"مرتجعات المبيعات", u"Sales returns", u"Satış iadeleri"), -m.salesReturns},
-                                         {tx(u"صافي المبيعات", u"Net sales", u"Net satışlar"), m.netSales, true}});
-    section(tx(u"المشتريات", u"Purchases", u"Alımlar"), {{tx(u"إجمالي المشتريات", u"Gross purchases", u"Brüt alımlar"), m.grossPurchases},
-                                          {tx(u"مرتجعات المشتريات", u"Purchase returns", u"Alım iadeleri"), -m.purchaseReturns},
-                                          {tx(u"صافي المشتريات", u"Net purchases", u"Net alımlar"), m.netPurchases, true}});
-    _Rows cost{{tx(u"مخزون أول الفترة", u"Opening inventory", u"Dönem başı stok"), m.openingInventory}, {tx(u"+ صافي المشتريات", u"+ Net purchases", u"+ Net alımlar"), m.netPurchases}};
+    section(QStringLiteral("المبيعات"), {{QStringLiteral("إجمالي المبيعات"), m.grossSales},
+                                         {QStringLiteral("مرتجعات المبيعات"), -m.salesReturns},
+                                         {QStringLiteral("صافي المبيعات"), m.netSales, true}});
+    section(QStringLiteral("المشتريات"), {{QStringLiteral("إجمالي المشتريات"), m.grossPurchases},
+                                          {QStringLiteral("مرتجعات المشتريات"), -m.purchaseReturns},
+                                          {QStringLiteral("صافي المشتريات"), m.netPurchases, true}});
+    _Rows cost{{QStringLiteral("مخزون أول الفترة"), m.openingInventory}, {QStringLiteral("+ صافي المشتريات"), m.netPurchases}};
     if (std::fabs(m.openingCapitalStock) > 0.005)
-        cost.push_back(_Row{tx(u"+ بضاعة افتتاحية وتحويلات الفروع (رأس مال)", u"+ Opening stock and branch transfers (capital)", u"+ Açılış stoku ve şube transferleri (sermaye)"), m.openingCapitalStock});
-    cost.push_back(_Row{tx(u"− مخزون آخر الفترة", u"− Closing inventory", u"− Dönem sonu stok"), -m.closingInventory, false, _closingStockNote()});
+        cost.push_back(_Row{QStringLiteral("+ بضاعة افتتاحية وتحويلات الفروع (رأس مال)"), m.openingCapitalStock});
+    cost.push_back(_Row{QStringLiteral("− مخزون آخر الفترة"), -m.closingInventory, false, _closingStockNote()});
     const bool counted = std::fabs(m.stockCountDifference) > 0.005;
     if (counted)
-        cost.push_back(_Row{tx(u"+ فروقات الجرد (تظهر في الربح)", u"+ Stock count differences (shown in the profit)", u"+ Sayım farkları (kârda görünür)"), m.stockCountDifference});
-    cost.push_back(_Row{tx(u"إجمالي التكلفة", u"Total cost", u"Toplam maliyet"), m.costOfGoodsSold, true, _costOfGoodsNote()});
-    section(tx(u"تكلفة البضاعة المباعة", u"Cost of goods sold", u"Satılan malın maliyeti"), cost);
-    _Rows result{{tx(u"الربح الإجمالي", u"Gross profit", u"Brüt kâr"), m.grossProfit, true}, {tx(u"+ دخل آخر", u"+ Other income", u"+ Diğer gelirler"), m.otherIncome}};
+        cost.push_back(_Row{QStringLiteral("+ فروقات الجرد (تظهر في الربح)"), m.stockCountDifference});
+    cost.push_back(_Row{QStringLiteral("إجمالي التكلفة"), m.costOfGoodsSold, true, _costOfGoodsNote()});
+    section(QStringLiteral("تكلفة البضاعة المباعة"), cost);
+    _Rows result{{QStringLiteral("الربح الإجمالي"), m.grossProfit, true}, {QStringLiteral("+ دخل آخر"), m.otherIncome}};
     if (counted)
-        result.push_back(_Row{m.stockCountDifference > 0 ? tx(u"+ فائض الجرد", u"+ Stock count surplus", u"+ Sayım fazlası") : tx(u"− عجز الجرد", u"− Stock count shortage", u"− Sayım eksiği"),
+        result.push_back(_Row{m.stockCountDifference > 0 ? QStringLiteral("+ فائض الجرد") : QStringLiteral("− عجز الجرد"),
                               m.stockCountDifference});
     if (m.cashOver > 0.005)
-        result.push_back(_Row{tx(u"+ فائض الصندوق", u"+ Cash box surplus", u"+ Kasa fazlası"), m.cashOver});
+        result.push_back(_Row{QStringLiteral("+ فائض الصندوق"), m.cashOver});
     if (m.discountsEarned > 0.005)
-        result.push_back(_Row{tx(u"+ خصم مكتسب على السداد للموردين", u"+ Discount earned on paying suppliers", u"+ Tedarikçi ödemelerinde kazanılan indirim"), m.discountsEarned});
-    result.push_back(_Row{tx(u"− مصاريف", u"− Expenses", u"− Giderler"), -m.expenses});
+        result.push_back(_Row{QStringLiteral("+ خصم مكتسب على السداد للموردين"), m.discountsEarned});
+    result.push_back(_Row{QStringLiteral("− مصاريف"), -m.expenses});
     if (m.cashShort > 0.005)
-        result.push_back(_Row{tx(u"− عجز الصندوق", u"− Cash box shortage", u"− Kasa eksiği"), -m.cashShort});
+        result.push_back(_Row{QStringLiteral("− عجز الصندوق"), -m.cashShort});
     if (m.discountsGranted > 0.005)
-        result.push_back(_Row{tx(u"− خصم ممنوح على سداد الزبائن", u"− Discount given on customer payments", u"− Müşteri ödemelerinde verilen indirim"), -m.discountsGranted});
-    section(tx(u"الربح", u"Profit", u"Kâr"), result);
+        result.push_back(_Row{QStringLiteral("− خصم ممنوح على سداد الزبائن"), -m.discountsGranted});
+    section(QStringLiteral("الربح"), result);
     column->addSpacing(12);
     column->addWidget(new _NetProfitFooter(m.netProfit, profit, content));
     column->addStretch(1);
@@ -293,5 +292,5 @@ void IncomeStatementScreen::render()
             content = new QWidget;
     }
     column->addWidget(content, 1);
-    outer_->addWidget(FinanceKit::page(pageTitle(), frame));
+    outer_->addWidget(FinanceKit::page(kTitle, frame));
 }
