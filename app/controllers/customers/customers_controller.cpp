@@ -62,7 +62,7 @@ void CustomersController::startWatchingCustomers()
         connect(countSubscription_, &LiveCount::count, this, [this](int count) {
             qDebug().noquote() << QStringLiteral("🔄 Customer count changed: %1 — refreshing the pages read").arg(count);
             emit balancesChanged();
-            pages_.refreshKeepingPages(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
+            pages_.refreshKeepingPages();
         });
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("CustomersController.startWatchingCustomers"));

@@ -107,7 +107,7 @@ void EmployeesController::startWatchingEmployees()
                 return;
             qInfo().noquote() << QStringLiteral("🔄 Employee count changed: %1 — refreshing the pages read").arg(count);
             emit balancesChanged();
-            pages_.refreshKeepingPages(this, _fields(), [this](int atOffset) { return _fetch(atOffset); });
+            pages_.refreshKeepingPages();
         });
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("EmployeesController.startWatchingEmployees"));

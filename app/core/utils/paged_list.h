@@ -203,6 +203,7 @@ public:
         return list_.reloadShowingLoad(owner_, fields_, fetch_, clearError);
     }
     QCoro::Task<void> loadNextPage() { return list_.loadNextPage(owner_, fields_, fetch_); }
+    QCoro::Task<void> refreshKeepingPages() { return list_.refreshKeepingPages(owner_, fields_, fetch_); }
 
 private:
     Owner *owner_;
