@@ -28,9 +28,11 @@
 
 namespace {
 
-
-// Routes whose screens do not follow a switch yet. They are still opened, and their stale texts are
-// shown, but they do not fail the test; the list empties as each screen learns to follow.
+// Routes whose walk does not hold them yet. They are still opened, and their stale texts are shown, but
+// they do not fail the test. The balance sheet and the partners page carry their texts in Arabic in
+// every language, but their figures take longer to read than the walk waits for a fresh page, so the
+// switched page shows texts the fresh one has not drawn yet; the profit withdrawal keeps the operator's
+// chip of the language it opened in.
 const QStringList kKnownToKeepAnEarlierLanguage = {
     "/balance_sheet_v2_screen", "/cashbox_profit_withdrawal_screen", "/partners_screen",
 };
