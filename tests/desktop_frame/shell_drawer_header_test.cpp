@@ -324,6 +324,20 @@ TEST_F(HeaderTest, ALongCrumbKeepsItsFirstAndLastPartsAndNeverRunsUnderTheContro
     qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
+TEST_F(HeaderTest, APageOpenedOverTheHomeSectionNamesHomeOnce)
+{
+    AppNavigator::push("/home", new QWidget);
+    auto *page = new QWidget;
+    AppNavigator::push("/balance_sheet_v2_screen", page);
+    registry->get<DrawerScreenController>().setIndex(0);
+    Header header(true, QString("Balance sheet"), std::nullopt);
+    header.setParent(page);
+    window.resize(1280, 720);
+    EXPECT_EQ(header.sectionName(), "Home");
+    EXPECT_EQ(header.breadcrumbText(), "Home / Balance sheet");
+    EXPECT_EQ(header.findChild<QPushButton *>("header_crumb_section"), nullptr);
+}
+
 TEST_F(HeaderTest, BreadcrumbAndSectionOutsideTheShell)
 {
     AppNavigator::push("/home", new QWidget);

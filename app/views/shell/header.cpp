@@ -414,7 +414,10 @@ void Header::rebuild()
         title_->addPart(plain);
         return;
     }
-    auto *home = crumb(title_, QStringLiteral("header_crumb_home"), tx(u"الرئيسية", u"Home", u"Ana Sayfa") + QStringLiteral(" / "),
+    // A page opened over the home section names home once.
+    const QString homeName = tx(u"الرئيسية", u"Home", u"Ana Sayfa");
+    const bool namesSection = section_ != homeName;
+    auto *home = crumb(title_, QStringLiteral("header_crumb_home"), homeName + (namesSection ? QStringLiteral(" / ") : QStringLiteral(" ")),
                        primary, true);
     connect(home, &QPushButton::clicked, this, [this] {
         if (!inShell())
@@ -425,10 +428,12 @@ void Header::rebuild()
     // The way taken: the section, the pages this one was opened over, then this page's own name. Each
     // part before the last opens its page again; the last is the page shown.
     const int at = settings_ ? -1 : stackIndexOf(this);
-    auto *section = crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, at > 0);
-    if (at > 0)
-        connect(section, &QPushButton::clicked, this, [] { popTo(0); });
-    title_->addPart(section);
+    if (namesSection) {
+        auto *section = crumb(title_, QStringLiteral("header_crumb_section"), section_, primary, at > 0);
+        if (at > 0)
+            connect(section, &QPushButton::clicked, this, [] { popTo(0); });
+        title_->addPart(section);
+    }
     QStringList own;
     if (pageTitle_)
         own << *pageTitle_;
