@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QtCharts/QAbstractAxis>
@@ -27,15 +28,6 @@
 #include <set>
 
 namespace {
-
-// Routes whose walk does not hold them yet. They are still opened, and their stale texts are shown, but
-// they do not fail the test. The balance sheet and the partners page carry their texts in Arabic in
-// every language, but their figures take longer to read than the walk waits for a fresh page, so the
-// switched page shows texts the fresh one has not drawn yet; the profit withdrawal keeps the operator's
-// chip of the language it opened in.
-const QStringList kKnownToKeepAnEarlierLanguage = {
-    "/balance_sheet_v2_screen", "/cashbox_profit_withdrawal_screen", "/partners_screen",
-};
 
 // The routes are walked in this many parts, each a case of its own within the test time-out.
 constexpr int kParts = 4;
@@ -117,17 +109,26 @@ QString joined(const Texts &texts)
 
 class LanguageSwitchDemo : public ShellFrameDemo {
 protected:
-    // Runs the event loop until the page's texts stand still for a few turns (its reads are in).
+    // Whether the page shows a busy bar (a read still under way).
+    static bool busy(QWidget *page)
+    {
+        for (QProgressBar *bar : page->findChildren<QProgressBar *>())
+            if (bar->maximum() == 0 && bar->isVisibleTo(page))
+                return true;
+        return false;
+    }
+    // Runs the event loop until the page shows no busy bar and its texts stand still for a few turns
+    // (its reads are in).
     Texts settledTexts(QPointer<QWidget> page)
     {
         Texts last = visibleTexts(page);
         int still = 0;
-        QDeadlineTimer deadline(kaveloWaitDeadline(4000));
+        QDeadlineTimer deadline(kaveloWaitDeadline(8000));
         while (still < 4 && !deadline.hasExpired() && page) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QTest::qWait(25);
             Texts now = visibleTexts(page);
-            still = now == last ? still + 1 : 0;
+            still = now == last && page && !busy(page) ? still + 1 : 0;
             last = std::move(now);
         }
         return last;
@@ -241,11 +242,8 @@ TEST_P(EveryRoute, FollowsALanguageSwitchWhileOpen)
     const QStringList routes = all.mid(from, to - from);
     const QMap<QString, QString> stale = staleTextsByRoute(routes);
     QStringList failing;
-    QStringList known;
     for (auto it = stale.begin(); it != stale.end(); ++it)
-        (kKnownToKeepAnEarlierLanguage.contains(it.key()) ? known : failing) << it.key() + " -> " + it.value();
-    if (!known.isEmpty())
-        std::cout << "Known to keep an earlier language:\n  " << known.join("\n  ").toStdString() << "\n";
+        failing << it.key() + " -> " + it.value();
     EXPECT_TRUE(failing.isEmpty()) << failing.size() << " of " << routes.size()
                                    << " screens keep a text of an earlier language:\n  " << failing.join("\n  ").toStdString();
 }
