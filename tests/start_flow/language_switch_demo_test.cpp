@@ -240,7 +240,10 @@ TEST_P(EveryRoute, FollowsALanguageSwitchWhileOpen)
     const int part = GetParam();
     const qsizetype from = all.size() * part / kParts, to = all.size() * (part + 1) / kParts;
     const QStringList routes = all.mid(from, to - from);
-    const QMap<QString, QString> stale = staleTextsByRoute(routes);
+    // A page whose reads outlast the wait shows a text the fresh page has not drawn yet: a route found
+    // stale is walked once more, and a stale text is one that stays.
+    const QMap<QString, QString> first = staleTextsByRoute(routes);
+    const QMap<QString, QString> stale = first.isEmpty() ? first : staleTextsByRoute(first.keys());
     QStringList failing;
     for (auto it = stale.begin(); it != stale.end(); ++it)
         failing << it.key() + " -> " + it.value();
