@@ -5,6 +5,8 @@
 # made, or none.
 #   bench/test_script_checks_test.sh
 set -uo pipefail
+# The checks below run scripts/test's steps on purpose to fail: what they report is not the run's.
+unset FAILURES
 cd "$(dirname "$0")/.."
 fail() { echo "test_script_checks_test: $*" >&2; exit 1; }
 work=$(mktemp -d)
