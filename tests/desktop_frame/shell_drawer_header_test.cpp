@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 QStringList titles(const QList<DrawerEntity> &entries)
@@ -228,6 +229,20 @@ TEST_F(HeaderTest, TheCrumbNamesTheWayTakenAndEachPartOpensItsPage)
     EXPECT_EQ(way(statement), "/ Customer Report/ Account Statement/ Customer 3");
     statement->findChild<QPushButton *>("header_crumb_way")->click();
     EXPECT_EQ(stack->count(), 2);
+
+    // A report that builds its own header once it is framed under the shell's (the frame then hides
+    // its own): the page goes by the name of the header it shows.
+    auto *suppliers = new QWidget;
+    QWidget *framed = framedUnderHeader(suppliers);
+    ASSERT_NE(framed, suppliers);
+    AppNavigator::push("/general_supplier_report_screen", framed);
+    (new QVBoxLayout(suppliers))->addWidget(new Header(true, QString("Supplier Report")));
+    ASSERT_EVENTUALLY(framed->findChildren<Header *>().size() == 2 && !framed->findChildren<Header *>().first()->isVisibleTo(framed));
+    Header *framedStatement = pushPage("/account_statement", new Header(true, QString("Account Statement"), QString("Supplier 2")));
+    EXPECT_EQ(way(framedStatement), "/ Customer Report/ Supplier Report/ Account Statement/ Supplier 2");
+    AppNavigator::pop();
+    AppNavigator::pop();
+    ASSERT_EQ(stack->count(), 2);
 
     // A page whose first name is the page below: that part opens it, and it is named once.
     Header *hub = pushPage("/items_hub", new Header(true, QString("Item Reports")));

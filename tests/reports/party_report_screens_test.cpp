@@ -3,6 +3,7 @@
 // export texts.
 
 #include "support/held_answers.h"
+#include "support/visual_order.h"
 #include "report_kit/report_kit_fixture.h"
 
 #include "../app_shell/shell_fixtures.h"
@@ -36,6 +37,7 @@
 
 #include "services/money/receivables_count.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -126,7 +128,7 @@ protected:
             auto c = std::make_unique<GeneralCustomerReportController>();
             c->canView = [this] { return allowed; };
             c->fetchCustomers = [] {
-                return ready(QList<GeneralCustomerReportModel>{customer("c1", "Omar", 250, 200), customer("c2", "Layla", -40),
+                return ready(QList<GeneralCustomerReportModel>{customer("c1", "Omar", 6966.09, 200), customer("c2", "Layla", -40),
                                                                customer("c3", "Sami", 0), customer("guest", "Walk-in", 90)});
             };
             c->fetchGuestId = [] { return ready(std::optional<QString>("guest")); };
@@ -398,9 +400,14 @@ TEST(CustomerReportScreenParts, ChartLabelsScrollAxisBadgeAndSubline)
     LanguageScope english{kEn};
     GeneralCustomerReportModel c = customer("c", "C", 1);
     EXPECT_EQ(customerCardSubline(c), "");
-    c.mobile1 = " 0599 ";
+    c.mobile1 = " +966500000103 ";
     c.lastPaymentTime = QDateTime(QDate(2024, 7, 1), QTime(9, 0));
-    EXPECT_EQ(customerCardSubline(c), "0599  •  Last Payment: 01/07/2024");
+    const QString line = customerCardSubline(c);
+    EXPECT_TRUE(line.contains("+966500000103")) << line.toStdString();
+    EXPECT_TRUE(line.endsWith("  •  Last Payment: 01/07/2024")) << line.toStdString();
+    // In a right-to-left row the mobile keeps its plus before the digits.
+    const qsizetype plus = line.indexOf('+');
+    EXPECT_TRUE(showsLeftOf(line, plus, plus + 1)) << line.toStdString();
 
     Clock::setNowForTesting([] { return QDateTime(QDate(2024, 7, 12), QTime(12, 0)); });
     EXPECT_EQ(customerPickerInitialRange({QDateTime(QDate(2024, 7, 1), QTime(0, 0)), QDateTime(QDate(2025, 1, 1), QTime(0, 0)), "custom"}),
@@ -415,18 +422,43 @@ TEST_F(PartyScreensTest, CustomerReportShowsReceivableFiltersAndOpensAStatement)
     AppNavigator::push(QStringLiteral("/home"), new QWidget);
     auto *screen = place(new GeneralCustomerReportScreen);
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("customerCard").size() == 3);
-    EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(250));
+    EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(6966.09));
     // The balance sheet counts the receivables otherwise: the total says what it counts.
     EXPECT_EQ(find<QLabel>("customerReceivableNote")->text(), Receivables::note(ReceivablesCount::owedWithoutWalkIn));
     EXPECT_EQ(texts("customerName"), (QStringList{"Omar", "Sami", "Layla"}));
     EXPECT_EQ(texts("customerOverLimit").size(), 1);
     EXPECT_TRUE(find<QWidget>("customerChart"));
+    // From right to left a Latin name and a mobile stand beside the avatar, not at the card's far end.
+    window.setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    for (const char *name : {"customerName", "customerSubline"})
+        for (QLabel *label : window.findChildren<QLabel *>(name)) {
+            if (label->text().isEmpty())
+                continue;
+            const QImage shown = label->grab().toImage();
+            int last = -1;
+            for (int x = 0; x < shown.width(); ++x)
+                for (int y = 0; y < shown.height(); ++y)
+                    if (qGray(shown.pixel(x, y)) < 160)
+                        last = x;
+            EXPECT_GE(last, shown.width() - 6) << name << " " << label->text().toStdString() << " ends " << shown.width() - 1 - last
+                                               << " px before the avatar";
+        }
+    window.setLayoutDirection(Qt::LeftToRight);
+    QCoreApplication::processEvents();
+    // The balance and the over-limit badge keep their room around their whole text.
+    for (const char *name : {"customerBalance", "customerOverLimit"})
+        for (QLabel *pill : window.findChildren<QLabel *>(name)) {
+            const QMargins room = pill->contentsMargins();
+            EXPECT_GE(pill->width(), pill->fontMetrics().horizontalAdvance(pill->text()) + room.left() + room.right())
+                << name << " " << pill->text().toStdString() << " in " << pill->width() << " px";
+        }
 
     QTest::mouseClick(find<QPushButton>("customerDebtorsOnly"), Qt::LeftButton);
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("customerCard").size() == 1);
     QTest::mouseClick(find<QPushButton>("customerShowGuest"), Qt::LeftButton);
     ASSERT_EVENTUALLY(window.findChildren<QWidget *>("customerCard").size() == 2);
-    EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(250)); // the guest never counts
+    EXPECT_EQ(find<QLabel>("customerReceivableTotal")->text(), CurrencyHelper::formatAmount(6966.09)); // the guest never counts
     ASSERT_EVENTUALLY(screen->controller()->salesPoints.get().size() == 2);
     // The sales bars stand 14 px wide, as tall as their sales (500 and 80 under a top of 600).
     const auto barsGrown = [&] {

@@ -4,6 +4,7 @@
 #include "core/utils/detach.h"
 #include "services/sync/power_sync_manager.h"
 #include "start_fixture.h"
+#include "support/visual_order.h"
 #include "views/reports/screens/categories/current_item_reports_screen.h"
 #include "views/reports/screens/categories/items_reports_dashboard.h"
 #include "views/reports/screens/inventory_reports/inventory_report_details_screen.h"
@@ -61,6 +62,32 @@ TEST_F(ItemReportsDemo, TheManagerSeesTheHubTheStockAndTheCounts)
     ASSERT_EVENTUALLY(find<InventoryReportsScreen>("InventoryReportsScreen") != nullptr);
     ASSERT_EVENTUALLY(window.findChild<QWidget *>("inventory_card_" + seasonal) != nullptr);
     EXPECT_TRUE(window.findChild<QWidget *>("inventory_card_" + rejected));
+    // Every value of a card stands at its row's end, a figure as much as a word, and a loss reads
+    // left to right with its sign first.
+    ASSERT_EQ(window.layoutDirection(), Qt::RightToLeft);
+    auto *refused = window.findChild<QWidget *>("inventory_card_" + rejected);
+    const QList<QLabel *> values = refused->findChildren<QLabel *>("inventory_value");
+    ASSERT_GE(values.size(), 5);
+    bool signed_ = false;
+    for (QLabel *value : values) {
+        const QImage shown = value->grab().toImage();
+        int first = -1;
+        for (int x = 0; x < shown.width() && first < 0; ++x)
+            for (int y = 0; y < shown.height(); ++y)
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    first = x;
+                    break;
+                }
+        EXPECT_GE(first, 0);
+        EXPECT_LE(first, 4) << value->text().toStdString() << " stands " << first << " px from the row's end";
+        const QString text = value->text();
+        const qsizetype minus = text.indexOf(QLatin1Char('-'));
+        if (minus >= 0 && minus + 1 < text.size() && text.at(minus + 1).isDigit()) {
+            signed_ = true;
+            EXPECT_TRUE(showsLeftOf(text, minus, minus + 1, value->font())) << text.toStdString() << " shows its sign after the figure";
+        }
+    }
+    EXPECT_TRUE(signed_) << "the refused count shows no loss";
     auto *card = window.findChild<_InventorySummaryCard *>("inventory_card_" + seasonal);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->card().status.toLower(), "approved");

@@ -2,7 +2,10 @@
 // it is open: the demo manager opens it in Arabic, the language goes to English and then to Turkish,
 // and after each switch the texts it shows are those of the same screen opened fresh in the new
 // language. A text the switched screen still shows from an earlier language, that the fresh screen
-// does not show, is stale. Every route that keeps a stale text is listed at once, with its texts.
+// does not show, is stale; so is a text the switch turned that the fresh screen shows in Arabic (a
+// screen whose texts are Arabic in every language). Every route that keeps a stale text is listed at
+// once, with its texts.
+#include "core/localization/text_catalogue.h"
 #include "core/routers/route_table.h"
 #include "core/widgets/custom_gird_view.h"
 #include "shell_frame_fixture.h"
@@ -208,12 +211,23 @@ protected:
                 }
                 // The switched screen stays open under the fresh one, which is closed again.
                 const Texts fresh = freshTexts(route, section || stack->currentWidget() == shell);
-                Texts kept;
-                for (const QString &text : switched)
-                    if (!fresh.count(text) && before.count(text))
+                Texts kept, turned;
+                const AppLanguage language = std::string(code) == "en" ? AppLanguage::English : AppLanguage::Turkish;
+                for (const QString &text : switched) {
+                    if (fresh.count(text))
+                        continue;
+                    if (before.count(text))
                         kept.insert(text);
+                    // A text the fresh screen keeps in Arabic (a screen of Arabic texts in every language),
+                    // turned by the switch.
+                    else if (const std::optional<QString> arabic = TextCatalogue::translate(text, language, AppLanguage::Arabic);
+                             arabic && fresh.count(*arabic))
+                        turned.insert(text);
+                }
                 if (!kept.empty())
                     found << QString("%1: %2").arg(code, joined(kept));
+                if (!turned.empty())
+                    found << QString("%1, turned where the fresh screen keeps Arabic: %2").arg(code, joined(turned));
                 before.insert(switched.begin(), switched.end());
             }
             if (!found.isEmpty())

@@ -255,6 +255,12 @@ TEST_F(TableFixture, ColumnWidthsResolveClampAndStretch)
     c = DesktopTableColumns::resolve(3, true, true, m, 100);  // too narrow: never shrunk
     EXPECT_EQ(c.columnWidths, (QList<double>{56, 220, 56}));
     EXPECT_DOUBLE_EQ(c.tableWidth(), 42 + 64 + 56 + 220 + 56);
+    // Spare width goes first to a column the clamp cut, up to its natural width; the rest in proportion.
+    m.naturalWidths = {300, 60};
+    c = DesktopTableColumns::resolve(2, false, false, m, 600);
+    EXPECT_EQ(c.columnWidths, (QList<double>{500, 100}));
+    c = DesktopTableColumns::resolve(2, false, false, m, 330); // too little to show it whole: all to it
+    EXPECT_EQ(c.columnWidths, (QList<double>{270, 60}));
 
     // Measuring: an empty column gets the allowance only; the first of equally long values wins.
     const TableRows rows{header({"A", "B"}), data({"A", "B"}, {"", "iiii"}), data({"A", "B"}, {"", "WWWW"})};
@@ -287,8 +293,9 @@ TEST_F(TableFixture, LazyTableMeasuresOncePerRowsAndStretchesOnViewportResize)
     table->setRows(TableRows(rows.begin(), rows.end()));  // a new list: measured again
     EXPECT_EQ(table->metricsCache().measurements(), measured + 1);
 
-    // The long name column is clamped to 220 before stretching: it keeps the 220 : 56 proportion.
-    EXPECT_NEAR(double(h->sectionSize(1)) / h->sectionSize(2), 220.0 / 56.0, 0.05);
+    // The long name column, cut by the clamp, takes the spare width; the short one keeps its own.
+    EXPECT_EQ(h->sectionSize(2), 56);
+    EXPECT_GT(h->sectionSize(1), 220);
 }
 
 TEST_F(TableFixture, ARowSourceMakesOnlyTheRowsDrawnAndSortsLikeWholeRows)
@@ -411,16 +418,26 @@ TEST_F(TableFixture, AnEmptyRowSourceShowsTheEmptyTextAndAHeaderOnlyOneTheLabels
     EXPECT_EQ(table->model()->rowCount(), 1);
 }
 
-TEST_F(TableFixture, PlainTableCapsNaturalWidthsAndSharesSpareWidthEqually)
+TEST_F(TableFixture, PlainTableCapsNaturalWidthsAndGivesSpareWidthToACutColumnFirst)
 {
     window.resize(1200, 600);
+    // A value wider than the table: the cut column takes all the spare width, the other keeps its own.
     TableRows rows{header({"A", "B"}), data({"A", "B"}, {QString(300, QLatin1Char('W')), "1"})};
     make(rows);
     auto *h = table->view()->horizontalHeader();
     EXPECT_EQ(h->sectionSize(0), 60);
-    // Both label columns got the same extra width over their natural width.
     const double naturalB = table->naturalWidths().at(1);
-    EXPECT_NEAR(h->sectionSize(1) - 220, h->sectionSize(2) - naturalB, 1.5);
+    EXPECT_NEAR(h->sectionSize(2), naturalB, 1.5);
+    EXPECT_GT(h->sectionSize(1), 220 + 600);
+    delete table;
+    table = nullptr;
+    // A name a little wider than the clamp stands whole; the rest is shared equally.
+    const QString name = QString::fromUtf8("مصاريف نقل وشحن (شحن بضائع بين الفروع والمستودعات)");
+    make({header({"A", "B"}), data({"A", "B"}, {name, "1"})});
+    h = table->view()->horizontalHeader();
+    const double naturalA = table->naturalWidths().at(0);
+    ASSERT_GT(naturalA, 220);
+    EXPECT_NEAR(h->sectionSize(1) - naturalA, h->sectionSize(2) - table->naturalWidths().at(1), 1.5);
 }
 
 // Heads as wide as the sales-return columns in the three languages, in a table of more columns than

@@ -127,6 +127,11 @@ void markShowsData(QWidget *widget)
         widget->setProperty(kShowsData, true);
 }
 
+void markArabicInEveryLanguage(QWidget *widget)
+{
+    markShowsData(widget);
+}
+
 void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to)
 {
     if (!root || from == to)

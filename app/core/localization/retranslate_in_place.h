@@ -16,3 +16,7 @@ void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to);
 // Marks a widget whose texts are data, not texts of the interface: the walk above leaves it and all
 // widgets under it.
 void markShowsData(QWidget *widget);
+
+// Marks a widget whose texts are Arabic in every language (the financial statements): the walk above
+// leaves it and all widgets under it, as the same screen opened fresh in another language shows them.
+void markArabicInEveryLanguage(QWidget *widget);

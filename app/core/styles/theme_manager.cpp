@@ -5,14 +5,55 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 const SystemOverlayStyle *g_appliedOverlay = nullptr;
+
+// Fusion with one mend: from right to left it sets the text of a push button with an icon against
+// the button's far edge, away from the icon, and cuts its first letters there. Such a label is drawn
+// as Fusion draws it from left to right, mirrored: the icon and the text beside it, centred together,
+// the icon on the right.
+class AppStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const override
+    {
+        const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+        if (element != CE_PushButtonLabel || !button || button->direction != Qt::RightToLeft || button->icon.isNull()
+            || button->text.isEmpty() || (button->features & QStyleOptionButton::HasMenu)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const bool enabled = button->state & State_Enabled;
+        QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
+        if (mode == QIcon::Normal && (button->state & State_HasFocus))
+            mode = QIcon::Active;
+        const QIcon::State state = (button->state & State_On) ? QIcon::On : QIcon::Off;
+        const QPixmap pixmap = button->icon.pixmap(button->iconSize, painter->device()->devicePixelRatio(), mode, state);
+        const QSize icon = pixmap.deviceIndependentSize().toSize();
+        constexpr int kSpacing = 4; // what QPushButton::sizeHint counts between the icon and the text
+        int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute | Qt::TextShowMnemonic;
+        if (!proxy()->styleHint(SH_UnderlineShortcut, button, widget))
+            flags |= Qt::TextHideMnemonic;
+        const QRect r = button->rect;
+        const int textWidth = button->fontMetrics.boundingRect(r, flags, button->text).width();
+        const int left = r.x() + std::max(0, (r.width() - icon.width() - kSpacing - textWidth) / 2);
+        const QRect text(left, r.y(), std::max(0, std::min(textWidth, r.right() + 1 - icon.width() - kSpacing - left)), r.height());
+        const QRect iconRect(text.right() + 1 + kSpacing, r.y() + (r.height() - icon.height()) / 2, icon.width(), icon.height());
+        painter->drawPixmap(iconRect, pixmap);
+        proxy()->drawItemText(painter, text, flags, button->palette, enabled, button->text, QPalette::ButtonText);
+    }
+};
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -108,8 +149,12 @@ void ThemeManager::applyToApplication(bool dark)
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Set once: the style sheet below wraps the application's style in one of its own.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new AppStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(style);
+    }
     const ThemeData theme = dark ? getDarkThemeData() : getThemeData();
     QApplication::setPalette(palette(theme));
     app->setStyleSheet(styleSheet(theme));

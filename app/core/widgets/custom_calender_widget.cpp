@@ -59,6 +59,38 @@ CalendarMonthGrid::CalendarMonthGrid(QWidget *parent) : QCalendarWidget(parent)
     setWeekdayTextFormat(Qt::Sunday, plain);
 }
 
+void CalendarMonthGrid::resizeEvent(QResizeEvent *event)
+{
+    QCalendarWidget::resizeEvent(event);
+    fitDayNames();
+}
+
+void CalendarMonthGrid::changeEvent(QEvent *event)
+{
+    QCalendarWidget::changeEvent(event);
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::FontChange)
+        fitDayNames();
+}
+
+void CalendarMonthGrid::fitDayNames()
+{
+    // The month view fills the grid (it has no navigation bar), and is laid out after this resize.
+    const auto *view = findChild<QTableView *>();
+    const int column = contentsRect().width() / 7;
+    if (column <= 0)
+        return;
+    QFont bold = view ? view->font() : font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    constexpr int kCellMargins = 8; // the text margins of a cell on both sides, and a little to spare
+    bool fit = true;
+    for (int day = 1; day <= 7 && fit; ++day)
+        fit = metrics.horizontalAdvance(locale().dayName(day, QLocale::ShortFormat)) + kCellMargins <= column;
+    const HorizontalHeaderFormat format = fit ? ShortDayNames : SingleLetterDayNames;
+    if (horizontalHeaderFormat() != format)
+        setHorizontalHeaderFormat(format);
+}
+
 void CalendarMonthGrid::paintCell(QPainter *painter, const QRect &rect, QDate date) const
 {
     painter->save();

@@ -33,6 +33,13 @@ public:
 
 protected:
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The weekdays' short names while each stands whole in its column, else their one-letter names (the
+    // short Arabic names are the whole names, wider than a column of the panel).
+    void fitDayNames();
 };
 
 // The single-date picker panel of the system: title, month header, month grid, Cancel and Save.

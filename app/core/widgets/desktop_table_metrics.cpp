@@ -106,6 +106,21 @@ double DesktopTableColumns::tableWidth() const
     return sum;
 }
 
+double DesktopTableColumns::widenCutColumns(QList<double> &widths, const QList<double> &naturalWidths, double spare)
+{
+    if (!(spare > 0) || !std::isfinite(spare))
+        return spare;
+    double lacking = 0;
+    for (qsizetype i = 0; i < widths.size() && i < naturalWidths.size(); ++i)
+        lacking += std::max(0.0, naturalWidths.at(i) - widths.at(i));
+    if (lacking <= 0)
+        return spare;
+    const double given = std::min(spare, lacking);
+    for (qsizetype i = 0; i < widths.size() && i < naturalWidths.size(); ++i)
+        widths[i] += std::max(0.0, naturalWidths.at(i) - widths.at(i)) / lacking * given;
+    return spare - given;
+}
+
 DesktopTableColumns DesktopTableColumns::resolve(int columnCount, bool hasCheckbox, bool hasActions,
                                                  const DesktopTableMetrics &metrics, double availableWidth)
 {
@@ -121,8 +136,12 @@ DesktopTableColumns DesktopTableColumns::resolve(int columnCount, bool hasCheckb
         columns.columnWidths.append(w);
         sum += w;
     }
-    const double spare = availableWidth - (columns.checkboxWidth + columns.actionsWidth + sum);
+    double spare = availableWidth - (columns.checkboxWidth + columns.actionsWidth + sum);
     if (spare > 0 && columnCount > 0 && std::isfinite(availableWidth) && sum > 0) {
+        spare = widenCutColumns(columns.columnWidths, metrics.naturalWidths, spare);
+        sum = 0;
+        for (double w : columns.columnWidths)
+            sum += w;
         for (double &w : columns.columnWidths)
             w += w / sum * spare;
     }

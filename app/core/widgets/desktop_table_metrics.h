@@ -69,14 +69,19 @@ private:
     int measurements_ = 0;
 };
 
-// Widths resolved against the available width: clamped to 56–220 but never under the head's width,
-// stretched in proportion when there is spare width, never shrunk (the table then scrolls).
+// Widths resolved against the available width: clamped to 56–220 but never under the head's width;
+// spare width goes first to the columns the clamp cut, up to their natural width, and what is left
+// stretches every column in proportion; never shrunk (the table then scrolls).
 struct DesktopTableColumns {
     double checkboxWidth = 0;
     QList<double> columnWidths;
     double actionsWidth = 0;
 
     double tableWidth() const;
+    // Gives spare width first to the columns narrower than their natural width (a long name the
+    // clamp cut), each a share of the spare in proportion to what it lacks and never more; returns
+    // the spare left for the table's own sharing.
+    static double widenCutColumns(QList<double> &widths, const QList<double> &naturalWidths, double spare);
     static DesktopTableColumns resolve(int columnCount, bool hasCheckbox, bool hasActions,
                                        const DesktopTableMetrics &metrics,
                                        double availableWidth = std::numeric_limits<double>::infinity());

@@ -5,17 +5,21 @@
 #include <QVariant>
 
 namespace {
-const char *const kKept = "kaveloLeadingSide";
+// The side a label keeps its text on: 1 the leading side, 2 the trailing side.
+const char *const kKept = "kaveloKeptSide";
+constexpr int kLeading = 1;
+constexpr int kTrailing = 2;
 
 void align(QLabel *label)
 {
-    const Qt::Alignment side = label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    label->setAlignment((label->alignment() & Qt::AlignVertical_Mask) | side | Qt::AlignAbsolute);
+    const bool trailing = label->property(kKept).toInt() == kTrailing;
+    const bool right = (label->layoutDirection() == Qt::RightToLeft) != trailing;
+    label->setAlignment((label->alignment() & Qt::AlignVertical_Mask) | (right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
 }
 
-class LeadingSideKeeper : public QObject {
+class SideKeeper : public QObject {
 public:
-    explicit LeadingSideKeeper(QLabel *label) : QObject(label), label_(label) { label->installEventFilter(this); }
+    explicit SideKeeper(QLabel *label) : QObject(label), label_(label) { label->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -28,13 +32,23 @@ protected:
 private:
     QLabel *label_;
 };
+
+void keep(QLabel *label, int side)
+{
+    const bool kept = label->property(kKept).isValid();
+    label->setProperty(kKept, side);
+    if (!kept)
+        new SideKeeper(label);
+    align(label);
+}
 } // namespace
 
 void keepOnLeadingSide(QLabel *label)
 {
-    if (!label->property(kKept).toBool()) {
-        label->setProperty(kKept, true);
-        new LeadingSideKeeper(label);
-    }
-    align(label);
+    keep(label, kLeading);
+}
+
+void keepOnTrailingSide(QLabel *label)
+{
+    keep(label, kTrailing);
 }

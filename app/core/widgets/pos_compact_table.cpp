@@ -766,7 +766,7 @@ void POSCompactTable::calculateColumnWidths()
         actionsWidth = cols.actionsWidth;
     } else {
         // Natural widths up to 220 but never under the head's, the check-box column 60; spare width
-        // shared equally.
+        // first to the columns the clamp cut, up to their natural width, the rest shared equally.
         checkWidth = check ? kPlainCheckWidth : 0;
         for (int i = 0; i < labels; ++i)
             widths.append(std::max(std::min(i < natural_.naturalWidths.size() ? natural_.naturalWidths.at(i)
@@ -782,7 +782,7 @@ void POSCompactTable::calculateColumnWidths()
             total += w;
         const int shared = labels + (options_.showActions ? 1 : 0);
         if (available > total && shared > 0) {
-            const double extra = (available - total) / shared;
+            const double extra = DesktopTableColumns::widenCutColumns(widths, natural_.naturalWidths, available - total) / shared;
             for (double &w : widths)
                 w += extra;
             if (options_.showActions)

@@ -1,5 +1,7 @@
 #include "views/expenses/expense_widgets.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "bindings/registry.h"
 #include "controllers/money/expenses_controller.h"
 #include "core/helper/currency_helper.h"
@@ -163,6 +165,7 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
     auto *middle = new QVBoxLayout;
     auto *name = new QLabel(this);
     name->setObjectName(QStringLiteral("expenseCardName"));
+    markShowsData(name); // the expense's own name, even one that reads as a preset type
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);

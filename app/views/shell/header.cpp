@@ -269,7 +269,13 @@ QString Header::pageNameOf(const QWidget *page)
 {
     if (!page)
         return {};
-    for (const Header *h : page->findChildren<Header *>())
+    // A page framed under the shell's header that shows a header of its own hides the frame's: the
+    // page goes by the name of the header it shows.
+    const QList<Header *> headers = page->findChildren<Header *>();
+    for (const Header *h : headers)
+        if (!h->settings_ && h->isVisibleTo(page))
+            return h->pageName();
+    for (const Header *h : headers)
         if (!h->settings_)
             return h->pageName();
     return page->windowTitle();

@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/widgets/layout_clear.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/session/session_context.h"
@@ -240,6 +242,7 @@ void _HistoryList::show(const QList<CashboxCountModel> &counts)
 CashboxJardScreen::CashboxJardScreen(bool autoOpenEntry, QWidget *parent) : QWidget(parent), autoOpenEntry_(autoOpenEntry)
 {
     setObjectName(QStringLiteral("CashboxJardScreen"));
+    markArabicInEveryLanguage(this);
     organizationId_ = SessionContext::organizationId();
     if (organizationId_ && organizationId_->trimmed().isEmpty())
         organizationId_.reset();

@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/employee_bonus/employee_bonus_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/forms/app_text_form_field.h"
 #include "core/helper/currency_helper.h"
 #include "core/routers/app_navigator.h"
@@ -110,6 +112,7 @@ QCoro::Task<std::optional<int>> chosenRow(QCoro::Task<QVariant> shown)
 EmployeeBonusScreen::EmployeeBonusScreen(QWidget *parent) : QWidget(parent), paidAt_(Clock::now())
 {
     setObjectName(QStringLiteral("EmployeeBonusScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();

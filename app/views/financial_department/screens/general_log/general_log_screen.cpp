@@ -1,4 +1,6 @@
 #include "views/financial_department/screens/general_log/general_log_screen.h"
+
+#include "core/localization/retranslate_in_place.h"
 #include "views/reports/widgets/export_notice.h"
 
 #include "core/helper/currency_helper.h"
@@ -258,6 +260,7 @@ GeneralLogScreen::Exporter &GeneralLogScreen::exporterForTests()
 GeneralLogScreen::GeneralLogScreen(QWidget *parent) : QWidget(parent), range_(_DateRange::month(Clock::now()))
 {
     setObjectName(QStringLiteral("GeneralLogScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     startOperatorScopedGates(this);

@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/other_income/other_income_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/forms/app_text_form_field.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
@@ -33,6 +35,7 @@ const QString kChooseWallet = QStringLiteral("اختر المحفظة");
 OtherIncomeScreen::OtherIncomeScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("OtherIncomeScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
 

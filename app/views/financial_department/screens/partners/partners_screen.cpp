@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/partners/partners_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/error/state_errors.h"
 #include "core/helper/currency_helper.h"
 #include "core/session/session_context.h"
@@ -348,6 +350,7 @@ private:
 
 PartnersScreen::PartnersScreen(QWidget *parent) : QWidget(parent), frame_(FinanceKit::pageColumn(this, QStringLiteral("PartnersScreen")))
 {
+    markArabicInEveryLanguage(this);
     orgId_ = SessionContext::organizationId();
     render();
     if (FinanceKit::allowed())

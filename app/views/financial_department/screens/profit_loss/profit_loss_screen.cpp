@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/profit_loss/profit_loss_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/routers/navigation_routes.h"
@@ -262,6 +264,7 @@ public:
 ProfitLossScreen::ProfitLossScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("ProfitLossScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();

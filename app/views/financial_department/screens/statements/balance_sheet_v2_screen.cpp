@@ -1,4 +1,6 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
+
+#include "core/localization/retranslate_in_place.h"
 #include "views/financial_department/screens/statements/statement_cents.h"
 
 #include "core/helper/currency_helper.h"
@@ -288,6 +290,7 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString
 BalanceSheetV2Screen::BalanceSheetV2Screen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BalanceSheetV2Screen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();
@@ -375,4 +378,11 @@ void BalanceSheetV2Screen::render()
     }
     column->addWidget(content, 1);
     outer_->addWidget(FinanceKit::page(kTitle, frame));
+}
+
+void BalanceSheetV2Screen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QWidget::changeEvent(event);
 }

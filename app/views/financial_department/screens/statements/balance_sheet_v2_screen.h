@@ -98,6 +98,11 @@ public:
     const std::optional<BalanceSheetModel> &model() const { return state_.model; }
     bool loading() const { return state_.loading; }
 
+protected:
+    // Its texts are Arabic in every language; the notes that say how its figures are reached follow
+    // the language: the screen is drawn again.
+    void changeEvent(QEvent *event) override;
+
 private:
     void render();
     static QCoro::Task<void> _reloadIfShown(QPointer<BalanceSheetV2Screen> self);

@@ -1,4 +1,6 @@
 #include "views/financial_department/screens/statements/income_statement_screen.h"
+
+#include "core/localization/retranslate_in_place.h"
 #include "views/financial_department/screens/statements/statement_cents.h"
 
 #include "controllers/auth/auth_controller.h"
@@ -202,6 +204,7 @@ std::pair<QDateTime, QDateTime> IncomeStatementScreen::thisYear(QDate today)
 IncomeStatementScreen::IncomeStatementScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("IncomeStatementScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     state_.authController = registeredAuth();
@@ -293,4 +296,11 @@ void IncomeStatementScreen::render()
     }
     column->addWidget(content, 1);
     outer_->addWidget(FinanceKit::page(kTitle, frame));
+}
+
+void IncomeStatementScreen::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        render();
+    QWidget::changeEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/transfer/wallet_transfer_screen.h"
 
+#include "core/localization/retranslate_in_place.h"
+
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
@@ -77,6 +79,7 @@ _WalletPicker::_WalletPicker(const QList<_Wallet> &wallets, std::optional<QStrin
 WalletTransferScreen::WalletTransferScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WalletTransferScreen"));
+    markArabicInEveryLanguage(this);
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     _orgId = SessionContext::organizationId();

@@ -1,5 +1,8 @@
 #include "views/reports/screens/customer_reports/general_customer_report_screen.h"
 
+#include "core/utils/bidi_safe_text.h"
+#include "core/widgets/leading_side.h"
+
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
 #include "services/money/receivables_count.h"
@@ -127,9 +130,11 @@ public:
         top_ = new QHBoxLayout;
         name_ = plainLabel(this, QStringLiteral("customerName"), palette().color(QPalette::WindowText), true);
         name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keepOnLeadingSide(name_); // a Latin name beside the avatar in Arabic too
         top_->addWidget(name_, 1);
         texts->addLayout(top_);
         subline_ = plainLabel(this, QStringLiteral("customerSubline"), QColor(0x66, 0x70, 0x85), false);
+        keepOnLeadingSide(subline_);
         texts->addWidget(subline_);
         row->addLayout(texts, 1);
         balance_ = pill(this, QStringLiteral("customerBalance"), 10, QMargins(10, 4, 10, 4));
@@ -363,7 +368,7 @@ QString customerCardSubline(const GeneralCustomerReportModel &c)
 {
     QStringList parts;
     if (!c.mobile1.trimmed().isEmpty())
-        parts << c.mobile1.trimmed();
+        parts << isolatedText(c.mobile1.trimmed()); // "+970…" keeps its plus first from right to left
     if (c.lastPaymentTime)
         parts << tx(u"آخر دفعة", u"Last Payment", u"Son Ödeme") + QStringLiteral(": ") + GeneralCustomerReportScreen::_date(c.lastPaymentTime);
     return parts.join(QStringLiteral("  •  "));

@@ -1,5 +1,8 @@
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 
+#include "core/utils/bidi_safe_text.h"
+#include "core/widgets/leading_side.h"
+
 #include "core/widgets/layout_clear.h"
 #include "views/reports/screens/inventory_reports/inventory_report_details_screen.h"
 #include "views/reports/widgets/report_layout.h"
@@ -239,9 +242,12 @@ QWidget *_CardValueRow(const QString &label, const QString &value, QWidget *pare
     row->setContentsMargins(0, 2, 0, 2);
     auto *l = new QLabel(label, line);
     l->setStyleSheet(QStringLiteral("color: #6B7280; font-weight: 500;"));
-    auto *v = new QLabel(value, line);
+    // A figure reads left to right with its sign before it, and every value, figure or word, stands at
+    // the row's end.
+    auto *v = new QLabel(hasRtlText(value) ? value : isolatedText(value), line);
     v->setObjectName(QStringLiteral("inventory_value"));
-    v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    v->setAlignment(Qt::AlignVCenter);
+    keepOnTrailingSide(v);
     v->setStyleSheet(QStringLiteral("font-weight: 600;"));
     v->setWordWrap(true);
     row->addWidget(l, 1);
