@@ -469,4 +469,9 @@ TEST_F(ExpenseAttachmentTest, TheTableShowsThumbnailsOnlyInTheAttachmentCells)
     ASSERT_EVENTUALLY(first->state() == ExpenseAttachmentThumbnail::State::shown);
     ASSERT_EVENTUALLY_WITHIN(missing->state() == ExpenseAttachmentThumbnail::State::failed, 15000);
     EXPECT_EQ(Screen::_buildAttachmentWidget("  ", &holder), nullptr);
+    // The thumbnail covers its cell: the column is measured as wide as its head, not as the picture's text.
+    auto *table = screen->findChild<POSCompactTable *>();
+    ASSERT_TRUE(table);
+    ASSERT_GT(table->naturalWidths().size(), 3);
+    EXPECT_LT(table->naturalWidths().at(3), 160);
 }

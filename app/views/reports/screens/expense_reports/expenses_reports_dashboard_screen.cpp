@@ -50,8 +50,10 @@ QString tableTitle() { return tx(u"تقرير المصروفات", u"Expenses Re
 
 enum Column { serial, name, type, attachments, daily, created, description, total };
 
-// The most of an attachment text the table cell under its thumbnail holds.
-constexpr qsizetype kCellTextChars = 256;
+// The most of an attachment text the table cell under its thumbnail holds: its first letters, enough
+// to order the column, so that the column is as wide as its head and the thumbnail, not as a link or
+// an inline picture, and leaves the room to the names.
+constexpr qsizetype kCellTextChars = 4;
 
 QCoro::Task<void> applyTo(QPointer<ExpenseReportController> c, QString type, std::optional<QDate> from, std::optional<QDate> to)
 {
@@ -224,11 +226,11 @@ QStringList ExpensesReportsDashboardScreen::_tableCells(const std::optional<Expe
 
 QString ExpensesReportsDashboardScreen::_tableCell(QString text, int column)
 {
-    // The thumbnail covers the attachment cell; the text under it, an inline picture of many
-    // kilobytes at times, is cut so that measuring, eliding and painting the column stay cheap (its
-    // start still orders the column).
+    // The thumbnail covers the attachment cell; the text under it, a link or an inline picture of many
+    // kilobytes at times, is cut so that measuring, eliding and painting the column stay cheap and the
+    // column stays narrow (its start still orders the column).
     if (column == attachments && text.size() > kCellTextChars)
-        return text.left(kCellTextChars) + QChar(0x2026);
+        return text.left(kCellTextChars);
     return text;
 }
 
