@@ -5,6 +5,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/calendar_arrow.h"
 #include "views/shell/desktop_layout.h"
 #include "core/widgets/modal_layer.h"
 #include "services/money/cashbox_counts_service.h"
@@ -383,7 +384,7 @@ TEST(CashboxKindCardTest, AmountAndEndMark)
     args.onTap = [&] { ++taps; };
     CashboxKindCard plain(args);
     EXPECT_EQ(plain.amountText(), QStringLiteral("\u22123.00 ₪"));
-    EXPECT_EQ(plain.endMark(), QStringLiteral("›"));
+    EXPECT_EQ(plain.endMark(), forwardChevron(Qt::LeftToRight));
     args.body = new QLabel("inside");
     args.onToggle = [&] { ++toggles; };
     CashboxKindCard withBody(args);

@@ -5,6 +5,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/theme_manager.h"
 #include "core/utils/detach.h"
+#include "core/widgets/calendar_arrow.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/modal_layer.h"
 
@@ -14,6 +15,8 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTableView>
+#include <QTextLayout>
+#include <QGlyphRun>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -146,4 +149,32 @@ TEST_F(RightToLeftTexts, TheCalendarNamesEveryWeekdayWholeInItsColumn)
         ModalLayer::close(grid);
         QCoreApplication::processEvents();
     }
+}
+
+// A row's chevron points to where the row reads on, left from right to left and right from left to
+// right, as it shows: the text engine mirrors a lone angle quote in a right-to-left line.
+TEST_F(RightToLeftTexts, ARowsChevronPointsWhereTheRowReadsOn)
+{
+    const auto glyphs = [](const QString &text, Qt::LayoutDirection direction) {
+        QTextLayout layout(text, QGuiApplication::font());
+        QTextOption option;
+        option.setTextDirection(direction);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QList<quint32> out;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            out << run.glyphIndexes();
+        return out;
+    };
+    const QList<quint32> pointsLeft = glyphs(QString(QChar(0x2039)), Qt::LeftToRight);
+    const QList<quint32> pointsRight = glyphs(QString(QChar(0x203A)), Qt::LeftToRight);
+    ASSERT_EQ(pointsLeft.size(), 1);
+    ASSERT_EQ(pointsRight.size(), 1);
+    ASSERT_NE(pointsLeft, pointsRight);
+    const QList<quint32> rtl = glyphs(forwardChevron(Qt::RightToLeft), Qt::RightToLeft);
+    EXPECT_TRUE(rtl.contains(pointsLeft.first()) && !rtl.contains(pointsRight.first()));
+    const QList<quint32> ltr = glyphs(forwardChevron(Qt::LeftToRight), Qt::LeftToRight);
+    EXPECT_TRUE(ltr.contains(pointsRight.first()) && !ltr.contains(pointsLeft.first()));
 }

@@ -10,3 +10,10 @@ inline QString calendarArrow(bool previous, Qt::LayoutDirection direction)
     const bool pointsLeft = previous == (direction == Qt::LeftToRight);
     return QChar(0x202D) + QString(pointsLeft ? QChar(0x2039) : QChar(0x203A)) + QChar(0x202C);
 }
+
+// The chevron at the end of a row that opens its details: pointing to where the row reads on to (left
+// from right to left), held left to right for the same reason.
+inline QString forwardChevron(Qt::LayoutDirection direction)
+{
+    return QChar(0x202D) + QString(direction == Qt::RightToLeft ? QChar(0x2039) : QChar(0x203A)) + QChar(0x202C);
+}

@@ -1,5 +1,7 @@
 #include "views/expenses/expense_widgets.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/localization/retranslate_in_place.h"
 
 #include "bindings/registry.h"
@@ -195,7 +197,7 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
     chips->addStretch(1);
     middle->addLayout(chips);
     row->addLayout(middle, 1);
-    auto *chevron = new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this);
+    auto *chevron = new QLabel(forwardChevron(layoutDirection()), this);
     row->addWidget(chevron);
 }
 

@@ -1,5 +1,7 @@
 #include "views/storages/chain_transfer_hub_screen.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/error/state_errors.h"
@@ -211,7 +213,7 @@ _TransferCardShell::_TransferCardShell(const ChainTransferRow &row, const QStrin
     }
     headerRow->addLayout(texts, 1);
     if (row.item_count > 0) {
-        auto *chevron = new QLabel(isArabic() ? QStringLiteral("‹") : QStringLiteral("›"), header);
+        auto *chevron = new QLabel(forwardChevron(isArabic() ? Qt::RightToLeft : Qt::LeftToRight), header);
         chevron->setObjectName(QStringLiteral("chain-card-chevron"));
         headerRow->addWidget(chevron);
     }

@@ -1,5 +1,7 @@
 #include "views/storages/storages_screen.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "controllers/storages/storages_controller.h"
@@ -184,7 +186,7 @@ _StorageTile::_StorageTile(OrganizationStorageModel storage, QString organizatio
     subtitle->setObjectName(QStringLiteral("storage-tile-subtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), this));
+    row->addWidget(new QLabel(forwardChevron(layoutDirection()), this));
 }
 
 void _StorageTile::mouseReleaseEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #include "views/categories/widgets/product_card.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "views/categories/widgets/catalogue_style.h"
 
 #include "core/helper/currency_helper.h"
@@ -209,7 +211,7 @@ ProductCard::ProductCard(Args args, QWidget *parent) : QFrame(parent), args_(std
         trailing->addWidget(tile(QStringLiteral("product_card_edit"), QStringLiteral("✎"), QColor::fromRgba(kPrimary), args_.onEdit));
     if (!desktop) {
         trailing->addSpacing(6);
-        QLabel *chevron = catalogLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), 22, QFont::Normal,
+        QLabel *chevron = catalogLabel(forwardChevron(layoutDirection()), 22, QFont::Normal,
                                 mutedTone(), trailingHost);
         chevron->setObjectName(QStringLiteral("product_card_chevron"));
         trailing->addWidget(chevron);

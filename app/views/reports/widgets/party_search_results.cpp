@@ -1,5 +1,7 @@
 #include "views/reports/widgets/party_search_results.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/utils/responsive.h"
 
 #include <QFrame>
@@ -70,7 +72,7 @@ PartySearchResults::PartySearchResults(const QList<PartySearchEntry> &entries, b
             texts->addWidget(sub);
         }
         row->addLayout(texts, 1);
-        auto *arrow = new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), entry);
+        auto *arrow = new QLabel(forwardChevron(layoutDirection()), entry);
         row->addWidget(arrow);
         connect(entry, &QPushButton::clicked, this, [this, i] { tap(i); });
         column->addWidget(entry);

@@ -1,5 +1,7 @@
 #include "views/students/screens/student_product_detail_screen.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
@@ -121,7 +123,7 @@ void _IngredientsSection::showIngredients(const QList<ActiveIngredient> &ingredi
         name->setObjectName(QStringLiteral("student_ingredient_name"));
         name->setStyleSheet(QStringLiteral("color: #0277BF;"));
         grid->addWidget(name, 0, 1);
-        grid->addWidget(text(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), body, 18), 0, 2);
+        grid->addWidget(text(forwardChevron(layoutDirection()), body, 18), 0, 2);
         auto *fields = new QHBoxLayout;
         fields->addWidget(miniField(tx(u"القوة", u"power", u"güç"), orDash(ingredient.strength),
                                     QStringLiteral("student_ingredient_strength"), body));

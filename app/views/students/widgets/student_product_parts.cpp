@@ -1,5 +1,7 @@
 #include "views/students/widgets/student_product_parts.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/helper/image_helper.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
@@ -251,7 +253,7 @@ void paintStudentProductCard(QPainter &p, const QRect &rect, const StudentProduc
     const QRect chevron(rtl ? inner.left() : inner.right() - kChevron + 1, inner.center().y() - kChevron / 2, kChevron, kChevron);
     p.setPen(ColorsManager::grayLight500());
     p.setFont(sized(p.font(), 18, false));
-    p.drawText(chevron, Qt::AlignCenter, rtl ? QStringLiteral("‹") : QStringLiteral("›"));
+    p.drawText(chevron, Qt::AlignCenter, forwardChevron(rtl ? Qt::RightToLeft : Qt::LeftToRight));
     const int textLeft = rtl ? chevron.right() + 8 : square.right() + 12;
     const int textRight = rtl ? square.left() - 12 : chevron.left() - 8;
     const int textWidth = textRight - textLeft;

@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_kind_card.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 
 #include <QFrame>
@@ -75,7 +77,7 @@ QString CashboxKindCard::endMark() const
     if (args_.body)
         return args_.expanded ? QStringLiteral("▴") : QStringLiteral("▾");
     if (args_.onTap)
-        return layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›");
+        return forwardChevron(layoutDirection());
     return QString();
 }
 

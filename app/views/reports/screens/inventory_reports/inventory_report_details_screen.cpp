@@ -1,5 +1,7 @@
 #include "views/reports/screens/inventory_reports/inventory_report_details_screen.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/widgets/layout_clear.h"
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 #include "views/reports/widgets/report_column_utils.h"
@@ -90,7 +92,7 @@ public:
         p->drawText(QRect(text.left(), text.top(), text.width(), 24), Qt::AlignLeading | Qt::AlignVCenter,
                     index.data(TitleRole).toString());
         p->drawText(QRect(text.left(), text.top(), text.width(), 24), Qt::AlignTrailing | Qt::AlignVCenter,
-                    option.direction == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"));
+                    forwardChevron(option.direction));
         QFont f = option.font;
         f.setPixelSize(13);
         p->setFont(f);

@@ -1,5 +1,7 @@
 #include "views/reports/screens/inventory_reports/inventory_reports_screen.h"
 
+#include "core/widgets/calendar_arrow.h"
+
 #include "core/utils/bidi_safe_text.h"
 #include "core/widgets/leading_side.h"
 
@@ -193,7 +195,7 @@ _InventorySummaryCard::_InventorySummaryCard(InventoryReportCardModel card, Call
                             .arg(colour.blue()));
     top->addWidget(pill);
     top->addStretch(1);
-    top->addWidget(new QLabel(layoutDirection() == Qt::RightToLeft ? QStringLiteral("‹") : QStringLiteral("›"), content));
+    top->addWidget(new QLabel(forwardChevron(layoutDirection()), content));
     column->addLayout(top);
     for (const auto &[label, value] : InventoryReportsScreen::cardLines(card_, ItemReportScreen::canViewCostPrices()))
         column->addWidget(_CardValueRow(label, value, content));
