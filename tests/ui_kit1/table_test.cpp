@@ -545,6 +545,22 @@ TEST_F(TableFixture, HoverShowsTheTooltipOnlyWhereItDiffersFromTheValue)
     CellTooltipController::timing() = {};
 }
 
+TEST_F(TableFixture, AValueCutToItsColumnShowsWholeOnHover)
+{
+    CellTooltipController::timing() = {10, 10, 100, 500, 1500};
+    POSCompactTable::Options o;
+    o.hideCheckboxes = true;
+    const QString whole = QString::fromUtf8("مصاريف نقل وشحن (شحن بضائع بين الفروع والمستودعات والموردين في كل المدن)").repeated(3);
+    make({header(kLabels), data(kLabels, {whole, "1"})}, o);
+    CellTooltipController *tips = table->tooltips();
+    emit table->view()->entered(table->model()->index(0, 1)); // whole in its column: no tooltip
+    EXPECT_FALSE(tips->currentRequest());
+    emit table->view()->entered(table->model()->index(0, 0));
+    ASSERT_TRUE(tips->currentRequest());
+    EXPECT_EQ(tips->currentRequest()->message, whole);
+    CellTooltipController::timing() = {};
+}
+
 TEST_F(TableFixture, TouchTooltipNeedsALongStillPressAndFadesByItself)
 {
     CellTooltipController::timing() = {5, 5, 100, 60, 80};

@@ -938,7 +938,15 @@ QString POSCompactTable::selectionAsText() const
 
 void POSCompactTable::onCellEntered(const QModelIndex &index)
 {
-    const QString tip = model_->tooltipAt(index);
+    QString tip = model_->tooltipAt(index);
+    // A value cut to its column shows whole while the pointer rests on it.
+    if (tip.isEmpty() && index.isValid() && !index.data(Qt::CheckStateRole).isValid()) {
+        const QString value = index.data(Qt::DisplayRole).toString();
+        const int room = view_->visualRect(index).width() - 2 * kCellPad;
+        const QFont font = CompactCellDelegate::cellFont(index.data(CompactTableModel::EmphasisRole).toBool());
+        if (!value.isEmpty() && elidedCellText(font, value, room) != value)
+            tip = value;
+    }
     if (tip.isEmpty()) {
         if (tooltipIndex_.isValid())
             tooltips_->hideCellTooltip();
