@@ -243,6 +243,18 @@ TEST_F(HeaderTest, TheCrumbNamesTheWayTakenAndEachPartOpensItsPage)
     AppNavigator::pop();
     AppNavigator::pop();
     ASSERT_EQ(stack->count(), 2);
+    // A titled page framed under the shell's bar (the assistant) is a section of its own, reached from
+    // anywhere: its crumb names it alone, never the pages under it after it.
+    auto *assistant = new QWidget;
+    assistant->setWindowTitle("Assistant");
+    QWidget *assistantFrame = framedUnderHeader(assistant);
+    AppNavigator::push("/ai_chat", assistantFrame);
+    Header *assistantHeader = assistantFrame->findChild<Header *>();
+    ASSERT_NE(assistantHeader, nullptr);
+    ASSERT_EVENTUALLY(assistantHeader->sectionName() == "Assistant");
+    EXPECT_EQ(assistantHeader->breadcrumbText().toStdString(), "Home / Assistant");
+    AppNavigator::pop();
+    ASSERT_EQ(stack->count(), 2);
 
     // A page whose first name is the page below: that part opens it, and it is named once.
     Header *hub = pushPage("/items_hub", new Header(true, QString("Item Reports")));

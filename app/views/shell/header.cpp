@@ -447,7 +447,10 @@ void Header::rebuild()
         own << *subPageTitle_;
     QString last = section_;
     int hub = -1; // the page below, when this page's first name is that page's
-    for (int i = 1; i < at; ++i) {
+    // A page that is a section of its own (the assistant, the notifications: named by their own title)
+    // is reached from anywhere: the pages under it are not its way, and are not named after it.
+    const bool ownSection = sectionTitle_ && !pageTitle_ && at > 0;
+    for (int i = 1; i < at && !ownSection; ++i) {
         const QString name = pageNameOf(AppNavigator::stack()->widget(i));
         if (name.isEmpty() || name == last)
             continue;
