@@ -245,8 +245,10 @@ TEST_F(PosItemEntryTest, APublicPriceShowsTwoDecimalsInTheFieldAndTheCart)
     for (const auto &[price, shown] : {std::pair{23.0, "23.00"}, std::pair{97.5, "97.50"}, std::pair{7.456, "7.46"}}) {
         OrganizationProductModel p = product("Panadol", 5, "prod-1");
         p.sellPrice = price;
+        p.costPrice = price;
         screen->state()._fillFieldsFromProduct(p, false);
         EXPECT_EQ(field("pos_unit_price")->text(), shown) << price;
+        ASSERT_EVENTUALLY(field("pos_last_purchase_box") && field("pos_last_purchase_box")->text() == shown);
         EXPECT_EQ(PosCartRow::text(screen->state()._buildInvoiceRow(), PosCartRow::Column::price), shown) << price;
     }
 }

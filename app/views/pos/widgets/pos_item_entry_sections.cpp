@@ -1,5 +1,7 @@
 #include "views/pos/widgets/pos_item_entry_sections.h"
 
+#include "core/utils/money.h"
+
 #include "core/localization/app_language.h"
 #include "controllers/pos/point_of_sales_screen_state.h"
 #include "core/session/session_context.h"
@@ -99,8 +101,11 @@ void PriceAndQuantityRow::setArgs(Args args)
 {
     args_ = std::move(args);
     const QString hint = args_.noCostRecorded ? QString() : QStringLiteral("0");
-    lastPurchase_->set(tx(u"اخر سعر شراء", u"Last purchase price", u"Son alış fiyatı"), args_.lastPurchasePriceField, hint,
-                       args_.currencySuffix);
+    // The cost text keeps its own form ("309.0"); the field shows it with two decimals, as every price.
+    bool figure = false;
+    const double lastPurchase = args_.lastPurchasePriceField.toDouble(&figure);
+    lastPurchase_->set(tx(u"اخر سعر شراء", u"Last purchase price", u"Son alış fiyatı"),
+                       figure ? Money::centsText(lastPurchase) : args_.lastPurchasePriceField, hint, args_.currencySuffix);
     cost_->set(PosCostBasis::labelFor(args_.costBasis), args_.costField, hint, args_.currencySuffix);
     info_->setVisible(bool(args_.onShowCostProvenance));
     swap_->setToolTip(tx(u"بدّل أساس التكلفة: تكلفة العلبة القادمة / متوسط الرف", u"Switch cost basis: next pack cost / shelf average",
