@@ -16,6 +16,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace {
 class ItemReportsDemo : public StartFlowTest {};
 
@@ -68,6 +70,10 @@ TEST_F(ItemReportsDemo, TheManagerSeesTheHubTheStockAndTheCounts)
     auto *refused = window.findChild<QWidget *>("inventory_card_" + rejected);
     const QList<QLabel *> values = refused->findChildren<QLabel *>("inventory_value");
     ASSERT_GE(values.size(), 5);
+    // Read once the card stands laid out on the page (a slow run lays it out some turns later).
+    ASSERT_EVENTUALLY(std::all_of(values.begin(), values.end(), [](const QLabel *v) { return v->isVisible() && v->width() > 20 && v->height() > 5; }));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     bool signed_ = false;
     for (QLabel *value : values) {
         const QImage shown = value->grab().toImage();
