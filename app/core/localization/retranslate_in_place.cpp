@@ -132,6 +132,14 @@ void markArabicInEveryLanguage(QWidget *widget)
     markShowsData(widget);
 }
 
+bool leftByRetranslation(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        if (showsData(w))
+            return true;
+    return false;
+}
+
 void retranslateInPlace(QWidget *root, AppLanguage from, AppLanguage to)
 {
     if (!root || from == to)

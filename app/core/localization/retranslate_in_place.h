@@ -20,3 +20,6 @@ void markShowsData(QWidget *widget);
 // Marks a widget whose texts are Arabic in every language (the financial statements): the walk above
 // leaves it and all widgets under it, as the same screen opened fresh in another language shows them.
 void markArabicInEveryLanguage(QWidget *widget);
+
+// Whether the walk above leaves the widget: it, or a widget it stands in, is marked by one of the two.
+bool leftByRetranslation(const QWidget *widget);
