@@ -132,10 +132,12 @@ int shownCards(const EmployeesScreen &screen) { return screen.staffCards() ? scr
 
 void staffFigures(EmployeesController &controller)
 {
-    const int runs = benchRuns(5);
+    const int runs = benchFirstLookRuns();
     std::vector<double> first, next, rawFirst, rawNext;
     qint64 stall = 0;
-    for (int k = 0; k < runs; ++k) {
+    QElapsedTimer since;
+    since.start();
+    for (int k = 0; benchAnotherRun(k, runs, since); ++k) {
         // The same reads by hand first, so that a change of the machine's load falls on both.
         QElapsedTimer raw;
         raw.start();

@@ -174,7 +174,7 @@ void readFigures(const QString &size)
     const std::vector<std::pair<QString, QVariantList>> pageStatements{
         {kRawLedgerMovements, ledger}, {kRawLedgerSaleLines, ledger}, {kRawLedgerInvoiceLines, ledger}};
     const std::vector<syncdb::ReadLane> pageLanes{syncdb::ReadLane::general, syncdb::ReadLane::general, syncdb::ReadLane::lookup};
-    const int runs = benchRuns(15);
+    const int runs = benchRuns(kBenchP95Runs);
     // Each statement alone, to see which one a slow read waits for.
     const QStringList names{QStringLiteral("movements"), QStringLiteral("sale lines"), QStringLiteral("invoice lines")};
     for (int k = 0; k < 3; ++k)

@@ -312,7 +312,7 @@ void BM_PartyReports(benchmark::State &state)
             const std::vector<std::pair<QString, QVariantList>> wholeByHand = sellThroughMovementsByHand(kOrg, sellThroughProducts(), false);
             std::pair<long long, double> reportGot{-1, 0}, reportHand{-2, 0};
             timeAgainstRaw(
-                "sell-through report", sellSize, sellRuns,
+                "sell-through report", sellSize, benchRuns(kBenchP95Runs),
                 [&](int) { reportHand = sellThroughDeliveredByHand(gridsSideBySide(wholeByHand)); },
                 [&](int) {
                     const SupplierSellThroughData data = wait(ReportsService::getSupplierSellThrough(std::nullopt, "s0", std::nullopt));

@@ -332,7 +332,7 @@ void figures()
                                 "FROM supplier_transactions WHERE organization_id = ? AND deleted_at IS NULL GROUP BY supplier_id) b "
                                 "ON b.sid = s.id WHERE s.organization_id = ? AND s.deleted_at IS NULL ORDER BY net DESC, u.name"),
              {kOrg, start, end, kOrg, kOrg}));
-    pair("getSupplierRangeSummary", suppliersSize, 10, 150,
+    pair("getSupplierRangeSummary", suppliersSize, kBenchP95Runs, 150,
          [&] { benchmark::DoNotOptimize(read(ReportsService::getSupplierRangeSummary(kFrom, kTo)).totalPayments); },
          // The same figures written by hand: purchases, returns and discounts of the live requests; payments,
          // refunds and discounts of the suppliers' payments.

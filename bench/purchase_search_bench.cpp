@@ -63,21 +63,22 @@ void writePurchaseLines()
     }));
 }
 
+// The size every figure of this bench is read at, set once the catalogue stands.
+QString figureSize;
+
 // Times op, run after the untimed prepare when there is one.
 void percentiles(const char *what, int runs, const std::function<void(int)> &op, const std::function<void(int)> &prepare = {})
 {
     std::vector<double> ms;
     QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
+    for (int k = 0; k < benchRuns(runs); ++k) {
         if (prepare)
             prepare(k);
         t.restart();
         op(k);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", what, ms[size_t(runs / 2)],
-                 ms[size_t(runs * 95 / 100)], ms.back());
+    reportFigure(figureOf(QString::fromUtf8(what), figureSize, std::move(ms)));
 }
 
 // Two ways of one operation timed in turn, run by run, so that both see the same load.
@@ -86,20 +87,16 @@ void sideBySide(const char *what, const char *before, const char *after, int run
 {
     std::vector<double> ms[2];
     QElapsedTimer t;
-    for (int k = 0; k < runs; ++k) {
+    for (int k = 0; k < benchRuns(runs); ++k) {
         for (int way = 0; way < 2; ++way) {
             t.restart();
             (way == 0 ? opBefore : opAfter)(k);
             ms[way].push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }
-    for (int way = 0; way < 2; ++way) {
-        std::vector<double> &m = ms[way];
-        std::sort(m.begin(), m.end());
-        const std::string label = std::string(what) + ", " + (way == 0 ? before : after);
-        std::fprintf(stderr, "%-58s p50 %7.2f ms  p95 %7.2f ms  max %7.2f ms\n", label.c_str(), m[size_t(runs / 2)],
-                     m[size_t(runs * 95 / 100)], m.back());
-    }
+    for (int way = 0; way < 2; ++way)
+        reportFigure(figureOf(QString::fromUtf8(what) + QStringLiteral(", ") + QString::fromUtf8(way == 0 ? before : after), figureSize,
+                              std::move(ms[way])));
 }
 
 void figures()
@@ -107,6 +104,9 @@ void figures()
     PurchasingItemsService service;
     wait(ProductSearchIndexService::ensureFresh(true));
     wait(ProductCodeIndexService::ensureFresh(true));
+    figureSize = QStringLiteral("%1 products, %2 purchase lines")
+                     .arg(benchColumn(QStringLiteral("SELECT COUNT(*) FROM organization_products WHERE organization_id = 'bench-org'")).value(0),
+                          benchColumn(QStringLiteral("SELECT COUNT(*) FROM order_request_items")).value(0));
     const QString gtin = benchColumn(QStringLiteral("SELECT value FROM product_identifiers WHERE type = 'gtin' LIMIT 1")).value(0);
     const QString ingredient = benchColumn(QStringLiteral(
         "SELECT a.name FROM active_ingredients a JOIN product_active_ingredients l ON l.active_ingredient_id = a.id "

@@ -296,6 +296,11 @@ const QString kRawReal = QStringLiteral(
     "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type = 'purchase' AND o.created_at >= ? "
     "AND o.created_at < ?");
 
+// A payment leg of the order "o" as the sums read it: signed by its direction against the order's, less its
+// discount.
+const QString kRawLeg = QStringLiteral("(CASE WHEN (o.type = 'return') = (LOWER(COALESCE(p.direction, '')) = 'return') THEN 1 ELSE -1 END) * "
+                                       "(CAST(p.amount AS REAL) - COALESCE(CAST(p.discount AS REAL), 0))");
+
 // The invoice rows of sales and returns written by hand, with every figure the report's rows carry:
 // the item names, the cost at today's unit cost, the payment legs summed per order (count, signed paid
 // amount, and per method), the employee and the customer; the dates' conditions as given (parameters:
@@ -342,15 +347,18 @@ const std::vector<Pair> &pairs()
          "LEFT JOIN users u ON u.id = e.user_id WHERE " + kRawReal + " GROUP BY n ORDER BY v DESC"},
         {"payment_methods",
          [](QDate f, QDate t) { return ours(&SalesReportQueries::buildSalesMovementPaymentMethods, "purchase", "o", f, t); },
-         // The debt of an order needs its paid amount: the four sums over each order's summed legs
-         // (an order without legs paid by its own method).
-         "SELECT SUM(CASE WHEN legs = 0 AND method = 'cash' THEN total ELSE COALESCE(cash, 0) END), "
-         "SUM(CASE WHEN legs = 0 AND method IN ('bank', 'bank_transfer', 'bank_check') THEN total ELSE COALESCE(bank, 0) END), "
-         "SUM(COALESCE(chk, 0)), SUM(CASE WHEN legs = 0 AND method IN ('cash', 'bank', 'bank_transfer', 'bank_check') THEN 0 "
-         "ELSE MAX(total - COALESCE(paid, 0), 0) END) FROM (SELECT o.total AS total, o.payment_method AS method, "
-         "COUNT(p.id) AS legs, SUM(p.amount) AS paid, SUM(CASE WHEN p.payment_type = 'cash' THEN p.amount END) AS cash, "
-         "SUM(CASE WHEN p.payment_type IN ('bank', 'bank_transfer') THEN p.amount END) AS bank, "
-         "SUM(CASE WHEN p.payment_type IN ('check', 'bank_check') THEN p.amount END) AS chk "
+         // The debt of an order needs its paid amount: the four sums over each order's summed legs, each leg
+         // signed by its direction against the order's and less its discount (an order without legs, when
+         // completed, paid by its own method).
+         "SELECT SUM(CASE WHEN legs = 0 AND status = 'completed' AND method = 'cash' THEN total ELSE COALESCE(cash, 0) END), "
+         "SUM(CASE WHEN legs = 0 AND status = 'completed' AND method IN ('bank', 'bank_transfer', 'bank_check') THEN total "
+         "ELSE COALESCE(bank, 0) END), SUM(COALESCE(chk, 0)), "
+         "SUM(CASE WHEN legs = 0 AND status = 'completed' AND method IN ('cash', 'bank', 'bank_transfer', 'bank_check') THEN 0 "
+         "ELSE MAX(total - COALESCE(paid, 0), 0) END) FROM (SELECT CAST(o.total AS REAL) AS total, "
+         "LOWER(o.payment_method) AS method, LOWER(o.payment_status) AS status, COUNT(p.order_id) AS legs, "
+         "SUM(" + kRawLeg + ") AS paid, SUM(CASE WHEN LOWER(p.payment_type) = 'cash' THEN " + kRawLeg + " END) AS cash, "
+         "SUM(CASE WHEN LOWER(p.payment_type) IN ('bank', 'bank_transfer') THEN " + kRawLeg + " END) AS bank, "
+         "SUM(CASE WHEN LOWER(p.payment_type) IN ('check', 'bank_check') THEN " + kRawLeg + " END) AS chk "
          "FROM orders o LEFT JOIN payments p ON p.order_id = o.id AND p.deleted_at IS NULL WHERE " + kRawReal +
              " GROUP BY o.id)"},
         {"rows",
@@ -384,7 +392,7 @@ void BM_StatementVsRaw(benchmark::State &state)
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
     reportAgainstRaw(QStringLiteral("month statement: ") + QLatin1String(p.name), oursMs, rawMs, 1.5);
 }
-BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(15))->UseRealTime();
+BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(kBenchP95Runs))->UseRealTime();
 
 // The invoice rows of all time, sales and returns, against a hand-written query of the same columns
 // (names, cost at today's unit cost, the payment legs, employee and customer) on the same file: the
@@ -542,7 +550,7 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
     reportFigure(figureOf(baseline, kSize, rawMs));
     reportFigure(figureOf(QStringLiteral("movement report, all time with lines"), kSize, oursMs, 5000, baseline));
 }
-BENCHMARK(BM_AllTimeWithLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(5))->UseRealTime();
+BENCHMARK(BM_AllTimeWithLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(kBenchP95Runs))->UseRealTime();
 
 // The movement report of all time as its screen loads it (the controller, with lines, from an empty
 // screen): the time to its first rows (the newest invoices with their lines shown, the filling flag

@@ -56,11 +56,17 @@ QString paymentSign(const QString &order)
         .arg(order);
 }
 
+// The order columns the invoice rows read; a figure of sums reads fewer (SQLite carries every column of a
+// grouped subquery through its sort).
+const QString kOrderColumns = QStringLiteral("o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
+                                             "o.payment_status AS payment_status, o.payment_method AS payment_method, o.created_at AS created_at, "
+                                             "o.employee_id AS employee_id, o.customer_id AS customer_id");
+
 // The orders of the clause (alias "o") with each order's live payment legs summed in one grouped
 // pass along the payments' order index: the count of legs and the signed paid amount in all and per
-// method, beside the order's columns that the statements read (and the `extra` columns of the
-// order, each ", o.<column> AS <column>"). The outer statement reads it under the alias "o" again.
-QString ordersWithLegs(const QString &clause, const QString &extra = QString())
+// method, beside the order's columns that the statements read (or the `columns` given; and the `extra`
+// columns of the order, each ", o.<column> AS <column>"). The outer statement reads it under the alias "o" again.
+QString ordersWithLegs(const QString &clause, const QString &extra = QString(), const QString &columns = kOrderColumns)
 {
     const QString sign = QStringLiteral("(CASE WHEN (LOWER(COALESCE(o.type, '')) = 'return') = "
                                         "(LOWER(COALESCE(__pm.direction, '')) = 'return') THEN 1 ELSE -1 END)");
@@ -70,9 +76,7 @@ QString ordersWithLegs(const QString &clause, const QString &extra = QString())
         return QStringLiteral(", SUM(CASE WHEN %1 IN (%2) THEN %3 END) AS %4").arg(type, QLatin1String(types), leg,
                                                                                   QLatin1String(name));
     };
-    return QStringLiteral("(SELECT o.id AS id, o.type AS type, o.total AS total, o.discount AS discount, "
-                          "o.payment_status AS payment_status, o.payment_method AS payment_method, o.created_at AS created_at, "
-                          "o.employee_id AS employee_id, o.customer_id AS customer_id") + extra + QStringLiteral(", COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
+    return QStringLiteral("(SELECT ") + columns + extra + QStringLiteral(", COUNT(__pm.order_id) AS __legs, SUM(") + leg + QStringLiteral(") AS __paid") +
            of("'cash'", "__paid_cash") + of("'bank', 'bank_transfer'", "__paid_bank") +
            of("'check', 'bank_check'", "__paid_check") +
            QStringLiteral(" FROM orders o LEFT JOIN payments __pm ON __pm.order_id = o.id AND __pm.deleted_at IS NULL ") + clause +
@@ -222,7 +226,9 @@ QString SalesReportQueries::buildSalesMovementPaymentMethods(const QString &clau
     };
     return QStringLiteral("SELECT ") + sum(legsCash(), "cash_total") + QStringLiteral(", ") + sum(legsBank(), "bank_total") +
            QStringLiteral(", ") + sum(kLegsCheck, "check_total") + QStringLiteral(", ") + sum(legsDebt(), "debit_total") +
-           QStringLiteral(" FROM ") + ordersWithLegs(clause);
+           QStringLiteral(" FROM ") +
+           ordersWithLegs(clause, QString(),
+                          QStringLiteral("o.total AS total, o.payment_status AS payment_status, o.payment_method AS payment_method"));
 }
 
 QString SalesReportQueries::buildSalesMovementBankBreakdown(const QString &clause)
