@@ -179,7 +179,7 @@ void movementParts(int runs)
 
 void BM_PartyReports(benchmark::State &state)
 {
-    const int runs = benchRuns(15);
+    const int runs = benchRuns(kBenchP95Runs);
     // KAVELO_BENCH_ONLY=supplier, customer, employee or sellthrough runs that part alone.
     const QString only = qEnvironmentVariable("KAVELO_BENCH_ONLY");
     const auto part = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
