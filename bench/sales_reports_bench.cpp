@@ -391,6 +391,21 @@ void BM_StatementVsRaw(benchmark::State &state)
     state.counters["raw_median_ms"] = percentile(rawMs, 0.5);
     state.counters["ratio"] = percentile(oursMs, 0.5) / std::max(0.001, percentile(rawMs, 0.5));
     reportAgainstRaw(QStringLiteral("month statement: ") + QLatin1String(p.name), oursMs, rawMs, 1.5);
+    if (QLatin1String(p.name) == QLatin1String("payment_methods")) {
+        // The four sums (cash, bank, check, debt) of a month, the statement's against the hand-written.
+        const auto [from, to] = month(0);
+        const auto [sql, params] = p.ours(from, to);
+        const syncdb::RowGrid got = wait(PowerSyncManager::db().getGrid(sql, params));
+        const syncdb::RowGrid hand = wait(PowerSyncManager::db().getGrid(
+            p.raw, {kOrg, from.toString("yyyy-MM-dd"), to.addDays(1).toString("yyyy-MM-dd")}));
+        bool same = got.rowCount() == 1 && hand.rowCount() == 1;
+        QStringList sums;
+        for (int k = 0; same && k < 4; ++k) {
+            sums << QStringLiteral("%1/%2").arg(got.at(0, k).toDouble(), 0, 'f', 2).arg(hand.at(0, k).toDouble(), 0, 'f', 2);
+            same = std::abs(got.at(0, k).toDouble() - hand.at(0, k).toDouble()) < 0.005;
+        }
+        benchCheck(same, QStringLiteral("month payment methods, the statement's against the hand-written: %1").arg(sums.join(QStringLiteral(", "))));
+    }
 }
 BENCHMARK(BM_StatementVsRaw)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(kBenchP95Runs))->UseRealTime();
 
