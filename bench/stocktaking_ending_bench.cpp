@@ -30,8 +30,9 @@ const QString kCounting = QStringLiteral("stk-counting");
 constexpr int kCarried = 5000;
 constexpr int kMovements = 500000;
 constexpr int kCountedInMain = 3000; // the other 2,000 of the main storage are zeroed
-constexpr int kDeletionRuns = 5;
-constexpr int kDeletionStocktakings = 2 * kDeletionRuns; // the second half deleted by hand
+constexpr int kDeletionPairs = 5;
+constexpr int kDeletionStocktakings = 2 * kDeletionPairs; // the second half deleted by hand
+constexpr int kDeletionRuns = 20; // each deletion undone before the next, so every run meets the same data
 constexpr int kDeletionLines = 3000;
 constexpr int kCreatedPerDeletion = 200; // lines whose product the stocktaking itself added
 
@@ -213,9 +214,9 @@ void zeroing(StocktakingService &service)
 
 void deletion(StocktakingService &service)
 {
-    int found = 0, removed = 0;
+    int found = 0, removed = 0, firstRemoved = -1;
     report("finding the items created by a 3,000-line stocktaking", timed(kDeletionRuns, [&](int k) {
-               found = int(wait(service.findItemsCreatedByStocktaking(QStringLiteral("stk-del-%1").arg(k))).size());
+               found = int(wait(service.findItemsCreatedByStocktaking(QStringLiteral("stk-del-%1").arg(k % kDeletionStocktakings))).size());
            }),
            300);
     // Beside ours, by hand in one write transaction with capture on (the same upload operations): the
@@ -226,7 +227,7 @@ void deletion(StocktakingService &service)
     long long oursQueued = 0, handQueued = 0;
     int handRemoved = 0;
     const auto byHand = [&](int k) {
-        const QString id = QStringLiteral("stk-del-%1").arg(kDeletionRuns + k);
+        const QString id = QStringLiteral("stk-del-%1").arg(kDeletionPairs + k % kDeletionPairs);
         const long long before = queued();
         const QString now = QStringLiteral("2026-03-05T10:00:00");
         QElapsedTimer t;
@@ -256,11 +257,27 @@ void deletion(StocktakingService &service)
         const long long before = queued();
         QElapsedTimer t;
         t.start();
-        const Result<int> r = wait(service.deactivateStocktaking(QStringLiteral("stk-del-%1").arg(k)));
+        const Result<int> r = wait(service.deactivateStocktaking(QStringLiteral("stk-del-%1").arg(k % kDeletionPairs)));
         const double ms = double(t.nsecsElapsed()) / 1e6;
         removed = r.isRight() ? r.value() : -1;
+        if (firstRemoved < 0)
+            firstRemoved = removed;
         oursQueued = queued() - before;
         return ms;
+    };
+    // Untimed, after each pair: both stocktakings, their lines and the items they brought live again as
+    // they were written (no update time), and the queue emptied, so the next pair deletes the same data.
+    const auto undo = [](int k) {
+        writeQuietly([k](syncdb::Connection &c) {
+            for (const int r : {k % kDeletionPairs, kDeletionPairs + k % kDeletionPairs}) {
+                const QString id = QStringLiteral("stk-del-%1").arg(r);
+                c.exec(QStringLiteral("UPDATE stocktakings SET deleted_at = NULL, updated_at = NULL WHERE id = ?"), {id});
+                c.exec(QStringLiteral("UPDATE stocktaking_products SET deleted_at = NULL, updated_at = NULL WHERE stocktaking_id = ?"), {id});
+                c.exec(QStringLiteral("UPDATE organization_products SET deleted_at = NULL, updated_at = NULL WHERE id LIKE ?"),
+                       {QStringLiteral("op-new-%1-%").arg(r)});
+            }
+            c.exec(QStringLiteral("DELETE FROM ps_crud"));
+        });
     };
     std::vector<double> rawMs, oursMs;
     for (int k = 0; k < kDeletionRuns; ++k) {
@@ -270,6 +287,7 @@ void deletion(StocktakingService &service)
         oursMs.push_back(ours(k));
         if (k % 2 != 0)
             rawMs.push_back(byHand(k));
+        undo(k);
     }
     const QString deleting = QStringLiteral("deleting a 3,000-line stocktaking with its created items");
     const QString size = QStringLiteral("5,000 products, 500,000 movements");
@@ -277,6 +295,7 @@ void deletion(StocktakingService &service)
     reportFigure(figureOf(deleting, size, oursMs, 300, deleting + QStringLiteral(" (raw SQL)")));
     benchCheckCount(QStringLiteral("records retired by the deletion against the hand deletion"), removed, handRemoved);
     benchCheckCount(QStringLiteral("upload operations of the deletion against the hand deletion"), oursQueued, handQueued);
+    benchCheckCount(QStringLiteral("records retired by the last deletion against the first (each one undone)"), removed, firstRemoved);
     std::fprintf(stderr, "deletion: %d created items found, %d removed (last run)\n", found, removed);
 }
 
