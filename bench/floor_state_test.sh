@@ -3,6 +3,7 @@
 # target, "floor" when it misses the target by a p95 within 1.2 times its baseline's p95 (a bad tail
 # is not excused by a good median), "missed" otherwise (beyond 1.2 times, or without a baseline); a
 # row of fewer than 20 runs beside a baseline is judged by that ratio alone, never "met" by its time;
+# a row of one run with a target says so (its note "one run") and is judged as a row of few runs;
 # and "ERROR" for a baseline that names no row;
 # a case that marks itself as only the frame of the figures has no row, the bench's other cases keep theirs.
 # A stand-in bench in a folder of its own reports the figures.
@@ -24,7 +25,9 @@ printf '%s\n' \
   $'a bad tail\tsize\t105.00\t150.00\t100.00\tread (raw SQL)\t-' \
   $'few runs within\tsize\t90.00\t95.00\t100.00\tread (raw SQL)\tp95 = max of 5' \
   $'few runs beyond\tsize\t90.00\t140.00\t200.00\tread (raw SQL)\tp95 = max of 5' \
-  $'no baseline\tsize\t150.00\t160.00\t100.00\t-\t-' >>"$KAVELO_BENCH_FIGURES"
+  $'no baseline\tsize\t150.00\t160.00\t100.00\t-\t-' \
+  $'one run within\tsize\t90.00\t-\t100.00\t-\t-' \
+  $'one run beside\tsize\t90.00\t-\t100.00\tread (raw SQL)\t-' >>"$KAVELO_BENCH_FIGURES"
 BENCH
 chmod +x "$dir/bin/bench_report_hub_bench"
 
@@ -33,7 +36,8 @@ status=$?
 echo "$out"
 [ "$status" = 0 ] || fail "scripts/bench exited $status over figures that all name their rows"
 for expected in 'within the target .* met ' 'at the floor .* floor ' 'beyond the floor .* missed ' 'a bad tail .* missed ' \
-                'few runs within .* floor ' 'few runs beyond .* missed ' 'no baseline .* missed '; do
+                'few runs within .* floor ' 'few runs beyond .* missed ' 'no baseline .* missed ' \
+                'one run within .* met .* one run$' 'one run beside .* floor .* one run$'; do
   echo "$out" | grep -Eq "^report_hub_bench +$expected" || fail "no row \"$expected\""
 done
 

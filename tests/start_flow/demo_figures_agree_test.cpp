@@ -590,9 +590,16 @@ TEST_F(DemoFiguresAgree, EveryMonthsCostOfGoodsIsReachedAsItsScreenSays)
     if (HasFatalFailure())
         return;
     int apart = 0, alike = 0;
-    for (const auto &[first, last] : demoMonths()) {
-        const std::string month = first.toString("yyyy-MM").toStdString();
-        const QString from = first.toString(Qt::ISODate) + kMonthStart, next = first.addMonths(1).toString(Qt::ISODate) + kMonthStart;
+    // Every month, and the days of the last two weeks: whether a month bought nothing depends on the
+    // day the demo was seeded, while some of those days always sold without buying or counting.
+    QList<std::pair<QDate, QDate>> periods = demoMonths();
+    for (int back = 13; back >= 0; --back) {
+        const QDate day = QDate::currentDate().addDays(-back);
+        periods << std::pair{day, day};
+    }
+    for (const auto &[first, last] : periods) {
+        const std::string month = first == last ? first.toString(Qt::ISODate).toStdString() : first.toString("yyyy-MM").toStdString();
+        const QString from = first.toString(Qt::ISODate) + kMonthStart, next = last.addDays(1).toString(Qt::ISODate) + kMonthStart;
         const ProfitBreakdownData profit = QCoro::waitFor(ReportsService::getProfitBundle(first, last, ProfitGrain::monthly));
         const IncomeStatementModel statement = QCoro::waitFor(
             IncomeStatementService().compute(demoOrganizationId, QDateTime(first, QTime(0, 0)), QDateTime(last, QTime(23, 59, 59))));
@@ -619,10 +626,13 @@ TEST_F(DemoFiguresAgree, EveryMonthsCostOfGoodsIsReachedAsItsScreenSays)
             "(SELECT id FROM stocktakings WHERE deleted_at IS NULL AND COALESCE(type, '') <> 'primary'), 0)",
             {demoOrganizationId, from, next});
         EXPECT_NEAR(statement.costOfGoodsSold, purchases.first().value("n").toDouble() - moved.first().value("v").toDouble(), 0.01) << month;
-        // A month of sales that all carry a cost, bought nothing and counted nothing has one cost of
-        // goods on both screens.
+        // A period of sales that all carry a cost, that bought nothing, counted nothing and moved no
+        // stock but by its sales (no write-off, no transfer) has one cost of goods and one net profit
+        // on both screens.
+        const double salesCost = stamped.first().value("c").toDouble();
         const bool plain = stamped.first().value("unpriced").toDouble() == 0 && std::fabs(statement.netPurchases) < kCent &&
-                           std::fabs(statement.stockCountDifference) < kCent && std::fabs(statement.netSales) > kCent;
+                           std::fabs(statement.stockCountDifference) < kCent && std::fabs(statement.netSales) > kCent &&
+                           std::fabs(moved.first().value("v").toDouble() + salesCost) < kCent;
         if (plain) {
             EXPECT_NEAR(profit.summary.costOfGoods, statement.costOfGoodsSold, kCent) << month;
             EXPECT_NEAR(profit.summary.finalNetProfit, statement.netProfit, kCent) << month;

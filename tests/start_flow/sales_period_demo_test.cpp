@@ -49,7 +49,7 @@ TEST_F(SalesPeriodDemo, HoursOfTheDemoSalesAndTheRankedProducts)
     auto *hours = find<SalesByHourReportScreen>("SalesByHourReportScreen");
     ASSERT_EVENTUALLY_WITHIN(!hours->controller()->isLoading.get() && !hours->controller()->report.get().isEmpty(), 30'000);
     // Up to yesterday: today's demo invoices are of the hours before the stand-in started.
-    const QDate yesterday = Clock::now().date().addDays(-1);
+    const QDate yesterday = seededOn.addDays(-1);
     startDetached(hours->controller()->applyCustomRange(std::nullopt, yesterday));
     ASSERT_EVENTUALLY(hours->controller()->toDate.get() == std::optional<QDate>(yesterday) && !hours->controller()->isLoading.get() &&
                       !hours->controller()->report.get().isEmpty());

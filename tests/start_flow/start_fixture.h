@@ -89,6 +89,7 @@ protected:
         options.seedFile = KAVELO_SOURCE_DIR "/tools/standin/seed/demo_seed.json";
         options.passwordIterations = 1000;
         server = std::make_unique<standin::Server>(options);
+        seededOn = QDate::currentDate();
         server->start();
         writeEnv(server->restBaseUrl(), server->syncUrl());
 
@@ -299,6 +300,9 @@ protected:
     bool online = true;
     FakeSecureStorage secrets;
     std::unique_ptr<standin::Server> server;
+    // The day the stand-in seeded its demo (its sales of "today" are of that day, even when a test
+    // runs past midnight).
+    QDate seededOn;
     std::unique_ptr<Registry> registry;
     QWidget window;
     QStackedWidget *stack = nullptr;

@@ -541,7 +541,7 @@ void applySeed(Server::State &state, const Json &seed)
       Json purchasing = purchasingDemoTables(seed["purchasing_demo"]);
       addStatementDemoSuppliers(purchasing, seed["purchasing_demo"]);
       for (const Json &tables : {purchasing, costHistoryTables(seed["purchasing_demo"]),
-                                 purchaseHistoryDemoTables(seed["purchasing_demo"], catalogue, QDate::currentDate())})
+                                 purchaseHistoryDemoTables(seed["purchasing_demo"], catalogue, QDateTime::currentDateTime())})
         for (auto it = tables.begin(); it != tables.end(); ++it)
           for (const auto &row : it.value())
             state.backend->upsertRow(it.key(), row["id"].get<std::string>(), row);

@@ -137,8 +137,9 @@ Json draftHeader(const std::string &supplierId, const std::string &supplierName,
 
 } // namespace
 
-Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDate &today)
+Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDateTime &now)
 {
+  const QDate today = now.date();
   const std::string org = section.value("organization_id", std::string());
   const std::string storage = section.value("storage_id", std::string());
   const std::string cashier = section.value("cashier_employee_id", std::string());
@@ -195,7 +196,9 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
                    const std::string &notes = std::string()) {
     const std::string key = std::string(isReturn ? "return:" : "invoice:") + std::to_string(k);
     const std::string requestId = stableUuid("purchase_history:" + key);
-    const std::string time = isoAt(day, 10 + k % 7, (k * 13) % 60);
+    // Never later than the seed's now: a record of today's later hours would be in the future.
+    const QDateTime at = std::min(QDateTime(day, QTime(10 + k % 7, (k * 13) % 60)), now);
+    const std::string time = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
     const std::string number = !ownNumber.empty() ? ownNumber : (isReturn ? "RT-" : "SI-") + std::to_string(5001 + k);
     double subTotal = 0;
     int n = 0;

@@ -148,7 +148,7 @@ Json costHistoryTables(const Json &section);
 // are brought to that cost once the catalogue is written.
 void alignCostHistoryProducts(Server::State &state, const Json &section);
 // The purchase history of the demo pharmacy (seed_purchase_history.cpp), dated back from today.
-Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDate &today);
+Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const QDateTime &now);
 // After an upload changed the cost of a stock movement: stamps cost_restated_at and
 // cost_restated_from on it and re-derives avg_cost_price of its product.
 void restateMovementCost(Backend &backend, Store &store, const std::string &movementId, const Json &previousCost,
