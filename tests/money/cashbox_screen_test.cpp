@@ -20,6 +20,7 @@
 #include "core/forms/app_text_form_field.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QLineEdit>
 #include <QCoroSignal>
 #include <QMenu>
@@ -142,6 +143,8 @@ TEST_F(CashboxScreenTest, FiguresRowsAndRoles)
     // The total is cash and bank; the receivables stand apart.
     EXPECT_EQ(labelText(&window, "cashbox_total_amount"), CurrencyHelper::formatAmount(410, false, false) + " ₪");
     auto *credit = window.findChild<CashboxKindCard *>("cashbox_credit_card");
+    // Held by a guard: once a redraw deletes it, a new card may take its address.
+    const QPointer<CashboxKindCard> oldCredit = credit;
     EXPECT_EQ(credit->amountText(), CurrencyHelper::formatAmount(75) + " ₪");
     EXPECT_EQ(window.findChild<CashboxKindCard *>("cashbox_bank_card")->amountText(), kMinus + CurrencyHelper::formatAmount(90) + " ₪");
     // A negative account shows "−" and its absolute value; the legacy row has its tag and no switch.
@@ -159,7 +162,9 @@ TEST_F(CashboxScreenTest, FiguresRowsAndRoles)
     ASSERT_EVENTUALLY(value("SELECT accepts_visa FROM organization_banks WHERE id = 'a1'").toInt() == 0);
 
     // The credit sales open the invoice history on the debt filter.
-    ASSERT_EVENTUALLY(window.findChild<CashboxKindCard *>("cashbox_credit_card") != credit);
+    // Redrawn: the old card has left the window, or is gone.
+    ASSERT_EVENTUALLY((oldCredit.isNull() || !window.isAncestorOf(oldCredit)) &&
+                      window.findChild<CashboxKindCard *>("cashbox_credit_card") != nullptr);
     QTest::mouseClick(window.findChild<CashboxKindCard *>("cashbox_credit_card"), Qt::LeftButton, {}, QPoint(20, 20));
     ASSERT_EVENTUALLY(qobject_cast<InvoiceHistoryScreen *>(AppNavigator::top()) != nullptr);
     EXPECT_EQ(qobject_cast<InvoiceHistoryScreen *>(AppNavigator::top())->selectedMethods(), QStringList{"debt"});
