@@ -590,11 +590,11 @@ TEST_F(DemoFiguresAgree, EveryMonthsCostOfGoodsIsReachedAsItsScreenSays)
     if (HasFatalFailure())
         return;
     int apart = 0, alike = 0;
-    // Every month, and the days of the last two weeks: whether a month bought nothing depends on the
+    // Every month, and the days of the two weeks up to the seed's day: whether a month bought nothing depends on the
     // day the demo was seeded, while some of those days always sold without buying or counting.
     QList<std::pair<QDate, QDate>> periods = demoMonths();
     for (int back = 13; back >= 0; --back) {
-        const QDate day = QDate::currentDate().addDays(-back);
+        const QDate day = seededOn.addDays(-back);
         periods << std::pair{day, day};
     }
     for (const auto &[first, last] : periods) {

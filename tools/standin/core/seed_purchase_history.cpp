@@ -41,9 +41,14 @@ std::string decimalText(double v)
   return s;
 }
 
+std::string isoAt(const QDateTime &at)
+{
+  return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+}
+
 std::string isoAt(const QDate &day, int hour, int minute)
 {
-  return QDateTime(day, QTime(hour, minute)).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+  return isoAt(QDateTime(day, QTime(hour, minute)));
 }
 
 Json stamped(Json row, const std::string &time)
@@ -197,8 +202,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     const std::string key = std::string(isReturn ? "return:" : "invoice:") + std::to_string(k);
     const std::string requestId = stableUuid("purchase_history:" + key);
     // Never later than the seed's now: a record of today's later hours would be in the future.
-    const QDateTime at = std::min(QDateTime(day, QTime(10 + k % 7, (k * 13) % 60)), now);
-    const std::string time = at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
+    const std::string time = isoAt(std::min(QDateTime(day, QTime(10 + k % 7, (k * 13) % 60)), now));
     const std::string number = !ownNumber.empty() ? ownNumber : (isReturn ? "RT-" : "SI-") + std::to_string(5001 + k);
     double subTotal = 0;
     int n = 0;
