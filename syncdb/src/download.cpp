@@ -24,6 +24,16 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The write-checkpoint mark that holds a checkpoint of the account back: none when the mark was set
+// by another account, whose write checkpoints the service numbers apart.
+QVariant markOf(Connection &c, const QString &owner)
+{
+    return c.query(QStringLiteral("SELECT CASE WHEN target_owner IS ? THEN target_op END AS target_op FROM ks_local WHERE id = 1"),
+                   {owner.isEmpty() ? QVariant() : QVariant(owner)})
+        .first()
+        .value(QStringLiteral("target_op"));
+}
+
 QVariant toVariant(const json &v)
 {
     if (v.is_null())
@@ -398,7 +408,8 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
     const Checkpoint checkpoint = checkpointArg;
     const Schema schema = schema_;
     auto result = std::make_shared<ApplyResult>(ApplyResult::Applied);
-    const std::function<void(Connection &)> work = [checkpoint, maxPriority, schema, result](Connection &c) {
+    const QString owner = markOwner_;
+    const std::function<void(Connection &)> work = [checkpoint, maxPriority, schema, result, owner](Connection &c) {
         const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -410,7 +421,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
             }
             // Held until the checkpoint covers the write checkpoint of the last upload, so that
             // uploaded changes never flicker back to the older server state.
-            const QVariant target = c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
+            const QVariant target = markOf(c, owner);
             const qint64 covered = checkpoint.writeCheckpoint.value_or(checkpoint.lastOpId);
             if (!target.isNull() && covered < target.toLongLong()) {
                 rollbackQuietly(c);
@@ -606,14 +617,14 @@ QCoro::Task<qint64> Database::downloadDataLine(const QByteArray &lineArg, std::o
         const qint64 upTo = *covered;
         auto direct = std::make_shared<bool>(false);
         auto localChanges = std::make_shared<bool>(true);
-        const std::function<void(Connection &)> begin = [upTo, direct, localChanges](Connection &c) {
+        const QString owner = markOwner_;
+        const std::function<void(Connection &)> begin = [upTo, direct, localChanges, owner](Connection &c) {
             c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
             bool held = true;
             try {
                 const bool queued = !c.query(QStringLiteral("SELECT 1 FROM ps_crud LIMIT 1")).isEmpty();
                 const bool staged = !c.query(QStringLiteral("SELECT 1 FROM ks_oplog LIMIT 1")).isEmpty();
-                const QVariant target =
-                    c.query(QStringLiteral("SELECT target_op FROM ks_local WHERE id = 1")).first().value(QStringLiteral("target_op"));
+                const QVariant target = markOf(c, owner);
                 held = queued || staged || (!target.isNull() && upTo < target.toLongLong());
                 *localChanges = !c.query(QStringLiteral("SELECT 1 FROM ks_updated_rows LIMIT 1")).isEmpty();
             } catch (...) {

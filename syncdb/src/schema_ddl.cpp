@@ -175,9 +175,16 @@ void migrateSchema(Connection &c, const Schema &schema)
         "PRIMARY KEY (row_type, row_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_sync_state(priority INTEGER PRIMARY KEY NOT NULL, last_synced_at TEXT);\n"
         "CREATE TABLE IF NOT EXISTS ks_local(id INTEGER PRIMARY KEY CHECK (id = 1), target_op INTEGER, "
-        "client_id TEXT, full_download INTEGER NOT NULL DEFAULT 0);\n"
+        "client_id TEXT, full_download INTEGER NOT NULL DEFAULT 0, target_owner TEXT);\n"
         "INSERT OR IGNORE INTO ks_local(id, target_op, client_id) VALUES (1, NULL, lower(hex(randomblob(16))));\n"
         "CREATE VIEW IF NOT EXISTS powersync_crud(op, id, type, data) AS SELECT NULL, NULL, NULL, NULL WHERE 0;\n"));
+
+    // The account a write-checkpoint mark counts for; a file of an earlier version has no such column.
+    bool hasOwner = false;
+    for (const Row &r : c.query(QStringLiteral("PRAGMA table_info(ks_local)")))
+        hasOwner = hasOwner || r.value(QStringLiteral("name")).toString() == QLatin1String("target_owner");
+    if (!hasOwner)
+        c.execScript(QStringLiteral("ALTER TABLE ks_local ADD COLUMN target_owner TEXT"));
 
     // The capture triggers are always rebuilt from the current schema.
     const Rows triggers = c.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' AND name LIKE 'ks\\_%' ESCAPE '\\'"));

@@ -4,6 +4,7 @@
 #include "syncdb/owned_wait.h"
 
 #include <QCoroSignal>
+#include <QCryptographicHash>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -34,6 +35,27 @@ std::vector<CheckpointBucket> bucketsOf(const json &list)
     }
     return out;
 }
+// The account a session's write-checkpoint mark counts for. The service numbers write checkpoints per
+// user, so a mark is compared only with those of the same user at the same service: the user the sync
+// token names, or, for a token that names none, the token itself (kept as its digest).
+QString markOwnerOf(const SyncCredentials &credentials)
+{
+    QString base = credentials.endpoint;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    // A JWT (header.claims.signature), or the claims and the signature alone.
+    const QList<QByteArray> parts = credentials.token.toUtf8().split('.');
+    if (parts.size() == 2 || parts.size() == 3) {
+        const QByteArray payload = QByteArray::fromBase64(parts[parts.size() - 2],
+                                                          QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        const json claims = json::parse(payload.toStdString(), nullptr, false);
+        if (claims.is_object() && claims.contains("sub") && claims["sub"].is_string())
+            return base + QStringLiteral("\nuser:") + QString::fromStdString(claims["sub"].get<std::string>());
+    }
+    return base + QStringLiteral("\ntoken:") +
+           QString::fromLatin1(QCryptographicHash::hash(credentials.token.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 QCoro::Task<void> prefetchQuietly(std::shared_ptr<SyncConnector> connector)
 {
     try {
@@ -217,6 +239,9 @@ QCoro::Task<void> SyncClient::openStream()
         co_return;
     }
     credentials_ = credentials;
+    // The write-checkpoint mark counts only for the account that set it: the service numbers write
+    // checkpoints per user, and a mark another account's session left holds none of this one's.
+    db_->setMarkOwner(markOwnerOf(*credentials));
     // A stream still open ends here and its lines not yet handled are dropped; the lines of a stream
     // that ended by itself are staged first. The positions are read only then, so that the service
     // never sends again what is already staged.
@@ -673,8 +698,11 @@ QCoro::Task<void> SyncClient::fetchWriteCheckpoint()
             !body["data"].contains("write_checkpoint"))
             co_return;
         const qint64 target = opIdOf(body["data"]["write_checkpoint"]);
-        const std::function<void(Connection &)> work = [target](Connection &c) {
-            c.exec(QStringLiteral("UPDATE ks_local SET target_op = max(coalesce(target_op, 0), ?) WHERE id = 1"), {target});
+        const QString owner = markOwnerOf(credentials);
+        const std::function<void(Connection &)> work = [target, owner](Connection &c) {
+            c.exec(QStringLiteral("UPDATE ks_local SET target_op = CASE WHEN target_owner IS ? THEN max(coalesce(target_op, 0), ?) "
+                                  "ELSE ? END, target_owner = ? WHERE id = 1"),
+                   {owner, target, target, owner});
         };
         co_await db_->writeRaw(work);
         // Read during an upload, the write checkpoint may precede what that upload still sends.

@@ -113,12 +113,25 @@ TEST_F(StandinTest, UploadIsAppliedAndSeenInTheStream)
         if (op["object_id"] == "cust-1") {
           EXPECT_EQ(op["data"]["max_balance_limit"].dump(), "2.0");
         }
-  // The write checkpoint covers the upload.
+  // Write checkpoints are numbered per user, as the sync service numbers them: this user's first is 1,
+  // the next 2, another user's first 1 again. The user's open stream then sends a checkpoint that
+  // carries the newest.
   httplib::Client c("127.0.0.1", server->syncPort());
-  auto wc = c.Get("/write-checkpoint2.json?client_id=test-client",
-                  {{"Authorization", "Token " + syncToken(a, kOrgA)}});
-  ASSERT_TRUE(wc);
-  EXPECT_GT(std::stoll(Json::parse(wc->body)["data"]["write_checkpoint"].get<std::string>()), before);
+  const auto writeCheckpoint = [&c, this](const std::string &apiToken, const char *org) -> long long {
+    auto wc = c.Get("/write-checkpoint2.json?client_id=test-client", {{"Authorization", "Token " + syncToken(apiToken, org)}});
+    EXPECT_TRUE(wc);
+    return wc ? std::stoll(Json::parse(wc->body)["data"]["write_checkpoint"].get<std::string>()) : -1;
+  };
+  EXPECT_EQ(writeCheckpoint(a, kOrgA), 1);
+  EXPECT_EQ(writeCheckpoint(a, kOrgA), 2);
+  EXPECT_EQ(writeCheckpoint(login("b@test.kavelo"), kOrgB), 1);
+  EXPECT_GT(server->headOpId(), before);
+  ASSERT_TRUE(stream.waitFor([](auto &lines) {
+    for (const auto &l : lines)
+      if (l.contains("checkpoint_diff") && l["checkpoint_diff"].value("write_checkpoint", std::string()) == "2")
+        return true;
+    return false;
+  }));
 
   // DELETE removes the row from the stream.
   Answer del = request("POST", "/powersync/upload",

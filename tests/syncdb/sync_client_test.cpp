@@ -80,6 +80,14 @@ protected:
         StandinTest::TearDown();
     }
     qint64 count(const char *sql) { return awaitTask(db.get(sql)).value("n").toLongLong(); }
+    // The write checkpoints the stand-in has numbered for the account, counted per user as it counts them.
+    qint64 writeCheckpointsOf(const std::string &userId) const
+    {
+        qint64 n = 0;
+        for (const standin::LoggedRequest &r : server->requestLog())
+            n += r.path.find("write-checkpoint2.json") != std::string::npos && r.userId == userId;
+        return n;
+    }
     // Connected through a connector whose uploads the stand-in takes in, once the first sync is done.
     std::shared_ptr<AcceptingConnector> connectAccepting()
     {
@@ -244,7 +252,7 @@ TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotC
     ASSERT_GE(renamedAt, 0);
     for (int i = renamedAt; i < names.size(); ++i)
         EXPECT_EQ(names[i], "Renamed") << names.join(", ").toStdString();
-    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), server->headOpId());
+    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), writeCheckpointsOf(kManagerA));
 }
 
 // The rows a local save brings back are told as a download of a known size from its start: no status
@@ -312,7 +320,7 @@ TEST_F(SyncClientTest, AHeldCheckpointIsNotAppliedOnceANewerOneHasBegun)
     client.uploadThrottleMs = 0;
     awaitTask(db.execute("UPDATE organizations SET name = 'Renamed again' WHERE id = ?", org));
     ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ps_crud") == 0 &&
-                                 count("SELECT target_op AS n FROM ks_local") == server->headOpId(),
+                                 count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA),
                              10000);
     QTest::qWait(300);
     EXPECT_EQ(count("SELECT count(*) AS n FROM ks_buckets"), buckets);
@@ -461,4 +469,51 @@ TEST_F(SyncClientTest, CredentialsAnsweredAfterTheirSessionEndedOpenNoStream)
     shared->atOnce = 3;
     awaitTask(client.connect(shared, paramsB));
     EXPECT_EQ(streamsWithA(), streamsOfA);
+}
+
+// The service numbers write checkpoints per user: the mark a first account left after many uploads
+// stands far above the second account's numbers, and holds none of the second account's checkpoints.
+// Within one session a checkpoint below that session's own mark is still held.
+TEST_F(SyncClientTest, TheMarkOfAnotherAccountHoldsNoCheckpointOfTheNext)
+{
+    auto first = connectAccepting();
+    ASSERT_FALSE(HasFatalFailure());
+    const QVariantList org{QString::fromUtf8(kOrgA)};
+    awaitTask(db.execute("UPDATE organizations SET name = 'Renamed' WHERE id = ?", org));
+    ASSERT_EVENTUALLY_WITHIN(first->uploaded == 1 && count("SELECT coalesce(target_op, 0) AS n FROM ks_local") > 0, 10000);
+    // The first account has uploaded 400 times by the end of its session.
+    awaitTask(db.writeRaw([](syncdb::Connection &c) { c.exec("UPDATE ks_local SET target_op = 400 WHERE id = 1"); }));
+    client.disconnect();
+
+    auto second = std::make_shared<AcceptingConnector>();
+    second->endpoint = connector->endpoint;
+    second->token = QString::fromStdString(syncToken(login("cashier@test.kavelo"), kOrgA));
+    second->server = server.get();
+    awaitTask(client.connect(second, params));
+    awaitTask(db.execute("UPDATE organizations SET name = 'Sold once' WHERE id = ?", org));
+    ASSERT_EVENTUALLY_WITHIN(second->uploaded == 1 && count("SELECT count(*) AS n FROM ps_crud") == 0, 10000);
+    // The service's numbers for the second account: a few, far below the first account's 400.
+    ASSERT_EVENTUALLY_WITHIN(writeCheckpointsOf(kEmployeeA) > 0 &&
+                                 count("SELECT coalesce(target_op, 0) AS n FROM ks_local") == writeCheckpointsOf(kEmployeeA),
+                             10000);
+    EXPECT_LT(writeCheckpointsOf(kEmployeeA), 5);
+    EXPECT_TRUE(awaitTask(db.get("SELECT target_owner AS n FROM ks_local")).value("n").toString().endsWith(QString::fromUtf8(kEmployeeA)));
+    server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'") == 1 &&
+                                 db.status().hasSynced.value_or(false) && !db.status().downloading,
+                             10000);
+    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), writeCheckpointsOf(kEmployeeA));
+
+    // The second account's own mark above what the service has reached holds its checkpoint.
+    awaitTask(db.writeRaw([](syncdb::Connection &c) { c.exec("UPDATE ks_local SET target_op = 50 WHERE id = 1"); }));
+    server->injectRow("organization_storages", Json{{"id", "storage-a3"}, {"organization_id", kOrgA}, {"name", "Side"}});
+    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ks_oplog WHERE row_id = 'storage-a3'") == 1 && db.status().downloadProgress &&
+                                 db.status().downloadProgress->downloadedOperations ==
+                                     db.status().downloadProgress->totalOperations,
+                             10000);
+    // The checkpoint's end comes after its rows; the next keep-alive's prefetch shows it was handled.
+    const int fetched = second->fetches;
+    client.prefetchBelowSeconds = std::numeric_limits<int>::max();
+    ASSERT_EVENTUALLY(second->fetches > fetched);
+    EXPECT_EQ(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a3'"), 0);
 }

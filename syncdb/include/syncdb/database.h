@@ -298,6 +298,10 @@ public:
     // Applies the staged operations of the checkpoint's buckets (up to maxPriority) in one
     // transaction with capture off; held while the upload queue is not empty.
     QCoro::Task<ApplyResult> applyCheckpoint(const Checkpoint &checkpoint, std::optional<int> maxPriority = {});
+    // The account of the stream client's session. The write-checkpoint mark that holds checkpoints
+    // back names the account that set it; a mark of another account holds none.
+    void setMarkOwner(QString owner) { markOwner_ = std::move(owner); }
+    const QString &markOwner() const { return markOwner_; }
 
     // The stream client's path: one data line of the checkpoint that covers op `covered`. While
     // the upload queue is empty, nothing is staged and the last upload's write checkpoint is
@@ -353,6 +357,7 @@ private:
     QCoro::Task<void> writerHop(const std::function<void(Connection &)> &work);
     struct DirectDownload;
     std::shared_ptr<DirectDownload> direct_;
+    QString markOwner_;
 
     QThreadPool writerPool_;
     std::unique_ptr<Connection> writer_;

@@ -1,6 +1,7 @@
 // The sync service: POST /sync/stream (newline-delimited JSON) and GET /write-checkpoint2.json.
 #include "server_state.h"
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -14,6 +15,7 @@ struct StreamContext {
   std::map<std::string, long long> after; // bucket -> last op id the client holds
   std::map<std::string, BucketState> sent; // bucket states of the last checkpoint sent
   long long lastHead = -1;
+  long long lastWriteCheckpoint = 0;
   long long seenSerial = -1;
   bool initialSent = false;
   int dropAfterLines = -1;
@@ -81,6 +83,15 @@ Json bucketJson(const BucketState &s, uint32_t checksum)
   return b;
 }
 
+// The user's newest write checkpoint that a checkpoint at this head covers; 0 when there is none.
+long long writeCheckpointAt(const Server::State &state, const std::string &userId, long long head)
+{
+  auto it = state.writeCheckpointHeads.find(userId);
+  if (it == state.writeCheckpointHeads.end())
+    return 0;
+  return std::upper_bound(it->second.begin(), it->second.end(), head) - it->second.begin();
+}
+
 // Sends one checkpoint (or diff), the data it needs and its completion lines.
 bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &sink)
 {
@@ -89,10 +100,12 @@ bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &
     ctx.seenSerial = state.changeSerial;
   }
   long long head;
+  long long writeCheckpoint;
   std::vector<BucketState> states;
   {
     std::lock_guard lock(state.store->mutex());
     head = state.backend->headOpId();
+    writeCheckpoint = writeCheckpointAt(state, ctx.who.userId, head);
     for (const auto &b : bucketsForStream(*state.store, ctx.who))
       states.push_back(state.backend->bucketState(b, head));
   }
@@ -108,7 +121,8 @@ bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &
       buckets.push_back(bucketJson(states[i], states[i].checksum + (corrupt && i == 0 ? 1u : 0u)));
     Json cp = Json::object();
     cp["last_op_id"] = headText;
-    cp["write_checkpoint"] = headText;
+    if (writeCheckpoint > 0)
+      cp["write_checkpoint"] = std::to_string(writeCheckpoint);
     cp["buckets"] = buckets;
     Json line = Json::object();
     line["checkpoint"] = cp;
@@ -131,11 +145,12 @@ bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &
         ctx.after.erase(name);
       }
     }
-    if (updated.empty() && removed.empty() && head == ctx.lastHead)
+    if (updated.empty() && removed.empty() && head == ctx.lastHead && writeCheckpoint == ctx.lastWriteCheckpoint)
       return true;
     Json diff = Json::object();
     diff["last_op_id"] = headText;
-    diff["write_checkpoint"] = headText;
+    if (writeCheckpoint > 0)
+      diff["write_checkpoint"] = std::to_string(writeCheckpoint);
     diff["updated_buckets"] = updated;
     diff["removed_buckets"] = removed;
     Json line = Json::object();
@@ -147,6 +162,7 @@ bool syncRoundOnce(Server::State &state, StreamContext &ctx, httplib::DataSink &
   for (const auto &s : states)
     ctx.sent[s.bucket] = s;
   ctx.lastHead = head;
+  ctx.lastWriteCheckpoint = writeCheckpoint;
 
   const int batch = std::max(1, state.options.streamBatchSize);
   bool hasLater = false;
@@ -329,17 +345,22 @@ void installSyncRoutes(Server::State &state, httplib::Server &server)
   });
 
   server.Get(state.options.syncPrefix + "/write-checkpoint2.json", [&state](const httplib::Request &req, httplib::Response &res) {
-    if (!tokenOf(state, req)) {
+    auto token = tokenOf(state, req);
+    if (!token) {
       refuseToken(res);
       return;
     }
-    long long head;
+    long long writeCheckpoint;
     {
       std::lock_guard lock(state.store->mutex());
-      head = state.backend->headOpId();
+      std::vector<long long> &heads = state.writeCheckpointHeads[token->first.userId];
+      heads.push_back(state.backend->headOpId());
+      writeCheckpoint = static_cast<long long>(heads.size());
     }
+    // The open streams of the user send the checkpoint that carries it.
+    state.changed();
     Json data = Json::object();
-    data["write_checkpoint"] = std::to_string(head);
+    data["write_checkpoint"] = std::to_string(writeCheckpoint);
     Json body = Json::object();
     body["data"] = data;
     sendJson(res, 200, body);
