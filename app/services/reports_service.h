@@ -56,6 +56,7 @@ public:
     using _DashboardReportsService::getProductsCount;
     using _DashboardReportsService::getCashBox;
     using _DashboardReportsService::watchCashBox;
+    using _DashboardReportsService::watchFigures;
     using _DashboardReportsService::getTotalExpenses;
 
     // Sales movement, returns and discounts, with the movement in the three reads a screen shows as

@@ -33,9 +33,9 @@ TEST_F(PillTest, PhaseAndLabelForEachStatus)
         const char *label;
     } cases[] = {
         {"offline, no queue", {0, false}, SyncPillPhase::offline, "Offline"},
-        {"offline, 3 queued", {3, false}, SyncPillPhase::offline, "Offline · 3 pending"},
-        {"queue 4 with error", {4, true, true, true, true}, SyncPillPhase::stalled, "Sync stalled… 4"},
-        {"queue 4 without error", {4, true, true, true, false}, SyncPillPhase::syncing, "Syncing… 4"},
+        {"offline, 3 queued", {3, false}, SyncPillPhase::offline, "Offline · 3 changes waiting to be sent"},
+        {"queue 4 with error", {4, true, true, true, true}, SyncPillPhase::stalled, "Sync stalled… 4 changes"},
+        {"queue 4 without error", {4, true, true, true, false}, SyncPillPhase::syncing, "Syncing… 4 changes"},
         {"down long", {0, true, false, false, false, true}, SyncPillPhase::fault, "Sync problem"},
         {"down short", {0, true, false, false, false, false}, SyncPillPhase::firstSync, "Syncing data..."},
         {"no checkpoint yet", {0, true, true, true, false, false, true}, SyncPillPhase::firstSync, "Syncing data..."},
@@ -50,9 +50,36 @@ TEST_F(PillTest, PhaseAndLabelForEachStatus)
     EXPECT_FALSE(appearanceFor(SyncPillPhase::fault, 0).pulse);
     EXPECT_EQ(appearanceFor(SyncPillPhase::synced, 0).foreground, QColor::fromRgba(0xFF07BD74));
     activeLanguageObs().set(AppLanguage::Arabic);
-    EXPECT_EQ(appearanceFor(SyncPillPhase::offline, 3).label, QString::fromUtf8("غير متصل · 3 معلّق"));
+    EXPECT_EQ(appearanceFor(SyncPillPhase::offline, 3).label, QString::fromUtf8("غير متصل · 3 تغييرات بانتظار الإرسال"));
     activeLanguageObs().set(AppLanguage::Turkish);
-    EXPECT_EQ(appearanceFor(SyncPillPhase::stalled, 2).label, QString::fromUtf8("Senkronizasyon takıldı… 2"));
+    EXPECT_EQ(appearanceFor(SyncPillPhase::stalled, 2).label, QString::fromUtf8("Senkronizasyon takıldı… 2 değişiklik"));
+}
+
+// What waits is said in what the user made, in each language: sales, other changes, or both.
+TEST_F(PillTest, TheQueueIsToldInSalesAndChanges)
+{
+    struct Case {
+        AppLanguage language;
+        PendingQueueSummary queue;
+        const char *text;
+    } cases[] = {
+        {AppLanguage::English, {9, 1, 1}, "1 sale waiting to be sent"},
+        {AppLanguage::English, {20, 2, 2}, "2 sales waiting to be sent"},
+        {AppLanguage::English, {11, 2, 1}, "1 sale and 1 other change waiting to be sent"},
+        {AppLanguage::English, {3, 3, 0}, "3 changes waiting to be sent"},
+        {AppLanguage::Arabic, {9, 1, 1}, "عملية بيع واحدة بانتظار الإرسال"},
+        {AppLanguage::Arabic, {18, 2, 2}, "عمليتا بيع بانتظار الإرسال"},
+        {AppLanguage::Arabic, {40, 5, 5}, "5 عمليات بيع بانتظار الإرسال"},
+        {AppLanguage::Arabic, {12, 12, 0}, "12 تغييرًا بانتظار الإرسال"},
+        {AppLanguage::Turkish, {9, 1, 1}, "1 satış gönderilmeyi bekliyor"},
+        {AppLanguage::Turkish, {11, 3, 1}, "1 satış ve 2 diğer değişiklik gönderilmeyi bekliyor"},
+    };
+    for (const Case &c : cases) {
+        activeLanguageObs().set(c.language);
+        EXPECT_EQ(pendingWaitingText(c.queue), QString::fromUtf8(c.text)) << c.text;
+    }
+    activeLanguageObs().set(AppLanguage::English);
+    EXPECT_EQ(appearanceFor(SyncPillPhase::offline, PendingQueueSummary{9, 1, 1}).label, "Offline · 1 sale waiting to be sent");
 }
 
 TEST_F(PillTest, OnlineRuleAndStreamDownTracking)
@@ -245,6 +272,38 @@ TEST_F(DbFrameTest, ShellFlagsWatchAddsStoragesAndTheBadgeCountsTheQueue)
     ASSERT_EVENTUALLY(badge.shownCount() == queued + 5);
     EXPECT_EQ(badge.text(), QString::number(queued + 5));
     PendingUploadsBadge::sidelinedOpCount() = savedSource;
+}
+
+// Two changes queued (a sale of an order with its line, a new customer), the program started again
+// without the network: the database opens though the connect fails, and the pill's first frame,
+// before any turn of the event loop, says what waits in sales, with the operations in its details.
+TEST_F(DbFrameTest, AStartWithoutTheNetworkShowsTheQueueOnDiskFromTheFirstFrame)
+{
+    awaitTask(PowerSyncManager::writeTransaction([](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+        co_await tx.execute("INSERT INTO orders (id, organization_id, type, total) VALUES ('o1', 'org-1', 'purchase', 450.0)");
+        co_await tx.execute("INSERT INTO order_items (id, order_id, organization_id, total_quantity) VALUES ('i1', 'o1', 'org-1', 1)");
+    }));
+    exec("INSERT INTO customers (id, organization_id) VALUES ('c1', 'org-1')");
+    // The queue also holds the set-up row of the pharmacy: three changes, one of them a sale.
+    awaitTask(PowerSyncManager::resetForTests());
+    PowerSyncManager::_connectBounded = [](QString, QString) -> QCoro::Task<void> {
+        throw std::runtime_error("Network Error");
+        co_return;
+    };
+    try {
+        awaitTask(PowerSyncManager::initialize());
+    } catch (const std::exception &) {
+    }
+    ASSERT_FALSE(PowerSyncManager::isInitializedNotifier().get());
+    ASSERT_NE(PowerSyncManager::watchSyncStatus(), nullptr);
+    SyncStatusPill::sources().networkOnline = [] { return false; };
+    SyncStatusPill pill;
+    EXPECT_FALSE(pill.networkOnly());
+    EXPECT_EQ(pill.label(), "Offline · 1 sale and 2 other changes waiting to be sent");
+    EXPECT_TRUE(pill.toolTip().contains("4 operations to upload")) << pill.toolTip().toStdString();
+    PendingUploadsBadge badge(&window);
+    EXPECT_EQ(badge.shownCount(), 4);
+    SyncStatusPill::sources().networkOnline = [] { return true; };
 }
 
 TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)

@@ -91,7 +91,6 @@ void ReportsController::_onConnected(bool connected)
 QCoro::Task<void> ReportsController::loadReports()
 {
     const int generation = ++generation_;
-    const int cashGeneration = ++cashGeneration_;
     QPointer<ReportsController> self(this);
     const auto current = [&] { return self && generation == generation_; };
     isLoading.set(true);
@@ -125,8 +124,7 @@ QCoro::Task<void> ReportsController::loadReports()
         const double cash = co_await std::move(cashRead);
         if (!current())
             co_return;
-        if (cashGeneration == cashGeneration_)
-            cashBox.set(cash);
+        cashBox.set(cash);
         const double expenses = co_await std::move(expensesRead);
         if (!current())
             co_return;
@@ -142,35 +140,38 @@ QCoro::Task<void> ReportsController::loadReports()
     emit changed();
 }
 
-QCoro::Task<void> ReportsController::reloadCashBox()
+bool ReportsController::followFigures(QObject *holder)
 {
-    const int generation = ++cashGeneration_;
     QPointer<ReportsController> self(this);
-    double cash = 0;
+    syncdb::Watch *watch = nullptr;
     try {
-        cash = co_await ReportsService::getCashBox();
+        watch = ReportsService::watchFigures(holder);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "[Reports] cash box read failed: " + QString::fromUtf8(e.what());
-        co_return;
+        qWarning().noquote() << "[Reports] the hub figures cannot be followed: " + QString::fromUtf8(e.what());
     }
-    if (!self || generation != cashGeneration_)
-        co_return;
-    cashBox.set(cash);
-}
-
-void ReportsController::followCashBox(QObject *holder)
-{
-    syncdb::Watch *watch = ReportsService::watchCashBox(holder);
-    if (!watch)
-        return;
-    auto first = std::make_shared<bool>(true);
-    QPointer<ReportsController> self(this);
-    connect(watch, &syncdb::Watch::results, holder, [self, first] {
-        // The subscription's own first answer: the hub's opening load reads the figure already.
-        if (std::exchange(*first, false) || !self)
-            return;
-        startDetached(self->reloadCashBox(), self.data());
-    });
+    if (!watch) {
+        // Followed from the moment the database opens (a first start, the data still to come).
+        auto opened = std::make_shared<QMetaObject::Connection>();
+        *opened = connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, holder, [self, holder, opened] {
+            if (!self || !PowerSyncManager::isInitializedNotifier().get())
+                return;
+            disconnect(*opened);
+            self->followFigures(holder);
+        });
+        return false;
+    }
+    // The first answer comes after the watch has begun to follow its tables: a change between the
+    // read and the following is never missed.
+    // The figures are being read from now on: the first answer loads them (a failed watch loads them
+    // once, and its failure shows as the load's).
+    isLoading.set(true);
+    const auto load = [self] {
+        if (self)
+            startDetached(self->loadReports(), self.data());
+    };
+    connect(watch, &syncdb::Watch::results, holder, load);
+    connect(watch, &syncdb::Watch::error, holder, load);
+    return true;
 }
 
 QStringList ReportsController::periodLabels()

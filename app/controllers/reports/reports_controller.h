@@ -11,7 +11,7 @@
 #include <QStringList>
 
 // The report hub's figures of the selected pharmacy (parties, products, cash box, expenses), loaded
-// once at the first connected sync status of each open database and again whenever the hub opens;
+// once at the first connected sync status of each open database, and followed while the hub is shown;
 // and the period choice and fixed chart content of the placeholder report screens.
 class ReportsController : public QObject, public Lifecycle {
     Q_OBJECT
@@ -35,12 +35,11 @@ public:
 
     // Never fails: a failure's text goes to errorMessage. A load started later wins.
     QCoro::Task<void> loadReports();
-    // The cash box read again alone (the cashbox screen's reader); a read started later wins, over
-    // loadReports too. A failure leaves the figure as it was.
-    QCoro::Task<void> reloadCashBox();
-    // While `holder` lives, every change of the tables the cash box sums reads it again, as the
-    // cashbox screen follows them: the hub's card is never older than that screen.
-    void followCashBox(QObject *holder);
+    // While `holder` lives, the figures are read at once and again whenever a table behind one of them
+    // changes (a local write, a checkpoint of a download applied): the hub never shows figures older
+    // than the data. False when nothing can be followed yet (no database open, no pharmacy): the
+    // caller loads once, and following begins when the database opens.
+    bool followFigures(QObject *holder);
     // The four period labels in the active language.
     QStringList options() const { return periodLabels(); }
     static QStringList periodLabels();
@@ -66,5 +65,4 @@ private:
     QMetaObject::Connection _syncStatusSubscription;
     bool _loadedOnce = false;
     int generation_ = 0;
-    int cashGeneration_ = 0;
 };

@@ -268,12 +268,19 @@ syncdb::Watch *CashboxService::watchTriggers(QString organizationId, QObject *pa
     QVariantList params;
     params << organizationId << organizationId << organizationId << organizationId;
     syncdb::WatchOptions options;
-    options.tables = QStringList{QStringLiteral("payments"), QStringLiteral("organizations"),
-                                 QStringLiteral("organization_banks"), QStringLiteral("ledger_entries")};
+    options.tables = moneyTables();
     return MoneyDb::open().watch(
         QStringLiteral("SELECT 1 AS marker FROM (SELECT 1 FROM payments WHERE organization_id = ? AND deleted_at IS NULL "
                        "UNION ALL SELECT 1 FROM organizations WHERE id = ? UNION ALL SELECT 1 FROM organization_banks "
                        "WHERE organization_id = ? AND deleted_at IS NULL UNION ALL SELECT 1 FROM ledger_entries "
                        "WHERE organization_id = ? AND deleted_at IS NULL) LIMIT 1"),
         params, options, parent);
+}
+
+QStringList CashboxService::moneyTables()
+{
+    // The banks arrive with the catalogue, which a first download may apply after the pharmacy's
+    // own rows: an account's balance shows only once its bank is there.
+    return {QStringLiteral("payments"), QStringLiteral("organizations"), QStringLiteral("organization_banks"),
+            QStringLiteral("ledger_entries"), QStringLiteral("banks")};
 }

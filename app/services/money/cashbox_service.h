@@ -82,6 +82,9 @@ public:
     QCoro::Task<QList<QString>> pickBanks(QList<NewBankAccount> picks, QString organizationId);
     // A live query that emits once at once and after every change of the money tables; owned by parent.
     syncdb::Watch *watchTriggers(QString organizationId, QObject *parent);
+    // The tables the wallet figures are read from (watchTriggers follows them): the money ledger, the
+    // accounts, and the catalogue of banks, without whose row an account's money is not shown.
+    static QStringList moneyTables();
 
 private:
     static QString _activeAccountsSql();

@@ -79,6 +79,19 @@ syncdb::Watch *_DashboardReportsService::watchCashBox(QObject *parent)
     return fromRegistry<CashboxService>().watchTriggers(*organizationId, parent);
 }
 
+syncdb::Watch *_DashboardReportsService::watchFigures(QObject *parent)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId || !PowerSyncManager::watchSyncStatus())
+        return nullptr;
+    syncdb::WatchOptions options;
+    options.tables = CashboxService::moneyTables();
+    options.tables << QStringLiteral("suppliers") << QStringLiteral("customers") << QStringLiteral("employees")
+                   << QStringLiteral("organization_products") << QStringLiteral("expenses");
+    // The answer itself is not read: each one says that a figure may have changed.
+    return PowerSyncManager::db().watch(QStringLiteral("SELECT 1 AS marker"), {}, options, parent);
+}
+
 QCoro::Task<double> _DashboardReportsService::getTotalExpenses()
 {
     const QVariant total = co_await firstValue(kTotalExpensesSql, QStringLiteral("total"));

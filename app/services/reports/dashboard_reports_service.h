@@ -25,6 +25,10 @@ public:
     // A watch that answers whenever a table behind getCashBox changes (the cashbox screen's), owned
     // by the parent; null without a selected pharmacy.
     static syncdb::Watch *watchCashBox(QObject *parent);
+    // A watch that answers at once and whenever a table behind any hub figure changes (the counts,
+    // the cash box, the expenses), owned by the parent; null without a selected pharmacy or an open
+    // database.
+    static syncdb::Watch *watchFigures(QObject *parent);
     // All live expenses, all time.
     static QCoro::Task<double> getTotalExpenses();
 };

@@ -13,6 +13,7 @@
 #include "core/utils/session_teardown.h"
 #include "services/sync/kavelo_power_sync_connector.h"
 #include "services/upload/headless_upload_core.h"
+#include "services/upload/pending_uploads_service.h"
 
 #include <syncdb/sync_client.h>
 
@@ -164,6 +165,12 @@ int PowerSyncManager::connectLimitMs = 15000;
 int PowerSyncManager::disconnectLimitMs = 5000;
 
 Observable<bool> &PowerSyncManager::isInitializedNotifier()
+{
+    static Observable<bool> notifier(false);
+    return notifier;
+}
+
+Observable<bool> &PowerSyncManager::databaseOpenNotifier()
 {
     static Observable<bool> notifier(false);
     return notifier;
@@ -388,6 +395,9 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
             co_await db->open(path, key, schema);
             handle() = std::move(db);
             log(QStringLiteral("PowerSyncDatabase instance created."));
+            // What waits in the upload queue is known before any connect, also one that fails offline.
+            co_await PendingUploadsService::refreshSummary();
+            databaseOpenNotifier().set(true);
         } catch (...) {
             openError = std::current_exception();
         }
@@ -416,6 +426,7 @@ QCoro::Task<void> PowerSyncManager::initializeLocked(bool retryAfterQuarantine)
         if (handle()) {
             co_await handle()->close();
             handle().reset();
+            databaseOpenNotifier().set(false);
         }
         if (_quarantineUnreadableDatabase(path)) {
             log(QStringLiteral("Unreadable encrypted DB quarantined — reinitializing fresh"));
@@ -452,6 +463,8 @@ QCoro::Task<void> PowerSyncManager::resetForTests()
         }
         handle().reset();
     }
+    databaseOpenNotifier().set(false);
+    PendingUploadsService::summaryNotifier().set({});
     connector.reset();
     lastSyncError.reset();
     isInitializedNotifier().set(false);

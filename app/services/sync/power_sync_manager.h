@@ -43,6 +43,9 @@ public:
     static void clearLastSyncError();
 
     static Observable<bool> &isInitializedNotifier();
+    // Whether the database file is open (connected or not: a start without the network opens it
+    // and reads it, while isInitializedNotifier waits for the first connect).
+    static Observable<bool> &databaseOpenNotifier();
     static std::optional<QString> lastSyncError;
     static std::optional<QDateTime> lastCredentialsAt;
     // The flag a forced session end sets (core/utils/session_teardown.h).

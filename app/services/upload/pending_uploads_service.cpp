@@ -4,6 +4,7 @@
 #include "core/error/app_errors.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimer>
 
 #include <cmath>
@@ -81,9 +82,55 @@ QCoro::Task<QList<PendingUpload>> PendingUploadsService::getPendingUploads()
 
 PendingCountStream *PendingUploadsService::watchPendingCount(QObject *parent) { return new PendingCountStream(parent); }
 
+PendingQueueSummary PendingUploadsService::summarize(const QList<QVariantMap> &rows)
+{
+    PendingQueueSummary summary;
+    QSet<qint64> changes;
+    QSet<qint64> sales;
+    for (const QVariantMap &row : rows) {
+        ++summary.operations;
+        const qint64 tx = row.value(QStringLiteral("tx_id")).toLongLong();
+        changes.insert(tx);
+        const QJsonDocument doc = QJsonDocument::fromJson(row.value(QStringLiteral("data")).toString().toUtf8());
+        if (!doc.isObject())
+            continue;
+        const QJsonObject op = doc.object();
+        // A new order that is not a return: the sale the cashier saved.
+        if (op.value(QStringLiteral("type")).toString() == QLatin1String("orders") &&
+            op.value(QStringLiteral("op")).toString() == QLatin1String("PUT") &&
+            op.value(QStringLiteral("data")).toObject().value(QStringLiteral("type")).toString() != QLatin1String("return"))
+            sales.insert(tx);
+    }
+    summary.changes = int(changes.size());
+    summary.sales = int(sales.size());
+    return summary;
+}
+
+Observable<PendingQueueSummary> &PendingUploadsService::summaryNotifier()
+{
+    static Observable<PendingQueueSummary> notifier;
+    return notifier;
+}
+
+QCoro::Task<void> PendingUploadsService::refreshSummary()
+{
+    if (!PowerSyncManager::watchSyncStatus()) {
+        summaryNotifier().set({});
+        co_return;
+    }
+    try {
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(kQueueSql);
+        summaryNotifier().set(summarize(rows));
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PendingUploadsService.refreshSummary"));
+    }
+}
+
 PendingCountStream::PendingCountStream(QObject *parent) : QObject(parent)
 {
-    if (!PowerSyncManager::isInitializedNotifier().get()) {
+    // The queue is read from the open database, connected or not: a start without the network
+    // shows what waits from its first frame.
+    if (!PowerSyncManager::watchSyncStatus()) {
         QTimer::singleShot(0, this, [this] {
             emitCount(0);
             emit done();
@@ -94,10 +141,8 @@ PendingCountStream::PendingCountStream(QObject *parent) : QObject(parent)
         syncdb::Database &db = PowerSyncManager::db();
         syncdb::WatchOptions options;
         options.tables = {QStringLiteral("ps_crud")};
-        watch_ = db.watch(QStringLiteral("SELECT count(*) AS c FROM ps_crud"), {}, options, this);
-        connect(watch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) {
-            emitCount(rows.empty() ? 0 : PendingUploadsService::parseCount(rows.front().value(QStringLiteral("c"))));
-        });
+        watch_ = db.watch(PendingUploadsService::kQueueSql, {}, options, this);
+        connect(watch_, &syncdb::Watch::results, this, [this](const syncdb::Rows &rows) { emitRows(rows); });
         connect(watch_, &syncdb::Watch::error, this, [this](const QString &message) {
             AppErrors::report(message, QStringLiteral("PendingUploadsService.watchPendingCount"));
             emitCount(0);
@@ -118,6 +163,16 @@ void PendingCountStream::cancel()
     emit done();
 }
 
+void PendingCountStream::emitRows(const QList<QVariantMap> &rows)
+{
+    if (cancelled_)
+        return;
+    const PendingQueueSummary summary = PendingUploadsService::summarize(rows);
+    PendingUploadsService::summaryNotifier().set(summary);
+    emit this->summary(summary);
+    emitCount(summary.operations);
+}
+
 void PendingCountStream::emitCount(int value)
 {
     if (cancelled_ || last_ == value)
@@ -129,14 +184,14 @@ void PendingCountStream::emitCount(int value)
 QCoro::Task<void> PendingCountStream::refetch()
 {
     QPointer<PendingCountStream> self(this);
-    if (!PowerSyncManager::isInitializedNotifier().get()) {
+    if (!PowerSyncManager::watchSyncStatus()) {
         emitCount(0);
         co_return;
     }
     try {
-        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(QStringLiteral("SELECT count(*) AS c FROM ps_crud"));
+        const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(PendingUploadsService::kQueueSql);
         if (self)
-            self->emitCount(rows.empty() ? 0 : PendingUploadsService::parseCount(rows.front().value(QStringLiteral("c"))));
+            self->emitRows(rows);
     } catch (const std::exception &e) {
         AppErrors::report(e, QStringLiteral("PendingUploadsService.watchPendingCount.refetch"));
     }

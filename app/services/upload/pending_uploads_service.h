@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariantMap>
 
+#include "core/utils/observable.h"
+
 #include <optional>
 
 namespace syncdb { class Watch; }
@@ -24,7 +26,18 @@ struct PendingUpload {
     static std::optional<PendingUpload> fromPsCrudRow(const QVariantMap &row);
 };
 
-// The number of rows in the upload queue, emitted at once and whenever it changed.
+// What the upload queue holds, in what the user made: each local write transaction is one change (a
+// sale with its lines, stock and money rows is one), of which those that write an order of sale are
+// sales; the operations are the queue's rows.
+struct PendingQueueSummary {
+    int operations = 0;
+    int changes = 0;
+    int sales = 0;
+    bool operator==(const PendingQueueSummary &) const = default;
+};
+
+// The number of rows in the upload queue, emitted at once and whenever it changed; with it, the
+// queue's summary (also kept as PendingUploadsService::summaryNotifier()).
 class PendingCountStream : public QObject {
     Q_OBJECT
 public:
@@ -34,10 +47,12 @@ public:
 
 signals:
     void count(int value);
+    void summary(const PendingQueueSummary &value);
     void done();
 
 private:
     void emitCount(int value);
+    void emitRows(const QList<QVariantMap> &rows);
     QCoro::Task<void> refetch();
     QPointer<syncdb::Watch> watch_;
     QMetaObject::Connection status_;
@@ -52,4 +67,12 @@ public:
     // A new stream; the caller owns it (parent).
     static PendingCountStream *watchPendingCount(QObject *parent);
     static int parseCount(const QVariant &value);
+    // The summary of queue rows (each with its "tx_id" and "data").
+    static PendingQueueSummary summarize(const QList<QVariantMap> &rows);
+    // The summary of the queue of the open database, as last read: read when the database opens,
+    // so that it is known from the first frame after a start, and again at every change of the queue.
+    static Observable<PendingQueueSummary> &summaryNotifier();
+    // Reads the queue of the open database into summaryNotifier(); never fails.
+    static QCoro::Task<void> refreshSummary();
+    static inline const QString kQueueSql = QStringLiteral("SELECT tx_id, data FROM ps_crud");
 };

@@ -5,6 +5,7 @@
 #include "controllers/sync/db_initialization_controller.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/clock.h"
 #include "core/widgets/color_dot.h"
@@ -46,9 +47,64 @@ SyncPillPhase _pickState(const SyncPillInputs &in)
     return SyncPillPhase::firstSync;
 }
 
+namespace {
+// A count of a noun in Arabic: its own words for one and two, else the number with the noun's form.
+QString arabicCount(int n, const QString &one, const QString &two, const QString &few, const QString &many)
+{
+    if (n == 1)
+        return one;
+    if (n == 2)
+        return two;
+    const ArabicPluralCategory category = arabicPluralCategory(n);
+    return QString::number(n) + QLatin1Char(' ') + (category == ArabicPluralCategory::Few ? few : many);
+}
+
+QString salesText(int n)
+{
+    return tx(arabicCount(n, u"عملية بيع واحدة"_qs, u"عمليتا بيع"_qs, u"عمليات بيع"_qs, u"عملية بيع"_qs),
+              n == 1 ? u"1 sale"_qs : QString::number(n) + u" sales"_qs, QString::number(n) + u" satış"_qs);
+}
+
+QString changesText(int n, bool other)
+{
+    const QString ar = arabicCount(n, u"تغيير واحد"_qs, u"تغييران"_qs, u"تغييرات"_qs, u"تغييرًا"_qs) + (other ? u" آخر"_qs : QString());
+    const QString en = QString::number(n) + (other ? u" other"_qs : QString()) + (n == 1 ? u" change"_qs : u" changes"_qs);
+    const QString tr = QString::number(n) + (other ? u" diğer"_qs : QString()) + u" değişiklik"_qs;
+    return tx(ar, en, tr);
+}
+} // namespace
+
+QString pendingMadeText(const PendingQueueSummary &pending)
+{
+    const int others = std::max(0, pending.changes - pending.sales);
+    if (pending.sales > 0 && others > 0)
+        return salesText(pending.sales) + tx(u" و"_qs, u" and "_qs, u" ve "_qs) + changesText(others, true);
+    if (pending.sales > 0)
+        return salesText(pending.sales);
+    return changesText(others, false);
+}
+
+QString pendingWaitingText(const PendingQueueSummary &pending)
+{
+    return pendingMadeText(pending) + tx(u" بانتظار الإرسال"_qs, u" waiting to be sent"_qs, u" gönderilmeyi bekliyor"_qs);
+}
+
+QString pendingOperationsText(int operations)
+{
+    const QString n = QString::number(operations);
+    return tx(u"عمليات المزامنة: "_qs + n, n + (operations == 1 ? u" operation to upload"_qs : u" operations to upload"_qs),
+              u"Yüklenecek işlem: "_qs + n);
+}
+
 _SyncPillState appearanceFor(SyncPillPhase phase, int pending)
 {
-    const QString n = QString::number(pending);
+    return appearanceFor(phase, PendingQueueSummary{pending, pending, 0});
+}
+
+_SyncPillState appearanceFor(SyncPillPhase phase, const PendingQueueSummary &queue)
+{
+    const int pending = queue.operations;
+    const QString n = pending >= 1 ? pendingMadeText(queue) : QString();
     switch (phase) {
     case SyncPillPhase::synced:
         return {withAlpha(kGreen, 0.10), QColor::fromRgba(kGreen), tx(u"متزامن", u"Synced", u"Senkronize"), true};
@@ -68,7 +124,7 @@ _SyncPillState appearanceFor(SyncPillPhase phase, int pending)
     }
     QString label = tx(u"غير متصل", u"Offline", u"Çevrimdışı");
     if (pending >= 1)
-        label += QStringLiteral(" · ") + n + tx(u" معلّق", u" pending", u" beklemede");
+        label += QStringLiteral(" · ") + pendingWaitingText(queue);
     return {withAlpha(kRed, 0.10), QColor::fromRgba(kRed), label, false};
 }
 
@@ -162,6 +218,7 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
+    connect(&PowerSyncManager::databaseOpenNotifier(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     connect(&dbInitControllerReadyObs(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
         connect(&Registry::instance().get<NetworkController>().isOnline, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
@@ -179,8 +236,9 @@ void SyncStatusPill::ensureCount()
     countWatching_ = true;
     PendingCountStream *stream = PendingUploadsService::watchPendingCount(this);
     countWatch_ = stream;
-    connect(stream, &PendingCountStream::count, this, [this](int n) {
-        pending_ = n;
+    connect(stream, &PendingCountStream::summary, this, [this](const PendingQueueSummary &summary) {
+        summary_ = summary;
+        pending_ = summary.operations;
         rebuild();
     });
     if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
@@ -193,19 +251,26 @@ void SyncStatusPill::rebuild()
 {
     const Sources &src = sources();
     const bool networkOnline = src.networkOnline && src.networkOnline();
-    if (!PowerSyncManager::isInitializedNotifier().get()) {
+    // The database open is enough: a start without the network reads the queue on disk.
+    if (!PowerSyncManager::watchSyncStatus()) {
         networkOnly_ = true;
         if (countWatch_)
             countWatch_->deleteLater();
         countWatch_ = nullptr;
         countWatching_ = false;
         pending_ = 0;
+        summary_ = {};
         phase_ = networkOnline ? SyncPillPhase::firstSync : SyncPillPhase::offline;
         setToolTip(QString());
         apply(appearanceFor(phase_, 0));
         return;
     }
     networkOnly_ = false;
+    if (!countWatching_) {
+        // Known from the opening of the database, before the live count answers.
+        summary_ = PendingUploadsService::summaryNotifier().get();
+        pending_ = summary_.operations;
+    }
     ensureCount();
     const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
     SyncPillInputs in;
@@ -219,10 +284,13 @@ void SyncStatusPill::rebuild()
     const bool checkpoint = src.checkpointSinceOpen ? src.checkpointSinceOpen() : false;
     in.awaitingFirstSync = !checkpoint || bannerUp.value_or(false);
     phase_ = _pickState(in);
-    setToolTip(in.online && (in.uploadFailing || in.streamDownLong)
-                   ? tx(u"انقر لإعادة محاولة المزامنة", u"Tap to retry syncing", u"Senkronizasyonu yeniden denemek için dokunun")
-                   : tx(u"اضغط لإعادة فحص الاتصال", u"Tap to re-check the connection", u"Bağlantıyı yeniden denetlemek için dokunun"));
-    apply(appearanceFor(phase_, pending_));
+    QString tip = in.online && (in.uploadFailing || in.streamDownLong)
+                      ? tx(u"انقر لإعادة محاولة المزامنة", u"Tap to retry syncing", u"Senkronizasyonu yeniden denemek için dokunun")
+                      : tx(u"اضغط لإعادة فحص الاتصال", u"Tap to re-check the connection", u"Bağlantıyı yeniden denetlemek için dokunun");
+    if (pending_ >= 1)
+        tip = pendingWaitingText(summary_) + QLatin1Char('\n') + pendingOperationsText(pending_) + QLatin1Char('\n') + tip;
+    setToolTip(tip);
+    apply(appearanceFor(phase_, summary_));
 }
 
 void SyncStatusPill::apply(const _SyncPillState &state)

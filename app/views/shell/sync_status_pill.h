@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/upload/pending_uploads_service.h"
 #include "views/sync/global_sync_banner.h"
 
 #include <QColor>
@@ -35,7 +36,14 @@ struct SyncPillInputs {
 };
 
 SyncPillPhase _pickState(const SyncPillInputs &in);
+// With the queue in what the user made ("1 sale waiting to be sent"); a bare number counts changes.
+_SyncPillState appearanceFor(SyncPillPhase phase, const PendingQueueSummary &pending);
 _SyncPillState appearanceFor(SyncPillPhase phase, int pending);
+// What waits, in the active language: "1 sale", "2 sales and 1 other change", "3 changes".
+QString pendingMadeText(const PendingQueueSummary &pending);
+// The same with "waiting to be sent"; the operations behind it for the details.
+QString pendingWaitingText(const PendingQueueSummary &pending);
+QString pendingOperationsText(int operations);
 
 // Remembers since when the sync stream is down and tells when 30 seconds have passed; the timer
 // that fires at the mark calls the given rebuild.
@@ -92,6 +100,7 @@ private:
     SyncPillPhase phase_ = SyncPillPhase::firstSync;
     bool networkOnly_ = true;
     int pending_ = 0;
+    PendingQueueSummary summary_;
     bool countWatching_ = false;
     QPointer<QObject> countWatch_;
     StreamDownTracker tracker_;

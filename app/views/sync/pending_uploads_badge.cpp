@@ -48,6 +48,7 @@ PendingUploadsBadge::PendingUploadsBadge(QWidget *parent) : QWidget(parent)
     if (parent)
         parent->installEventFilter(this);
     connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
+    connect(&PowerSyncManager::databaseOpenNotifier(), &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
     if (Observable<int> *parked = sidelinedOpCount() ? sidelinedOpCount()() : nullptr)
         connect(parked, &ObservableBase::changed, this, &PendingUploadsBadge::rebuild);
     connect(&position, &ObservableBase::changed, this, &PendingUploadsBadge::place);
@@ -60,7 +61,8 @@ QString PendingUploadsBadge::text() const { return label_->text(); }
 
 void PendingUploadsBadge::rebuild()
 {
-    if (!PowerSyncManager::isInitializedNotifier().get()) {
+    // The queue on disk counts from the opening of the database, connected or not.
+    if (!PowerSyncManager::watchSyncStatus()) {
         if (stream_)
             stream_->deleteLater();
         stream_ = nullptr;
@@ -70,6 +72,7 @@ void PendingUploadsBadge::rebuild()
         return;
     }
     if (!stream_) {
+        queue_ = PendingUploadsService::summaryNotifier().get().operations;
         stream_ = PendingUploadsService::watchPendingCount(this);
         connect(stream_, &PendingCountStream::count, this, [this](int n) {
             queue_ = n;

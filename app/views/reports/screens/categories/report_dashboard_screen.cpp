@@ -175,8 +175,8 @@ ReportDashboardScreen::ReportDashboardScreen(QWidget *parent) : QWidget(parent)
                     renderCounters();
                 });
             });
-        startDetached(controller_->loadReports(), controller_);
-        controller_->followCashBox(this);
+        if (!controller_->followFigures(this))
+            startDetached(controller_->loadReports(), controller_);
     }
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
