@@ -764,3 +764,30 @@ TEST_F(DemoFiguresAgree, TheSheetOfTodayIsTheCashBoxAndTheStatementsClosingStock
     BalanceSheetV2Screen screen;
     EXPECT_EQ(screen.asOf(), today);
 }
+
+// Profitability's "Profit by employee" stands on its cards' basis in every month of the demo: the
+// rows' profit from invoices adds to the card's total (the sales discount taken away beside both),
+// and their invoices to the day rows' count, which is the sales movement's.
+TEST_F(DemoFiguresAgree, ProfitByEmployeeAddsToTheCardAndCountsTheDaysInvoices)
+{
+    if (HasFatalFailure())
+        return;
+    bool discounted = false;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        const ProfitBreakdownData profit = QCoro::waitFor(ReportsService::getProfitBundle(first, last, ProfitGrain::monthly));
+        double rows = 0;
+        int invoices = 0, days = 0;
+        for (const EmployeeProfitRow &employee : profit.employees) {
+            rows += employee.profitFromInvoices();
+            invoices += employee.invoiceCount;
+        }
+        for (const DailyProfitRow &day : profit.days)
+            days += day.invoiceCount;
+        EXPECT_NEAR(rows, profit.summary.profitFromInvoices, 0.01) << month;
+        EXPECT_EQ(invoices, days) << month;
+        discounted = discounted || profit.summary.salesDiscount > kCent;
+    }
+    // A month with a sales discount is among them: the two bases would part there.
+    EXPECT_TRUE(discounted);
+}
