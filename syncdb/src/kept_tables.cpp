@@ -314,8 +314,9 @@ std::string unpriced(const std::string &quantity) { return "CASE WHEN " + kMovem
 // another type counts, with no quantity), so that an all-time figure reads a row per record
 // instead of every movement since the first. The balance is also kept as the value of the
 // movements at their own cost where they carry one and the quantity of those that carry none
-// (valued at the product's cost when read), so that the stock's value at an instant near now is
-// the kept value less that of the few movements after it.
+// and how many movements carry none, so that the stock's value at an instant near now is the kept
+// value less that of the few movements after it, and the movements of no cost of their own (each
+// valued at the last cost known before it) are read for the few records that have any.
 const PartyTotals &productMovementTotals()
 {
   static const PartyTotals d{
@@ -328,7 +329,8 @@ const PartyTotals &productMovementTotals()
        {"balance", kMovementBalance},
        {"own_cost_value", atOwnCost(kMovementBalance)},
        {"unpriced_balance", unpriced(kMovementBalance)},
-       {"movements", "1"}},
+       {"movements", "1"},
+       {"unpriced_movements", "CASE WHEN " + kMovementOwnCost + " = 0 THEN 1 ELSE 0 END"}},
       {"organization_id", "organization_product_id", "deleted_at", "type", "quantity", "cost_price"},
       "organization_id",
       {}};

@@ -318,9 +318,9 @@ const std::vector<Table> &kaveloSchema()
     // Kept by triggers on organization_product_transactions: each product record's live incoming,
     // outgoing, balance and number of movements per pharmacy (its balances over every pharmacy read
     // from the record's index alone), and the balance's value at the movements' own costs and the
-    // quantity of those without one.
+    // quantity of those without one and how many they are.
     {"product_movement_totals",
-     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}, {"own_cost_value", T::Real}, {"unpriced_balance", T::Real}},
+     {{"organization_id", T::Text}, {"organization_product_id", T::Text}, {"incoming", T::Real}, {"outgoing", T::Real}, {"balance", T::Real}, {"movements", T::Integer}, {"own_cost_value", T::Real}, {"unpriced_balance", T::Real}, {"unpriced_movements", T::Integer}},
      {{"product_movement_totals_org", {{"organization_id", false}, {"organization_product_id", false}}},
       {"product_movement_totals_record", {{"organization_product_id", false}, {"balance", false}}}},
      true},

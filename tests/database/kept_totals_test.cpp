@@ -128,12 +128,14 @@ Totals scannedMovements(syncdb::Database &db)
         "TOTAL(CASE WHEN CAST(COALESCE(cost_price, 0) AS REAL) <> 0 THEN CAST(COALESCE(cost_price, 0) AS REAL) * (CASE type "
         "WHEN 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) END) END) AS own_value, "
         "TOTAL(CASE WHEN CAST(COALESCE(cost_price, 0) AS REAL) = 0 THEN (CASE type WHEN 'in' THEN CAST(COALESCE(quantity, '0') AS REAL) "
-        "WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) END) END) AS unpriced FROM organization_product_transactions "
+        "WHEN 'out' THEN -CAST(COALESCE(quantity, '0') AS REAL) END) END) AS unpriced, "
+        "TOTAL(CAST(COALESCE(cost_price, 0) AS REAL) = 0) AS unpriced_movements FROM organization_product_transactions "
         "WHERE deleted_at IS NULL AND organization_id IS NOT NULL GROUP BY organization_id, organization_product_id"));
     for (const syncdb::Row &r : rows)
         add(out, text(r.value("organization_id")) + QLatin1Char('|') + text(r.value("organization_product_id")),
             {r.value("incoming").toDouble(), r.value("outgoing").toDouble(), r.value("balance").toDouble(),
-             r.value("movements").toDouble(), r.value("own_value").toDouble(), r.value("unpriced").toDouble()});
+             r.value("movements").toDouble(), r.value("own_value").toDouble(), r.value("unpriced").toDouble(),
+             r.value("unpriced_movements").toDouble()});
     return out;
 }
 
@@ -236,7 +238,7 @@ const KeptCase &movementCase()
     static const KeptCase c{
         "product_movement_totals",
         {"organization_id", "organization_product_id"},
-        {"incoming", "outgoing", "balance", "movements", "own_cost_value", "unpriced_balance"},
+        {"incoming", "outgoing", "balance", "movements", "own_cost_value", "unpriced_balance", "unpriced_movements"},
         &scannedMovements,
         {{QStringLiteral("organization_product_transactions"),
           {"organization_id", "organization_product_id", "type", "quantity", "deleted_at", "created_at", "cost_price"},

@@ -93,7 +93,7 @@ const Expected kTables[] = {
     {"customer_balances", 2, 0, true},
     {"employee_customer_balances", 3, 1, true},
     {"employee_supplier_balances", 3, 1, true},
-    {"product_movement_totals", 8, 2, true},
+    {"product_movement_totals", 9, 2, true},
     {"product_capital_totals", 6, 1, true},
     {"product_storage_stock", 4, 1, true},
     {"product_expiry_dates", 4, 1, true},
@@ -126,10 +126,10 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         localOnly += t.localOnly;
     }
     EXPECT_EQ(schema.size(), 72u);
-    EXPECT_EQ(columns, 778);
+    EXPECT_EQ(columns, 779);
     EXPECT_EQ(text, 618);
     EXPECT_EQ(real, 109);
-    EXPECT_EQ(integer, 51);
+    EXPECT_EQ(integer, 52);
     EXPECT_EQ(indexes, 132);
     EXPECT_EQ(localOnly, 18);
     const auto *meta = syncdb::findTable("product_code_index_meta");

@@ -167,10 +167,10 @@ TEST_F(FinancialStatementsTest, IncomeStatementOfAPeriod)
     product("P", 5, 3);
     product("Q", QVariant(), 2);
     exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('st-1', ?, 'primary', '2026-04-02T00:00:00.000')", {kOrg});
-    move("P", "in", "100", "2026-03-15T10:00:00.000");
-    move("P", "out", "20", "2026-04-05T10:00:00.000");
+    move("P", "in", "100", "2026-03-15T10:00:00.000", "5");
+    move("P", "out", "20", "2026-04-05T10:00:00.000"); // no cost of its own: at the count's 4, the last before it
     move("P", "in", "10", "2026-04-02T10:00:00.000", "4", "st-1");
-    move("Q", "in", "5", "2026-04-01T00:00:00.000", QVariant(), QVariant(), "[رصيد افتتاحي]");
+    move("Q", "in", "5", "2026-04-01T00:00:00.000", "2", QVariant(), "[رصيد افتتاحي]");
     expense(300, "monthly", "2026-04-01");
 
     const IncomeStatementModel m =
@@ -181,14 +181,14 @@ TEST_F(FinancialStatementsTest, IncomeStatementOfAPeriod)
     EXPECT_MONEY(m.netPurchases, 500);
     EXPECT_MONEY(m.openingInventory, 510);
     EXPECT_MONEY(m.openingCapitalStock, 40);
-    EXPECT_MONEY(m.closingInventory, 450); // the primary count's 10 held at their own 4
-    EXPECT_MONEY(m.costOfGoodsSold, 600);
-    EXPECT_MONEY(m.grossProfit, 200);
+    EXPECT_MONEY(m.closingInventory, 470); // the primary count's 10 held at their own 4
+    EXPECT_MONEY(m.costOfGoodsSold, 580);
+    EXPECT_MONEY(m.grossProfit, 220);
     EXPECT_MONEY(m.otherIncome, 25);
     EXPECT_MONEY(m.cashOver, 12);
     EXPECT_MONEY(m.cashShort, 35.5);
     EXPECT_MONEY(m.expenses, 100);
-    EXPECT_MONEY(m.netProfit, 101.5);
+    EXPECT_MONEY(m.netProfit, 121.5);
 
     const IncomeStatementModel empty =
         awaitTask(IncomeStatementService().compute(kOrg, at("2020-01-01T00:00:00"), at("2020-01-31T23:59:59")));
@@ -252,7 +252,7 @@ TEST_F(FinancialStatementsTest, BalanceSheetFloorsPendingChequesAccrualsAndPartn
 
     // Before the pharmacy existed: no retained result, all stock is opening stock.
     product("P", 5, 3);
-    move("P", "in", "4", "2025-06-01T00:00:00.000");
+    move("P", "in", "4", "2025-06-01T00:00:00.000", "5");
     const BalanceSheetModel before = awaitTask(BalanceSheetService().compute(at("2025-12-01T00:00:00"), kOrg));
     EXPECT_EQ(before.retainedEarnings, 0);
     EXPECT_MONEY(before.inventoryValue, 20);
@@ -365,18 +365,28 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
         const auto [sql, params] = IncomeStatementService::_inventoryBoundsStatement(kOrg, from, to, reads);
         const QString plan = LocalDbQueries::queryPlan(sql, params);
         const QString way = QStringLiteral("%1%2%3%4").arg(reads.openingDown).arg(reads.closingDown).arg(reads.periodFromKept).arg(reads.wholePass);
+        // The cost before a movement of none: a step back in the index by product and creation.
+        EXPECT_GE(plan.count("AS b USING COVERING INDEX opt_op_created (organization_product_id=? AND created_at<?)"), 1) << qPrintable(plan);
+        EXPECT_EQ(plan.count("organization_product_transactions AS b"),
+                  plan.count("AS b USING COVERING INDEX opt_op_created (organization_product_id=? AND created_at<?)"))
+            << qPrintable(plan);
         if (reads.wholePass) {
-            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
-            EXPECT_TRUE(plan.contains("COVERING INDEX opt_op_created")) << qPrintable(plan);
+            EXPECT_EQ(plan.count("organization_product_transactions AS opt"), 1) << qPrintable(plan);
+            EXPECT_TRUE(plan.contains("AS opt USING COVERING INDEX opt_op_created")) << qPrintable(plan);
             continue;
         }
         EXPECT_FALSE(plan.contains("SCAN TABLE organization_product_transactions")) << qPrintable(way + plan);
-        EXPECT_EQ(plan.contains("product_movement_totals"), reads.openingDown || reads.closingDown) << qPrintable(way + plan);
-        EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
-        EXPECT_EQ(plan.count("organization_product_transactions"), plan.count("USING INDEX opt_org_created (organization_id=? AND created_at"))
+        const bool kept = reads.openingDown || reads.closingDown || reads.periodFromKept;
+        // Read down or from kept totals, the movements of no cost are read for the records that have any.
+        EXPECT_EQ(plan.contains("product_movement_totals"), kept) << qPrintable(way + plan);
+        EXPECT_EQ(plan.count("AS opt USING COVERING INDEX opt_op_created (organization_product_id=? AND created_at<?)"), kept ? 1 : 0)
             << qPrintable(way + plan);
-        if (!reads.openingDown && !reads.closingDown && !reads.periodFromKept) {
-            EXPECT_EQ(plan.count("organization_product_transactions"), 1) << qPrintable(plan);
+        EXPECT_EQ(plan.contains("product_capital_totals"), reads.periodFromKept) << qPrintable(way + plan);
+        EXPECT_EQ(plan.count("organization_product_transactions AS opt"),
+                  plan.count("AS opt USING INDEX opt_org_created (organization_id=? AND created_at") + (kept ? 1 : 0))
+            << qPrintable(way + plan);
+        if (!kept) {
+            EXPECT_EQ(plan.count("organization_product_transactions AS opt"), 1) << qPrintable(plan);
             EXPECT_TRUE(plan.contains("USING INDEX opt_org_created (organization_id=? AND created_at<?)")) << qPrintable(plan);
         }
     }
@@ -388,7 +398,7 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
     EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>? AND created_at<?)"), 1) << qPrintable(kept);
     EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at>?)"), 1) << qPrintable(kept);
     EXPECT_EQ(kept.count("USING INDEX opt_org_created (organization_id=? AND created_at=?)"), 1) << qPrintable(kept);
-    EXPECT_EQ(kept.count("organization_product_transactions"), 3) << qPrintable(kept);
+    EXPECT_EQ(kept.count("organization_product_transactions AS opt"), 4) << qPrintable(kept);
 
     // The way that reads the fewest movements, each read by creation counting twice one of the pass.
     struct Case {
@@ -462,13 +472,18 @@ TEST_F(FinancialStatementsTest, TheStockReadsItsMovementsARangeOfCreationTimesAt
 }
 
 // The stock's four figures from every movement up to the end, one row per movement: each at its own
-// cost, the product's cost standing in for the movements of none.
+// cost, one of none at the cost of its product's latest movement with a cost before it (else nought).
 static std::pair<QString, QVariantList> stockByEveryMovement(const QString &organization, const QString &from, const QString &to)
 {
     const QString q = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
                                      "-CAST(opt.quantity AS REAL) ELSE 0 END)");
     const QString own = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
-    const QString value = QStringLiteral("(%1 * CASE WHEN %2 <> 0 THEN %2 ELSE COALESCE(op.avg_cost_price, op.cost_price, 0) END)").arg(q, own);
+    const QString earlier = QStringLiteral(
+        "FROM organization_product_transactions e WHERE e.organization_id = opt.organization_id AND e.organization_product_id = "
+        "opt.organization_product_id AND e.deleted_at IS NULL AND CAST(COALESCE(e.cost_price, 0) AS REAL) <> 0 AND e.created_at < opt.created_at");
+    const QString before = QStringLiteral("COALESCE((SELECT MAX(CAST(e.cost_price AS REAL)) %1 AND e.created_at = (SELECT MAX(e.created_at) %1)), 0)")
+                               .arg(earlier);
+    const QString value = QStringLiteral("(%1 * CASE WHEN %2 <> 0 THEN %2 ELSE %3 END)").arg(q, own, before);
     const QString capital = QStringLiteral(
         "opt.created_at > ?1 AND (opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') "
         "OR (opt.stocktaking_id IS NULL AND opt.transfer_id IS NULL AND opt.chain_transfer_id IS NULL AND opt.description LIKE '[%' "
@@ -499,18 +514,22 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
     const QVariantList times{QVariant(), "2025-12-31T23:59:59.000", "2026-01-31T23:59:59.000", "2026-02-01T00:00:00.000",
                              "2026-02-14T12:00:00.000", "2026-02-28T23:59:59.000", "2026-03-01T00:00:00.000", "2026-06-01T08:00:00.000"};
     const QVariantList notes{QVariant(), "[Capital] goods", "sale", "[x"};
+    // A cost of its own is one of the time's (so that movements of one time agree on the latest cost
+    // before a later one), none, nought, blank or not a number.
     const QVariantList costs{QVariant(), "2.5", "0", "", "x"};
+    const auto costAt = [&](int time) { return QString::number(2.5 + time * 0.75); };
     QRandomGenerator rng(139);
     for (int i = 0; i < 400; ++i) {
-        const int kind = rng.bounded(7);
+        const int kind = rng.bounded(7), time = rng.bounded(times.size());
+        const QVariant cost = costs.at(rng.bounded(costs.size()));
         exec("INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, type, quantity, cost_price, "
              "stocktaking_id, chain_transfer_id, transfer_id, description, created_at, updated_at, deleted_at) "
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
              {QStringLiteral("m%1").arg(i), rng.bounded(10) == 0 ? QVariant("org-other") : QVariant(kOrg), products.at(rng.bounded(products.size())),
-              types.at(rng.bounded(types.size())), quantities.at(rng.bounded(quantities.size())), costs.at(rng.bounded(costs.size())),
+              types.at(rng.bounded(types.size())), quantities.at(rng.bounded(quantities.size())), cost == "2.5" ? QVariant(costAt(time)) : cost,
               kind == 0 ? QVariant("sp") : kind == 1 ? QVariant("sw") : kind == 5 ? QVariant("s-gone") : QVariant(),
               kind == 2 ? QVariant("ct-1") : QVariant(), kind == 3 ? QVariant("tr-1") : QVariant(), notes.at(rng.bounded(notes.size())),
-              times.at(rng.bounded(times.size())), "2026-01-01T00:00:00.000",
+              times.at(time), "2026-01-01T00:00:00.000",
               rng.bounded(12) == 0 ? QVariant("2026-04-01T00:00:00.000") : QVariant()});
     }
     // Some movements changed and removed after they were written.
@@ -548,7 +567,10 @@ TEST_F(FinancialStatementsTest, TheStockEitherWayEqualsOnePassOverEveryMovement)
     exec("UPDATE stocktakings SET type = 'primary' WHERE id = 'sw'");
     exec("UPDATE stocktakings SET deleted_at = '2026-05-01T00:00:00.000' WHERE id = 'sp'");
     exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('s-gone', ?, 'weekly', '2026-03-05T00:00:00.000')", {kOrg});
-    exec("UPDATE organization_product_transactions SET cost_price = '3', description = '[Capital] later' WHERE id IN ('m9', 'm90', 'm190')");
+    for (int t = 0; t < times.size(); ++t)
+        exec("UPDATE organization_product_transactions SET cost_price = ?, description = '[Capital] later' WHERE id IN ('m9', 'm90', 'm190') "
+             "AND created_at IS ?",
+             {costAt(t), times.at(t)});
     everyWayEqualsThePass("after the stocktakings changed");
 }
 
@@ -562,7 +584,7 @@ TEST_F(FinancialStatementsTest, OnlyANoteThatOpensWithABracketedWordIsCapitalSto
     };
     double capital = 0;
     for (const auto &[note, isCapital] : notes) {
-        move("P", "in", "1", "2026-05-02T10:00:00.000", QVariant(), QVariant(), note);
+        move("P", "in", "1", "2026-05-02T10:00:00.000", "2", QVariant(), note);
         capital += isCapital ? 2 : 0;
     }
     const IncomeStatementModel m =

@@ -11,6 +11,9 @@
 #include "support/language_scope.h"
 #include "support/shown_amount.h"
 
+#include "core/utils/local_iso.h"
+#include "services/financial_statements/income_statement_service.h"
+#include "services/money/cashbox_service.h"
 #include "core/routers/app_navigator.h"
 #include "core/widgets/filter_pill_chip.h"
 
@@ -57,8 +60,8 @@ TEST(IncomeStatementPeriods, PresetsCoverWholeLocalDays)
 {
     const auto dec = IncomeStatementScreen::lastMonth(QDate(2027, 1, 15));
     EXPECT_EQ(dec.first, QDateTime(QDate(2026, 12, 1), QTime(0, 0), Qt::LocalTime));
-    EXPECT_EQ(dec.second, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59), Qt::LocalTime));
-    EXPECT_EQ(IncomeStatementScreen::thisMonth(QDate(2028, 2, 10)).second, QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59), Qt::LocalTime));
+    EXPECT_EQ(dec.second, QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999), Qt::LocalTime));
+    EXPECT_EQ(IncomeStatementScreen::thisMonth(QDate(2028, 2, 10)).second, QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59, 999), Qt::LocalTime));
     EXPECT_EQ(IncomeStatementScreen::thisYear(QDate(2026, 6, 1)).first, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::LocalTime));
     const auto one = IncomeStatementScreen::days(QDate(2026, 3, 5), QDate(2026, 3, 5));
     EXPECT_EQ(one.first.secsTo(one.second), 86399);
@@ -105,8 +108,33 @@ TEST_F(StatementScreensTest, BalanceSheetShowsTheSectionsAndHidesImmaterialRows)
 
     screen->setAsOfDay(QDate(2025, 2, 1));
     ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->asOf.date() == QDate(2025, 2, 1));
-    EXPECT_EQ(screen->asOf().time(), QTime(23, 59, 59));
+    EXPECT_EQ(screen->asOf().time(), QTime(23, 59, 59, 999));
     ASSERT_EVENTUALLY(amountOf("النقد في الصندوق") == "0.00");
+}
+
+// "As of today" is the end of today on the sheet as on the cash box and the income statement: a sale
+// stamped later today than the clock stands (a till whose clock runs ahead, a day's sales entered
+// early) counts on each, and a sale of the last millisecond of the day too.
+TEST_F(StatementScreensTest, TheSheetOfTodayReadsToTheEndOfTheDayAsTheCashBoxAndTheStatementDo)
+{
+    signIn("manager", {});
+    setNow(QDateTime(QDate(2027, 1, 2), QTime(4, 45), Qt::LocalTime));
+    exec("UPDATE organizations SET created_at = '2026-12-01T00:00:00.000' WHERE id = ?", {kOrg});
+    ledgerRow("cash", QVariant(), QVariant(), "in", 100, "2026-12-01T00:00:00.000", kOrg, "opening_balance");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 16.80, "2027-01-02T09:15:00.000", kOrg, "sale");
+    ledgerRow("cash", QVariant(), QVariant(), "in", 3.20, "2027-01-02T23:59:59.999", kOrg, "sale");
+    for (const auto &[total, when] : {std::pair{16.80, "2027-01-02T09:15:00.000"}, std::pair{3.20, "2027-01-02T23:59:59.999"}})
+        exec("INSERT INTO orders (id, organization_id, total, type, created_at, updated_at) VALUES (uuid(), ?, ?, 'sale', ?, ?)",
+             {kOrg, total, when, when});
+    auto *screen = open(new BalanceSheetV2Screen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model().has_value());
+    EXPECT_EQ(screen->asOf(), LocalIso::dayEnd(QDate(2027, 1, 2)));
+    EXPECT_MONEY(screen->model()->cash, 120);
+    EXPECT_MONEY(awaitTask(CashboxService().walletBalances(kOrg)).cash, screen->model()->cash);
+    const auto [from, to] = IncomeStatementScreen::days(QDate(2027, 1, 2), QDate(2027, 1, 2));
+    EXPECT_EQ(to, screen->asOf());
+    EXPECT_MONEY(awaitTask(IncomeStatementService().compute(kOrg, from, to)).netSales, 20);
+    EXPECT_MONEY(screen->model()->retainedEarnings, 20);
 }
 
 TEST_F(StatementScreensTest, IncomeStatementShowsThePeriodAndTheNetLoss)

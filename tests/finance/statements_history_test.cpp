@@ -207,6 +207,41 @@ TEST_F(StatementsHistoryTest, AMonthsStockStaysAtTheCostItWasBoughtAtWhateverCom
     EXPECT_MONEY(sheet("2026-02-28T23:59:59").difference, 0);
 }
 
+// A movement of no cost of its own counts at the cost its product's movements carried before it
+// (nought when none did): a purchase a month later gives the product a cost and leaves the closed
+// month as it was read.
+TEST_F(StatementsHistoryTest, AMovementOfNoCostStaysAtTheCostThatStoodWhenItWasWritten)
+{
+    pharmacy("2026-01-01T00:00:00.000", 1000);
+    exec("INSERT INTO organization_products (id, organization_id) VALUES ('P', ?)", {kOrg});
+    exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES ('st-w', ?, 'weekly', '2026-01-10T09:00:00.000')", {kOrg});
+    move("P", "in", 10, 0, "2026-01-10T09:00:00.000", "st-w"); // counted in, of no cost
+    move("P", "out", 4, 0, "2026-01-15T10:00:00.000");         // sold, of no cost
+    order("orders", "sale", 40, "2026-01-15T10:00:00.000");
+    money("sale", "in", 40, "2026-01-15T10:00:00.000");
+    const IncomeStatementModel january = statement("2026-01-01T00:00:00", "2026-01-31T23:59:59");
+    EXPECT_MONEY(january.closingInventory, 0);
+    EXPECT_MONEY(january.stockCountDifference, 0);
+    EXPECT_MONEY(january.costOfGoodsSold, 0);
+    EXPECT_MONEY(january.netProfit, 40);
+    // February: a purchase at 7 gives the product its cost, and a sale of no cost after it counts at 7.
+    order("order_requests", "purchase", 70, "2026-02-05T10:00:00.000");
+    move("P", "in", 10, 7, "2026-02-05T10:00:00.000");
+    money("supplier_payment", "out", 70, "2026-02-05T10:00:00.000");
+    exec("UPDATE organization_products SET avg_cost_price = 7, cost_price = 7 WHERE id = 'P'");
+    move("P", "out", 2, 0, "2026-02-06T10:00:00.000");
+    order("orders", "sale", 20, "2026-02-06T10:00:00.000");
+    money("sale", "in", 20, "2026-02-06T10:00:00.000");
+    EXPECT_EQ(figuresOf(statement("2026-01-01T00:00:00", "2026-01-31T23:59:59")), figuresOf(january));
+    EXPECT_MONEY(sheet("2026-01-31T23:59:59").inventoryValue, 0);
+    const IncomeStatementModel february = statement("2026-02-01T00:00:00", "2026-02-28T23:59:59");
+    EXPECT_MONEY(february.openingInventory, 0);
+    EXPECT_MONEY(february.closingInventory, 8 * 7);
+    EXPECT_MONEY(february.costOfGoodsSold, 2 * 7);
+    for (const char *asOf : {"2026-01-31T23:59:59", "2026-02-05T23:59:59", "2026-02-28T23:59:59"})
+        EXPECT_MONEY(sheet(asOf).difference, 0) << asOf;
+}
+
 // One pharmacy's random history, day by day, written as the app's writers write each event.
 class RandomPharmacy {
 public:
@@ -342,7 +377,7 @@ private:
     void event(const QDate &day, const QString &when)
     {
         DayFacts &f = facts[day];
-        switch (rng_.bounded(16)) {
+        switch (rng_.bounded(18)) {
         case 0:
         case 1:
         case 2: { // a purchase at a changing cost, paid in cash or owed
@@ -503,6 +538,28 @@ private:
             }
             break;
         }
+        case 16: { // a count that brings units in with no cost of their own
+            Product &p = anyProduct();
+            const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            exec("INSERT INTO stocktakings (id, organization_id, type, created_at) VALUES (?, ?, 'weekly', ?)", {id, org(), when});
+            move(p.id, "in", 1 + rng_.bounded(4), 0, when, id);
+            f.counted = f.surplus = true;
+            break;
+        }
+        case 17: { // a sale whose movement carries no cost of its own
+            Product *p = stocked(1);
+            if (!p)
+                break;
+            const double q = 1, price = std::round(p->average() * 1.3 * 100) / 100 + 1;
+            move(p->id, "out", q, 0, when);
+            p->value -= q * p->average();
+            p->quantity -= q;
+            order("orders", "sale", q * price, when);
+            money("sale", "in", q * price, when);
+            cash_ += q * price;
+            f.sold = true;
+            break;
+        }
         case 15: { // other income, or the cash box counted over or short
             const int kind = rng_.bounded(3);
             const double a = amount(1, 40);
@@ -537,12 +594,9 @@ TEST_F(StatementsHistoryTest, ARandomHistoryMeetsAtEveryDaysEndAndNoLaterWriteRe
         const BalanceSheetModel m = sheet(endOf(day));
         ASSERT_LT(std::fabs(m.difference), 0.01) << "seed " << seed << ", " << qPrintable(day.toString(Qt::ISODate)) << ": assets "
                                                  << m.totalAssets << ", liabilities " << m.totalLiabilities << ", equity " << m.totalEquity;
-        // The month so far, and once a week and on the last day every month closed before it, read again.
-        const bool again = day.dayOfWeek() == Qt::Sunday || day == last;
+        // The month so far, and every month closed before it, read again after each day's writes.
         for (QDate month(day.year(), day.month(), 1); month >= first; month = month.addMonths(-1)) {
             const QDate monthEnd = month.addMonths(1).addDays(-1);
-            if (monthEnd < day && !again)
-                break;
             const QDate to = std::min(monthEnd, day);
             const IncomeStatementModel st = statement(month.toString(Qt::ISODate) + "T00:00:00", endOf(to));
             RandomPharmacy::DayFacts facts;

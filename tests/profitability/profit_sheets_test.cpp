@@ -59,8 +59,8 @@ TEST(ProfitSheetSteps, EmployeeStepsTitleAndSubtitle)
     row.discount = 10;
     EXPECT_EQ(stepTexts(EmployeeProfitSheet::steps(row)),
               (Steps{"|Sales Value|200.00", kMinus + "|Sales with no cost counted (excluded)|50.00", "=|Sales with a known cost|150.00",
-                     kMinus + "|Cost of Goods Sold|90.00", "=|Gross Profit|60.00", kMinus + "|Sales Discount|10.00",
-                     "=|Profit from invoices|50.00"}));
+                     kMinus + "|Cost of Goods Sold|90.00", "=|Gross Profit|60.00", "=|Profit from invoices|60.00",
+                     kMinus + "|Sales Discount|10.00", "=|Profit after the sales discount|50.00"}));
     EXPECT_EQ(EmployeeProfitSheet::steps(row).last().hint, QStringLiteral("before expenses"));
     EXPECT_EQ(EmployeeProfitSheet::title(row), QStringLiteral("Sales with no employee"));
     EXPECT_EQ(EmployeeProfitSheet::subtitle(row, std::nullopt),

@@ -126,10 +126,18 @@ TEST_F(ProfitBundleTest, MarchDerivesTheNetProfitStepByStep)
     EXPECT_EQ(data.invoicesOn("2024-03-05").size(), 1);
     EXPECT_EQ(data.invoicesOn("2024-03").size(), 2);
     EXPECT_MONEY(data.invoices.at(1).marginPercent(), 35.0 / 95 * 100);
+    // The employee's row on the cards' basis: the profit from invoices before the sales discount (the
+    // card's 32, which the card takes the 5 of discount from beside it), and the sale as its one invoice
+    // (the return is none, as on the day rows).
     ASSERT_EQ(data.employees.size(), 1);
-    EXPECT_EQ(data.employees.at(0).invoiceCount, 2);
+    EXPECT_EQ(data.employees.at(0).invoiceCount, 1);
+    EXPECT_MONEY(data.employees.at(0).profitFromInvoices(), s.profitFromInvoices);
     EXPECT_MONEY(data.employees.at(0).netProfit(), 27);
-    EXPECT_MONEY(data.employees.at(0).averageInvoiceProfit(), 13.5);
+    EXPECT_MONEY(data.employees.at(0).averageInvoiceProfit(), 32);
+    int dayInvoices = 0;
+    for (const DailyProfitRow &day : data.days)
+        dayInvoices += day.invoiceCount;
+    EXPECT_EQ(data.employees.at(0).invoiceCount, dayInvoices);
 
     // The series carries every step too, one point per day.
     ASSERT_TRUE(data.series);

@@ -4,7 +4,10 @@
 
 #include "crypto.h"
 
+#include <syncdb/schema.h>
+
 #include <QDate>
+#include <QDateTime>
 
 #include <chrono>
 #include <fstream>
@@ -322,4 +325,34 @@ TEST(DemoSeedFile, IsWhatTheStandInWrites)
   standin::Server::writeSeed(written, file["catalogue"]["products"].get<int>(), file["settings"]["demo_password"].get<std::string>());
   std::ifstream back(written);
   EXPECT_TRUE(Json::parse(back, nullptr, false) == file);
+}
+
+// The demo is a pharmacy's past: no record of it is dated after the moment it was seeded, today's
+// sales and payments included, so that every screen that reads "as of today" meets the same rows.
+TEST_F(DemoSeedTest, NoRecordIsDatedAfterTheMomentTheDemoWasSeeded)
+{
+  const QDateTime seeded = QDateTime::currentDateTime().addSecs(1);
+  const QDateTime dayBefore = seeded.addDays(-1);
+  int read = 0;
+  for (const syncdb::Table &t : syncdb::kaveloSchema()) {
+    if (t.localOnly)
+      continue;
+    for (const char *column : {"created_at", "occurred_at", "updated_at"}) {
+      if (!t.hasColumn(column))
+        continue;
+      const std::string name = t.name, col = column;
+      for (const auto &row : server->query("SELECT id, " + col + " AS at FROM " + name + " WHERE " + col + " >= ?",
+                                           {dayBefore.toString(Qt::ISODate).toStdString()})) {
+        if (!row["at"].is_string())
+          continue;
+        const QString text = QString::fromStdString(row["at"].get<std::string>());
+        QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!at.isValid())
+          at = QDateTime::fromString(text, Qt::ISODate);
+        ++read;
+        EXPECT_LE(at.toLocalTime(), seeded) << name << "." << col << " of " << row["id"].dump() << ": " << text.toStdString();
+      }
+    }
+  }
+  EXPECT_GT(read, 0);
 }

@@ -577,7 +577,10 @@ const QString kMonthStart = QStringLiteral("T00:00:00.000");
 // The value of a movement: its quantity at the cost it carried, else at the product's cost today.
 const QString kMovementValue = QStringLiteral(
     "CASE opt.type WHEN 'in' THEN 1 WHEN 'out' THEN -1 ELSE 0 END * CAST(opt.quantity AS REAL) * CASE WHEN "
-    "CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN CAST(opt.cost_price AS REAL) ELSE COALESCE(op.avg_cost_price, op.cost_price, 0) END");
+    "CAST(COALESCE(opt.cost_price, 0) AS REAL) <> 0 THEN CAST(opt.cost_price AS REAL) ELSE COALESCE((SELECT CAST(b.cost_price AS REAL) FROM "
+    "organization_product_transactions b WHERE b.organization_product_id = opt.organization_product_id AND b.organization_id = "
+    "opt.organization_id AND b.deleted_at IS NULL AND CAST(COALESCE(b.cost_price, 0) AS REAL) <> 0 AND b.created_at < opt.created_at "
+    "ORDER BY b.created_at DESC LIMIT 1), 0) END");
 // A movement that brings stock in as capital: of an opening count, an opening note, or a branch's transfer.
 const QString kCapitalMovement = QStringLiteral(
     "(opt.stocktaking_id IN (SELECT id FROM stocktakings WHERE deleted_at IS NULL AND type = 'primary') OR (opt.stocktaking_id IS NULL "
@@ -739,4 +742,52 @@ TEST_F(DemoFiguresAgree, WhatOpenedTheBooksIsOneFigureOnEveryDateOfTheSheet)
     // The demo adds parties with their balances after the books opened: they stand on a line of their own.
     EXPECT_TRUE(laterShown);
     EXPECT_FALSE(BalanceSheetV2Screen::_laterOpeningsNote().isEmpty());
+}
+
+// "As of today" is the end of today on every screen that reads it: the sheet of today holds the
+// cash box's drawer and the income statement's closing stock of the month so far, the sheet's screen
+// opens on that instant, and the retained result grows from the last month's close by what the
+// statement of the days between gives.
+TEST_F(DemoFiguresAgree, TheSheetOfTodayIsTheCashBoxAndTheStatementsClosingStock)
+{
+    if (HasFatalFailure())
+        return;
+    const QDateTime today = LocalIso::todayEnd();
+    const QDate first(today.date().year(), today.date().month(), 1);
+    const BalanceSheetModel sheet = QCoro::waitFor(BalanceSheetService().compute(today, demoOrganizationId));
+    EXPECT_NEAR(sheet.cash, QCoro::waitFor(CashboxService().expectedCash(demoOrganizationId)), kCent);
+    const IncomeStatementModel month =
+        QCoro::waitFor(IncomeStatementService().compute(demoOrganizationId, QDateTime(first, QTime(0, 0)), today));
+    EXPECT_NEAR(sheet.inventoryValue, month.closingInventory, kCent);
+    const BalanceSheetModel lastClose = QCoro::waitFor(BalanceSheetService().compute(LocalIso::dayEnd(first.addDays(-1)), demoOrganizationId));
+    EXPECT_NEAR(sheet.retainedEarnings - lastClose.retainedEarnings, month.netProfit, 0.01);
+    BalanceSheetV2Screen screen;
+    EXPECT_EQ(screen.asOf(), today);
+}
+
+// Profitability's "Profit by employee" stands on its cards' basis in every month of the demo: the
+// rows' profit from invoices adds to the card's total (the sales discount taken away beside both),
+// and their invoices to the day rows' count, which is the sales movement's.
+TEST_F(DemoFiguresAgree, ProfitByEmployeeAddsToTheCardAndCountsTheDaysInvoices)
+{
+    if (HasFatalFailure())
+        return;
+    bool discounted = false;
+    for (const auto &[first, last] : demoMonths()) {
+        const std::string month = first.toString("yyyy-MM").toStdString();
+        const ProfitBreakdownData profit = QCoro::waitFor(ReportsService::getProfitBundle(first, last, ProfitGrain::monthly));
+        double rows = 0;
+        int invoices = 0, days = 0;
+        for (const EmployeeProfitRow &employee : profit.employees) {
+            rows += employee.profitFromInvoices();
+            invoices += employee.invoiceCount;
+        }
+        for (const DailyProfitRow &day : profit.days)
+            days += day.invoiceCount;
+        EXPECT_NEAR(rows, profit.summary.profitFromInvoices, 0.01) << month;
+        EXPECT_EQ(invoices, days) << month;
+        discounted = discounted || profit.summary.salesDiscount > kCent;
+    }
+    // A month with a sales discount is among them: the two bases would part there.
+    EXPECT_TRUE(discounted);
 }

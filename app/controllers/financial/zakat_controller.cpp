@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "core/utils/local_iso.h"
 #include "core/session/session_context.h"
 #include "core/utils/arabic_search.h"
 #include "core/utils/clock.h"
@@ -133,7 +134,7 @@ QCoro::Task<void> ZakatController::load()
     isLoading_ = true;
     emit changed();
     try {
-        ZakatBranchFigures figures = co_await service->loadBranchFigures(organizationId_, Clock::now());
+        ZakatBranchFigures figures = co_await service->loadBranchFigures(organizationId_, LocalIso::todayEnd());
         // A newer load owns the state from here on.
         if (!self || generation != loadGeneration_)
             co_return;
@@ -259,7 +260,7 @@ QCoro::Task<void> ZakatController::setSplitByPartners(bool on)
     emit changed();
     std::optional<QList<ZakatPartnerPrefill>> loaded;
     try {
-        loaded = co_await service->loadPartners(organizationId_, Clock::now());
+        loaded = co_await service->loadPartners(organizationId_, LocalIso::todayEnd());
     } catch (const std::exception &) {
         loaded.reset();
     }

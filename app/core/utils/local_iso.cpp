@@ -15,6 +15,16 @@ QString LocalIso::now()
     return format(Clock::now());
 }
 
+QDateTime LocalIso::dayEnd(const QDate &day)
+{
+    return QDateTime(day, QTime(23, 59, 59, 999), Qt::LocalTime);
+}
+
+QDateTime LocalIso::todayEnd()
+{
+    return dayEnd(Clock::now().date());
+}
+
 QString LocalIso::dayStart(const QDate &day)
 {
     return format(QDateTime(day, QTime(0, 0), Qt::LocalTime));

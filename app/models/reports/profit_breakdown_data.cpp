@@ -52,7 +52,7 @@ QString InvoiceProfitRow::dateKey() const
 
 double EmployeeProfitRow::marginPercent() const
 {
-    return percentOf(netProfit(), std::abs(sales - discount));
+    return percentOf(profitFromInvoices(), std::abs(knownCostSales));
 }
 
 QList<InvoiceProfitRow> ProfitBreakdownData::invoicesOf(const QString &employeeKey) const

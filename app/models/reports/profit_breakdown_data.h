@@ -84,6 +84,9 @@ struct InvoiceProfitRow {
     QString dateKey() const;
 };
 
+// One employee's invoices of the period, on the basis of the report's cards: the profit from
+// invoices before the sales discount (which the cards take away once, beside it), and the invoices
+// counted as the sales movement and the day rows count them (sales; a return is none).
 struct EmployeeProfitRow {
     QString employeeKey; // empty for invoices without an employee
     QString employeeName;
@@ -93,9 +96,12 @@ struct EmployeeProfitRow {
     double costOfGoods = 0;
     double discount = 0;
 
+    double profitFromInvoices() const { return knownCostSales - costOfGoods; }
+    // After the employee's sales discounts too.
     double netProfit() const { return knownCostSales - costOfGoods - discount; }
+    // Over the sales that have a cost, as every margin of the report.
     double marginPercent() const;
-    double averageInvoiceProfit() const { return invoiceCount == 0 ? 0 : netProfit() / invoiceCount; }
+    double averageInvoiceProfit() const { return invoiceCount == 0 ? 0 : profitFromInvoices() / invoiceCount; }
 };
 
 struct ProfitBucketPoint {

@@ -180,7 +180,7 @@ QCoro::Task<std::optional<QString>> BalanceSheetService::_booksOpenedIso(QString
     const std::optional<QDateTime> created = co_await _organizationCreatedAt(organizationId);
     if (!created)
         co_return std::nullopt;
-    co_return LocalIso::format(QDateTime(created->date(), QTime(23, 59, 59, 999), Qt::LocalTime));
+    co_return LocalIso::format(LocalIso::dayEnd(created->date()));
 }
 
 QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)

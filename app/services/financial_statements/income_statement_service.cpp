@@ -22,8 +22,6 @@ double numberOf(const QVariantMap &row, const char *column)
     return std::isfinite(v) ? v : 0.0;
 }
 
-// The product's current cost: its average cost, else its cost price, else 0.
-const QString kProductCost = QStringLiteral("COALESCE(op.avg_cost_price, op.cost_price, 0)");
 // Totals of a table with a type column: everything that is not a return, the returns, and the net.
 const QString kTypedTotals = QStringLiteral(
     "SELECT COALESCE(SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> ? THEN COALESCE(CAST(t.total AS REAL), 0) ELSE 0 END), 0) AS gross, "
@@ -205,8 +203,7 @@ SpanSigns signsOf(MovementSpan span, const StockReads &reads)
     return s;
 }
 
-// Of the figures each per-product row gives, their value at their own cost and their quantity of no
-// cost, in the order the rows give them.
+// The figures each per-product row gives, each a value of stock, in the order the rows give them.
 const QString kFigures[] = {QStringLiteral("opening"), QStringLiteral("closing"), QStringLiteral("capital"), QStringLiteral("counted")};
 } // namespace
 
@@ -214,13 +211,14 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                                                                  const QString &toIso, StockReads reads)
 {
     // Each movement counts at the cost it carries, the cost it stood at when it was made: a purchase at
-    // its price, a sale or a count at the cost then. The movements of no cost of their own (none or 0)
-    // are summed as a quantity per product and valued once, at the product's current cost. Capital
-    // stock: a primary stocktaking's movements, a movement of no stocktaking and no transfer whose
-    // description is a bracketed note, or goods received from or sent to another branch of the chain
-    // (no purchase nor sale of this pharmacy). A count's difference: the movements of a stocktaking of
-    // another type. ?1 the start, ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing
-    // types, ?6 the primary stocktaking's type. A start after the end is the end: no period.
+    // its price, a sale or a count at the cost then. A movement of no cost of their own (none or 0) is
+    // valued at the last cost a movement of its product carried before it (nought when none did), so
+    // that no later purchase revalues a month already closed. Capital stock: a primary stocktaking's
+    // movements, a movement of no stocktaking and no transfer whose description is a bracketed note,
+    // or goods received from or sent to another branch of the chain (no purchase nor sale of this
+    // pharmacy). A count's difference: the movements of a stocktaking of another type. ?1 the start,
+    // ?2 the end, ?3 the pharmacy, ?4 and ?5 the incoming and outgoing types, ?6 the primary
+    // stocktaking's type. A start after the end is the end: no period.
     const QString quantity =
         QStringLiteral("(CASE WHEN opt.type = ?4 THEN CAST(opt.quantity AS REAL) WHEN opt.type = ?5 THEN -CAST(opt.quantity AS REAL) ELSE 0 END)");
     const QString primary = QStringLiteral("(SELECT st.id FROM stocktakings st WHERE st.deleted_at IS NULL AND st.type = ?6)");
@@ -231,34 +229,43 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
                                 .arg(primary);
     const QString counted = QStringLiteral("opt.stocktaking_id IN ") + counts;
     const QString ownCost = QStringLiteral("CAST(COALESCE(opt.cost_price, 0) AS REAL)");
+    // The last cost of the product's movements before this one, read backwards in the index by
+    // product and creation, which holds every column read here.
+    const QString costBefore = QStringLiteral(
+        "COALESCE((SELECT CAST(b.cost_price AS REAL) FROM organization_product_transactions b INDEXED BY opt_op_created "
+        "WHERE b.organization_product_id = opt.organization_product_id AND b.created_at < opt.created_at AND b.deleted_at IS NULL "
+        "AND b.organization_id = ?3 AND CAST(COALESCE(b.cost_price, 0) AS REAL) <> 0 ORDER BY b.created_at DESC LIMIT 1), 0)");
+    const QString priced = QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(ownCost, quantity);
+    const QString unpriced = QStringLiteral("(CASE WHEN %1 <> 0 OR %2 = 0 THEN 0 ELSE %2 * %3 END)").arg(ownCost, quantity, costBefore);
+    const QString atCost = QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 WHEN %2 = 0 THEN 0 ELSE %2 * %3 END)").arg(ownCost, quantity, costBefore);
+    const auto of = [](const QString &condition, const QString &expression) {
+        return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(condition, expression);
+    };
+    const QString afterStart = QStringLiteral("opt.created_at > ?1 AND ");
     const QString start = fromIso > toIso ? toIso : fromIso;
     QString perProduct;
     if (reads.wholePass || !(reads.openingDown || reads.closingDown || reads.periodFromKept)) {
-        // A figure of the movements the condition keeps: their value at their own cost, and the
-        // quantity of those without one.
+        // Every movement up to the end, each figure the value of those its condition keeps: in product
+        // order through the index by product and creation, which holds every column read here, or a
+        // range of the pharmacy's movements by creation.
         const auto figure = [&](const QString &condition, const QString &name) {
-            return QStringLiteral("SUM(CASE WHEN %1 AND %2 <> 0 THEN %3 * %2 ELSE 0 END) AS %4_value, "
-                                  "SUM(CASE WHEN %1 AND %2 = 0 THEN %3 ELSE 0 END) AS %4_quantity")
-                .arg(condition, ownCost, quantity, name);
+            return QStringLiteral("SUM(%1) AS %2_value").arg(of(condition, atCost), name);
         };
-        // Every movement up to the end: in product order through the index by product and creation,
-        // which holds every column read here, or a range of the pharmacy's movements by creation.
         const QString index = reads.wholePass ? QStringLiteral("opt_op_created") : QStringLiteral("opt_org_created");
         perProduct = QStringLiteral("SELECT opt.organization_product_id AS product, %1, %2, %3, %4 FROM organization_product_transactions opt "
                                     "INDEXED BY %5 WHERE opt.organization_id = ?3 AND opt.deleted_at IS NULL AND opt.created_at <= ?2 "
                                     "GROUP BY opt.organization_product_id")
                          .arg(figure(QStringLiteral("opt.created_at <= ?1"), QStringLiteral("opening")),
-                              figure(QStringLiteral("1"), QStringLiteral("closing")),
-                              figure(QStringLiteral("opt.created_at > ?1 AND ") + capital, QStringLiteral("capital")),
-                              figure(QStringLiteral("opt.created_at > ?1 AND ") + counted, QStringLiteral("counted")), index);
+                              figure(QStringLiteral("1"), QStringLiteral("closing")), figure(afterStart + capital, QStringLiteral("capital")),
+                              figure(afterStart + counted, QStringLiteral("counted")), index);
     } else {
-        // The kept totals and the movements of the spans each figure needs, as rows of the eight
-        // figures (kFigures, each a value and a quantity), summed per product.
+        // The kept totals of the movements at their own cost and those of the spans each figure needs,
+        // and the movements of no cost of their own up to the end, read for the records that have any,
+        // as rows of the four figures (kFigures), summed per product.
         const auto row = [](const QString &product, const QStringList &figures, const QString &from) {
             QStringList columns{product + QStringLiteral(" AS product")};
             for (int i = 0; i < 4; ++i)
-                columns << figures.at(2 * i) + QStringLiteral(" AS %1_value").arg(kFigures[i])
-                        << figures.at(2 * i + 1) + QStringLiteral(" AS %1_quantity").arg(kFigures[i]);
+                columns << figures.at(i) + QStringLiteral(" AS %1_value").arg(kFigures[i]);
             return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from;
         };
         const QString zero = QStringLiteral("0");
@@ -266,50 +273,48 @@ std::pair<QString, QVariantList> IncomeStatementService::_inventoryBoundsStateme
         const int keptOpening = reads.openingDown ? 1 : 0, keptClosing = reads.closingDown ? 1 : 0;
         if (keptOpening || keptClosing)
             parts << row(QStringLiteral("k.organization_product_id"),
-                         {signedBy(keptOpening, QStringLiteral("k.own_cost_value")), signedBy(keptOpening, QStringLiteral("k.unpriced_balance")),
-                          signedBy(keptClosing, QStringLiteral("k.own_cost_value")), signedBy(keptClosing, QStringLiteral("k.unpriced_balance")),
-                          zero, zero, zero, zero},
+                         {signedBy(keptOpening, QStringLiteral("k.own_cost_value")), signedBy(keptClosing, QStringLiteral("k.own_cost_value")),
+                          zero, zero},
                          QStringLiteral("product_movement_totals k WHERE k.organization_id = ?3"));
         if (reads.periodFromKept) {
             const QString isCapital = QStringLiteral("(c.stocktaking_id IS NULL OR c.stocktaking_id IN %1)").arg(primary);
             const QString isCounted = QStringLiteral("c.stocktaking_id IN ") + counts;
             const QString when = QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END");
             parts << row(QStringLiteral("c.organization_product_id"),
-                         {zero, zero, zero, zero, when.arg(isCapital, QStringLiteral("c.own_cost_value")),
-                          when.arg(isCapital, QStringLiteral("c.unpriced_quantity")), when.arg(isCounted, QStringLiteral("c.own_cost_value")),
-                          when.arg(isCounted, QStringLiteral("c.unpriced_quantity"))},
+                         {zero, zero, when.arg(isCapital, QStringLiteral("c.own_cost_value")), when.arg(isCounted, QStringLiteral("c.own_cost_value"))},
                          QStringLiteral("product_capital_totals c WHERE c.organization_id = ?3"));
         }
-        const QString value = QStringLiteral("(CASE WHEN %1 <> 0 THEN %2 * %1 ELSE 0 END)").arg(ownCost, quantity);
-        const QString unpriced = QStringLiteral("(CASE WHEN %1 = 0 THEN %2 ELSE 0 END)").arg(ownCost, quantity);
-        const auto of = [](const QString &condition, const QString &expression) {
-            return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE 0 END)").arg(condition, expression);
-        };
         for (const MovementSpan span : {spanBefore, spanDuring, spanAfter, spanUntimed}) {
             const SpanSigns signs = signsOf(span, reads);
             if (!signs.read() || (span == spanDuring && start == toIso))
                 continue;
             parts << row(QStringLiteral("opt.organization_product_id"),
-                         {signedBy(signs.opening, value), signedBy(signs.opening, unpriced), signedBy(signs.closing, value),
-                          signedBy(signs.closing, unpriced), signedBy(signs.period, of(capital, value)),
-                          signedBy(signs.period, of(capital, unpriced)), signedBy(signs.period, of(counted, value)),
-                          signedBy(signs.period, of(counted, unpriced))},
+                         {signedBy(signs.opening, priced), signedBy(signs.closing, priced), signedBy(signs.period, of(capital, priced)),
+                          signedBy(signs.period, of(counted, priced))},
                          QStringLiteral("organization_product_transactions opt INDEXED BY opt_org_created WHERE opt.organization_id = ?3 "
                                         "AND opt.deleted_at IS NULL AND ") +
                              kSpanCondition[span]);
         }
+        parts << row(QStringLiteral("opt.organization_product_id"),
+                     {of(QStringLiteral("opt.created_at <= ?1"), unpriced), unpriced, of(afterStart + capital, unpriced),
+                      of(afterStart + counted, unpriced)},
+                     QStringLiteral("organization_product_transactions opt INDEXED BY opt_op_created WHERE opt.organization_product_id IN "
+                                    "(SELECT u.organization_product_id FROM product_movement_totals u WHERE u.organization_id = ?3 "
+                                    "AND u.unpriced_movements > 0) AND opt.organization_id = ?3 AND opt.deleted_at IS NULL "
+                                    "AND opt.created_at <= ?2 AND ") +
+                         ownCost + QStringLiteral(" = 0"));
         QStringList sums;
         for (const QString &f : kFigures)
-            sums << QStringLiteral("SUM(m.%1_value) AS %1_value, SUM(m.%1_quantity) AS %1_quantity").arg(f);
+            sums << QStringLiteral("SUM(m.%1_value) AS %1_value").arg(f);
         perProduct = QStringLiteral("SELECT m.product AS product, %1 FROM (%2) m GROUP BY m.product")
                          .arg(sums.join(QStringLiteral(", ")), parts.join(QStringLiteral(" UNION ALL ")));
     }
-    const QString valued = QStringLiteral("COALESCE(SUM(g.%1_value + g.%1_quantity * %2), 0) AS %3");
+    const QString valued = QStringLiteral("COALESCE(SUM(g.%1_value), 0) AS %2");
     const QString sql = QStringLiteral("SELECT %1, %2, %3, %4 FROM (%5) g JOIN organization_products op ON op.id = g.product AND op.deleted_at IS NULL")
-                            .arg(valued.arg(QStringLiteral("opening"), kProductCost, QStringLiteral("opening")),
-                                 valued.arg(QStringLiteral("closing"), kProductCost, QStringLiteral("closing")),
-                                 valued.arg(QStringLiteral("capital"), kProductCost, QStringLiteral("capital_stock")),
-                                 valued.arg(QStringLiteral("counted"), kProductCost, QStringLiteral("count_difference")), perProduct);
+                            .arg(valued.arg(QStringLiteral("opening"), QStringLiteral("opening")),
+                                 valued.arg(QStringLiteral("closing"), QStringLiteral("closing")),
+                                 valued.arg(QStringLiteral("capital"), QStringLiteral("capital_stock")),
+                                 valued.arg(QStringLiteral("counted"), QStringLiteral("count_difference")), perProduct);
     QVariantList params;
     params << start << toIso << organizationId << QStringLiteral("in") << QStringLiteral("out") << QStringLiteral("primary");
     // A way that reads no stocktaking binds no type: as many values as the statement names.

@@ -60,8 +60,8 @@ struct MovementSpans {
 };
 
 // How the stock of a period is read: each end up over the movements before it, or down from the
-// kept totals (product_movement_totals: the value at the movements' own costs and the quantity of
-// those without one) less the movements after it; the capital stock and the counts' differences from
+// kept totals (product_movement_totals: the value at the movements' own costs) less the movements
+// after it, the few movements of no cost of their own read one by one; the capital stock and the counts' differences from
 // the period's own movements, or from the kept totals of the movements that may stand as either
 // (product_capital_totals) less those outside the period; or everything in one pass over every
 // movement up to the end, walked in the index by product and creation. A way with nothing read
@@ -84,8 +84,8 @@ public:
     static QCoro::Task<std::optional<QString>> pharmacyTimeZone(QString organizationId);
 
     // Stock at cost up to `fromIso` (opening) and up to `toIso` (closing), and the capital stock and
-    // the counts' differences of (fromIso, toIso]; each movement valued at the cost it carries, the
-    // product's current cost standing only for the movements that carry none.
+    // the counts' differences of (fromIso, toIso]; each movement valued at the cost it carries, one
+    // that carries none at the last cost its product's movements carried before it (else nought).
     static QCoro::Task<InventoryBounds> _inventoryBounds(QString organizationId, QString fromIso, QString toIso);
     // The statement of _inventoryBounds and its values, read the given way. The movements read one
     // by one are read through the pharmacy's movements by creation (opt_org_created), a range of

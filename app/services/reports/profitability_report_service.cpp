@@ -977,14 +977,15 @@ QList<EmployeeProfitRow> _ProfitabilityReportService::_buildEmployees(const QLis
         EmployeeProfitRow &row = rows[*it];
         if (row.employeeName.isEmpty())
             row.employeeName = invoice.employeeName;
-        ++row.invoiceCount;
+        if (!invoice.isReturn)
+            ++row.invoiceCount;
         row.sales += invoice.salePrice;
         row.knownCostSales += invoice.knownCostSales;
         row.costOfGoods += invoice.purchaseCost;
         row.discount += invoice.invoiceDiscount;
     }
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const EmployeeProfitRow &a, const EmployeeProfitRow &b) { return a.netProfit() > b.netProfit(); });
+                     [](const EmployeeProfitRow &a, const EmployeeProfitRow &b) { return a.profitFromInvoices() > b.profitFromInvoices(); });
     return rows;
 }
 

@@ -533,7 +533,7 @@ void applySeed(Server::State &state, const Json &seed)
       // Expenses still owed are dated from the seeding day, so that they stay ahead of it.
       const std::string manager = seed["history"].value("manager_user_id", std::string());
       if (!manager.empty())
-        for (const auto &row : owedDemoExpenses(org, manager, QDate::currentDate()))
+        for (const auto &row : owedDemoExpenses(org, manager, QDateTime::currentDateTime()))
           state.backend->upsertRow("expenses", row["id"].get<std::string>(), row);
     }
     if (seed.contains("purchasing_demo") && seed["purchasing_demo"].is_object()) {

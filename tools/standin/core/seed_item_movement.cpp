@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 
@@ -24,7 +25,8 @@ void addDemoItemMovementSales(Server::State &state, const Json &section, const Q
   const std::string guest = stableUuid("customer:guest:" + org);
   const double price = 8.40;
   for (const auto &[key, daysAgo, quantity] : {std::tuple{"today", 0, 2}, std::tuple{"yesterday", 1, 1}}) {
-    const QDateTime at(now.date().addDays(-daysAgo), QTime(daysAgo == 0 ? 9 : 17, 15));
+    // Never later than the seeding moment: today's sale before now when the morning has not got that far.
+    const QDateTime at = std::min(QDateTime(now.date().addDays(-daysAgo), QTime(daysAgo == 0 ? 9 : 17, 15)), now);
     const std::string time = at.toString("yyyy-MM-ddTHH:mm:ss.zzz").toStdString();
     const std::string orderId = stableUuid(std::string("item-movement-demo:order:") + key);
     const double total = price * quantity;

@@ -13,7 +13,9 @@
 #include "seed_ledger.h"
 
 #include <QDate>
+#include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -540,8 +542,9 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
     tables["supplier_transactions"].push_back(std::move(row));
 }
 
-Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today)
+Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDateTime &now)
 {
+  const QDate today = now.date();
   // Due on the first and the fifteenth of next month: owed, so without a ledger row.
   const QDate next = QDate(today.year(), today.month(), 1).addMonths(1);
   const struct {
@@ -550,7 +553,9 @@ Json owedDemoExpenses(const std::string &org, const std::string &manager, const 
     const char *type;
   } owed[] = {{0, 1, 2500, "monthly"}, {2, 15, 640, "monthly"}};
   Json rows = Json::array();
-  const std::string created = today.toString(Qt::ISODate).toStdString() + "T09:00:00.000";
+  // Written this morning, never later than the seeding moment.
+  const std::string created =
+      std::min(QDateTime(today, QTime(9, 0)), now).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
   for (const auto &o : owed) {
     const QDate due(next.year(), next.month(), o.day);
     const std::string dueText = due.toString(Qt::ISODate).toStdString() + "T00:00:00.000";

@@ -437,7 +437,7 @@ Json purchaseHistoryDemoTables(const Json &section, const Json &catalogue, const
     d["summary_item_count"] = int(items.size());
     d["summary_total"] = decimalText(sum);
     d["note_to_manager"] = s.note;
-    t["purchase_drafts"].push_back(stamped(d, isoAt(today.addDays(-s.daysAgo), 9, 30)));
+    t["purchase_drafts"].push_back(stamped(d, isoAt(std::min(QDateTime(today.addDays(-s.daysAgo), QTime(9, 30)), now))));
   }
 
   // A product the pharmacy created while purchasing, pending review.

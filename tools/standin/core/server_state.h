@@ -162,7 +162,7 @@ void addDemoMoney(Json &tables, const std::string &org, const std::string &manag
 // opening credit, bank counts (seed_finance.cpp); into the history tables, the seed's own tables read.
 void addDemoFinance(Json &tables, const Json &seedTables, const std::string &org, const std::string &manager);
 // Two expenses of the demo pharmacy due next month from the given day (owed, not yet paid).
-Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDate &today);
+Json owedDemoExpenses(const std::string &org, const std::string &manager, const QDateTime &now);
 // The demo stocktakings from the seed section "stocktaking_demo", over the seeded catalogue and
 // stock (seed_stocktaking.cpp).
 void addDemoStocktakings(Server::State &state, const Json &section);

@@ -215,7 +215,7 @@ EmployeeProfitSection::EmployeeProfitSection(ProfitBreakdownData breakdown, std:
         const EmployeeProfitRow employee = shared->employees[i];
         rows->addWidget(profitDivider(body));
         rows->addWidget(breakdownRow(QStringLiteral("employeeRow"), EmployeeProfitSheet::title(employee), employee.invoiceCount,
-                                     formatReportMoney(employee.sales), ProfitTexts::profitFromInvoices(), employee.netProfit(),
+                                     formatReportMoney(employee.sales), ProfitTexts::profitFromInvoices(), employee.profitFromInvoices(),
                                      employee.marginPercent(),
                                      [self, shared, employee, periodLabel] {
                                          if (self)

@@ -284,10 +284,14 @@ QString EmployeeProfitSheet::expensesNote()
 
 QList<ProfitStep> EmployeeProfitSheet::steps(const EmployeeProfitRow &row)
 {
+    // The profit from invoices as the report's card counts it, then the sales discount the card takes
+    // away beside it.
     QList<ProfitStep> out = grossProfitSteps(row.sales, row.knownCostSales, row.costOfGoods);
-    if (row.discount != 0)
+    out << step(ProfitTexts::profitFromInvoices(), row.profitFromInvoices(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
+    if (row.discount != 0) {
         out << step(ProfitTexts::salesDiscount(), row.discount, ProfitStepKind::subtract);
-    out << step(ProfitTexts::profitFromInvoices(), row.netProfit(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
+        out << step(ProfitTexts::afterSalesDiscount(), row.netProfit(), ProfitStepKind::total, ProfitTexts::beforeExpenses());
+    }
     return out;
 }
 
@@ -309,8 +313,8 @@ QString EmployeeProfitSheet::subtitle(const EmployeeProfitRow &row, const std::o
 
 ProfitSheetBadge::Look EmployeeProfitSheet::badge(const EmployeeProfitRow &row)
 {
-    return {formatMarginPercent(row.marginPercent(), row.sales - row.discount != 0),
-            row.netProfit() >= 0 ? profitGreen() : profitRed(), std::nullopt};
+    return {formatMarginPercent(row.marginPercent(), row.knownCostSales != 0),
+            row.profitFromInvoices() >= 0 ? profitGreen() : profitRed(), std::nullopt};
 }
 
 QWidget *EmployeeProfitSheet::build(const EmployeeProfitRow &row, const QList<InvoiceProfitRow> &invoices,

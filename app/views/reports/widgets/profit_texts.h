@@ -45,6 +45,10 @@ public:
     static QString expensesShare() { return tx(u"حصة المصاريف", u"Expenses share", u"Gider payı"); }
     static QString finalNetProfit() { return tx(u"صافي الربح النهائي", u"Final Net Profit", u"Nihai Net Kar"); }
     static QString profitFromInvoices() { return tx(u"الربح من الفواتير", u"Profit from invoices", u"Faturalardan kâr"); }
+    static QString afterSalesDiscount()
+    {
+        return tx(u"الربح بعد خصم البيع", u"Profit after the sales discount", u"Satış indirimi sonrası kâr");
+    }
     static QString beforeExpenses() { return tx(u"قبل المصاريف", u"before expenses", u"giderlerden önce"); }
     static QString totalInvoices() { return tx(u"إجمالي الفواتير", u"Total Invoices", u"Toplam Fatura"); }
     static QString salesWithNoEmployee() { return tx(u"مبيعات بدون موظف", u"Sales with no employee", u"Çalışansız satışlar"); }

@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/cashbox/cashbox_profit_withdrawal_screen.h"
 
+#include "core/utils/local_iso.h"
 #include "core/forms/app_text_form_field.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
@@ -218,7 +219,7 @@ QCoro::Task<void> CashboxProfitWithdrawalScreen::_hydrate()
         CashboxService cashbox;
         const QList<PerBankSeed> seeds = co_await cashbox.perBankSeeds(*orgId);
         const QList<OrganizationPartnerModel> partners = co_await OrganizationPartnersService().listPartners(*orgId);
-        const BalanceSheetModel sheet = co_await BalanceSheetService().compute(Clock::now(), *orgId);
+        const BalanceSheetModel sheet = co_await BalanceSheetService().compute(LocalIso::todayEnd(), *orgId);
         if (!self)
             co_return;
         _partners = partners;

@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/partners/partners_screen.h"
 
+#include "core/utils/local_iso.h"
 #include "core/localization/retranslate_in_place.h"
 
 #include "core/error/state_errors.h"
@@ -387,7 +388,7 @@ QCoro::Task<void> PartnersScreen::_hydrate()
         if (wallets.isEmpty())
             wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
         partners = co_await partnersService().listPartners(org);
-        sheet = co_await BalanceSheetService().compute(Clock::now(), org);
+        sheet = co_await BalanceSheetService().compute(LocalIso::todayEnd(), org);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

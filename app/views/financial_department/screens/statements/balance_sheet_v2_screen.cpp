@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/statements/balance_sheet_v2_screen.h"
 
+#include "core/utils/local_iso.h"
 #include "core/localization/retranslate_in_place.h"
 #include "views/financial_department/screens/statements/statement_cents.h"
 
@@ -294,14 +295,14 @@ BalanceSheetV2Screen::BalanceSheetV2Screen(QWidget *parent) : QWidget(parent)
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
     orgId_ = SessionContext::organizationId();
-    asOf_ = Clock::now();
+    asOf_ = LocalIso::todayEnd();
     render();
     startDetached(_load(), this);
 }
 
 void BalanceSheetV2Screen::setAsOfDay(QDate day)
 {
-    asOf_ = QDateTime(day, QTime(23, 59, 59), Qt::LocalTime);
+    asOf_ = LocalIso::dayEnd(day);
     startDetached(_load(), this);
 }
 

@@ -1,5 +1,6 @@
 #include "views/financial_department/screens/statements/income_statement_screen.h"
 
+#include "core/utils/local_iso.h"
 #include "core/localization/retranslate_in_place.h"
 #include "views/financial_department/screens/statements/statement_cents.h"
 
@@ -181,7 +182,7 @@ IncomeStatementScreen::_PeriodChips::_PeriodChips(const QString &selected, std::
 
 std::pair<QDateTime, QDateTime> IncomeStatementScreen::days(QDate first, QDate last)
 {
-    return {QDateTime(first, QTime(0, 0), Qt::LocalTime), QDateTime(last, QTime(23, 59, 59), Qt::LocalTime)};
+    return {QDateTime(first, QTime(0, 0), Qt::LocalTime), LocalIso::dayEnd(last)};
 }
 
 std::pair<QDateTime, QDateTime> IncomeStatementScreen::thisMonth(QDate today)
