@@ -21,6 +21,9 @@
 #include "core/widgets/infinite_paginated_list_view.h"
 #include "core/widgets/period_date_field.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
+#include "views/pos/screens/refund_pos_screen.h"
+#include "views/pos/screens/point_of_sales_screen.h"
+#include "support/page_stack_window.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -633,6 +636,38 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
     QPointer<InvoiceDetailSheet> guard(sheet);
     ModalLayer::close(sheet, QVariant());
     ASSERT_EVENTUALLY(guard.isNull());
+}
+
+// The card's Return, clicked where it is drawn (through the window, as a mouse reaches it), opens the
+// point of sale in refund mode for that invoice, and no details sheet; a click on the card's number
+// still opens the details.
+TEST_F(InvoiceHistoryTest, TheCardsReturnClickedWhereItIsDrawnOpensTheRefundOfThatInvoice)
+{
+    save(cashSale(80, {item(kOpA, 1, 80)}));
+    const QString sale = lastOrder().value("id").toString();
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new InvoiceHistoryScreen;
+    AppNavigator::push(QStringLiteral("InvoiceHistoryScreen"), screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EVENTUALLY(cardOf(screen, sale) != nullptr && cardOf(screen, sale)->isVisible());
+    auto *ret = cardOf(screen, sale)->findChild<QPushButton *>("invoiceReturn");
+    ASSERT_NE(ret, nullptr);
+    ASSERT_EVENTUALLY(ret->isVisible() && ret->width() > 0);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, ret->mapTo(&window, ret->rect().center()));
+    RefundPosScreen *refund = nullptr;
+    ASSERT_EVENTUALLY((refund = qobject_cast<RefundPosScreen *>(AppNavigator::top())) != nullptr);
+    EXPECT_EQ(window.findChild<InvoiceDetailSheet *>(), nullptr);
+    EXPECT_EQ(refund->pos()->state().args().returnSourceInvoice.value("source_order_id").toString(), sale);
+    ASSERT_EVENTUALLY(refund->pos()->state().cart.size() == 1);
+    AppNavigator::pop();
+    ASSERT_EVENTUALLY(AppNavigator::top() == screen);
+
+    QLabel *number = cardOf(screen, sale)->findChild<QLabel *>("invoiceCardId");
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, number->mapTo(&window, number->rect().center()));
+    ASSERT_EVENTUALLY(window.findChild<InvoiceDetailSheet *>() != nullptr);
+    ModalLayer::close(window.findChild<InvoiceDetailSheet *>(), QVariant());
+    AppNavigator::setStack(nullptr);
 }
 
 TEST(InvoiceHistoryHelpers, ShortIdsDayTotalsCountsAndEmployeeOptions)

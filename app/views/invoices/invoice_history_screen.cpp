@@ -721,6 +721,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     }
     const QVariantMap copy = row;
     auto *tap = new AppTappable(card, [this, copy] { _onCardTap(copy); });
+    tap->setChildControlsReachable(true); // Resell and Return act, the rest of the card opens the details
     tap->setObjectName(QStringLiteral("invoiceCardTap"));
     tap->setProperty("orderId", id);
     return tap;
