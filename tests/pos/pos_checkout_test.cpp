@@ -760,7 +760,7 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     EXPECT_EQ(asked, (QStringList{"op-a", "op-b"}));
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "3.25");
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[2], PosCartRow::kCostBasis), ""); // no quote: kept
-    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2.0");
+    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2");
     EXPECT_EQ(screen->state().cart[0].size(), 12);
     closeScreen();
 
@@ -778,6 +778,34 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     EXPECT_TRUE(screen->state().refundPricePins.contains("op-a"));
     EXPECT_FALSE(screen->state().refundPricePins.contains("op-b")); // price 0: no pin
     EXPECT_TRUE(asked.isEmpty());                                   // a return asks no quotes
+    PointOfSalesScreenState::resetSources();
+}
+
+// A resale fills the cart in the form the cart writes the lines it adds itself: quantities in their
+// shortest form, prices and amounts with two decimals, whether the invoice stored numbers or texts.
+TEST_F(PosCheckoutTest, AResaleFillsTheCartInTheCartsOwnNumberForm)
+{
+    English en;
+    stubCostSources();
+    const QVariantMap stored{{"product_name", "Amoxil"}, {"organization_product_id", "op-a"}, {"packs_quantity", 1.0},
+                             {"strips_quantity", 0.0},   {"pills_quantity", 0.0},          {"total_quantity", 1.0},
+                             {"unit_price", 23.0},       {"total", 195.0}};
+    const QVariantMap typed{{"product_name", "Panadol"}, {"organization_product_id", "op-b"}, {"packs_quantity", "2.50"},
+                            {"unit_price", "97.5"},      {"total", "243.75"}};
+    PointOfSalesScreen::Args resale;
+    resale.state.resaleSourceRows = {stored, typed};
+    openPos(resale);
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 2);
+    const struct {
+        C column;
+        const char *first, *second;
+    } cases[] = {{C::boxes, "1", "2.5"},         {C::strips, "0", "0"},          {C::pills, "0", "0"},
+                 {C::actualTotal, "1", "0"},     {C::price, "23.00", "97.50"},   {C::amount, "195.00", "243.75"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(PosCartRow::text(screen->state().cart[0], c.column), c.first) << int(c.column);
+        EXPECT_EQ(PosCartRow::text(screen->state().cart[1], c.column), c.second) << int(c.column);
+    }
+    closeScreen();
     PointOfSalesScreenState::resetSources();
 }
 

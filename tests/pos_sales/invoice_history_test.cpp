@@ -840,7 +840,7 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     EXPECT_NE(sale->findChild<QWidget *>("invoiceResell"), nullptr);
     EXPECT_NE(sale->findChild<QWidget *>("invoiceReturn"), nullptr);
     EXPECT_EQ(textOf(sale, "invoiceCardPaid"), "<none>"); // paid in full: no Paid/Debit line
-    EXPECT_EQ(textOf(sale, "invoiceCardTotal"), "100.0"); // the number's own text
+    EXPECT_EQ(textOf(sale, "invoiceCardTotal"), "100.00"); // two decimals, as every amount
     EXPECT_EQ(textOf(sale, "invoiceCardEmployee"), "Salma");
 
     QWidget *ret = cardOf(&screen, "r1");
@@ -872,7 +872,7 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     EXPECT_EQ(card->findChild<QWidget *>("invoiceResell"), nullptr);
     EXPECT_EQ(textOf(card.get(), "invoiceCardId"), "pending-order-wi...");
     EXPECT_EQ(textOf(card.get(), "invoiceCardCustomer"), "Pilot customer");
-    EXPECT_EQ(textOf(card.get(), "invoiceCardTotal"), "12.5");
+    EXPECT_EQ(textOf(card.get(), "invoiceCardTotal"), "12.50");
 
     // The filter button: grey without a badge; two methods and an employee give 3.
     auto *badge = screen.findChild<QLabel *>("invoiceHistoryFilterBadge");
