@@ -202,6 +202,22 @@ TEST_F(ChatScreenTest, GreetingSuggestionsSendingAndTheLoadingState)
     ASSERT_EVENTUALLY(greeting->isVisible());
 }
 
+// The top bar's back, new-conversation and history buttons each show a picture, not a blank.
+TEST_F(ChatScreenTest, TheTopBarsButtonsShowTheirIcons)
+{
+    ASSERT_TRUE(screen);
+    for (const char *name : {"ai_chat_back", "ai_chat_new_conversation", "ai_chat_history"}) {
+        auto *button = screen->findChild<QToolButton *>(name);
+        ASSERT_NE(button, nullptr) << name;
+        const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+        int drawn = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                drawn += qAlpha(icon.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 10) << name << " shows no picture";
+    }
+}
+
 // The question reads in the direction of its own text, in both interface directions: English from
 // the left with its question mark at its end, Arabic from the right; a question of both keeps each
 // paragraph in its own order and stands on the side of its first letters. Enter breaks the line

@@ -1,5 +1,8 @@
 // Every icon the application names has its picture among the built resources.
 
+#include "core/helper/image_helper.h"
+#include "support/log_capture.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -148,4 +151,18 @@ TEST(IconsTest, TheFetchedIconsCarryTheirLicence)
     QFile licence(QStringLiteral(":/assets/icons/LICENSE"));
     ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
     EXPECT_TRUE(licence.readAll().contains("MIT"));
+}
+
+// A name without a picture draws blank, and the console says which name, once however often and at
+// whatever size it is drawn.
+TEST(IconsTest, AMissingIconIsLoggedOnceWithItsName)
+{
+    LogCapture log;
+    for (int size : {16, 22, 16})
+        ImageHelper::appSvgImage(QStringLiteral("no-such-icon-here"), QColor(Qt::black), size, size);
+    ImageHelper::appSvgImage(QStringLiteral("home-2"), std::nullopt, 16, 16);
+    const QStringList said = LogCapture::lines().filter(QStringLiteral("no-such-icon-here"));
+    ASSERT_EQ(said.size(), 1) << LogCapture::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(said.first().contains(QStringLiteral("[ImageHelper]")));
+    EXPECT_TRUE(LogCapture::lines().filter(QStringLiteral("home-2")).isEmpty());
 }

@@ -18,6 +18,8 @@
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCoroSignal>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -734,6 +736,43 @@ TEST_F(PosCheckoutTest, ScreenshotsOfTheThreeModes)
     window.grab().save(shotPath(QStringLiteral("pos-checkout-bank")));
 }
 
+// The credit-sale dialog at the desktop sizes a pharmacy uses: its Save and Cancel stand whole
+// inside the dialog's card and the window, once its customer list is in.
+TEST_F(PosCheckoutTest, TheCreditSaleDialogShowsItsButtonsWholeAtDesktopSizes)
+{
+    English en;
+    for (const QSize size : {QSize(1600, 1000), QSize(1200, 720)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        CustomPaymentWay *d = openDialog();
+        ASSERT_NE(d, nullptr);
+        tap("pos_payment_mode_1");
+        ASSERT_EVENTUALLY(!d->customerPanel()->recent.isEmpty());
+        QCoreApplication::processEvents();
+        QWidget *card = ModalLayer::of(d)->findChild<QWidget *>("alert_card");
+        ASSERT_NE(card, nullptr);
+        const QRect cardRect(card->mapTo(&window, QPoint(0, 0)), card->size());
+        window.grab().save(shotPath(QStringLiteral("pos-checkout-customer-%1").arg(size.width())));
+        for (const char *name : {"pos_payment_save", "pos_payment_cancel"}) {
+            auto *b = in<QPushButton>(name);
+            ASSERT_NE(b, nullptr) << name;
+            EXPECT_TRUE(b->isVisible()) << name;
+            // Shown whole: inside the card, and not cut by the scroll view that holds the content.
+            const QRect at(b->mapTo(&window, QPoint(0, 0)), b->size());
+            EXPECT_TRUE(cardRect.contains(at)) << name << " at " << at.y() << "+" << at.height() << ", card " << cardRect.y() << "+" << cardRect.height();
+            EXPECT_TRUE(window.rect().contains(at)) << name;
+            QWidget *viewport = ModalLayer::of(d)->findChild<QScrollArea *>("alert_scroll")->viewport();
+            const QRect view(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+            EXPECT_TRUE(view.contains(at)) << name << " at " << at.y() << "+" << at.height() << ", view " << view.y() << "+" << view.height();
+        }
+        // Only the part between the title and the buttons scrolls, not the whole card.
+        EXPECT_FALSE(ModalLayer::of(d)->findChild<QScrollArea *>("alert_scroll")->verticalScrollBar()->isVisible());
+        ModalLayer::close(d);
+        ASSERT_EVENTUALLY(dialog() == nullptr);
+    }
+}
+
 // A resale asks one quote per product row and stamps it on its lines; a return keeps the sold cost.
 TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
 {
@@ -760,7 +799,7 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     EXPECT_EQ(asked, (QStringList{"op-a", "op-b"}));
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[0], PosCartRow::kAvgCostPrice), "3.25");
     EXPECT_EQ(PosCartRow::hidden(screen->state().cart[2], PosCartRow::kCostBasis), ""); // no quote: kept
-    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2.0");
+    EXPECT_EQ(PosCartRow::text(screen->state().cart[0], C::boxes), "2");
     EXPECT_EQ(screen->state().cart[0].size(), 12);
     closeScreen();
 
@@ -778,6 +817,34 @@ TEST_F(PosCheckoutTest, PrefilledRowsTheirPinsAndQuotes)
     EXPECT_TRUE(screen->state().refundPricePins.contains("op-a"));
     EXPECT_FALSE(screen->state().refundPricePins.contains("op-b")); // price 0: no pin
     EXPECT_TRUE(asked.isEmpty());                                   // a return asks no quotes
+    PointOfSalesScreenState::resetSources();
+}
+
+// A resale fills the cart in the form the cart writes the lines it adds itself: quantities in their
+// shortest form, prices and amounts with two decimals, whether the invoice stored numbers or texts.
+TEST_F(PosCheckoutTest, AResaleFillsTheCartInTheCartsOwnNumberForm)
+{
+    English en;
+    stubCostSources();
+    const QVariantMap stored{{"product_name", "Amoxil"}, {"organization_product_id", "op-a"}, {"packs_quantity", 1.0},
+                             {"strips_quantity", 0.0},   {"pills_quantity", 0.0},          {"total_quantity", 1.0},
+                             {"unit_price", 23.0},       {"total", 195.0}};
+    const QVariantMap typed{{"product_name", "Panadol"}, {"organization_product_id", "op-b"}, {"packs_quantity", "2.50"},
+                            {"unit_price", "97.5"},      {"total", "243.75"}};
+    PointOfSalesScreen::Args resale;
+    resale.state.resaleSourceRows = {stored, typed};
+    openPos(resale);
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 2);
+    const struct {
+        C column;
+        const char *first, *second;
+    } cases[] = {{C::boxes, "1", "2.5"},         {C::strips, "0", "0"},          {C::pills, "0", "0"},
+                 {C::actualTotal, "1", "0"},     {C::price, "23.00", "97.50"},   {C::amount, "195.00", "243.75"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(PosCartRow::text(screen->state().cart[0], c.column), c.first) << int(c.column);
+        EXPECT_EQ(PosCartRow::text(screen->state().cart[1], c.column), c.second) << int(c.column);
+    }
+    closeScreen();
     PointOfSalesScreenState::resetSources();
 }
 

@@ -1,5 +1,6 @@
 #include "views/invoices/invoice_detail_sheet.h"
 
+#include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/custom_btn_single_select_dropdown.h"
 #include "core/widgets/custom_one_select_dropdown.h"
@@ -81,10 +82,10 @@ TEST(InvoiceDetailSheetTest, PaymentSplitsAndTheirRows)
     EXPECT_EQ(row(&sheet, "date"), "D:2026-03-05T14:07:00");
     EXPECT_EQ(row(&sheet, "notes"), "Handle with care");
     EXPECT_EQ(row(&sheet, "sourceDate"), "<none>");
-    // The stored totals in their own text form; a missing value shows 0.
-    EXPECT_EQ(summary(&sheet, "subtotal"), "Subtotal=100.5");
-    EXPECT_EQ(summary(&sheet, "tax"), "Tax (16%)=0");
-    EXPECT_EQ(summary(&sheet, "total"), "Total=100");
+    // Totals with two decimals, as every amount; a missing value shows 0.00.
+    EXPECT_EQ(summary(&sheet, "subtotal"), "Subtotal=100.50");
+    EXPECT_EQ(summary(&sheet, "tax"), "Tax (16%)=0.00");
+    EXPECT_EQ(summary(&sheet, "total"), "Total=100.00");
 }
 
 TEST(InvoiceDetailSheetTest, ReturnsCustomersAndLines)
@@ -110,10 +111,10 @@ TEST(InvoiceDetailSheetTest, ReturnsCustomersAndLines)
     QStringList infos;
     for (const QLabel *l : tiles[0]->findChild<QWidget *>("itemInfos")->findChildren<QLabel *>())
         infos << l->accessibleName();
-    EXPECT_EQ(infos, (QStringList{"cans: 2", "Tapes: 0.5", "pills: 0", "Total quantity: 2.123", "Unit Price: 12.5"}));
-    EXPECT_EQ(tiles[0]->findChild<QLabel *>("itemAmount")->text(), "Amount: 25");
+    EXPECT_EQ(infos, (QStringList{"cans: 2", "Tapes: 0.5", "pills: 0", "Total quantity: 2.123", "Unit Price: 12.50"}));
+    EXPECT_EQ(tiles[0]->findChild<QLabel *>("itemAmount")->text(), "Amount: 25.00");
     EXPECT_EQ(tiles[1]->findChild<QLabel *>("itemName")->text(), "Unknown class");
-    EXPECT_EQ(tiles[1]->findChild<QLabel *>("itemAmount")->text(), "Amount: 0");
+    EXPECT_EQ(tiles[1]->findChild<QLabel *>("itemAmount")->text(), "Amount: 0.00");
 
     // An empty (not null) customer name stays empty.
     QVariantMap blank = sale(10, 10, 0, 0);
@@ -244,4 +245,25 @@ TEST(InvoiceDetailSheetTest, ADialogOnDesktopADraggableSheetBelowIt)
         ModalLayer::close(sheet);
         ASSERT_EVENTUALLY(closed);
     }
+}
+
+// With the pharmacy's currency, every amount of the sheet carries it after two decimals: a line's
+// unit price and amount, the payment split and the totals, whatever form the invoice stored.
+TEST(InvoiceDetailSheetTest, EveryAmountHasTwoDecimalsAndThePharmacysCurrency)
+{
+    English english;
+    CurrencyHelper::setCountryResolver([] { return std::optional<CurrencySource>(CurrencySource{QStringLiteral("ILS"), QString::fromUtf8("₪")}); });
+    const QList<QVariantMap> lines{{{"product_name", "Amoxil"}, {"packs_quantity", 2}, {"unit_price", 97.5}, {"total", "195"}}};
+    InvoiceDetailSheet sheet(sale(218, 200, 0, 0), lines, date);
+    CurrencyHelper::setCountryResolver({});
+    const QString shekel = QString::fromUtf8(" ₪");
+    QStringList infos;
+    for (const QLabel *l : sheet.findChild<QWidget *>("itemInfos")->findChildren<QLabel *>())
+        infos << l->accessibleName();
+    EXPECT_EQ(infos.last(), "Unit Price: 97.50" + shekel);
+    EXPECT_EQ(sheet.findChild<QLabel *>("itemAmount")->text(), "Amount: 195.00" + shekel);
+    EXPECT_EQ(row(&sheet, "payment"), "cash 200.00" + shekel);
+    EXPECT_EQ(row(&sheet, "debit"), "18.00" + shekel);
+    EXPECT_EQ(summary(&sheet, "subtotal"), "Subtotal=100.50" + shekel);
+    EXPECT_EQ(summary(&sheet, "total"), "Total=218.00" + shekel);
 }

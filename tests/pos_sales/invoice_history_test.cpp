@@ -21,6 +21,9 @@
 #include "core/widgets/infinite_paginated_list_view.h"
 #include "core/widgets/period_date_field.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
+#include "views/pos/screens/refund_pos_screen.h"
+#include "views/pos/screens/point_of_sales_screen.h"
+#include "support/page_stack_window.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -635,6 +638,38 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
     ASSERT_EVENTUALLY(guard.isNull());
 }
 
+// The card's Return, clicked where it is drawn (through the window, as a mouse reaches it), opens the
+// point of sale in refund mode for that invoice, and no details sheet; a click on the card's number
+// still opens the details.
+TEST_F(InvoiceHistoryTest, TheCardsReturnClickedWhereItIsDrawnOpensTheRefundOfThatInvoice)
+{
+    save(cashSale(80, {item(kOpA, 1, 80)}));
+    const QString sale = lastOrder().value("id").toString();
+    QWidget window;
+    showPageStackWindow(window);
+    auto *screen = new InvoiceHistoryScreen;
+    AppNavigator::push(QStringLiteral("InvoiceHistoryScreen"), screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EVENTUALLY(cardOf(screen, sale) != nullptr && cardOf(screen, sale)->isVisible());
+    auto *ret = cardOf(screen, sale)->findChild<QPushButton *>("invoiceReturn");
+    ASSERT_NE(ret, nullptr);
+    ASSERT_EVENTUALLY(ret->isVisible() && ret->width() > 0);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, ret->mapTo(&window, ret->rect().center()));
+    RefundPosScreen *refund = nullptr;
+    ASSERT_EVENTUALLY((refund = qobject_cast<RefundPosScreen *>(AppNavigator::top())) != nullptr);
+    EXPECT_EQ(window.findChild<InvoiceDetailSheet *>(), nullptr);
+    EXPECT_EQ(refund->pos()->state().args().returnSourceInvoice.value("source_order_id").toString(), sale);
+    ASSERT_EVENTUALLY(refund->pos()->state().cart.size() == 1);
+    AppNavigator::pop();
+    ASSERT_EVENTUALLY(AppNavigator::top() == screen);
+
+    QLabel *number = cardOf(screen, sale)->findChild<QLabel *>("invoiceCardId");
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, number->mapTo(&window, number->rect().center()));
+    ASSERT_EVENTUALLY(window.findChild<InvoiceDetailSheet *>() != nullptr);
+    ModalLayer::close(window.findChild<InvoiceDetailSheet *>(), QVariant());
+    AppNavigator::setStack(nullptr);
+}
+
 TEST(InvoiceHistoryHelpers, ShortIdsDayTotalsCountsAndEmployeeOptions)
 {
     EXPECT_EQ(InvoiceHistoryScreen::_shortId("0123456789abcdef"), "0123456789abcdef");
@@ -805,7 +840,7 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     EXPECT_NE(sale->findChild<QWidget *>("invoiceResell"), nullptr);
     EXPECT_NE(sale->findChild<QWidget *>("invoiceReturn"), nullptr);
     EXPECT_EQ(textOf(sale, "invoiceCardPaid"), "<none>"); // paid in full: no Paid/Debit line
-    EXPECT_EQ(textOf(sale, "invoiceCardTotal"), "100.0"); // the number's own text
+    EXPECT_EQ(textOf(sale, "invoiceCardTotal"), "100.00"); // two decimals, as every amount
     EXPECT_EQ(textOf(sale, "invoiceCardEmployee"), "Salma");
 
     QWidget *ret = cardOf(&screen, "r1");
@@ -837,7 +872,7 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     EXPECT_EQ(card->findChild<QWidget *>("invoiceResell"), nullptr);
     EXPECT_EQ(textOf(card.get(), "invoiceCardId"), "pending-order-wi...");
     EXPECT_EQ(textOf(card.get(), "invoiceCardCustomer"), "Pilot customer");
-    EXPECT_EQ(textOf(card.get(), "invoiceCardTotal"), "12.5");
+    EXPECT_EQ(textOf(card.get(), "invoiceCardTotal"), "12.50");
 
     // The filter button: grey without a badge; two methods and an employee give 3.
     auto *badge = screen.findChild<QLabel *>("invoiceHistoryFilterBadge");

@@ -72,6 +72,21 @@ TEST_F(DemoSeedTest, TheReportsClerkSeesItemAndSalesReportsWithoutCostPrices)
   EXPECT_EQ(user["email"], "reports@demo.kavelo.test");
 }
 
+// As the pharmacy server does, the demo's signed-in user comes with a country whose currency the
+// amounts carry: the shekel.
+TEST_F(DemoSeedTest, TheSignedInUserComesWithTheCountryWhoseCurrencyTheAmountsCarry)
+{
+  httplib::Client c("127.0.0.1", server->restPort());
+  const Json credentials{{"email", "manager@demo.kavelo.test"}, {"password", "Kavelo-Demo-2026"}};
+  auto signIn = c.Post("/auth/login", credentials.dump(), "application/json");
+  ASSERT_TRUE(signIn);
+  ASSERT_EQ(signIn->status, 200) << signIn->body;
+  const Json country = Json::parse(signIn->body)["data"]["user"]["country"];
+  ASSERT_TRUE(country.is_object()) << signIn->body;
+  EXPECT_EQ(country["currency"], "ILS");
+  EXPECT_EQ(country["icon"], "\u20aa");
+}
+
 TEST_F(DemoSeedTest, LogosAndOnboardingPicturesAreServed)
 {
   // Each pharmacy's logo names a picture of the seed's media folder.

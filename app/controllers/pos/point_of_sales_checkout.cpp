@@ -5,6 +5,7 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/money.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/pos_cost_basis.h"
 #include "services/organization_products/organization_products_service.h"
@@ -43,6 +44,19 @@ QString sourceTextOr(const QVariantMap &row, const char *key, const QString &fal
 {
     const QVariant v = row.value(QLatin1String(key));
     return !v.isValid() || v.isNull() ? fallback : sourceText(row, key);
+}
+
+// A source line's quantity or amount as the cart writes one it adds itself: a quantity in its
+// shortest form ("1", "2.5"), a price or amount with two decimals ("23.00"); a value that is not a
+// number stays as it is, a missing one is "0".
+QString sourceFigure(const QVariantMap &row, const char *key, bool money)
+{
+    const QString text = sourceTextOr(row, key, QStringLiteral("0")).trimmed();
+    bool ok = false;
+    const double n = text.toDouble(&ok);
+    if (!ok || !std::isfinite(n))
+        return text;
+    return money ? Money::centsText(n) : DecimalText::shortest(n);
 }
 
 std::optional<double> numberOf(const QVariant &v)
@@ -262,7 +276,6 @@ std::pair<QString, std::optional<double>> PointOfSalesScreenState::_sourceLineCo
 
 CartRow PointOfSalesScreenState::_cartRowFromSource(const QVariantMap &row) const
 {
-    const QString zero = QStringLiteral("0");
     const QString orgProductId = sourceText(row, "organization_product_id");
     const QString name = sourceText(row, "product_name");
     QString avg = sourceText(row, "org_avg_cost_price");
@@ -277,12 +290,12 @@ CartRow PointOfSalesScreenState::_cartRowFromSource(const QVariantMap &row) cons
     return CartRow{
         {PosCartRow::title(C::item), name},
         {PosCartRow::title(C::currentQty), _currentStockForItem(orgProductId, name)},
-        {PosCartRow::title(C::boxes), sourceTextOr(row, "packs_quantity", zero)},
-        {PosCartRow::title(C::strips), sourceTextOr(row, "strips_quantity", zero)},
-        {PosCartRow::title(C::pills), sourceTextOr(row, "pills_quantity", zero)},
-        {PosCartRow::title(C::actualTotal), sourceTextOr(row, "total_quantity", zero)},
-        {PosCartRow::title(C::price), sourceTextOr(row, "unit_price", zero)},
-        {PosCartRow::title(C::amount), sourceTextOr(row, "total", zero)},
+        {PosCartRow::title(C::boxes), sourceFigure(row, "packs_quantity", false)},
+        {PosCartRow::title(C::strips), sourceFigure(row, "strips_quantity", false)},
+        {PosCartRow::title(C::pills), sourceFigure(row, "pills_quantity", false)},
+        {PosCartRow::title(C::actualTotal), sourceFigure(row, "total_quantity", false)},
+        {PosCartRow::title(C::price), sourceFigure(row, "unit_price", true)},
+        {PosCartRow::title(C::amount), sourceFigure(row, "total", true)},
         {PosCartRow::kCostPrice, sourceText(row, "org_cost_price")},
         {PosCartRow::kAvgCostPrice, avg},
         {PosCartRow::kCostBasis, basis},

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPointer>
+#include <QSet>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
@@ -72,9 +73,15 @@ QPixmap ImageHelper::appSvgImage(const QString &name, std::optional<QColor> colo
         return cached;
     QPixmap pixmap(std::max(1, width), std::max(1, height));
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(iconPath(name));
-    if (!renderer.isValid()) {
-        // A missing icon stays blank without opening its file again at every paint.
+    const QString path = iconPath(name);
+    QSvgRenderer renderer;
+    if (!QFile::exists(path) || !renderer.load(path)) {
+        // A missing icon stays blank without opening its file again at every paint, and says so once.
+        static QSet<QString> reported;
+        if (!reported.contains(name)) {
+            reported.insert(name);
+            qWarning().noquote() << QStringLiteral("[ImageHelper] the icon \"%1\" has no picture (%2)").arg(name, path);
+        }
         QPixmapCache::insert(key, pixmap);
         return pixmap;
     }

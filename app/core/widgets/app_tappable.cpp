@@ -36,8 +36,16 @@ void AppTappable::setChild(QWidget *child)
     child_ = child;
     if (child_) {
         layout()->addWidget(child_);
-        child_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        child_->setAttribute(Qt::WA_TransparentForMouseEvents, !controlsReachable_);
     }
+}
+
+void AppTappable::setChildControlsReachable(bool reachable)
+{
+    controlsReachable_ = reachable;
+    // A press on the child's labels and frames, which take no press of their own, comes up to us.
+    if (child_)
+        child_->setAttribute(Qt::WA_TransparentForMouseEvents, !reachable);
 }
 
 void AppTappable::setOnTap(Callback onTap)

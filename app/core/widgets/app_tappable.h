@@ -20,6 +20,10 @@ public:
     bool hasTapAction() const { return bool(onTap_); }
     QWidget *child() const { return child_; }
     void setChild(QWidget *child);
+    // Whether the child's own controls (a card's buttons) take their clicks, the rest of the child
+    // tapping this target; by default the whole child is one tap area.
+    void setChildControlsReachable(bool reachable);
+    bool childControlsReachable() const { return controlsReachable_; }
 
     static int &longPressMs();
 
@@ -41,4 +45,5 @@ private:
     QTimer longPress_;
     bool pressed_ = false;
     bool longPressed_ = false;
+    bool controlsReachable_ = false;
 };

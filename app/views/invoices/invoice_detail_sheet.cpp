@@ -1,5 +1,6 @@
 #include "views/invoices/invoice_detail_sheet.h"
 
+#include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
@@ -33,9 +34,16 @@ namespace {
 
 constexpr double kEps = 0.005;
 
+// Amounts as every screen writes them: two decimals and the pharmacy's currency symbol.
 QString money2(double value)
 {
-    return QString::number(value, 'f', 2);
+    return CurrencyHelper::formatAmount(value);
+}
+
+// A stored amount written as above; a missing one is 0.
+QString moneyOf(const QVariant &value)
+{
+    return money2(RowValues::toDouble(value));
 }
 
 // The stored value's own text form; "0" when missing.
@@ -314,13 +322,13 @@ QWidget *InvoiceDetailSheet::_buildItemTile(const QVariantMap &line)
         {tx(u"أشرطة", u"Tapes", u"Bantlar"), invoiceItemQty(line.value(QStringLiteral("strips_quantity")))},
         {tx(u"حبوب", u"pills", u"haplar"), invoiceItemQty(line.value(QStringLiteral("pills_quantity")))},
         {tx(u"إجمالي كمية", u"Total quantity", u"Toplam miktar"), invoiceItemQty(line.value(QStringLiteral("total_quantity")))},
-        {tx(u"سعر الوحدة", u"Unit Price", u"Birim Fiyatı"), storedText(line.value(QStringLiteral("unit_price")))}};
+        {tx(u"سعر الوحدة", u"Unit Price", u"Birim Fiyatı"), moneyOf(line.value(QStringLiteral("unit_price")))}};
     for (const auto &[label, value] : entries)
         flow->addWidget(_miniInfo(label, value, infos));
     flow->addStretch(1);
     column->addWidget(infos);
     auto *amount = text(tx(u"المبلغ", u"Amount", u"Tutar") + QStringLiteral(": ") +
-                            storedText(line.value(QStringLiteral("total"))),
+                            moneyOf(line.value(QStringLiteral("total"))),
                         13, QFont::Bold, tile, ColorsManager::brandBlue());
     amount->setObjectName(QStringLiteral("itemAmount"));
     amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
@@ -458,19 +466,19 @@ void InvoiceDetailSheet::_content(bool inSheet)
         list->addSpacing(8);
     }
 
-    // Totals, in the stored values' own text form.
+    // Totals, as amounts are written everywhere.
     list->addWidget(divider(body));
     list->addWidget(_summaryRow(QStringLiteral("subtotal"), tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"),
-                                storedText(order_.value(QStringLiteral("sub_total")))));
+                                moneyOf(order_.value(QStringLiteral("sub_total")))));
     list->addWidget(_summaryRow(QStringLiteral("discount"), tx(u"الخصم", u"Discount", u"İndirim"),
-                                storedText(order_.value(QStringLiteral("discount")))));
+                                moneyOf(order_.value(QStringLiteral("discount")))));
     list->addWidget(_summaryRow(QStringLiteral("tax"),
                                 tx(u"الضريبة", u"Tax", u"Vergi") + QStringLiteral(" (") +
                                     storedText(order_.value(QStringLiteral("tax_percentage"))) + QStringLiteral("%)"),
-                                storedText(order_.value(QStringLiteral("tax")))));
+                                moneyOf(order_.value(QStringLiteral("tax")))));
     list->addWidget(divider(body));
     list->addWidget(_summaryRow(QStringLiteral("total"), tx(u"الإجمالي", u"Total", u"Toplam"),
-                                storedText(order_.value(QStringLiteral("total"))), true, ColorsManager::brandBlue()));
+                                moneyOf(order_.value(QStringLiteral("total"))), true, ColorsManager::brandBlue()));
     list->addSpacing(20);
     list->addStretch(1);
 }

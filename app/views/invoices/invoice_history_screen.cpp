@@ -1,4 +1,6 @@
 #include "views/invoices/invoice_history_screen.h"
+
+#include "core/helper/currency_helper.h"
 #include "views/reports/widgets/export_notice.h"
 
 #include "core/helper/image_helper.h"
@@ -12,7 +14,6 @@
 #include "core/styles/colors_manager.h"
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
-#include "core/utils/decimal_text.h"
 #include "core/utils/display_number.h"
 #include "core/utils/detach.h"
 #include "core/utils/payment_method_match.h"
@@ -216,13 +217,10 @@ QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, con
     return w;
 }
 
+// An amount as every screen writes it: two decimals and the pharmacy's currency symbol.
 QString totalText(const QVariant &total)
 {
-    if (RowValues::isNull(total))
-        return QStringLiteral("0");
-    if (RowValues::isNumber(total))
-        return DecimalText::withPoint(total.toDouble());
-    return total.toString();
+    return CurrencyHelper::formatAmount(RowValues::toDouble(total));
 }
 
 int intOf(const QVariant &v)
@@ -685,9 +683,9 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
         auto *money = new QHBoxLayout;
         const double paid = split.cash + split.bank + split.check;
         if (paid > 0.005)
-            money->addWidget(label(tx(u"المدفوع", u"Paid", u"Paralı") + QStringLiteral(": ") + QString::number(paid, 'f', 2), 12, true,
+            money->addWidget(label(tx(u"المدفوع", u"Paid", u"Paralı") + QStringLiteral(": ") + totalText(paid), 12, true,
                                    kGreen, card, QStringLiteral("invoiceCardPaid")));
-        money->addWidget(label(tx(u"دين", u"Debit", u"Borç") + QStringLiteral(": ") + QString::number(split.debt, 'f', 2), 12, true,
+        money->addWidget(label(tx(u"دين", u"Debit", u"Borç") + QStringLiteral(": ") + totalText(split.debt), 12, true,
                                kRed, card, QStringLiteral("invoiceCardDebit")));
         money->addStretch(1);
         column->addLayout(money);
@@ -721,6 +719,7 @@ QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
     }
     const QVariantMap copy = row;
     auto *tap = new AppTappable(card, [this, copy] { _onCardTap(copy); });
+    tap->setChildControlsReachable(true); // Resell and Return act, the rest of the card opens the details
     tap->setObjectName(QStringLiteral("invoiceCardTap"));
     tap->setProperty("orderId", id);
     return tap;

@@ -310,6 +310,11 @@ Json Backend::userJson(const std::string &userId)
   out["must_change_password"] = acct.is_null() ? Json(false) : flag(acct["must_change_password"]);
   out["created_at"] = u["created_at"];
   out["updated_at"] = u["updated_at"];
+  const Json country = store_.queryOne("SELECT value FROM st_meta WHERE key = 'user_country'");
+  if (!country.is_null() && country["value"].is_string())
+    out["country"] = Json::parse(country["value"].get<std::string>(), nullptr, false);
+  if (out.contains("country") && !out["country"].is_object())
+    out.erase("country");
 
   auto organizationJson = [&](const std::string &orgId) -> Json {
     Json o = row("organizations", orgId);

@@ -1,6 +1,6 @@
 // The seed: a demo pharmacy with its people and catalogue, applied once to an empty store.
 //
-// Form: {"settings": {"demo_password": text, "demo_sign_in": [e-mails]},
+// Form: {"settings": {"demo_password": text, "demo_sign_in": [e-mails], "user_country": {country}},
 //        "accounts": [{"user_id", "email", "password" (optional: settings.demo_password),
 //                      "email_verified", "must_change_password", "single_device"}],
 //        "tables": {table: [rows with "id"]},       // written in the order given
@@ -96,6 +96,10 @@ Json buildDemoSeed(int products, const std::string &demoPassword)
   // The shared terminal of the demo pharmacy, and the PIN its cashier unlocks it with.
   settings["demo_terminal"] = "terminal@demo.kavelo.test";
   settings["demo_pins"] = Json::array({Json{{"email", "employee@demo.kavelo.test"}, {"pin", "1234"}}});
+  // The country the server gives with every signed-in user: its currency is what amounts carry.
+  settings["user_country"] = Json{{"id", stableUuid("country:demo")}, {"name", "Palestine"},  {"iso_code", "PSE"},
+                                  {"iso_code_2", "PS"},               {"phone_code", "+970"}, {"currency", "ILS"},
+                                  {"icon", "\u20aa"},                 {"tax_percentage", 0},  {"created_at", "2026-01-01T09:00:00"}};
   seed["settings"] = settings;
   Json accounts = Json::array();
   const std::string chainManager = stableUuid("user:chain-manager");
@@ -470,6 +474,8 @@ void applySeed(Server::State &state, const Json &seed)
   const Json settings = seed.value("settings", Json::object());
   const std::string demoPassword = settings.value("demo_password", std::string());
   state.store->transaction([&] {
+    if (settings.contains("user_country") && settings["user_country"].is_object())
+      state.store->exec("INSERT OR REPLACE INTO st_meta(key, value) VALUES ('user_country', ?)", {settings["user_country"].dump()});
     if (seed.contains("tables") && seed["tables"].is_object()) {
       for (auto it = seed["tables"].begin(); it != seed["tables"].end(); ++it) {
         if (!it.value().is_array())

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QUuid>
@@ -154,6 +155,16 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
     header->addWidget(closeButton_);
     column->addLayout(header);
 
+    // Between the title and the buttons, the part that scrolls when the window is too low for all of
+    // it: Save and Cancel stay whole under it.
+    auto *body = new QWidget;
+    auto *middle = new QVBoxLayout(body);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(14);
+    bodyScroll_ = new SheetScrollArea(body, this);
+    bodyScroll_->setObjectName(QStringLiteral("pos_payment_body"));
+    column->addWidget(bodyScroll_, 1);
+
     auto *modes = new QHBoxLayout;
     const QStringList names{tx(u"دفع نقدي", u"Cash Payment", u"Nakit Ödeme"), tx(u"دفع زبون", u"Customer Payment", u"Müşteri Ödemesi"),
                             tx(u"دفع بنكي", u"Bank Payment", u"Banka Ödemesi")};
@@ -164,20 +175,20 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
         modes->addWidget(b, 1);
         modeButtons_ << b;
     }
-    column->addLayout(modes);
+    middle->addLayout(modes);
 
     auto *totalBar = new QLabel(tx(u"المجموع", u"Total", u"Toplam") + QStringLiteral(" ") + QString::number(args_.total, 'f', 2), this);
     totalBar->setObjectName(QStringLiteral("pos_payment_total"));
     totalBar->setAlignment(Qt::AlignCenter);
     totalBar->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 12px; font-weight: bold;")
                                 .arg(args_.refund ? QStringLiteral("#E6F8F1") : QStringLiteral("#E8F1FD")));
-    column->addWidget(totalBar);
+    middle->addWidget(totalBar);
 
     if (mayBackdate) {
         dateRow_ = new QPushButton(this);
         dateRow_->setObjectName(QStringLiteral("pos_payment_invoice_date"));
         connect(dateRow_, &QPushButton::clicked, this, [this] { startDetached(_selectInvoiceDate(), this); });
-        column->addWidget(dateRow_);
+        middle->addWidget(dateRow_);
         dateNote_ = new QLabel(tx(u"ستُسجَّل الفاتورة وكل حركاتها المالية والمخزنية بهذا التاريخ",
                                   u"The invoice and all its financial and stock movements will be recorded on this date",
                                   u"Fatura ve tüm mali/stok hareketleri bu tarihle kaydedilecek"),
@@ -185,18 +196,18 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
         dateNote_->setObjectName(QStringLiteral("pos_payment_invoice_date_note"));
         dateNote_->setWordWrap(true);
         dateNote_->setStyleSheet(QStringLiteral("color: %1;").arg(kPastDayOrange.name()));
-        column->addWidget(dateNote_);
+        middle->addWidget(dateNote_);
     }
 
     panelSlot_ = new QVBoxLayout;
     panelSlot_->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(panelSlot_);
+    middle->addLayout(panelSlot_);
     fieldError_ = new QLabel(this);
     fieldError_->setObjectName(QStringLiteral("pos_payment_field_error"));
     fieldError_->setStyleSheet(QStringLiteral("color: #F75555;"));
     fieldError_->setWordWrap(true);
     fieldError_->hide();
-    column->addWidget(fieldError_);
+    middle->addWidget(fieldError_);
 
     buttons_ = new QWidget(this);
     auto *row = new QHBoxLayout(buttons_);
@@ -227,6 +238,35 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
 CustomPaymentWay::~CustomPaymentWay()
 {
     KeyboardHub::remove(keyHandler_);
+}
+
+void CustomPaymentWay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (ModalLayer *layer = ModalLayer::of(this); layer && layer != watchedLayer_) {
+        watchedLayer_ = layer;
+        layer->installEventFilter(this);
+        _fitBodyTo(layer->height());
+    }
+}
+
+bool CustomPaymentWay::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before the layer lays the card out again for its new size.
+    if (watched == watchedLayer_ && event->type() == QEvent::Resize)
+        _fitBodyTo(static_cast<QResizeEvent *>(event)->size().height());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomPaymentWay::_fitBodyTo(int layerHeight)
+{
+    // The card takes at most nine tenths of the layer inside its margins (40 pixels above and below
+    // on a desktop, 24 on a narrow window), with 16 pixels of padding above and below the dialog.
+    const int card = std::min(int(layerHeight * 0.9), layerHeight - 2 * (Responsive::isDesktop(this) ? 40 : 24));
+    const auto *column = static_cast<QVBoxLayout *>(layout());
+    const int chrome = column->itemAt(0)->sizeHint().height() + std::max(buttons_->sizeHint().height(), loading_->sizeHint().height()) +
+                       2 * column->spacing() + 2 * 16;
+    bodyScroll_->setMaximumHeight(std::max(120, card - chrome));
 }
 
 QColor CustomPaymentWay::accent() const { return args_.refund ? kReturnGreen : ColorsManager::brandBlue(); }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class PosBankPaymentContent;
+class SheetScrollArea;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -93,7 +94,13 @@ public:
     PosBankPaymentContent *bankPanel() const { return bankPanel_; }
     CustomerPaymentContent *customerPanel() const { return customerPanel_; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Caps the scrolling part so that the card, title and buttons included, fits the layer.
+    void _fitBodyTo(int layerHeight);
     void _showError(const QString &message);
     void buildPanel();
     void renderChrome();
@@ -112,5 +119,7 @@ private:
     CustomerPaymentContent *customerPanel_ = nullptr;
     QWidget *buttons_ = nullptr;
     QLabel *loading_ = nullptr;
+    SheetScrollArea *bodyScroll_ = nullptr;
+    QPointer<QWidget> watchedLayer_;
     QLabel *fieldError_ = nullptr;
 };

@@ -619,6 +619,7 @@ QWidget *PurchasingInvoicementHistoryScreen::_buildOrderCard(const PurchasingOrd
         column->addWidget(sale);
     }
     auto *tap = new AppTappable(card, [this, copy] { startDetached(_showInvoiceDetails(copy), this); });
+    tap->setChildControlsReachable(true); // the card's buttons act, the rest of it opens the details
     tap->setObjectName(QStringLiteral("purchaseOrderCardTap"));
     tap->setProperty("orderId", order.id.value_or(QString()));
     tap->setCursor(Qt::PointingHandCursor);
