@@ -84,4 +84,26 @@ touch "$work/empty/tests/test_missing[1]_include.cmake"
     fail "the shuffled run passed with no program at all"
   fi
 ) || exit 1
+
+# A program whose run covers fewer cases than ctest discovered for it, all of them, or none of none.
+mkdir -p "$work/cases/tests"
+echo '# the program below' >"$work/cases/CTestTestfile.cmake"
+program=$work/cases/tests/test_cases
+touch "$program[1]_include.cmake"
+cat >"$program" <<'PROGRAM'
+#!/usr/bin/env bash
+echo "[==========] $CASES_RUN tests from 1 test suite ran. (1 ms total)"
+echo "[  PASSED  ] $CASES_RUN tests."
+PROGRAM
+chmod +x "$program"
+printf 'add_test( [==[Cases.%s]==] %s)\n' one "$program" two "$program" three "$program" >"$program[1]_tests.cmake"
+(
+  source scripts/test
+  CASES_RUN=2 run_shuffled "$work/cases" >"$work/shuffled.log" 2>&1 && { cat "$work/shuffled.log"; fail "the shuffled run passed a program that ran 2 of its 3 cases"; }
+  grep -q 'ran 2 cases of the 3 ctest discovered' "$work/shuffled.log" || { cat "$work/shuffled.log"; fail "the shuffled run did not say how many cases ran"; }
+  CASES_RUN=3 run_shuffled "$work/cases" >"$work/shuffled.log" 2>&1 || { cat "$work/shuffled.log"; fail "the shuffled run failed a program that ran its 3 cases"; }
+  : >"$program[1]_tests.cmake"
+  CASES_RUN=0 run_shuffled "$work/cases" >"$work/shuffled.log" 2>&1 && { cat "$work/shuffled.log"; fail "the shuffled run passed a program with no case"; }
+  true
+) || exit 1
 echo "test_script_checks_test: each check failed as it should"
