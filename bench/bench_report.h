@@ -109,6 +109,7 @@ struct BenchFigure {
     // Instead of a time: the most the median may be of the baseline's (scripts/bench judges it).
     std::optional<double> targetRatio;
     int samples = 0;                 // the timed runs, where known
+    bool empty = false;              // made of no samples: a failure, never a time
 };
 
 // A user's first look at a report or screen (its first rows) is timed over kBenchP95Runs runs, so that
@@ -127,10 +128,12 @@ inline bool benchAnotherRun(int done, int runs, const QElapsedTimer &since, int 
     return done < atLeast || since.elapsed() < kBenchRunsBudgetMs;
 }
 
-// "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs (a single run,
-// "max of 1", has no p95 of its own).
+// "max of N" when the figure's p95 is only the slowest of fewer than kBenchP95Runs runs; "one run" for a
+// figure of one run (or one measurement), which has no p95 of its own.
 inline QString p95Note(const BenchFigure &f)
 {
+    if (!f.p95Ms)
+        return QStringLiteral("one run");
     if (f.samples <= 0 || f.samples >= kBenchP95Runs)
         return {};
     return QStringLiteral("p95 = max of %1").arg(f.samples);
@@ -138,6 +141,13 @@ inline QString p95Note(const BenchFigure &f)
 
 inline void reportFigure(const BenchFigure &f)
 {
+    // A figure of no samples (figureOf failed the bench for it) has no time: its row says so, and
+    // scripts/bench shows it FAILED.
+    if (f.empty) {
+        std::fprintf(stderr, "%-62s no samples\n", qUtf8Printable(f.measure));
+        appendBenchLine({f.measure, f.size, QStringLiteral("no samples"), QStringLiteral("-"), QStringLiteral("-"), f.baseline, {}});
+        return;
+    }
     const double judged = f.p95Ms.value_or(f.medianMs);
     std::fprintf(stderr, "%-62s median %8.2f ms", qUtf8Printable(f.measure), f.medianMs);
     if (f.p95Ms)
@@ -165,8 +175,12 @@ inline BenchFigure figureOf(QString measure, QString size, std::vector<double> m
                             QString baseline = {})
 {
     BenchFigure f{std::move(measure), std::move(size), 0, std::nullopt, targetMs, std::move(baseline), std::nullopt, int(ms.size())};
-    if (ms.empty())
+    // A loop that ended before its first sample times nothing: the bench fails rather than report 0.
+    if (ms.empty()) {
+        f.empty = true;
+        benchFail(f.measure + QStringLiteral(": no samples"));
         return f;
+    }
     std::sort(ms.begin(), ms.end());
     f.medianMs = ms[ms.size() / 2];
     if (ms.size() > 1)

@@ -105,7 +105,7 @@ void searchIndexFigures()
     };
     QStringList written;
     timeAgainstRaw(
-        QStringLiteral("search index one page write (5,000 rows, writer held)"), kSize, benchRuns(3),
+        QStringLiteral("search index one page write (5,000 rows, writer held)"), kSize, benchRuns(20),
         [&](int k) {
             QList<QVariantList> values;
             for (const QStringList &r : newPage(QStringLiteral("raw-%1-").arg(k))) {
@@ -142,8 +142,7 @@ void liveListFigures()
     OrganizationProductsWatch *watch = service.watchOrganizationProducts(kOrg, true, QStringLiteral("name"), &owner);
     QObject::connect(watch, &OrganizationProductsWatch::results, &owner,
                      [&](const QList<OrganizationProductModel> &l) { ++results, size = l.size(); });
-    while (results == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    runEventsUntil([&results] { return results > 0; });
     report("live list first result (a fifth of the products carried)", double(t.elapsed()));
     stall.stop();
     report("  longest UI stall during it", double(stall.longestStallMs()), 50);
@@ -343,7 +342,7 @@ void codeIndexFigures()
         QCoro::waitFor(ProductCodeIndexService::_identifiersForPage(ids.constFirst(), ids.constLast()));
     std::vector<CodeIndexPage> runs;
     qsizetype codeRows = 0;
-    for (int k = 0; k < benchRuns(10); ++k) {
+    for (int k = 0; k < benchRuns(20); ++k) {
         QList<QStringList> raw;
         for (const syncdb::Row &r : page) {
             const QString id = r.value("id").toString();
@@ -356,7 +355,7 @@ void codeIndexFigures()
         runs.push_back(ProductCodeIndexService::_pageOf(exploded));
     }
     timeAgainstRaw(
-        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(10),
+        QStringLiteral("code index one page write (5,000 products, writer held)"), kSize, benchRuns(20),
         [&](int k) {
             const QString at = stamp(k, true);
             QCoro::waitFor(PowerSyncManager::db().writeRaw([&ids, &at](syncdb::Connection &c) {
@@ -444,8 +443,9 @@ void lookupFigures()
     QObject::connect(watch, &OrganizationProductsWatch::results, &owner, [&results](const QList<OrganizationProductModel> &) { ++results; });
     while (results == 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    // Each round: the write, the live list's throttle (250 ms) so that its re-run has started,
-    // then the scans, timed alone, until the re-run has delivered.
+    // Each round: the write, most of the live list's throttle (250 ms), then the scans, timed alone,
+    // from just before the re-run starts until it has delivered (at the smallest sizes a re-run ends
+    // within a few scans).
     std::vector<double> during;
     for (int k = 0; k < benchRuns(10); ++k) {
         const QVariantList params{kOrg, QStringLiteral("bench-%1-").arg(k)};
@@ -457,16 +457,16 @@ void lookupFigures()
         const int seen = results;
         QElapsedTimer guard;
         guard.start();
-        while (guard.elapsed() < 300)
+        while (guard.elapsed() < 200)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // The scans stop once the re-run has delivered: one that never does fails the bench.
         int n = 0;
-        while (results == seen && guard.elapsed() < 60000) {
+        stepEventsUntil([&results, seen] { return results != seen; }, [&] {
             QElapsedTimer one;
             one.start();
             scan(ean13[(k * 31 + n++) % ean13.size()]);
             during.push_back(double(one.nsecsElapsed()) / 1e6);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        });
     }
     reportFigure(figureOf(QStringLiteral("scan while the live list re-runs whole after 3 movements"), kSize, during, 16));
     watch->cancel();
@@ -483,7 +483,7 @@ void lookupFigures()
         reportFigure({QStringLiteral("getEquivalents, 2,000 candidates, the first call"), kSize, double(first.nsecsElapsed()) / 1e6,
                       std::nullopt, std::nullopt, {}, std::nullopt});
     }
-    percentiles("getEquivalents, 2,000 candidates", 10,
+    percentiles("getEquivalents, 2,000 candidates", 20,
                 [&](int) { result = wait(equivalence.getEquivalents(QStringLiteral("eq-0000"))); }, 100);
     std::fprintf(stderr, "  exact %lld, alternatives %lld\n", static_cast<long long>(result.exact.size()),
                  static_cast<long long>(result.alternatives.size()));

@@ -6,9 +6,10 @@
 #                                                   Benchmark case (pos_side_tools_bench) and in a program
 #                                                   of figures of its own (report_hub_bench)
 #   bench/failed_check_test.sh BUILD_DIR wait-cap   every wait runs out (KAVELO_BENCH_WAITS_RUN_OUT=1)
-#                                                   in two benches that wait on a screen's load: a wait
-#                                                   that runs out fails the bench instead of being timed
-#                                                   as the work
+#                                                   in benches that wait on a screen's load or a live
+#                                                   list: a wait that runs out fails the bench instead
+#                                                   of being timed as the work, and so does a figure
+#                                                   left with no samples
 set -uo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:?the build folder}
@@ -31,8 +32,10 @@ expect_failing() {
 }
 
 if [ "$mode" = wait-cap ]; then
-  KAVELO_BENCH_WAITS_RUN_OUT=1 expect_failing 'a wait ran out' finance_records_bench notification_pages_bench
-  echo "failed_check_test: both benches failed as they should when their waits run out"
+  KAVELO_BENCH_WAITS_RUN_OUT=1 expect_failing 'a wait ran out' finance_records_bench notification_pages_bench students_bench
+  # The scans while the live list re-runs end at once: a figure of no samples, which fails the bench.
+  KAVELO_BENCH_WAITS_RUN_OUT=1 expect_failing 'scan while the live list re-runs whole after 3 movements: no samples' catalogue_bench
+  echo "failed_check_test: every bench failed as it should when its waits run out"
   exit 0
 fi
 

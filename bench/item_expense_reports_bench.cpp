@@ -87,9 +87,20 @@ syncdb::Rows rows(const QString &sql, const QVariantList &params = {kOrg})
 const QString kRealOrders = QStringLiteral("o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
                                            "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id)");
 
-// The per-item figures by hand in one statement: quantities, revenue, returns, the discount share,
-// invoices, cost and the lines without a cost, per product.
+// The per-item figures as the program reads them for all time, by hand: the year rows of the totals kept
+// per product (product_sale_totals, level 0, with the orders without a time), summed per product, with
+// the product's name and code.
 const QString kRawPerItem = QStringLiteral(
+    "SELECT t.organization_product_id, TOTAL(t.net_qty), TOTAL(t.sold_qty), TOTAL(t.returned_qty), TOTAL(t.net_revenue), "
+    "TOTAL(t.returned_value), TOTAL(t.allocated_discount), TOTAL(t.net_cost), TOTAL(t.gross_profit), SUM(t.invoice_count), "
+    "SUM(t.lines_without_cost), MAX(p.name), MAX(p.bar_code) FROM product_sale_totals t "
+    "LEFT JOIN organization_products op ON op.id = t.organization_product_id AND op.deleted_at IS NULL "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+    "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_groups) > 0");
+
+// The same figures summed from every order and line, which the kept totals spare the program: shown
+// for what they spare, never a baseline.
+const QString kFullJoinPerItem = QStringLiteral(
     "WITH t AS (SELECT order_id, SUM(CAST(total AS REAL)) AS items FROM order_items WHERE deleted_at IS NULL GROUP BY order_id) "
     "SELECT oi.organization_product_id, MAX(p.name), MAX(p.bar_code), "
     "SUM(CASE WHEN o.type = 'return' THEN -oi.total_quantity ELSE oi.total_quantity END), "
@@ -155,17 +166,14 @@ T *only(QWidget *root)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-// A controller's load, asked to stay within 1.5 times the hand-written SQL of the same figures.
-void loadBesideRaw(const QString &measure, const QString &size, int runs, const std::function<void()> &load, const QString &raw)
+// A controller's load beside the hand-written SQL of the same figures on the same rows, each run in turn
+// (alternatedRunsMs), asked to stay within 1.5 times it.
+void loadBesideRaw(const QString &measure, const QString &size, int runs, const std::function<void()> &load, const QString &raw,
+                   const std::function<void()> &byHand)
 {
-    std::vector<double> ms;
-    for (int k = 0; k < runs; ++k) {
-        QElapsedTimer t;
-        t.start();
-        load();
-        ms.push_back(msSince(t));
-    }
-    BenchFigure f = figureOf(measure, size, std::move(ms), std::nullopt, raw);
+    auto [rawMs, oursMs] = alternatedRunsMs(runs, [&](int) { byHand(); }, [&](int) { load(); });
+    reportFigure(figureOf(raw, size, std::move(rawMs)));
+    BenchFigure f = figureOf(measure, size, std::move(oursMs), std::nullopt, raw);
     f.targetRatio = 1.5;
     reportFigure(f);
 }
@@ -177,30 +185,33 @@ void loadFigures(const BenchProfitSizes &s, PerItemProfitabilityReportController
     // The loads the controllers start by themselves, and a warm page cache.
     QCoro::waitFor(items->loadAll());
     QCoro::waitFor(expenses->loadAll());
-    loadBesideRaw(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(3),
-                  [items] { QCoro::waitFor(items->loadAll()); }, QStringLiteral("Per-item profitability: raw SQL, all time"));
-    timeFigure(QStringLiteral("Per-item profitability: raw SQL, all time"), itemSize, benchRuns(3),
-               [](int) { benchmark::DoNotOptimize(rows(kRawPerItem).size()); });
+    // Twenty runs of each side in turn: a run takes well under a second.
+    loadBesideRaw(QStringLiteral("Per-item profitability: controller load, all time"), itemSize, benchRuns(20),
+                  [items] { QCoro::waitFor(items->loadAll()); }, QStringLiteral("Per-item profitability: raw SQL, all time"),
+                  [] { benchmark::DoNotOptimize(rows(kRawPerItem).size()); });
+    // The hand read gives the program's rows.
+    benchCheckCount(QStringLiteral("per-item rows by hand"), rows(kRawPerItem).size(), items->allRows.get().size());
     std::fprintf(stderr, "per-item rows: %lld\n", static_cast<long long>(items->allRows.get().size()));
-    // The load's statement alone, and the plans on request.
-    const auto orders = *_ProfitabilityReportService::_scoped(QStringLiteral("o"), std::nullopt, std::nullopt);
-    const QString reportSql = PerItemProfitabilityReportQueries::buildReport(orders.first);
+    // The statement the load runs (over the kept totals), alone; the same figures from every order and
+    // line, unjudged; and the plans on request.
+    const std::pair<QString, QVariantList> totals = PerItemProfitabilityReportQueries::fromTotals(kOrg, std::nullopt, std::nullopt);
     if (qEnvironmentVariableIsSet("KAVELO_BENCH_PLANS")) {
-        for (const QString &sql : {reportSql, kRawPerItem}) {
+        for (const auto &[sql, params] : {totals, std::pair{kRawPerItem, QVariantList{kOrg}}}) {
             std::fprintf(stderr, "plan:\n");
-            for (const syncdb::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, orders.second))
+            for (const syncdb::Row &r : rows(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, params))
                 std::fprintf(stderr, "  %s\n", qUtf8Printable(r.value(QStringLiteral("detail")).toString()));
         }
     }
-    timeFigure(QStringLiteral("Per-item profitability: its statement"), itemSize, benchRuns(3),
-               [&](int) { benchmark::DoNotOptimize(rows(reportSql, orders.second).size()); });
+    timeFigure(QStringLiteral("Per-item profitability: its statement over the kept totals"), itemSize, benchRuns(20),
+               [&](int) { benchmark::DoNotOptimize(rows(totals.first, totals.second).size()); });
+    timeFigure(QStringLiteral("Per-item profitability: every order and line joined by hand (unjudged)"), itemSize, benchRuns(3),
+               [](int) { benchmark::DoNotOptimize(rows(kFullJoinPerItem).size()); });
     const QString expenseSize = QStringLiteral("%L1 expenses, %L2 with pictures").arg(s.expenses).arg(pictures());
-    loadBesideRaw(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(10),
-                  [expenses] { QCoro::waitFor(expenses->loadAll()); }, QStringLiteral("Expenses report: raw SQL, all time"));
-    timeFigure(QStringLiteral("Expenses report: raw SQL, all time"), expenseSize, benchRuns(10), [](int) {
-        for (const QString &sql : kRawExpenses)
-            benchmark::DoNotOptimize(rows(sql).size());
-    });
+    loadBesideRaw(QStringLiteral("Expenses report: controller load, all time"), expenseSize, benchRuns(20),
+                  [expenses] { QCoro::waitFor(expenses->loadAll()); }, QStringLiteral("Expenses report: raw SQL, all time"), [] {
+                      for (const QString &sql : kRawExpenses)
+                          benchmark::DoNotOptimize(rows(sql).size());
+                  });
     QVariantList expenseParams{kOrg};
     const QString expenseDays = _ExpensesReportService::_buildExpenseDateFilter(expenseParams, std::nullopt, std::nullopt);
     const QStringList expenseSql{ExpensesReportQueries::buildSummary(expenseDays), ExpensesReportQueries::buildMonthlyTrend(expenseDays),

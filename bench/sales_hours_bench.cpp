@@ -96,15 +96,23 @@ void reportFigures(const Sizes &s)
     timeFigure("Sales by hour statement alone, all time", s.label(), runs,
                [&](int) { benchmark::DoNotOptimize(rows(query.first, query.second).size()); });
 
-    const BenchFigure top = timeFigure("Top selling items, all time", s.label(), benchRuns(5), [](int) {
-        benchmark::DoNotOptimize(wait(ReportsService::getTopSellingItemsReport(std::nullopt, std::nullopt)).rows.size());
-    }, 1000, "Top selling items, all time (raw)");
-    const QString statement = PerItemProfitabilityReportQueries::buildRows(QStringLiteral(" AND o.organization_id = ?"));
-    const BenchFigure rawTop = timeFigure("Top selling items, all time (raw)", s.label(), benchRuns(5),
-                                          [&](int) { benchmark::DoNotOptimize(rows(statement, {kOrg}).size()); });
-    // The floor of a per-product read of the period that keeps nothing: the plain sums of the lines per
-    // product, by hand.
-    timeFigure("Top selling items, all time (plain per-product sums)", s.label(), benchRuns(3), [&](int) {
+    // Top selling reads the kept per-product sales: its baseline reads the same rows by hand, the years'
+    // rows summed per product record, with the names; twenty runs of each in turn.
+    const QString topByHand = QStringLiteral(
+        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty) AS sold, SUM(t.returned_qty), "
+        "SUM(t.net_revenue), SUM(t.allocated_discount), SUM(t.invoice_count) FROM product_sale_totals t "
+        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
+        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_qty) > 0 ORDER BY sold DESC");
+    auto [rawTopMs, topMs] = alternatedRunsMs(
+        benchRuns(20), [&](int) { benchmark::DoNotOptimize(rows(topByHand, {kOrg}).size()); },
+        [](int) { benchmark::DoNotOptimize(wait(ReportsService::getTopSellingItemsReport(std::nullopt, std::nullopt)).rows.size()); });
+    reportFigure(figureOf("Top selling items, all time (raw)", s.label(), std::move(rawTopMs)));
+    reportFigure(figureOf("Top selling items, all time", s.label(), std::move(topMs), 1000, "Top selling items, all time (raw)"));
+    benchCheckCount(QStringLiteral("top selling rows by hand"), rows(topByHand, {kOrg}).size(),
+                    wait(ReportsService::getTopSellingItemsReport(std::nullopt, std::nullopt)).rows.size());
+    // The plain sums of every line per product, which the kept totals spare the program: shown for what
+    // they spare, never a baseline.
+    timeFigure("Top selling items, all time: every line summed by hand (unjudged)", s.label(), benchRuns(3), [&](int) {
         benchmark::DoNotOptimize(rows(QStringLiteral(
             "SELECT oi.organization_product_id, SUM(CASE WHEN o.type = 'return' THEN -oi.total_quantity ELSE oi.total_quantity END), "
             "SUM(CASE WHEN o.type = 'return' THEN -oi.total ELSE oi.total END), COUNT(DISTINCT CASE WHEN o.type = 'purchase' "
@@ -112,7 +120,6 @@ void reportFigures(const Sizes &s)
             "o.organization_id = ? AND o.deleted_at IS NULL AND o.type IN ('purchase', 'return') AND o.status != 'cancelled' "
             "GROUP BY oi.organization_product_id"), {kOrg}).size());
     });
-    std::fprintf(stderr, "ratio: top selling %.2f (asked: within 1.5)\n", top.medianMs / std::max(0.001, rawTop.medianMs));
 
     SalesByHourReportController hourController;
     hourController.canView = [] { return true; };
@@ -126,12 +133,7 @@ void reportFigures(const Sizes &s)
     reportFigure(figureOf("Sales by hour, all time: longest UI stall", s.label(), hourStalls, 50));
     reportFigure(figureOf("Top selling items, all time: longest UI stall", s.label(), topStalls, 50));
     // The screen's load to its first rows and to its end beside the same rows read by hand from the
-    // kept per-product sales: the years' rows summed per product record, with the names.
-    const QString topByHand = QStringLiteral(
-        "SELECT t.organization_product_id, MAX(p.name), MAX(p.bar_code), SUM(t.net_qty), SUM(t.sold_qty) AS sold, SUM(t.returned_qty), "
-        "SUM(t.net_revenue), SUM(t.allocated_discount), SUM(t.invoice_count) FROM product_sale_totals t "
-        "LEFT JOIN organization_products op ON op.id = t.organization_product_id LEFT JOIN products p ON p.id = op.product_id "
-        "WHERE t.organization_id = ? AND t.level = 0 GROUP BY t.organization_product_id HAVING SUM(t.sold_qty) > 0 ORDER BY sold DESC");
+    // kept per-product sales (topByHand).
     firstRowsAgainstRaw({QStringLiteral("Top selling items (all time)"), s.label(), benchFirstLookRuns(), [&] { topController.rows.set({}); },
                          [&] { return topController.load(); }, [&] { return !topController.rows.get().isEmpty(); },
                          [&] {

@@ -143,7 +143,10 @@ void pair(const QString &measure, const QString &size, int runs, double targetMs
 void runFigures()
 {
     const QString records = QStringLiteral("%L1 records, %L2 movements").arg(kRecords).arg(kMovements);
-    const int runs = benchRuns(5);
+    // Twenty runs of each side in turn where a run takes under a second, so that each p95 is one of its
+    // own; the slow-moving items' baseline takes about 1.5 s a run, and five of each are what fit.
+    const int runs = benchRuns(20);
+    const int slowRuns = benchRuns(5);
     pair("current items", records, runs, 2000,
          [] { benchmark::DoNotOptimize(wait(_CurrentItemReportService::getCurrentItems()).size()); },
          "SELECT p.name, p.bar_code, COALESCE(s.q, 0), COALESCE(op.avg_cost_price, op.cost_price), op.sell_price, "
@@ -218,7 +221,7 @@ void runFigures()
          "AND op.organization_id = ? LEFT JOIN products p ON p.id = op.product_id "
          "WHERE s.q > 0 AND substr(s.e, 1, 10) <= date('now', '+30 days') ORDER BY s.e",
          {kOrg, kOrg});
-    pair("slow-moving items", records, runs, 2000,
+    pair("slow-moving items", records, slowRuns, 2000,
          [] { benchmark::DoNotOptimize(wait(_StagnantItemsReportService::getReport(std::nullopt, std::nullopt, std::nullopt)).rows.size()); },
          "SELECT op.id, p.name, s.q, (SELECT MAX(o.created_at) FROM order_items i JOIN orders o ON o.id = i.order_id "
          "WHERE i.organization_product_id = op.id AND o.type = 'purchase'), (SELECT MAX(t.created_at) FROM "

@@ -72,16 +72,6 @@ void load(const char *when)
         std::fprintf(stderr, "machine load %s: %.2f %.2f %.2f\n", when, avg[0], avg[1], avg[2]);
 }
 
-// Runs the event loop until cond holds (at most 60 s).
-template <typename F>
-void spinUntil(F cond)
-{
-    QElapsedTimer guard;
-    guard.start();
-    while (!cond() && guard.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 syncdb::Rows rows(const QString &sql, const QVariantList &params = {})
 {
     return wait(PowerSyncManager::db().getAll(sql, params));
@@ -267,18 +257,16 @@ void scrollFigures(QWidget &window)
     auto *screen = new StudentCatalogScreen;
     window.layout()->addWidget(screen);
     StudentCatalogController *c = screen->controller();
-    spinUntil([c] { return !c->isLoading; });
+    runEventsUntil([c] { return !c->isLoading; });
     QListView *list = screen->list();
     QScrollBar *bar = list->verticalScrollBar();
     UiStallProbe probe;
     probe.start();
     QElapsedTimer t;
     t.start();
-    while (c->items.size() < loadedRows() && c->hasMore && t.elapsed() < 120000) {
-        bar->setValue(bar->maximum());
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    spinUntil([c] { return !c->isLoadingMore; });
+    stepEventsUntil([c] { return c->items.size() >= loadedRows() || !c->hasMore; }, [bar] { bar->setValue(bar->maximum()); },
+                    120000);
+    runEventsUntil([c] { return !c->isLoadingMore; });
     probe.stop();
     const QString size = QStringLiteral("%L1 loaded rows").arg(c->items.size());
     reportFigure(figureOf(QStringLiteral("catalogue screen, loading by scrolling to the end (all pages)"), size,
@@ -310,12 +298,11 @@ void scrollFigures(QWidget &window)
 void downloadFigures()
 {
     auto &c = Registry::instance().put<StudentCatalogController>();
-    spinUntil([&c] { return !c.isLoading && c.catalogSize > 0; });
+    runEventsUntil([&c] { return !c.isLoading && c.catalogSize > 0; });
     QList<syncdb::Watch *> watches = c.findChildren<syncdb::Watch *>();
-    if (watches.size() != 1) {
-        std::fprintf(stderr, "size watch not found (%lld watches)\n", static_cast<long long>(watches.size()));
+    if (!benchCheckCount(QStringLiteral("the catalogue's size watches"), watches.size(), 1))
         return;
-    }
+    const int before = c.catalogSize;
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> counts;
@@ -334,9 +321,8 @@ void downloadFigures()
         }
     }());
     const qint64 downloaded = clock.elapsed();
-    // The count the throttle held back arrives within its 2 s.
-    const std::size_t seen = counts.size();
-    spinUntil([&] { return counts.size() > seen || clock.elapsed() > downloaded + 2500; });
+    // The count the throttle held back arrives within its 2 s: the size then counts every row written.
+    runEventsUntil([&] { return c.catalogSize == before + total; }, 2500);
     probe.stop();
     const QString size = QStringLiteral("%L1 rows in 100 batches").arg(total);
     QString times;
@@ -385,7 +371,7 @@ void requestsFigures(QWidget &window)
     window.layout()->addWidget(screen);
     StudentRequestsController *c = screen->controller();
     c->hasPermission = [](const QString &) { return true; };
-    spinUntil([c] { return !c->isLoading; });
+    runEventsUntil([c] { return !c->isLoading; });
     window.repaint();
     reportFigure(figureOf(QStringLiteral("requests screen, first list shown"), size, {double(t.elapsed())}));
 
@@ -404,7 +390,7 @@ void requestsFigures(QWidget &window)
         t.restart();
         const bool ok = wait(c->approve(id));
         written.push_back(double(t.nsecsElapsed()) / 1e6);
-        spinUntil(approvedShown);
+        runEventsUntil(approvedShown);
         delivered.push_back(double(t.nsecsElapsed()) / 1e6);
         window.repaint();
         decided.push_back(double(t.nsecsElapsed()) / 1e6);

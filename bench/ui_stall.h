@@ -39,20 +39,30 @@ bool benchWaitHeld(Cond &cond)
     return !benchWaitsRunOut() && cond();
 }
 
-// Runs the event loop until cond holds, at most the given time; whether it holds. A wait that runs out
-// fails the bench: what the caller times next would be the cap, not the work.
-template <typename Cond>
-bool runEventsUntil(Cond cond, int maxMs = 60000)
+// Does step, then a turn of the event loop, until cond holds, at most the given time; whether it holds.
+// A wait that runs out fails the bench: what the caller times next would be the cap, not the work.
+template <typename Cond, typename Step>
+bool stepEventsUntil(Cond cond, Step step, int maxMs = 60000)
 {
     const int cap = benchWaitCapMs(maxMs);
     QElapsedTimer t;
     t.start();
-    while (!benchWaitHeld(cond) && t.elapsed() < cap)
+    while (!benchWaitHeld(cond) && t.elapsed() < cap) {
+        step();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     const bool held = benchWaitHeld(cond);
     if (!held)
         benchFail(QStringLiteral("a wait ran out after %1 ms before what it waited for happened").arg(cap));
     return held;
+}
+
+// Runs the event loop until cond holds, at most the given time; whether it holds (a wait that runs
+// out fails the bench, as stepEventsUntil).
+template <typename Cond>
+bool runEventsUntil(Cond cond, int maxMs = 60000)
+{
+    return stepEventsUntil(cond, [] {}, maxMs);
 }
 
 // Runs the event loop for the given time: a pause, not a wait for something.

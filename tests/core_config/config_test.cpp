@@ -121,6 +121,27 @@ TEST_F(ConfigTest, PackagedFilesOfBothFlavours)
     }
 }
 
+// A stand-in on ports of its own is told to the development flavour by two variables; the production
+// flavour never reads them, and an address that is no http(s) one is not taken.
+TEST_F(ConfigTest, DevelopmentAddressesFromTheEnvironment)
+{
+    struct Case {
+        const char *flavour, *api, *sync;
+        bool taken;
+    };
+    for (const Case &c : {Case{"dev", "http://127.0.0.1:41001/api/v1/", "http://127.0.0.1:41002", true},
+                          Case{"production", "http://127.0.0.1:41001/api/v1/", "http://127.0.0.1:41002", false},
+                          Case{"dev", "file:///etc/passwd", "127.0.0.1:41002", false}}) {
+        qputenv("KAVELO_DEV_API_BASE_URL", c.api);
+        qputenv("KAVELO_DEV_POWERSYNC_URL", c.sync);
+        QCoro::waitFor(EnvConfig::load(QString::fromUtf8(c.flavour)));
+        qunsetenv("KAVELO_DEV_API_BASE_URL");
+        qunsetenv("KAVELO_DEV_POWERSYNC_URL");
+        EXPECT_EQ(EnvConfig::apiBaseUrl() == QLatin1String(c.api), c.taken) << c.flavour << " " << c.api;
+        EXPECT_EQ(EnvConfig::powerSyncUrl() == QLatin1String(c.sync), c.taken) << c.flavour << " " << c.sync;
+    }
+}
+
 TEST_F(ConfigTest, StoredSyncEndpointComesFirst)
 {
     QCoro::waitFor(AppStorage::init(QStringLiteral("production")));

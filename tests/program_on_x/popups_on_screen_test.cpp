@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <optional>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -25,16 +27,27 @@ namespace {
 constexpr const char *kDemoManager = "manager@demo.kavelo.test";
 constexpr const char *kDemoPassword = "Kavelo-Demo-2026";
 
-// The port and path of a URL of the dev environment file (what the dev program talks to).
-std::pair<int, QString> devEndpoint(const char *key)
+// The path of a URL of the dev environment file (where the dev program finds the stand-in's API and
+// sync service; their ports are the test's own).
+QString devPath(const char *key)
 {
     QFile file(QStringLiteral(KAVELO_SOURCE_DIR "/app/assets/.env.dev"));
     if (!file.open(QIODevice::ReadOnly))
-        return {0, {}};
+        return {};
     const QRegularExpression line(QStringLiteral("^%1=\\S+?:(\\d+)(/\\S*)?\\s*$").arg(QLatin1String(key)),
                                   QRegularExpression::MultilineOption);
     const auto match = line.match(QString::fromUtf8(file.readAll()));
-    return match.hasMatch() ? std::pair{match.captured(1).toInt(), match.captured(2)} : std::pair{0, QString()};
+    return match.hasMatch() ? match.captured(2) : QString();
+}
+
+// Two loopback ports free at the moment, told apart (the stand-in takes them at once): so that a run
+// beside another (the suite's and the shuffled run at the same time) never meets its stand-in.
+std::pair<int, int> freePorts()
+{
+    QTcpServer first, second;
+    if (!first.listen(QHostAddress::LocalHost, 0) || !second.listen(QHostAddress::LocalHost, 0))
+        return {0, 0};
+    return {first.serverPort(), second.serverPort()};
 }
 
 bool answers(int port)
@@ -69,12 +82,9 @@ protected:
     {
         if (QString::fromLatin1(KAVELO_BUILT_FLAVOR) != QLatin1String("dev"))
             GTEST_SKIP() << "the program of this build talks to the pharmacy server, not the stand-in";
-        rest_ = devEndpoint("API_BASE_URL");
-        sync_ = devEndpoint("POWERSYNC_URL");
-        ASSERT_GT(rest_.first, 0);
-        ASSERT_GT(sync_.first, 0);
-        if (answers(rest_.first) || answers(sync_.first))
-            GTEST_SKIP() << "the stand-in's ports " << rest_.first << " and " << sync_.first << " are taken";
+        rest_.second = devPath("API_BASE_URL");
+        sync_.second = devPath("POWERSYNC_URL");
+        ASSERT_FALSE(rest_.second.isEmpty()) << "no API address in app/assets/.env.dev";
     }
     void TearDown() override { stopAll(); }
     void stopAll()
@@ -96,8 +106,10 @@ protected:
         home_.emplace();
         data_.emplace();
         const TempHome &home = *home_;
-        // A stand-in that has just stopped lets its ports go within moments.
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !answers(rest_.first) && !answers(sync_.first); }, 10'000));
+        // Ports of this start's own, which the program is told (read by the dev flavour only).
+        std::tie(rest_.first, sync_.first) = freePorts();
+        ASSERT_GT(rest_.first, 0);
+        ASSERT_GT(sync_.first, 0);
         // Written where this version and older ones both read it.
         QDir().mkpath(home.documents());
         QFile seen(QDir(home.documents()).filePath(QStringLiteral("kavelo_dev.gs")));
@@ -114,8 +126,12 @@ protected:
         ASSERT_TRUE(standin_.waitForStarted(10'000));
 
         server_ = std::make_unique<xserver::OwnXvfb>(QSize(1920, 1080));
-        if (!server_->running() && QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        if (!server_->running() && QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+            // A run that requires Xvfb (scripts/test sets KAVELO_REQUIRE_XVFB) fails rather than skips.
+            if (!qEnvironmentVariableIsEmpty("KAVELO_REQUIRE_XVFB"))
+                FAIL() << "Xvfb is not installed, and this run requires it: " << server_->error().toStdString();
             GTEST_SKIP() << server_->error().toStdString();
+        }
         ASSERT_TRUE(server_->running()) << server_->error().toStdString();
         x_ = std::make_unique<xserver::XClient>(server_->display());
         ASSERT_TRUE(x_->connected());
@@ -134,6 +150,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), server_->display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("KAVELO_DEV_API_BASE_URL"), QStringLiteral("http://127.0.0.1:%1%2").arg(rest_.first).arg(rest_.second));
+        env.insert(QStringLiteral("KAVELO_DEV_POWERSYNC_URL"), QStringLiteral("http://127.0.0.1:%1%2").arg(sync_.first).arg(sync_.second));
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::MergedChannels);
         program_.start(QStringLiteral(KAVELO_BIN_DIR "/kavelo"), {});
@@ -269,7 +287,7 @@ protected:
 
 } // namespace
 
-// One case for both servers: the program talks to the stand-in on the dev environment's fixed ports.
+// One case for both servers: the program talks to a stand-in on ports of the test's own.
 TEST_F(PopupsOnScreen, TheProgramsPopUpsShowTheirItemsOnAPlainXServerAndUnderACompositingManager)
 {
     for (const bool composing : {false, true}) {

@@ -126,7 +126,21 @@ TEST_F(DemoFiguresAgree, EveryMonthOneNetSalesACostOfGoodsThatCanBeAndAProfitWit
         EXPECT_LE(statement.netProfit, statement.netSales + kCent) << month;
         countedApart = countedApart || std::fabs(statement.stockCountDifference) > kCent;
         // One net sales: the invoices less their returns, the same as the item lines less the invoice
-        // discounts the item profit shows beside its revenue.
+        // discounts the item profit shows beside its revenue, and as worked out here from the month's
+        // real invoices (their lines less their discounts, a return's taken away).
+        const double ownNetSales =
+            awaitTask(PowerSyncManager::db().getAll("SELECT TOTAL(CASE WHEN LOWER(o.type) = 'return' THEN -1 ELSE 1 END * (b.base - CASE WHEN b.base > 0 THEN "
+                     "CAST(COALESCE(o.discount, 0) AS REAL) ELSE 0 END)) AS net FROM orders o JOIN (SELECT x.order_id, "
+                     "TOTAL(CAST(x.total AS REAL)) AS base FROM order_items x WHERE x.deleted_at IS NULL GROUP BY x.order_id) b "
+                     "ON b.order_id = o.id WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(COALESCE(o.status, '')) "
+                     "!= 'cancelled' AND LOWER(o.type) IN ('purchase', 'return') AND NOT EXISTS (SELECT 1 FROM orders p "
+                     "WHERE p.id = o.parent_id) AND o.created_at >= ? AND o.created_at < ?",
+                     {demoOrganizationId, first.toString(Qt::ISODate) + "T00:00:00.000",
+                      first.addMonths(1).toString(Qt::ISODate) + "T00:00:00.000"}))
+                .first()
+                .value("net")
+                .toDouble();
+        EXPECT_NEAR(statement.netSales, ownNetSales, kCent) << month;
         EXPECT_NEAR(statement.netSales, movement.summary.netAmount(), kCent) << month;
         EXPECT_NEAR(items.summary.totalRevenue - items.summary.totalDiscount, movement.summary.netAmount(), kCent) << month;
         // The top selling items leave out what was only returned in the period, as their note says;
@@ -194,17 +208,26 @@ TEST_F(DemoFiguresAgree, EveryStocktakingHasOneStatusAndADifferenceBehindItsCost
         return;
     const QList<InventoryReportCardModel> cards = QCoro::waitFor(_InventoryReportService::getInventoryReportCards());
     ASSERT_GE(cards.size(), 4);
+    // Each stored status word as both screens must show it: approved, turned down (under any of the
+    // words the server and older rows use), else pending.
     const struct {
         AppLanguage language;
-        const char *rejected;
-    } languages[] = {{AppLanguage::Arabic, "تم الرفض"}, {AppLanguage::English, "Rejected"}, {AppLanguage::Turkish, "Reddedildi"}};
+        const char *approved, *rejected, *pending;
+    } languages[] = {{AppLanguage::Arabic, "معتمد", "تم الرفض", "قيد الانتظار"},
+                     {AppLanguage::English, "Approved", "Rejected", "Pending"},
+                     {AppLanguage::Turkish, "Onaylandı", "Reddedildi", "Beklemede"}};
     for (const auto &l : languages) {
         const LanguageScope language(l.language);
         bool rejectedShown = false;
         for (const InventoryReportCardModel &card : cards) {
             const std::string title = card.title.toStdString();
-            EXPECT_EQ(InventoryCard::_statusLabel(card.status), InventoryReportsScreen::statusLabel(card.status)) << title << " " << l.rejected;
-            rejectedShown = rejectedShown || InventoryReportsScreen::statusLabel(card.status) == QString::fromUtf8(l.rejected);
+            const QString word = card.status.trimmed().toLower();
+            const QString expected = QString::fromUtf8(word == "approved" ? l.approved
+                                                       : word == "rejected" || word == "canceled" || word == "cancelled" ? l.rejected
+                                                                                                                          : l.pending);
+            EXPECT_EQ(InventoryCard::_statusLabel(card.status), expected) << title << " (" << card.status.toStdString() << ")";
+            EXPECT_EQ(InventoryReportsScreen::statusLabel(card.status), expected) << title << " (" << card.status.toStdString() << ")";
+            rejectedShown = rejectedShown || expected == QString::fromUtf8(l.rejected);
         }
         EXPECT_TRUE(rejectedShown) << l.rejected;
     }
@@ -338,21 +361,32 @@ TEST_F(DemoFiguresAgree, EveryItemProfitRowIsItsRevenueLessItsSalesWithoutCostAn
     for (const auto &[first, last] : demoMonths()) {
         const std::string month = first.toString("yyyy-MM").toStdString();
         QCoro::waitFor(items.applyDateFilter(first, last));
-        // The revenue of the month's sale lines without a cost, per item, from the rows themselves.
-        const syncdb::Rows unpriced = demoRows(
+        // Per item, from the month's sale lines themselves (returns taken off): the net revenue, the cost
+        // of the lines with a cost, and the revenue of those without one, which earns no profit.
+        const syncdb::Rows lines = demoRows(
             "SELECT oi.organization_product_id AS op, TOTAL(CASE WHEN LOWER(o.type) = 'return' THEN -1 ELSE 1 END * "
-            "CAST(oi.total AS REAL)) AS revenue FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+            "CAST(oi.total AS REAL)) AS revenue, TOTAL(CASE WHEN oi.unit_cost IS NOT NULL THEN (CASE WHEN LOWER(o.type) = 'return' "
+            "THEN -1 ELSE 1 END) * CAST(oi.unit_cost AS REAL) * CAST(oi.total_quantity AS REAL) END) AS cost, "
+            "TOTAL(CASE WHEN oi.unit_cost IS NULL THEN (CASE WHEN LOWER(o.type) = 'return' THEN -1 ELSE 1 END) * "
+            "CAST(oi.total AS REAL) END) AS unpriced FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
             "WHERE o.organization_id = ? AND o.deleted_at IS NULL AND LOWER(o.type) IN ('purchase', 'return') "
-            "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND oi.unit_cost IS NULL AND substr(o.created_at, 1, 10) >= ? "
+            "AND LOWER(COALESCE(o.status, '')) != 'cancelled' AND substr(o.created_at, 1, 10) >= ? "
             "AND substr(o.created_at, 1, 10) <= ? GROUP BY oi.organization_product_id",
             {demoOrganizationId, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
-        QHash<QString, double> outside;
-        for (const syncdb::Row &r : unpriced)
-            outside.insert(r.value("op").toString(), r.value("revenue").toDouble());
+        struct Sums {
+            double revenue = 0, cost = 0, unpriced = 0;
+        };
+        QHash<QString, Sums> byItem;
+        for (const syncdb::Row &r : lines)
+            byItem.insert(r.value("op").toString(), {r.value("revenue").toDouble(), r.value("cost").toDouble(), r.value("unpriced").toDouble()});
         for (const PerItemProfitRowModel &row : items.allRows.get()) {
-            EXPECT_NEAR(row.netRevenue - row.revenueOutsideProfit() - row.netCost, row.grossProfit, kCent) << month;
-            EXPECT_NEAR(row.revenueOutsideProfit(), outside.value(row.opId), kCent) << month << " " << row.productName.toStdString();
-            rowsWithoutCost += std::fabs(row.revenueOutsideProfit()) > kCent;
+            const std::string what = month + " " + row.productName.toStdString();
+            const Sums own = byItem.value(row.opId);
+            EXPECT_NEAR(row.netRevenue, own.revenue, kCent) << what;
+            EXPECT_NEAR(row.netCost, own.cost, kCent) << what;
+            EXPECT_NEAR(row.grossProfit, own.revenue - own.unpriced - own.cost, kCent) << what;
+            EXPECT_NEAR(row.revenueOutsideProfit(), own.unpriced, kCent) << what;
+            rowsWithoutCost += std::fabs(own.unpriced) > kCent;
         }
     }
     EXPECT_GT(rowsWithoutCost, 0);

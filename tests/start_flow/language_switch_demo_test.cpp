@@ -29,12 +29,17 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 
+#include <optional>
 #include <set>
+#include <variant>
 
 namespace {
 
 // The routes are walked in this many parts, each a case of its own within the test time-out.
 constexpr int kParts = 4;
+// The least number of routes the walk finds (the route table's screens and the report hubs' tiles: 88
+// of them as this was written).
+constexpr int kLeastRoutes = 80;
 
 using Texts = std::set<QString>;
 
@@ -53,7 +58,9 @@ void addText(Texts &texts, QString text)
 
 // The texts a person reads on the page: labels, buttons, field hints, tabs, choices, column heads and
 // the shown rows of lists and tables, the titles and categories of charts, the crumbs of the header.
-Texts visibleTexts(QWidget *page)
+// With includeLeft, also those the switch leaves by design (data, screens of Arabic texts in every
+// language).
+Texts visibleTexts(QWidget *page, bool includeLeft = false)
 {
     Texts texts;
     if (!page)
@@ -62,7 +69,7 @@ Texts visibleTexts(QWidget *page)
     for (QWidget *w : widgets) {
         // What the switch leaves by design (data, screens of Arabic texts in every language) is not read:
         // its rows may still be coming in when the fresh screen is read.
-        if (!w->isVisibleTo(page) || leftByRetranslation(w))
+        if (!w->isVisibleTo(page) || (!includeLeft && leftByRetranslation(w)))
             continue;
         if (auto *label = qobject_cast<QLabel *>(w)) {
             addText(texts, label->text());
@@ -124,8 +131,9 @@ protected:
         return false;
     }
     // Runs the event loop until the page shows no busy bar and its texts stand still for a few turns
-    // (its reads are in).
-    Texts settledTexts(QPointer<QWidget> page)
+    // (its reads are in): its texts, or none when they never stood still within the wait (a page that
+    // is closed meanwhile gives what it showed last).
+    std::optional<Texts> settledTexts(QPointer<QWidget> page)
     {
         Texts last = visibleTexts(page);
         int still = 0;
@@ -137,12 +145,15 @@ protected:
             still = now == last && page && !busy(page) ? still + 1 : 0;
             last = std::move(now);
         }
+        if (still < 4 && page)
+            return std::nullopt;
         return last;
     }
-    // The route's screen opened now, in the active language, and its texts; the page is left on top.
-    // A route the shell keeps as a section is opened over it as a page of its own, so that it is built
-    // anew.
-    Texts freshTexts(const QString &route, bool section)
+    // The route's screen opened now, in the active language, and its texts (or why there are none: it
+    // showed no header, its texts never stood still, or it shows no text at all); the page is left on
+    // top. A route the shell keeps as a section is opened over it as a page of its own, so that it is
+    // built anew.
+    std::variant<Texts, QString> freshTexts(const QString &route, bool section)
     {
         QPointer<QWidget> page;
         if (section) {
@@ -152,10 +163,19 @@ protected:
         } else {
             page = pageShown(open(route));
         }
-        eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
-        Texts texts = settledTexts(page);
+        const bool headed = eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
+        std::optional<Texts> texts = settledTexts(page);
+        // A screen whose texts the switch leaves by design (a screen of Arabic texts in every language)
+        // still shows texts.
+        const bool showsText = texts && (!texts->empty() || !visibleTexts(page, true).empty());
         back();
-        return texts;
+        if (!headed)
+            return QStringLiteral("the fresh screen showed no header");
+        if (!texts)
+            return QStringLiteral("the fresh screen's texts never stood still");
+        if (!showsText)
+            return QStringLiteral("the fresh screen shows no text");
+        return std::move(*texts);
     }
     // The routes to walk: the route table's screens, then what the report hubs' tiles open that the
     // table does not name.
@@ -195,25 +215,46 @@ protected:
         for (const QString &route : routes) {
             switchLanguage("ar");
             settle(2);
-            const Texts arabic = freshTexts(route, false);
+            const std::variant<Texts, QString> arabic = freshTexts(route, false);
+            if (const QString *why = std::get_if<QString>(&arabic)) {
+                stale[route] = "ar: " + *why;
+                while (stack->currentWidget() != shell && AppNavigator::canPop())
+                    back();
+                continue;
+            }
             const bool section = stack->currentWidget() == shell;
             QPointer<QWidget> page = pageShown(open(route));
             if (!page) {
                 stale[route] = "the screen did not open";
                 continue;
             }
-            settledTexts(page);
-            Texts before = arabic;
             QStringList found;
+            // A screen that cannot be read after a switch ends its walk.
+            bool readable = bool(settledTexts(page));
+            if (!readable)
+                found << "ar: the screen's texts never stood still";
+            Texts before = std::get<Texts>(arabic);
             for (const char *code : {"en", "tr"}) {
+                if (!readable)
+                    break;
                 switchLanguage(code);
-                const Texts switched = settledTexts(page);
+                const std::optional<Texts> settled = settledTexts(page);
                 if (!page) {
                     found << QString("%1: the screen was closed by the switch").arg(code);
                     break;
                 }
+                if (!settled) {
+                    found << QString("%1: the switched screen's texts never stood still").arg(code);
+                    break;
+                }
+                const Texts &switched = *settled;
                 // The switched screen stays open under the fresh one, which is closed again.
-                const Texts fresh = freshTexts(route, section || stack->currentWidget() == shell);
+                const std::variant<Texts, QString> freshOrWhy = freshTexts(route, section || stack->currentWidget() == shell);
+                if (const QString *why = std::get_if<QString>(&freshOrWhy)) {
+                    found << QString("%1: %2").arg(code, *why);
+                    break;
+                }
+                const Texts &fresh = std::get<Texts>(freshOrWhy);
                 Texts kept, turned;
                 const AppLanguage language = std::string(code) == "en" ? AppLanguage::English : AppLanguage::Turkish;
                 for (const QString &text : switched) {
@@ -257,6 +298,10 @@ TEST_P(EveryRoute, FollowsALanguageSwitchWhileOpen)
     const int part = GetParam();
     const qsizetype from = all.size() * part / kParts, to = all.size() * (part + 1) / kParts;
     const QStringList routes = all.mid(from, to - from);
+    // A floor under the walk: a part with no route (or a route table that lost its screens) walks
+    // nothing and would pass.
+    ASSERT_GE(all.size(), kLeastRoutes) << "the routes to walk: " << all.join(", ").toStdString();
+    ASSERT_GE(routes.size(), kLeastRoutes / kParts) << "part " << part << " of " << kParts;
     // A page whose reads outlast the wait shows a text the fresh page has not drawn yet: a route found
     // stale is walked once more, and a stale text is one that stays.
     const QMap<QString, QString> first = staleTextsByRoute(routes);
@@ -265,7 +310,7 @@ TEST_P(EveryRoute, FollowsALanguageSwitchWhileOpen)
     for (auto it = stale.begin(); it != stale.end(); ++it)
         failing << it.key() + " -> " + it.value();
     EXPECT_TRUE(failing.isEmpty()) << failing.size() << " of " << routes.size()
-                                   << " screens keep a text of an earlier language:\n  " << failing.join("\n  ").toStdString();
+                                   << " screens keep a text of an earlier language, or cannot be read:\n  " << failing.join("\n  ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(LanguageSwitchDemo, EveryRoute, testing::Range(0, kParts));

@@ -18,6 +18,8 @@ using namespace standin_test;
 namespace {
 
 const QString kDbKey = QStringLiteral("00112233445566778899aabbccddeeff");
+constexpr const char *kChildSyncing = "download kill child: syncing";
+constexpr const char *kChildDownloading = "download kill child: downloading";
 
 class Connector : public syncdb::SyncConnector {
 public:
@@ -35,8 +37,10 @@ public:
     QString token;
 };
 
-// Syncs the file at path to the end of the first checkpoint (true) or until the time is up.
-bool syncOnce(const QString &path, const QString &endpoint, const QString &token, int waitMs)
+// Syncs the file at path to the end of the first checkpoint (true) or until the time is up; with
+// untilTimeUp, on past the checkpoint until the time is up (a child that only a kill ends), saying on
+// its output when a download has first received operations.
+bool syncOnce(const QString &path, const QString &endpoint, const QString &token, int waitMs, bool untilTimeUp = false)
 {
     syncdb::Database db;
     awaitTask(db.open(path, kDbKey, syncdb::kaveloSchema()));
@@ -48,11 +52,20 @@ bool syncOnce(const QString &path, const QString &endpoint, const QString &token
         connector->token = token;
         awaitTask(client.connect(connector, {{"organization_id", QString::fromUtf8(kOrgA)}}));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        bool saidDownloading = false;
         while (std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            const syncdb::SyncStatus status = db.status();
+            if (untilTimeUp && !saidDownloading && status.downloading && status.downloadProgress &&
+                status.downloadProgress->downloadedOperations > 0) {
+                saidDownloading = true;
+                std::printf("%s\n", kChildDownloading);
+                std::fflush(stdout);
+            }
             if (db.status().hasSynced.value_or(false) && !db.status().downloading) {
                 synced = true;
-                break;
+                if (!untilTimeUp)
+                    break;
             }
         }
         client.disconnect();
@@ -115,12 +128,15 @@ protected:
 
 } // namespace
 
-// Run in a child process by the test below: syncs until it is killed.
+// Run in a child process by the test below: syncs until it is killed (it never ends by itself).
 TEST(DownloadKillChild, DISABLED_SyncsUntilKilled)
 {
     const QString path = qEnvironmentVariable("KAVELO_KILL_DB");
     ASSERT_FALSE(path.isEmpty());
-    syncOnce(path, qEnvironmentVariable("KAVELO_KILL_ENDPOINT"), qEnvironmentVariable("KAVELO_KILL_TOKEN"), 600000);
+    // The parent waits for this line: the child ran and starts its sync.
+    std::printf("%s\n", kChildSyncing);
+    std::fflush(stdout);
+    syncOnce(path, qEnvironmentVariable("KAVELO_KILL_ENDPOINT"), qEnvironmentVariable("KAVELO_KILL_TOKEN"), 600000, true);
 }
 
 // A process killed at random points of staging and applying leaves the last applied checkpoint
@@ -144,7 +160,11 @@ TEST_F(DownloadKillTest, KilledDownloadsResumeWithoutDuplicateOrMissingRows)
     }
 
     const QString path = dir.filePath("killed.db");
+    // The runs killed inside the first download: it had received operations (the child said so), and
+    // none of its rows are there after the kill. (A first download writes its rows straight into one
+    // transaction, which the kill rolls back; a download held behind local changes stages them first.)
     int killedMidway = 0;
+    bool downloaded = false; // a run before has finished the first download
     for (int run = 0; run < 12; ++run) {
         // The first runs are killed inside the first download; later ones inside incremental
         // checkpoints: the server renames products before them.
@@ -165,20 +185,45 @@ TEST_F(DownloadKillTest, KilledDownloadsResumeWithoutDuplicateOrMissingRows)
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_also_run_disabled_tests", "--gtest_filter=DownloadKillChild.DISABLED_SyncsUntilKilled"});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QThread::msleep(100 + QRandomGenerator::global()->bounded(int(run < 8 ? firstMs : 400) + 1));
-        child.kill(); // SIGKILL, at a random point of staging or applying
+        // The child ran the sync (not a filter that names no case, nor a start that failed). The first
+        // runs are killed within moments of the download's first operations (until one of them has
+        // finished the download); the next ones at points spread over the length of a whole first
+        // download; the last ones within 400 ms of their start.
+        const bool atTheDownload = run < 4;
+        QByteArray said;
+        QElapsedTimer started;
+        started.start();
+        const auto waitToSay = [&](const char *line) {
+            while (!said.contains(line) && child.state() == QProcess::Running && started.elapsed() < 60000) {
+                child.waitForReadyRead(5);
+                said += child.readAllStandardOutput();
+            }
+            return said.contains(line);
+        };
+        ASSERT_TRUE(waitToSay(kChildSyncing)) << "run " << run << ": the child never started its sync: " << said.toStdString();
+        if (atTheDownload && !downloaded)
+            ASSERT_TRUE(waitToSay(kChildDownloading)) << "run " << run << ": the child's download never started: " << said.toStdString();
+        const int killAtMs = atTheDownload ? 0 : run < 8 ? int(firstMs * (2 * run - 7) / 8) : 0;
+        QThread::msleep(killAtMs + QRandomGenerator::global()->bounded(atTheDownload ? 40 : run < 8 ? 50 : 400));
+        ASSERT_EQ(child.state(), QProcess::Running) << "run " << run << ": the child ended before the kill";
+        child.kill(); // SIGKILL, inside the download or after it
         child.waitForFinished(10000);
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "run " << run;
+        said += child.readAllStandardOutput();
 
         // The catalogue is there whole or not at all; a renamed batch whole or not at all.
         const qint64 have = countIn(path, "SELECT count(*) AS n FROM products");
         EXPECT_TRUE(have == 0 || have == products) << "run " << run << ": " << have << " of " << products;
-        killedMidway += have == 0 ? 1 : 0;
+        killedMidway += !downloaded && have == 0 && said.contains(kChildDownloading) ? 1 : 0;
+        downloaded = downloaded || have == products;
         const qint64 names = countIn(path, "SELECT count(DISTINCT name) AS n FROM products WHERE name LIKE 'Renamed in run %'");
         const qint64 renamed = countIn(path, "SELECT count(*) AS n FROM products WHERE name LIKE 'Renamed in run %'");
         EXPECT_LE(names, 1) << "run " << run;
         EXPECT_TRUE(renamed == 0 || renamed == ids.size()) << "run " << run << ": " << renamed << " renamed";
     }
     RecordProperty("killed_inside_the_first_download", killedMidway);
+    // At least one kill fell inside the first download: else no run tested what a kill leaves there.
+    EXPECT_GE(killedMidway, 1) << "no kill fell inside the first download (a whole download took " << firstMs << " ms)";
     ASSERT_TRUE(syncOnce(path, endpoint, token, 60000));
     const QString clean = dir.filePath("clean.db");
     ASSERT_TRUE(syncOnce(clean, endpoint, token, 60000));

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 struct EnvState {
@@ -89,8 +91,21 @@ void EnvConfig::loadFile(const QString &path)
 
 QCoro::Task<void> EnvConfig::load(QString flavour)
 {
-    const QString name = flavour == QLatin1String("production") ? QStringLiteral(".env.production") : QStringLiteral(".env.dev");
-    loadFile(QStringLiteral(":/assets/") + name);
+    const bool production = flavour == QLatin1String("production");
+    loadFile(QStringLiteral(":/assets/") + (production ? QStringLiteral(".env.production") : QStringLiteral(".env.dev")));
+    // The development flavour talks to a stand-in server wherever the one who started it put it (a
+    // test's stand-in on ports of its own): KAVELO_DEV_API_BASE_URL and KAVELO_DEV_POWERSYNC_URL, each
+    // an http(s) address, replace the file's. The production flavour never reads them.
+    if (!production) {
+        for (const auto &[variable, key] : {std::pair{"KAVELO_DEV_API_BASE_URL", "API_BASE_URL"},
+                                            std::pair{"KAVELO_DEV_POWERSYNC_URL", "POWERSYNC_URL"}}) {
+            const QString value = qEnvironmentVariable(variable).trimmed();
+            const QUrl url(value, QUrl::StrictMode);
+            const QString scheme = url.scheme().toLower();
+            if (url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")))
+                state().values.insert(QString::fromLatin1(key), value);
+        }
+    }
     co_return;
 }
 

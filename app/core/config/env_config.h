@@ -24,7 +24,9 @@ public:
 // about it. It holds addresses and switches only, never a secret.
 class EnvConfig {
 public:
-    // Loads ".env.production" for the flavour "production" and ".env.dev" for any other.
+    // Loads ".env.production" for the flavour "production" and ".env.dev" for any other; in any other,
+    // the environment's KAVELO_DEV_API_BASE_URL and KAVELO_DEV_POWERSYNC_URL (http(s) addresses)
+    // replace the file's addresses of the stand-in.
     static QCoro::Task<void> load(QString flavour);
     // Loads from a resource or file path (tests use their own files).
     static void loadFile(const QString &path);
