@@ -2,6 +2,7 @@
 #include "syncdb/json_text.h"
 
 #include "kept_tables.h"
+#include "schema_ddl.h"
 #include "stream_json.h"
 
 #include <QDateTime>
@@ -332,22 +333,31 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             droppedBucket = true;
         }
     }
+    // Rows left in no bucket, and the tables they leave.
+    std::vector<std::pair<const Table *, QString>> gone;
+    std::set<std::string> losing;
     for (const auto &[type, id] : touched.dropped) {
         const Table *t = tables.find(type);
         if (!t || t->localOnly)
             continue;
-        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
-            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
+        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty()) {
+            gone.emplace_back(t, id);
+            losing.insert(t->name);
+        }
     }
+    const auto deleteGone = [&c, &gone] {
+        for (const auto &[t, id] : gone)
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
+    };
     // A dropped bucket takes a whole pharmacy's rows, parents and children in no set order: the kept
-    // tables, whose figures some rows give through others (a line through its order), are made again
-    // from the rows that stay, so that nothing of the other pharmacy is left in them.
+    // tables its rows fed, whose figures some rows give through others (a line through its order),
+    // are made again from the rows that stay, so that nothing of the other pharmacy is left in them;
+    // their triggers stand aside meanwhile, since the fill redoes their work. Those its rows fed
+    // none of (a bucket of the user's notifications) are left as they are.
     if (droppedBucket)
-        for (const Table &t : schema)
-            if (const KeptTable *kept = keptTable(t.name)) {
-                c.execScript(QStringLiteral("DELETE FROM ") + quoted(t.name));
-                c.execScript(QString::fromStdString(kept->fill));
-            }
+        refillKept(c, keptFrom(losing), deleteGone);
+    else
+        deleteGone();
     for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
         const QString type = r.value(QStringLiteral("row_type")).toString();
         const QString id = r.value(QStringLiteral("row_id")).toString();
