@@ -486,7 +486,7 @@ void filtering()
 // (both totals; the lines are made on a worker thread).
 void details()
 {
-    // GridLiveQuery's default throttle, and a little more.
+    // The live lines' default throttle (30 ms), and a little more.
     constexpr int kLiveThrottleMs = 40;
     const QString id = QStringLiteral("stk-1");
     const syncdb::Rows products = rowsOf(
@@ -545,31 +545,45 @@ void details()
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     };
     settle(kLiveThrottleMs);
+    // By hand, the same narrower work: the line written read again on a reader with the screen's own
+    // columns, made into a line and put in its place in a copy of the lines last delivered.
+    QString keyed = StocktakingService::stocktakingProductsQuery();
+    keyed.replace(QStringLiteral(" ORDER BY sp.created_at ASC"), QStringLiteral(" AND sp.id = ?"));
+    const QVariantList keyedParams{id, kOrg, QStringLiteral("d-0")};
+    const auto placeOf = [&lines] {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines.at(i).id == QStringLiteral("d-0"))
+                return i;
+        return qsizetype(-1);
+    };
+    const qsizetype place = placeOf();
+    benchCheck(place >= 0, QStringLiteral("details: the line written is not among the lines delivered"));
     std::vector<double> rawMs, oursMs;
     qsizetype handLines = 0;
     QElapsedTimer t;
-    for (int r = 0; r < benchRuns(20); ++r) {
+    for (int r = 0; r < benchRuns(20) && place >= 0; ++r) {
         int before = deliveries;
+        const QList<StocktakingProductModel> last = lines;
         t.restart();
         wait(db.execute(write, {++k}));
-        const syncdb::RowGrid grid = wait(db.getGrid(StocktakingService::stocktakingProductsQuery(), lineParams));
-        // The same lines the watch delivers, made from the grid as the screen reads them.
-        const GridColumns columns(grid);
-        QList<StocktakingProductModel> byHand;
-        byHand.reserve(grid.rowCount());
-        for (qsizetype i = 0; i < grid.rowCount(); ++i)
-            byHand << StocktakingProductModel::fromGridRow(GridRow{&columns, i});
+        const syncdb::Rows again = wait(db.getAll(keyed, keyedParams));
+        QList<StocktakingProductModel> byHand = last;
+        for (const syncdb::Row &row : again)
+            byHand[place] = StocktakingProductModel::fromMap(row);
         rawMs.push_back(double(t.nsecsElapsed()) / 1e6);
         handLines = byHand.size();
         delivered(before); // the watch's own delivery of that write, untimed
         // A count saved on its own, as a user saves one: the live lines' window that gathers a burst of
-        // writes into one read (GridLiveQuery's throttle) has passed since that delivery's read.
+        // writes into one read (the live query's throttle) has passed since that delivery's read.
         settle(kLiveThrottleMs);
         before = deliveries;
         t.restart();
         wait(db.execute(write, {++k}));
         delivered(before);
         oursMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        benchCheck(placeOf() == place && lines.at(place).productsCountInStock == k,
+                   QStringLiteral("details: the lines delivered do not hold the count just written"));
+        settle(kLiveThrottleMs);
     }
     const QString measure = QStringLiteral("details: lines delivered again after a line write (3,000 lines)");
     reportFigure(figureOf(measure + QStringLiteral(" (raw SQL)"), kSize, rawMs));

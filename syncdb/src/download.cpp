@@ -2,6 +2,7 @@
 #include "syncdb/json_text.h"
 
 #include "kept_tables.h"
+#include "schema_ddl.h"
 #include "stream_json.h"
 
 #include <QDateTime>
@@ -324,10 +325,10 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
     const TableIndex tables(schema);
     for (const auto &b : buckets)
         c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
-    bool droppedBucket = false;
+    // Buckets the service no longer streams (another pharmacy's, after a switch), each with the
+    // tables it holds rows of: they go with their rows; rows still held by another bucket stay.
+    std::vector<std::pair<QString, std::vector<const Table *>>> droppedBuckets;
     if (!maxPriority) {
-        // Buckets the service no longer streams (another pharmacy's, after a switch) go with
-        // their rows; rows still held by another bucket stay.
         QSet<QString> listed;
         for (const auto &b : checkpoint.buckets)
             listed.insert(b.bucket);
@@ -335,29 +336,56 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             const QString name = r.value(QStringLiteral("name")).toString();
             if (listed.contains(name))
                 continue;
-            for (const Row &m : c.query(QStringLiteral("SELECT row_type, row_id FROM ks_rows WHERE bucket = ?"), {name}))
+            std::vector<const Table *> held;
+            for (const Row &m : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_rows WHERE bucket = ?"), {name}))
+                if (const Table *t = tables.find(m.value(QStringLiteral("row_type")).toString()); t && !t->localOnly)
+                    held.push_back(t);
+            // Its rows changed here are not brought back to the server's state below.
+            for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_rows r JOIN ks_updated_rows u ON "
+                                                       "u.row_type = r.row_type AND u.row_id = r.row_id WHERE r.bucket = ?"),
+                                        {name}))
                 touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
-            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
-            resetBucket(c, name);
-            droppedBucket = true;
+            droppedBuckets.emplace_back(name, std::move(held));
         }
     }
-    for (const auto &[type, id] : touched.dropped) {
-        const Table *t = tables.find(type);
-        if (!t || t->localOnly)
-            continue;
-        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
-            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
-    }
+    // The dropped buckets' rows that no other bucket holds, a table at a time, then the rows the
+    // checkpoint's operations removed that no bucket holds any more, one by one.
+    const auto deleteGone = [&c, &droppedBuckets, &touched, &tables] {
+        for (const auto &[name, held] : droppedBuckets) {
+            for (const Table *t : held)
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT r.row_id FROM ks_rows r WHERE r.row_type = ?2 AND r.bucket = ?1 "
+                                      "AND NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = r.row_id "
+                                      "AND o.bucket <> ?1))")
+                           .arg(quoted(t->name)),
+                       {name, QString::fromUtf8(t->name)});
+            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
+            resetBucket(c, name);
+        }
+        for (const auto &[type, id] : touched.dropped) {
+            const Table *t = tables.find(type);
+            if (!t || t->localOnly)
+                continue;
+            if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
+                c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
+        }
+    };
     // A dropped bucket takes a whole pharmacy's rows, parents and children in no set order: the kept
-    // tables, whose figures some rows give through others (a line through its order), are made again
-    // from the rows that stay, so that nothing of the other pharmacy is left in them.
-    if (droppedBucket)
-        for (const Table &t : schema)
-            if (const KeptTable *kept = keptTable(t.name)) {
-                c.execScript(QStringLiteral("DELETE FROM ") + quoted(t.name));
-                c.execScript(QString::fromStdString(kept->fill));
-            }
+    // tables its rows fed (or the rows removed with it), whose figures some rows give through others
+    // (a line through its order), are made again from the rows that stay, so that nothing of the
+    // other pharmacy is left in them; their triggers stand aside meanwhile, since the fill redoes
+    // their work. Those fed by none of them (a bucket of the user's notifications) are left as they are.
+    if (!droppedBuckets.empty()) {
+        std::set<std::string> losing;
+        for (const auto &bucket : droppedBuckets)
+            for (const Table *t : bucket.second)
+                losing.insert(t->name);
+        for (const auto &[type, id] : touched.dropped)
+            if (const Table *t = tables.find(type); t && !t->localOnly)
+                losing.insert(t->name);
+        refillKept(c, keptFrom(losing), deleteGone);
+    } else {
+        deleteGone();
+    }
     for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
         const QString type = r.value(QStringLiteral("row_type")).toString();
         const QString id = r.value(QStringLiteral("row_id")).toString();

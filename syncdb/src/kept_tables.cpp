@@ -675,16 +675,27 @@ std::string fill(const LastSaleDays &d)
          "UNION ALL SELECT id, organization_id, organization_product_id, NULL FROM " + d.records + ") GROUP BY id";
 }
 
-} // namespace
+std::vector<std::string> sourcesOf(const DayTotals &d) { return {d.source}; }
+std::vector<std::string> sourcesOf(const PartyTotals &d) { return {d.source}; }
+std::vector<std::string> sourcesOf(const OrderTotals &) { return {"orders", "order_items"}; }
+std::vector<std::string> sourcesOf(const LastSaleDays &d) { return {d.sales, d.records}; }
+
+std::vector<std::string> sourcesOf(const WriteCounts &d)
+{
+  std::vector<std::string> out;
+  for (const auto &source : d.sources)
+    out.push_back(source.first);
+  return out;
+}
 
 // A kept table of each rule, with the name of the table it keeps.
 template <typename Rule>
 std::pair<std::string, KeptTable> kept(const Rule &rule, bool fromKept = false)
 {
-  return {rule.table, KeptTable{triggers(rule), fill(rule), fromKept}};
+  return {rule.table, KeptTable{triggers(rule), fill(rule), sourcesOf(rule), fromKept}};
 }
 
-const KeptTable *keptTable(std::string_view name)
+const std::pair<std::string, KeptTable> *keptTables(size_t &count)
 {
   static const std::pair<std::string, KeptTable> tables[] = {
       kept(ledgerDayTotals()),          kept(customerDayTotals()),        kept(catalogueWriteCounts()),
@@ -692,10 +703,43 @@ const KeptTable *keptTable(std::string_view name)
       kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true),
       kept(productCapitalTotals()),
       kept(productStorageStock()),      kept(productExpiryDates())};
-  for (const auto &[table, how] : tables)
-    if (name == table)
-      return &how;
+  count = std::size(tables);
+  return tables;
+}
+
+} // namespace
+
+const KeptTable *keptTable(std::string_view name)
+{
+  size_t count = 0;
+  const auto *tables = keptTables(count);
+  for (size_t i = 0; i < count; ++i)
+    if (name == tables[i].first)
+      return &tables[i].second;
   return nullptr;
+}
+
+std::vector<std::string> keptFrom(const std::set<std::string> &tables)
+{
+  size_t count = 0;
+  const auto *kept = keptTables(count);
+  std::set<std::string> changed = tables;
+  std::vector<std::string> first, last;
+  // Those kept from kept tables come round again once the others are known.
+  for (const bool fromKept : {false, true})
+    for (size_t i = 0; i < count; ++i) {
+      const auto &[name, how] = kept[i];
+      if (how.fromKept != fromKept || changed.count(name))
+        continue;
+      for (const std::string &source : how.sources)
+        if (changed.count(source)) {
+          (fromKept ? last : first).push_back(name);
+          changed.insert(name);
+          break;
+        }
+    }
+  first.insert(first.end(), last.begin(), last.end());
+  return first;
 }
 
 } // namespace syncdb

@@ -1,8 +1,10 @@
 // Local tables the database keeps from other tables by triggers.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace syncdb {
 
@@ -11,11 +13,17 @@ struct KeptTable {
     std::string triggers;
     // The statement that fills the (empty) table from the rows already there.
     std::string fill;
-    // Kept from other kept tables: filled again whenever one made before it was.
+    // The tables whose rows it is kept from (kept tables themselves where fromKept).
+    std::vector<std::string> sources;
+    // Kept from other kept tables: filled again after any of them is.
     bool fromKept = false;
 };
 
 // How the table of that name is kept, or nullptr for a table that is not kept.
 const KeptTable *keptTable(std::string_view name);
+
+// The kept tables that a change of every row of the tables named leaves to be filled again: those
+// kept from any of them, and those kept from one of these, the latter last.
+std::vector<std::string> keptFrom(const std::set<std::string> &tables);
 
 } // namespace syncdb

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <set>
+
 namespace syncdb {
 
 QString columnTypeSql(ColumnType type)
@@ -120,33 +122,50 @@ QString triggersSql(const Table &t)
     return sql;
 }
 
-// A table kept by triggers on other tables: its triggers are (re)made and the table filled again
-// from the rows already there when it is new, when any of its triggers was missing or different,
-// since rows written meanwhile were not counted, or when `again` (a kept table it is kept from was
-// filled again). Whether it was filled again.
-bool keepTable(Connection &c, const Table &t, const KeptTable &kept, bool created, bool again)
+QHash<QString, QString> keptTriggersPresent(Connection &c, const std::string &table)
 {
-    const QString name = QString::fromUtf8(t.name);
+    const QString name = QString::fromStdString(table);
     QHash<QString, QString> present;
     for (const Row &r : c.query(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, ?) = ?"),
                                 {name.size() + 1, name + QLatin1Char('_')}))
         present.insert(r.value(QStringLiteral("name")).toString(), r.value(QStringLiteral("sql")).toString() + QLatin1Char(';'));
+    return present;
+}
+
+// Whether the kept table's triggers are all there as its rule makes them: rows written while one
+// was missing or different were not counted.
+bool keptAsRuled(Connection &c, const std::string &table, const KeptTable &kept)
+{
+    const QHash<QString, QString> present = keptTriggersPresent(c, table);
     const QStringList statements = QString::fromStdString(kept.triggers).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    bool same = !created && !again && present.size() == statements.size();
+    bool same = present.size() == statements.size();
     for (const QString &statement : statements)
         same = same && present.values().contains(statement);
-    if (same)
-        return false;
-    for (auto it = present.cbegin(); it != present.cend(); ++it)
-        c.execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + q(it.key()));
-    for (const QString &statement : statements)
-        c.execScript(statement);
-    c.execScript(QStringLiteral("DELETE FROM ") + q(t.name));
-    c.execScript(QString::fromStdString(kept.fill));
-    return true;
+    return same;
 }
 
 } // namespace
+
+void refillKept(Connection &c, const std::vector<std::string> &tables, const std::function<void()> &meanwhile)
+{
+    std::vector<std::pair<std::string, const KeptTable *>> ordered;
+    for (const bool fromKept : {false, true})
+        for (const std::string &table : tables)
+            if (const KeptTable *kept = keptTable(table); kept && kept->fromKept == fromKept)
+                ordered.emplace_back(table, kept);
+    for (const auto &entry : ordered)
+        for (const QString &trigger : keptTriggersPresent(c, entry.first).keys())
+            c.execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + q(trigger));
+    if (meanwhile)
+        meanwhile();
+    for (const auto &[table, kept] : ordered) {
+        c.execScript(QStringLiteral("DELETE FROM ") + q(QString::fromStdString(table)));
+        c.execScript(QString::fromStdString(kept->fill));
+    }
+    for (const auto &entry : ordered)
+        for (const QString &statement : QString::fromStdString(entry.second->triggers).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            c.execScript(statement);
+}
 
 void validateSchema(const Schema &schema)
 {
@@ -171,6 +190,9 @@ void migrateSchema(Connection &c, const Schema &schema)
         "row_type TEXT, row_id TEXT, data TEXT, checksum INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (bucket, row_type, row_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, bucket TEXT NOT NULL, "
         "PRIMARY KEY (row_type, row_id, bucket));\n"
+        // A bucket dropped (a change of user or of pharmacy) finds its rows without reading every
+        // bucket's.
+        "CREATE INDEX IF NOT EXISTS ks_rows_bucket ON ks_rows(bucket, row_type, row_id);\n"
         "CREATE TABLE IF NOT EXISTS ks_updated_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT, "
         "PRIMARY KEY (row_type, row_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_sync_state(priority INTEGER PRIMARY KEY NOT NULL, last_synced_at TEXT);\n"
@@ -195,7 +217,9 @@ void migrateSchema(Connection &c, const Schema &schema)
         "INSERT INTO ps_crud(tx_id, data) VALUES (ks_tx(), ks_crud_op(NEW.op, NEW.type, NEW.id, NEW.data)); END;"));
 
     bool changedSynced = false;
-    bool keptAgain = false; // a kept table was filled again
+    // The kept tables to fill again from the rows already there: new ones, and those whose triggers
+    // were missing or different.
+    std::set<std::string> keptAgain;
     for (const Table &t : schema) {
         const Rows info = c.query(QStringLiteral("PRAGMA table_info(") + q(t.name) + QLatin1Char(')'));
         if (info.isEmpty()) {
@@ -237,8 +261,14 @@ void migrateSchema(Connection &c, const Schema &schema)
         }
         if (!t.localOnly)
             c.execScript(triggersSql(t));
-        if (const KeptTable *kept = keptTable(t.name))
-            keptAgain = keepTable(c, t, *kept, info.isEmpty(), kept->fromKept && keptAgain) || keptAgain;
+        if (const KeptTable *kept = keptTable(t.name); kept && (info.isEmpty() || !keptAsRuled(c, t.name, *kept)))
+            keptAgain.insert(t.name);
+    }
+    if (!keptAgain.empty()) {
+        std::vector<std::string> refilled(keptAgain.begin(), keptAgain.end());
+        for (const std::string &table : keptFrom(keptAgain))
+            refilled.push_back(table);
+        refillKept(c, refilled);
     }
     if (changedSynced)
         c.execScript(QStringLiteral("UPDATE ks_local SET full_download = 1 WHERE id = 1"));

@@ -797,11 +797,12 @@ void localWrites(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng,
 // The server's answer: the upload queue taken, then one checkpoint that puts some rows (new ones
 // and changes of rows there) and removes others; what was written locally and not answered goes
 // back to the server's state.
+// Each bucket the server streams has its own count, and every checkpoint names them all.
 struct Server {
     qint64 opId = 0;
-    qint64 count = 0;
+    std::map<std::string, qint64> counts;
 
-    void sync(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng, int &next)
+    void sync(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng, int &next, const std::string &bucket = "org:1")
     {
         awaitTask(db.writeRaw([](syncdb::Connection &c) { c.execScript(QStringLiteral("DELETE FROM ps_crud")); }));
         json ops = json::array();
@@ -825,11 +826,25 @@ struct Server {
                 ops.push_back(op);
             }
         }
-        count += qint64(ops.size());
-        awaitTask(db.stageData(json{{"bucket", "org:1"}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", ops}}));
+        counts[bucket] += qint64(ops.size());
+        awaitTask(db.stageData(json{{"bucket", bucket}, {"after", "0"}, {"next_after", "0"}, {"has_more", false}, {"data", ops}}));
+        apply(db);
+    }
+
+    // The bucket no longer streamed (the user's, after a change of user; a pharmacy's, after a
+    // change of pharmacy), with the rows only it held.
+    void drop(syncdb::Database &db, const std::string &bucket)
+    {
+        counts.erase(bucket);
+        apply(db);
+    }
+
+    void apply(syncdb::Database &db)
+    {
         syncdb::Checkpoint cp;
         cp.lastOpId = opId;
-        cp.buckets.push_back({"org:1", 2, 0, count});
+        for (const auto &[bucket, count] : counts)
+            cp.buckets.push_back({QString::fromStdString(bucket), 2, 0, count});
         ASSERT_EQ(awaitTask(db.applyCheckpoint(cp)), syncdb::ApplyResult::Applied);
     }
 };
@@ -1116,6 +1131,115 @@ INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptAfterADroppedBucket,
                                          &customerDayCase(), &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(),
                                          &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
+
+std::vector<const KeptCase *> everyKeptCase()
+{
+    return {&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(), &customerDayCase(),
+            &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()};
+}
+
+// Every kept table's rows as they stand, by table: their row ids too, so that a table emptied and
+// filled again with the same figures reads otherwise, and the write counts, which a fill starts anew.
+std::map<QString, QStringList> keptRowsOf(syncdb::Database &db)
+{
+    std::map<QString, QStringList> out;
+    for (const KeptCase *c : everyKeptCase())
+        out[QString::fromUtf8(c->table)];
+    out[QStringLiteral("catalogue_write_counts")];
+    for (auto &[table, rows] : out)
+        for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT rowid AS at, * FROM %1 ORDER BY id").arg(table)))) {
+            QStringList cells;
+            for (auto it = r.cbegin(); it != r.cend(); ++it)
+                cells << it.key() + QLatin1Char('=') + text(it.value());
+            rows << cells.join(QLatin1Char(' '));
+        }
+    return out;
+}
+
+const KeptCase &notificationsCase()
+{
+    static const KeptCase c{
+        "notifications",
+        {},
+        {},
+        {},
+        {{QStringLiteral("notifications"),
+          {"notifiable_type", "notifiable_id", "organization_id", "data", "created_at"},
+          [](syncdb::Database &, QRandomGenerator &rng) -> QVariantList {
+              return {QStringLiteral("user"), QStringLiteral("u1"), QStringLiteral("org%1").arg(rng.bounded(2)), QStringLiteral("{}"),
+                      QStringLiteral("2026-01-01T10:00:00.000")};
+          },
+          {QStringLiteral("UPDATE notifications SET read_at = '2026-01-02T10:00:00.000' WHERE id = ?")}}}};
+    return c;
+}
+
+// A change of user within one pharmacy drops the user's bucket, which holds notifications only: no
+// kept table is fed by them, and none is made again (the catalogue's write counts above all, whose
+// new start would have every catalogue index refreshed).
+TEST(KeptTotals, ABucketOfNotificationsOnlyDroppedLeavesEveryKeptTableAsItWas)
+{
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("user.db"), kKey, syncdb::kaveloSchema()));
+    QRandomGenerator rng(168);
+    Server server;
+    int next = 0;
+    for (int round = 0; round < 3; ++round)
+        for (const KeptCase *c : everyKeptCase())
+            server.sync(db, *c, rng, next, "org:1");
+    for (int round = 0; round < 3; ++round)
+        server.sync(db, notificationsCase(), rng, next, "user:1");
+    ASSERT_GT(awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM notifications"))).first().value("n").toInt(), 0);
+    const auto before = keptRowsOf(db);
+    for (const auto &[table, rows] : before)
+        EXPECT_FALSE(rows.isEmpty()) << table.toStdString();
+    server.drop(db, "user:1");
+    EXPECT_EQ(awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM notifications"))).first().value("n").toInt(), 0);
+    const auto after = keptRowsOf(db);
+    for (const auto &[table, rows] : before)
+        EXPECT_EQ(after.at(table), rows) << table.toStdString();
+    awaitTask(db.close());
+}
+
+// A change of pharmacy drops the pharmacy's bucket with its rows, parents and children in no set
+// order, some of them also held by the bucket that stays: the kept tables its rows fed equal the
+// full scan of the rows left, and those they fed none of are as they were.
+struct KeptAfterAPharmacyBucketDropped : testing::TestWithParam<const KeptCase *> {};
+
+TEST_P(KeptAfterAPharmacyBucketDropped, EqualTheFullScanAndLeaveTheTablesItFedNoneOf)
+{
+    const KeptCase &c = *GetParam();
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("pharmacy.db"), kKey, syncdb::kaveloSchema()));
+    QRandomGenerator rng(169);
+    Server server;
+    int next = 0;
+    for (int round = 0; round < 4; ++round)
+        for (const KeptCase *other : everyKeptCase())
+            server.sync(db, *other, rng, next, "org:1");
+    for (int round = 0; round < 6; ++round)
+        server.sync(db, c, rng, next, "org:2");
+    QSet<QString> fed;
+    for (const KeptCase *other : everyKeptCase())
+        for (const Source &s : other->sources)
+            for (const Source &mine : c.sources)
+                if (s.table == mine.table)
+                    fed.insert(QString::fromUtf8(other->table));
+    const auto before = keptRowsOf(db);
+    server.drop(db, "org:2");
+    expectKeptEqualsScan(db, c, "after the pharmacy's bucket was dropped");
+    const auto after = keptRowsOf(db);
+    for (const auto &[table, rows] : before)
+        if (!fed.contains(table))
+            EXPECT_EQ(after.at(table), rows) << table.toStdString();
+    localWrites(db, c, rng, next);
+    server.sync(db, c, rng, next, "org:1");
+    expectKeptEqualsScan(db, c, "after writes and a download of the pharmacy that stays");
+    awaitTask(db.close());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptAfterAPharmacyBucketDropped, testing::ValuesIn(everyKeptCase()), &keptCaseName);
 
 // A file last opened by a build whose triggers made the totals rows with "INSERT OR IGNORE" has its
 // triggers made again on opening (and the totals from the rows), so that an "INSERT OR REPLACE" on

@@ -1,7 +1,7 @@
 #include "bindings/registry.h"
 #include "controllers/stocktaking/stocktaking_controller.h"
 #include "controllers/stocktaking/stocktaking_details_controller.h"
-#include "core/database/grid_live_query.h"
+#include "core/database/following_live_query.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "models/stocktaking/stocktaking_headline.h"
@@ -292,10 +292,10 @@ TEST_F(StocktakingDetailsTest, AWatchGoneWhileItsLinesAreMadeTakesNoneAndNothing
     StocktakingDetailsWatch *watch = service.watchStocktakingProducts("st-1", "org-1", owner.get());
     QObject::connect(watch, &StocktakingDetailsWatch::products, [&deliveries] { ++deliveries; });
     ASSERT_EVENTUALLY(deliveries == 1);
-    auto *query = qobject_cast<GridLiveQuery *>(watch->source);
+    auto *query = qobject_cast<FollowingLiveQuery *>(watch->source);
     ASSERT_TRUE(query);
     bool read = false;
-    QObject::connect(query, &GridLiveQuery::results, [&read] { read = true; });
+    QObject::connect(query, &FollowingLiveQuery::results, [&read] { read = true; });
 
     // Every worker of the pool held, so the lines of the next read wait to be made.
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -314,13 +314,59 @@ TEST_F(StocktakingDetailsTest, AWatchGoneWhileItsLinesAreMadeTakesNoneAndNothing
             release.acquire();
         });
     ASSERT_TRUE(eventually([&] { return holding.available() == workers; }));
-    line("l2", "p2", "e1", 2, 1, 0, "2026-01-02T10:00:00");
+    // A product renamed: the lines, which show its name, are read and made again whole.
+    sql("UPDATE products SET name = 'Renamed' WHERE id = 'p1'");
     ASSERT_EVENTUALLY(read);
     owner.reset();
 
     letGo();
     QTest::qWait(20);
     EXPECT_EQ(deliveries, 1);
+}
+
+// A saved count, an added line and a deleted one: the lines delivered are those a whole read makes,
+// in its order, the count and the added line read again alone (a whole read only for the deletion,
+// which is followed table-wide).
+TEST_F(StocktakingDetailsTest, ASavedCountReadsAgainOnlyItsLineAndTheLinesStayThoseOfAWholeRead)
+{
+    line("l1", "p1", "e1", 1, 1, 0, "2026-01-02T09:00:00");
+    line("l2", "p2", "e1", 2, 1, 0, "2026-01-02T10:00:00");
+    line("l3", "p1", "e1", 3, 1, 0, "2026-01-02T11:00:00");
+    QObject owner;
+    QList<StocktakingProductModel> lines;
+    int deliveries = 0;
+    StocktakingDetailsWatch *watch = service.watchStocktakingProducts("st-1", "org-1", &owner);
+    QObject::connect(watch, &StocktakingDetailsWatch::products, [&](const QList<StocktakingProductModel> &l) {
+        lines = l;
+        ++deliveries;
+    });
+    ASSERT_EVENTUALLY(deliveries == 1);
+    auto *query = qobject_cast<FollowingLiveQuery *>(watch->source);
+    ASSERT_TRUE(query);
+    const auto shown = [&lines] {
+        QStringList out;
+        for (const StocktakingProductModel &m : lines)
+            out << QStringLiteral("%1=%2").arg(m.id.value_or(QString())).arg(m.productsCountInStock);
+        return out;
+    };
+    const int wholeReads = query->wholeReads();
+
+    sql("UPDATE stocktaking_products SET products_count_in_stock = 9 WHERE id = 'l2'");
+    ASSERT_EVENTUALLY(deliveries == 2);
+    EXPECT_EQ(shown(), (QStringList{"l1=1", "l2=9", "l3=3"}));
+    line("l4", "p2", "e1", 4, 1, 0, "2026-01-02T12:00:00");
+    ASSERT_EVENTUALLY(deliveries == 3);
+    EXPECT_EQ(shown(), (QStringList{"l1=1", "l2=9", "l3=3", "l4=4"}));
+    EXPECT_EQ(query->wholeReads(), wholeReads);
+    EXPECT_EQ(query->keyedReads(), 2);
+
+    sql("DELETE FROM stocktaking_products WHERE id = 'l1'");
+    ASSERT_EVENTUALLY(deliveries == 4);
+    EXPECT_EQ(shown(), (QStringList{"l2=9", "l3=3", "l4=4"}));
+    sql("UPDATE stocktaking_products SET products_count_in_stock = 7 WHERE id = 'l3'");
+    ASSERT_EVENTUALLY(deliveries == 5);
+    EXPECT_EQ(shown(), (QStringList{"l2=9", "l3=7", "l4=4"}));
+    EXPECT_EQ(lines.at(1).productName, std::optional<QString>("Panadol"));
 }
 
 TEST_F(StocktakingDetailsTest, LiveLinesCarryEveryShownField)

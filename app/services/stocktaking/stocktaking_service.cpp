@@ -1,10 +1,9 @@
 #include "services/stocktaking/stocktaking_service.h"
 
 #include "services/sync/power_sync_manager.h"
-#include "core/database/grid_live_query.h"
+#include "core/database/following_live_query.h"
 #include "core/database/kept_balance.h"
 #include "core/error/app_errors.h"
-#include "core/utils/grid_row.h"
 #include "core/utils/json_qt.h"
 #include "core/utils/local_timestamp.h"
 #include "core/utils/row_values.h"
@@ -220,48 +219,93 @@ QString StocktakingService::stocktakingByIdQuery()
 StocktakingDetailsWatch *StocktakingService::watchStocktakingProducts(const QString &stocktakingId,
                                                                       const QString &organizationId, QObject *parent)
 {
-    // Read as one grid and made into lines on a worker thread: a stocktaking of thousands of lines is
-    // read again after every saved count, and its row maps made and read on the UI thread held it up.
+    // Followed row by row: a saved count reads again only the lines it changed and makes only
+    // those into lines, not the thousands of a large stocktaking; a whole list (the first, or after
+    // a change that cannot be followed) is made into lines on a worker thread.
     auto *live = new StocktakingDetailsWatch(parent);
     const QString tag = QStringLiteral("StocktakingService.watchStocktakingProducts");
     try {
-        auto *query = new GridLiveQuery(&PowerSyncManager::db(), stocktakingProductsQuery(), {stocktakingId, organizationId},
-                                        {QStringLiteral("stocktaking_products"), QStringLiteral("products"),
-                                         QStringLiteral("employees"), QStringLiteral("users")},
-                                        live);
+        FollowingLiveQuery::Definition list;
+        list.sql = stocktakingProductsQuery();
+        list.params = {stocktakingId, organizationId};
+        list.keyColumn = QStringLiteral("id");
+        list.orderColumns = {QStringLiteral("created_at")};
+        list.sources.insert(QStringLiteral("stocktaking_products"),
+                            {QStringLiteral("SELECT id AS k FROM stocktaking_products WHERE rowid IN (%1)"), {}});
+        list.keyedRead = [stocktakingId, organizationId](const QStringList &keys) {
+            QString sql = stocktakingProductsQuery();
+            sql.replace(QStringLiteral(" ORDER BY sp.created_at ASC"),
+                        QStringLiteral(" AND sp.id IN (%1)").arg(QStringLiteral("?, ").repeated(keys.size() - 1) + QStringLiteral("?")));
+            QVariantList params{stocktakingId, organizationId};
+            for (const QString &key : keys)
+                params << key;
+            return std::pair<QString, QVariantList>(sql, params);
+        };
+        list.before = [](const syncdb::Row &a, const syncdb::Row &b) {
+            return a.value(QStringLiteral("created_at")).toString() < b.value(QStringLiteral("created_at")).toString();
+        };
+        auto *query = new FollowingLiveQuery(&PowerSyncManager::db(), std::move(list), live);
         live->source = query;
         QPointer<StocktakingDetailsWatch> guard(live);
-        auto made = std::make_shared<quint64>(0);
-        auto delivered = std::make_shared<quint64>(0);
-        QObject::connect(query, &GridLiveQuery::results, live, [guard, made, delivered](const syncdb::RowGrid &grid) {
+        // The lines of the last delivery, one per row of the list while `aligned` (none of its rows
+        // was skipped as malformed), so that a followed change is put in by the rows' places.
+        struct Kept {
+            QList<StocktakingProductModel> lines;
+            bool aligned = false;
+            quint64 made = 0;
+            quint64 delivered = 0;
+        };
+        auto kept = std::make_shared<Kept>();
+        QObject::connect(query, &FollowingLiveQuery::results, live, [guard, kept, query](const syncdb::Rows &rows) {
             // A watch on its way out takes no more lines (nor could it stand as the lines' receiver).
             if (!guard)
                 return;
-            const quint64 generation = ++*made;
-            QFuture<QList<StocktakingProductModel>> making = QtConcurrent::run([grid] {
-                const GridColumns columns(grid);
+            const quint64 generation = ++kept->made;
+            const FollowingLiveQuery::Delivery &change = query->lastDelivery();
+            const bool making = kept->delivered + 1 < generation;
+            if (!change.whole && !making && kept->aligned &&
+                kept->lines.size() + change.inserted.size() == rows.size() + change.removed.size()) {
+                try {
+                    QList<StocktakingProductModel> lines = kept->lines;
+                    for (qsizetype i : change.removed)
+                        lines.removeAt(i);
+                    for (qsizetype i : change.inserted)
+                        lines.insert(i, StocktakingProductModel::fromMap(rows.at(i)));
+                    for (qsizetype i : change.replaced)
+                        lines[i] = StocktakingProductModel::fromMap(rows.at(i));
+                    kept->lines = lines;
+                    kept->delivered = generation;
+                    emit guard->products(lines);
+                    return;
+                } catch (const std::exception &) {
+                    // A malformed line read again: the whole list is made, skipping it.
+                }
+            }
+            QFuture<std::pair<QList<StocktakingProductModel>, bool>> whole = QtConcurrent::run([rows] {
                 QList<StocktakingProductModel> lines;
-                lines.reserve(grid.rowCount());
-                for (qsizetype i = 0; i < grid.rowCount(); ++i) {
-                    const GridRow row{&columns, i};
+                lines.reserve(rows.size());
+                for (const syncdb::Row &row : rows) {
                     try {
-                        lines << StocktakingProductModel::fromGridRow(row);
+                        lines << StocktakingProductModel::fromMap(row);
                     } catch (const std::exception &e) {
                         console(QStringLiteral("⚠️ Skipping malformed stocktaking line (id=") +
                                 RowValues::toText(row.value(QStringLiteral("id"))) + QStringLiteral("): ") + errorText(e));
                     }
                 }
-                return lines;
+                const bool aligned = lines.size() == rows.size();
+                return std::pair(std::move(lines), aligned);
             });
             // Lines made after a newer read never replace it, and a cancelled watch delivers nothing.
-            making.then(workerResultContext(), [guard, delivered, generation](const QList<StocktakingProductModel> &lines) {
-                if (!guard || !guard->source || generation <= *delivered)
+            whole.then(workerResultContext(), [guard, kept, generation](const std::pair<QList<StocktakingProductModel>, bool> &made) {
+                if (!guard || !guard->source || generation <= kept->delivered)
                     return;
-                *delivered = generation;
-                emit guard->products(lines);
+                kept->delivered = generation;
+                kept->lines = made.first;
+                kept->aligned = made.second && generation == kept->made;
+                emit guard->products(made.first);
             });
         });
-        QObject::connect(query, &GridLiveQuery::error, live, [tag](const QString &message) { AppErrors::report(message, tag); });
+        QObject::connect(query, &FollowingLiveQuery::error, live, [tag](const QString &message) { AppErrors::report(message, tag); });
     } catch (const std::exception &e) {
         AppErrors::report(e, tag);
         QMetaObject::invokeMethod(live, [live] { emit live->products({}); }, Qt::QueuedConnection);

@@ -95,7 +95,7 @@ class StocktakingDetailsWatch : public QObject {
 public:
     explicit StocktakingDetailsWatch(QObject *parent = nullptr) : QObject(parent) {}
     void cancel();
-    // The live query (a syncdb::Watch, or a GridLiveQuery for the count lines).
+    // The live query (a syncdb::Watch, or a FollowingLiveQuery for the count lines).
     QObject *source = nullptr;
 
 signals:
