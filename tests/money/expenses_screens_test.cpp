@@ -231,6 +231,14 @@ TEST_F(ExpensesScreensTest, DetailsSayTheDaysAnEntryIsSpreadOverAndTheMonthsItCo
         EXPECT_EQ(labelText(&sheet, "expenseRowMonths"), QString::fromLatin1(c.months)) << c.window;
         EXPECT_EQ(sheet._dayCount(), c.expense.accrualDays().first.daysTo(c.expense.accrualDays().second) + 1) << c.window;
     }
+    // The list's card says the months, the days on hover.
+    insertExpense("m1", "Rent", 85, "monthly", "2026-12-21T10:00:00.000", "2026-12-21T00:00:00.000");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 1);
+    auto *months = screen->cards().first()->findChild<QLabel *>("expenseMonthsChip");
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->text(), QStringLiteral("🗓 12-2026, 01-2027"));
+    EXPECT_EQ(months->toolTip(), QStringLiteral("Dec 21, 2026 – Jan 20, 2027 (31 days)"));
 }
 
 TEST_F(ExpensesScreensTest, DetailsSheetRows)

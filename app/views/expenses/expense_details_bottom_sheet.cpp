@@ -184,17 +184,10 @@ QWidget *ExpenseDetailsBottomSheet::_buildDetailsSection()
                         ExpenseViews::formatDate(*expense_.toDate, kDatePattern));
     // Where the total counts: the days it is spread over and the months those fall in, which the
     // statements and the balance sheet's prepaid and accrued expenses read.
-    const auto [first, last] = expense_.accrualDays();
-    if (first.isValid() && last.isValid()) {
-        const auto day = [](const QDate &d) { return ExpenseViews::formatDate(QDateTime(d, QTime(0, 0)), kDatePattern); };
-        _buildDetailRow(rows, QStringLiteral("expenseRowWindow"), tx(u"يُوزَّع على", u"Spread over", u"Dağıtıldığı dönem"),
-                        day(first) + QStringLiteral(" – ") + day(last) + QStringLiteral(" (") + QString::number(first.daysTo(last) + 1) +
-                            QLatin1Char(' ') + tx(u"يوم", u"days", u"gün") + QLatin1Char(')'));
-        QStringList months;
-        for (const QDate &month : expense_.accrualMonths())
-            months << month.toString(QStringLiteral("MM-yyyy"));
+    if (const QString window = ExpenseViews::accrualWindowText(expense_); !window.isEmpty()) {
+        _buildDetailRow(rows, QStringLiteral("expenseRowWindow"), tx(u"يُوزَّع على", u"Spread over", u"Dağıtıldığı dönem"), window);
         _buildDetailRow(rows, QStringLiteral("expenseRowMonths"), tx(u"يُحتسب في", u"Counts in", u"Sayıldığı aylar"),
-                        months.join(QStringLiteral(", ")));
+                        ExpenseViews::accrualMonthsText(expense_));
     }
     if (expense_.dueDate)
         _buildDetailRow(rows, QStringLiteral("expenseRowDue"), tx(u"تاريخ الاستحقاق", u"Due date", u"Son ödeme tarihi"),
