@@ -198,7 +198,14 @@ TEST(StagnantItems, WindowPagesAndDates)
     StagnantItemRowModel row;
     row.idleDays = 20;
     row.lastStockInAt = QDateTime(QDate(2026, 3, 10), QTime(23, 0));
-    EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, std::nullopt, std::nullopt));
+    // No window chosen: slow once idle the default days, not before (an item sold today is not slow).
+    EXPECT_FALSE(StagnantItems::matchesWindow(row, std::nullopt, std::nullopt, std::nullopt));
+    for (const auto &[idle, slow] : {std::pair{0, false}, std::pair{StagnantItems::kDefaultIdleDays - 1, false},
+                                     std::pair{StagnantItems::kDefaultIdleDays, true}, std::pair{400, true}}) {
+        StagnantItemRowModel r;
+        r.idleDays = idle;
+        EXPECT_EQ(StagnantItems::matchesWindow(r, std::nullopt, std::nullopt, std::nullopt), slow) << idle;
+    }
     // Idle 20 days: slow for 20 days or fewer, not for 21.
     EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 20, std::nullopt));
     EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 19, std::nullopt));

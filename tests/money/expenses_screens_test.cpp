@@ -209,6 +209,38 @@ TEST_F(ExpensesScreensTest, CardsShowThePerDayAmountAndSurviveBrokenImages)
     EXPECT_FALSE(ExpenseViews::decodeImage(QByteArray("not a picture").toBase64()));
 }
 
+// Each entry says where its total counts: the days it is spread over (what its daily amount divides
+// by) and the months those fall in. A month's rent from the 1st of February spreads over 28 days of
+// February; one from 21 December over 31 days, in December and January.
+TEST_F(ExpensesScreensTest, DetailsSayTheDaysAnEntryIsSpreadOverAndTheMonthsItCountsIn)
+{
+    LanguageScope english(AppLanguage::English);
+    const struct {
+        ExpenseModel expense;
+        const char *window, *months;
+    } cases[] = {
+        {model("monthly", 2500, QDateTime(QDate(2026, 2, 1), QTime(0, 0))), "Feb 01, 2026 – Feb 28, 2026 (28 days)", "02-2026"},
+        {model("monthly", 85, QDateTime(QDate(2026, 12, 21), QTime(0, 0))), "Dec 21, 2026 – Jan 20, 2027 (31 days)", "12-2026, 01-2027"},
+        {model("custom", 100, QDateTime(QDate(2025, 3, 1), QTime(0, 0)), QDateTime(QDate(2025, 3, 10), QTime(0, 0))),
+         "Mar 01, 2025 – Mar 10, 2025 (10 days)", "03-2025"},
+        {model("daily", 5, QDateTime(QDate(2025, 1, 15), QTime(0, 0))), "Jan 15, 2025 – Jan 15, 2025 (1 days)", "01-2025"},
+    };
+    for (const auto &c : cases) {
+        ExpenseDetailsBottomSheet sheet(c.expense, {}, {});
+        EXPECT_EQ(labelText(&sheet, "expenseRowWindow"), QString::fromUtf8(c.window)) << c.window;
+        EXPECT_EQ(labelText(&sheet, "expenseRowMonths"), QString::fromLatin1(c.months)) << c.window;
+        EXPECT_EQ(sheet._dayCount(), c.expense.accrualDays().first.daysTo(c.expense.accrualDays().second) + 1) << c.window;
+    }
+    // The list's card says the months, the days on hover.
+    insertExpense("m1", "Rent", 85, "monthly", "2026-12-21T10:00:00.000", "2026-12-21T00:00:00.000");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 1);
+    auto *months = screen->cards().first()->findChild<QLabel *>("expenseMonthsChip");
+    ASSERT_NE(months, nullptr);
+    EXPECT_EQ(months->text(), QStringLiteral("🗓 12-2026, 01-2027"));
+    EXPECT_EQ(months->toolTip(), QStringLiteral("Dec 21, 2026 – Jan 20, 2027 (31 days)"));
+}
+
 TEST_F(ExpensesScreensTest, DetailsSheetRows)
 {
     const struct {

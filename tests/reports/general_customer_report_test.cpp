@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -48,6 +49,7 @@ struct Sources {
     QList<GeneralCustomerReportModel> rows;
     std::optional<QString> guest{QStringLiteral("guest")};
     QList<CustomerSalesPointModel> points;
+    QList<ZakatCustomerDebt> aged;
     QList<std::pair<QDate, QDate>> chartCalls;
     int listCalls = 0;
     bool failList = false;
@@ -65,6 +67,7 @@ struct Sources {
             return ready(rows);
         };
         c.fetchGuestId = [this]() { return ready(guest); };
+        c.fetchAgedDebts = [this]() { return ready(aged); };
         c.fetchSalesPoints = [this](QDate from, QDate to) {
             chartCalls.append({from, to});
             return ready(points);
@@ -81,6 +84,22 @@ protected:
     void TearDown() override { Clock::setNowForTesting(nullptr); }
 };
 
+// A debtor as zakat ages it: its ledger rows (debits of the amounts, the days ago each was written,
+// and credits), aged as of now.
+ZakatCustomerDebt debtor(const QString &id, const QList<std::pair<double, int>> &rows)
+{
+    QList<QVariantMap> ledger;
+    double balance = 0;
+    for (const auto &[amount, days] : rows) {
+        ledger << QVariantMap{{"transaction_type", amount < 0 ? "credit" : "debit"},
+                              {"amount", std::fabs(amount)},
+                              {"discount", 0},
+                              {"created_at", kNow.addDays(-days).toString(Qt::ISODate)}};
+        balance += amount;
+    }
+    return ZakatCustomerDebt{id, id, balance, CustomerDebtAging::fromTransactions(ledger, kNow)};
+}
+
 } // namespace
 
 TEST_F(CustomerReportTest, ReceivableAndAgeingLeaveTheGuestAndCreditsOut)
@@ -89,13 +108,18 @@ TEST_F(CustomerReportTest, ReceivableAndAgeingLeaveTheGuestAndCreditsOut)
     Sources s;
     s.rows = {customer("today", 100, {}, QDateTime(kNow.date(), QTime(9, 0), Qt::UTC)),
               customer("d30", 10, {}, daysAgo(30)),
-              customer("p31", 50, daysAgo(200), {}, daysAgo(31)),
+              customer("p31", 50, daysAgo(200), {}, daysAgo(1)),
               customer("c90", 70, daysAgo(90)),
               customer("c91", 40, daysAgo(91)),
               customer("none", 30),
               customer("guest", 500, {}, daysAgo(1)),
               customer("credit", -20, {}, daysAgo(1)),
               customer("zero", 0)};
+    // Each open debt by its own date, whatever the customer's last movement or payment: p31 paid
+    // yesterday what it owed from 200 days ago, and still owes 50 of 31 days; none's debt has no dated
+    // row (the oldest).
+    s.aged = {debtor("today", {{100, 0}}), debtor("d30", {{10, 30}}), debtor("p31", {{60, 200}, {50, 31}, {-60, 1}}),
+              debtor("c90", {{70, 61}}), debtor("c91", {{40, 100}}), debtor("guest", {{500, 1}})};
     s.attach(c);
     awaitTask(c.loadAll());
     EXPECT_EQ(c.guestCustomerId, std::optional<QString>("guest"));

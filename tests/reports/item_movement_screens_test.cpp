@@ -283,7 +283,7 @@ TEST(SlowMovingItemsTexts, LabelsTitlesAndTheChartTop)
     EXPECT_EQ(SlowMovingItemsReport::exportTitle(std::nullopt, end, std::nullopt), "Slow Moving Items Report ( - 31/03/2025)");
     EXPECT_EQ(SlowMovingItemsReport::windowLabel(30, std::nullopt, std::nullopt), "30 days ago");
     EXPECT_EQ(SlowMovingItemsReport::exportTitle(std::nullopt, std::nullopt, 60), "Slow Moving Items Report - 60 days ago");
-    EXPECT_EQ(SlowMovingItemsReport::windowLabel(std::nullopt, std::nullopt, std::nullopt), "All time");
+    EXPECT_EQ(SlowMovingItemsReport::windowLabel(std::nullopt, std::nullopt, std::nullopt), "All time (idle 30 days or more)");
     StagnantItemRowModel never{"Aspirin", "869", 3, 2, std::nullopt, end, 12, 1};
     EXPECT_EQ(SlowMovingItemsReport::cells(never), (QStringList{"Aspirin", "3", "Never sold", "12 days", "1 day"}));
     never.idleDays = std::nullopt;
@@ -430,7 +430,7 @@ TEST_F(SlowMovingScreenTest, ExportRunsOnlyWithTheExportRight)
     EXPECT_TRUE(screen->exportGate());
     awaitTask(screen->_handleExport("pdf"));
     EXPECT_EQ(exported.size(), 12);
-    EXPECT_EQ(exportedTitle, "pdf|stagnant_items_report|Slow Moving Items Report - All time|Item Name,Available Quantity,Last Sale "
+    EXPECT_EQ(exportedTitle, "pdf|stagnant_items_report|Slow Moving Items Report - All time (idle 30 days or more)|Item Name,Available Quantity,Last Sale "
                              "Date,Days Since Last Sale,Storage Duration");
 }
 

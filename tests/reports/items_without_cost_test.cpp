@@ -198,7 +198,8 @@ TEST_F(PerItemTest, DiscountsSpreadOverTheLinesAndCostsComeFromTheStamps)
     EXPECT_MONEY(b.grossProfit, 5);
     const PerItemProfitRowModel c = byOp.value("C");
     EXPECT_EQ(c.linesWithoutCost, 1);
-    EXPECT_FALSE(c.profitMargin());
+    // Its margin is its costed part's: 98 of the 99 sold with a cost, the 30 without one left out.
+    EXPECT_MONEY(*c.profitMargin(), 98.0 / 99 * 100);
     EXPECT_MONEY(c.netCost, 1); // the other order type's cost counts where the product has a row
     EXPECT_EQ(data.rows.first().opId, "C"); // 98 of profit on the order of another type
     EXPECT_EQ(data.summary.itemsWithoutCost, 1);

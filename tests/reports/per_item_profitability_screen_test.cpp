@@ -91,8 +91,17 @@ TEST(PerItemTexts, MarginsCellsAndAccents)
     EXPECT_EQ(cells.at(8), money(15));
     EXPECT_EQ(cells.at(9), "15.00%");
     EXPECT_EQ(cells.at(10), "2");
-    // A row with a sale line without cost has no margin, whatever its revenue.
-    EXPECT_EQ(Screen::_buildRowData(item("Loose", 40, 0, 0, 1)).at(9), "—");
+    // A row with sale lines without a cost has the margin of its costed part: 559.35 of the 2,237.50
+    // sold with a cost is 25 %, the 300 sold without one in neither; a row of none sold with a cost
+    // has no margin, whatever its revenue.
+    PerItemProfitRowModel mixed = item("Mixed", 2537.50, 1678.15, 0, 2);
+    mixed.grossProfit = 559.35;
+    EXPECT_NEAR(mixed.revenueOutsideProfit(), 300, 0.005);
+    EXPECT_NEAR(*mixed.profitMargin(), 25, 0.005);
+    EXPECT_EQ(Screen::_buildRowData(mixed).at(9), "25.00%");
+    PerItemProfitRowModel loose = item("Loose", 40, 0, 0, 1);
+    loose.grossProfit = 0;
+    EXPECT_EQ(Screen::_buildRowData(loose).at(9), "—");
     EXPECT_EQ(Screen::_buildRowData(item("", 0, 0, 0)).mid(0, 2), (QStringList{"-", "-"}));
 
     struct Accent {
@@ -119,6 +128,9 @@ TEST_F(PerItemScreenTest, TotalsTableWarningAndExport)
     EXPECT_EQ(cards.at(3).value, money(105));
     // The total margin from the totals (rows without a margin of their own included): 105 of 340.
     EXPECT_EQ(cards.at(4).value, Screen::_margin(105.0 / 340 * 100));
+    // The margin says what it is taken over.
+    EXPECT_EQ(cards.at(4).note, Screen::_marginNote());
+    EXPECT_TRUE(Screen::_marginNote().contains("revenue of the sales that have a cost"));
     ASSERT_TRUE(table());
     EXPECT_EQ(table()->model()->dataRowCount(), 3);
     ASSERT_TRUE(find<QLabel>("missingCostText"));

@@ -91,7 +91,8 @@ TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
     record("far", "Far", {}, kOtherOrg);
     move("i10", "far", "in", 1, daysAgo(7), {}, kOtherOrg);
 
-    const StagnantItemsReportData all = report();
+    // Every item with stock, idle 0 days or more.
+    const StagnantItemsReportData all = report(0);
     ASSERT_EQ(all.rows.size(), 6);
     EXPECT_EQ(all.rows.first().productName, "Moved"); // most idle first
     EXPECT_EQ(idleOf(all, "Moved"), 300);
@@ -181,8 +182,9 @@ TEST_F(StagnantItemsTest, FirstRowsOfAllTimeAreTheWholeReportsFirstRows)
     order("o-zulu", "purchase", 5, QDate(2025, 6, 30).addDays(-264).toString("yyyy-MM-dd") + "T02:00:00Z");
     insert("order_items", {{"id", "l-zulu"}, {"order_id", "o-zulu"}, {"organization_product_id", "zulu"}, {"total_quantity", 1}});
 
+    // Those in stock less those idle fewer than the default days, which are not slow.
     const QList<StagnantItemRowModel> whole = report().rows;
-    ASSERT_EQ(whole.size(), 32);
+    ASSERT_EQ(whole.size(), 30);
     EXPECT_EQ(whole.at(4).productName, "A Zulu");
     for (int count : {1, 2, 3, 5, 8, 13, 21, 32, 40}) {
         const QList<StagnantItemRowModel> first = awaitTask(_StagnantItemsReportService::getFirstRows(count));
@@ -408,11 +410,16 @@ TEST(StagnantItemsFold, RecordsAndReceiptsReadApartFoldAsTheRowsWithTheirReceipt
         }
     }
     // The order itself: most idle first, then by name case-blind, then exactly, then as read.
-    const StagnantItemsReportData all = _StagnantItemsReportService::fold(records, receipts, now, std::nullopt, std::nullopt, std::nullopt);
-    QStringList order;
-    for (const StagnantItemRowModel &row : all.rows)
-        order << row.barCode;
-    EXPECT_EQ(order, (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r2", "bc-r1", "bc-r6", "bc-r7"}));
+    const auto orderOf = [&](std::optional<int> days) {
+        QStringList order;
+        for (const StagnantItemRowModel &row : _StagnantItemsReportService::fold(records, receipts, now, std::nullopt, days, std::nullopt).rows)
+            order << row.barCode;
+        return order;
+    };
+    EXPECT_EQ(orderOf(0), (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r2", "bc-r1", "bc-r6"}));
+    // With no window chosen, the default idle days: the three idle less long are not slow, the one
+    // of no known activity is (last).
+    EXPECT_EQ(orderOf(std::nullopt), (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r7"}));
 }
 
 TEST_F(StagnantItemsTest, EachRecordGetsItsLatestReceiptWhateverTheSeparator)

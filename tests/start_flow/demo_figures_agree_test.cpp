@@ -825,3 +825,50 @@ TEST_F(DemoFiguresAgree, ProfitByEmployeeAddsToTheCardAndCountsTheDaysInvoices)
     // A month with a sales discount is among them: the two bases would part there.
     EXPECT_TRUE(discounted);
 }
+
+// One ageing of a debt: every debtor's buckets on the Customer Report are zakat's of the same
+// customer (zakat's 91-120 and over 120 days in the report's "+90"), Customers 3, 4 and 5 among them,
+// also after a credit sale of today.
+TEST_F(DemoFiguresAgree, TheCustomerReportAgesEachDebtAsZakatDoes)
+{
+    if (HasFatalFailure())
+        return;
+    const auto agree = [this](const char *when) {
+        GeneralCustomerReportController report;
+        report.canView = [] { return true; };
+        QCoro::waitFor(report.loadAll());
+        const QList<ZakatCustomerDebt> zakat = QCoro::waitFor(ZakatService::loadCustomerDebts(demoOrganizationId, LocalIso::todayEnd()));
+        QHash<QString, ZakatCustomerDebt> byId;
+        for (const ZakatCustomerDebt &d : zakat)
+            byId.insert(d.customerId, d);
+        int compared = 0;
+        bool older = false;
+        for (const GeneralCustomerReportModel &c : report.customers.get()) {
+            const CustomerAgingBuckets shown = report.agingOf(c);
+            if (!byId.contains(c.customerId))
+                continue;
+            const std::array<double, 5> &z = byId.value(c.customerId).aging.buckets();
+            const std::string who = when + (" " + c.customerName).toStdString();
+            EXPECT_NEAR(shown.upTo30Days, z[0], kCent) << who;
+            EXPECT_NEAR(shown.days31To60, z[1], kCent) << who;
+            EXPECT_NEAR(shown.days61To90, z[2], kCent) << who;
+            EXPECT_NEAR(shown.over90Days, z[3] + z[4], kCent) << who;
+            older = older || z[1] > kCent;
+            ++compared;
+        }
+        EXPECT_GT(compared, 3) << when;
+        EXPECT_TRUE(older) << when;
+    };
+    agree("as seeded");
+    // A credit sale of 23.00 today to a customer who owes.
+    const syncdb::Rows debtor = demoRows("SELECT customer_id FROM customer_transactions WHERE organization_id = ? AND deleted_at IS NULL "
+                                         "AND transaction_type = 'debit' GROUP BY customer_id LIMIT 1",
+                                         {demoOrganizationId});
+    ASSERT_FALSE(debtor.isEmpty());
+    const QString now = LocalIso::now();
+    QCoro::waitFor(PowerSyncManager::db().execute(
+        "INSERT INTO customer_transactions (id, organization_id, customer_id, transaction_type, amount, discount, description, "
+        "created_at, updated_at) VALUES (uuid(), ?, ?, 'debit', '23.00', '0', 'Sale', ?, ?)",
+        {demoOrganizationId, debtor.first().value("customer_id"), now, now}));
+    agree("after a credit sale of today");
+}

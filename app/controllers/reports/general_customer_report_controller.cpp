@@ -1,8 +1,11 @@
 #include "controllers/reports/general_customer_report_controller.h"
 
 #include "controllers/reports/report_controller_base.h"
+#include "core/session/session_context.h"
 #include "core/utils/clock.h"
+#include "core/utils/local_iso.h"
 #include "services/reports_service.h"
+#include "services/zakat/zakat_service.h"
 
 #include <QPointer>
 
@@ -20,7 +23,13 @@ GeneralCustomerReportController::GeneralCustomerReportController(QObject *parent
                            parent),
       fetchCustomers(&ReportsService::getGeneralCustomerReports),
       fetchGuestId(&ReportsService::getGuestCustomerId),
-      fetchSalesPoints(&ReportsService::getCustomerSalesPoints)
+      fetchSalesPoints(&ReportsService::getCustomerSalesPoints),
+      fetchAgedDebts([]() -> QCoro::Task<QList<ZakatCustomerDebt>> {
+          const std::optional<QString> org = SessionContext::organizationId();
+          if (!org)
+              co_return QList<ZakatCustomerDebt>{};
+          co_return co_await ZakatService::loadCustomerDebts(*org, LocalIso::todayEnd());
+      })
 {
     fetchStatement = [](QString id, QString name, std::optional<QDate> start, std::optional<QDate> end, bool detailed) {
         return ReportsService::getCustomerStatement(std::move(id), std::move(name), start, end, detailed);
@@ -37,6 +46,7 @@ void GeneralCustomerReportController::_clearData()
 {
     customers.set({});
     guestCustomerId.reset();
+    agedBuckets_.clear();
     salesPoints.set({});
     salesTotal.set(0.0);
 }
@@ -54,13 +64,18 @@ QCoro::Task<void> GeneralCustomerReportController::loadAll()
     QPointer<GeneralCustomerReportController> self(this);
     auto rowsRun = attempt(fetchCustomers());
     auto guestRun = attempt(fetchGuestId());
+    auto agedRun = attempt(fetchAgedDebts());
     const Outcome<QList<GeneralCustomerReportModel>> rows = co_await std::move(rowsRun);
     const Outcome<std::optional<QString>> guest = co_await std::move(guestRun);
+    const Outcome<QList<ZakatCustomerDebt>> aged = co_await std::move(agedRun);
     if (!self || !_isCurrent(*generation))
         co_return;
-    const QString failure = !rows.value ? rows.error : !guest.value ? guest.error : QString();
+    const QString failure = !rows.value ? rows.error : !guest.value ? guest.error : !aged.value ? aged.error : QString();
     if (failure.isNull()) {
         guestCustomerId = *guest.value;
+        agedBuckets_.clear();
+        for (const ZakatCustomerDebt &debt : *aged.value)
+            agedBuckets_.insert(debt.customerId, debt.aging.buckets());
         customers.set(*rows.value);
     }
     _endLoad(failure);
@@ -143,16 +158,6 @@ const std::vector<GeneralCustomerReportController::RowKeys> &GeneralCustomerRepo
             k.searchTexts = {k.name.toLower(), c.nickname.toLower(), c.mobile1.toLower(), c.mobile2.toLower(),
                              c.customerId.toLower()};
             k.haystack = k.searchTexts.join(kSeparator);
-            // The last movement, else the last payment, else the creation.
-            const std::optional<QDateTime> &reference = c.lastMovementTime ? c.lastMovementTime
-                                                        : c.lastPaymentTime ? c.lastPaymentTime
-                                                                            : c.creationDate;
-            if (reference && reference->isValid()) {
-                k.reference = RowKeys::Reference::at;
-                k.referenceMs = reference->toMSecsSinceEpoch();
-            } else if (reference) {
-                k.reference = RowKeys::Reference::invalid;
-            }
             rowKeys_.push_back(std::move(k));
         }
         for (std::vector<qsizetype> &ordered : orders_)
@@ -237,31 +242,33 @@ double GeneralCustomerReportController::totalReceivable() const
 
 CustomerAgingBuckets GeneralCustomerReportController::aging() const
 {
-    const QDateTime now = Clock::now();
-    const bool nowValid = now.isValid();
-    const qint64 nowMs = nowValid ? now.toMSecsSinceEpoch() : 0;
-    const QList<GeneralCustomerReportModel> &rows = customers.get();
-    const std::vector<RowKeys> &keys = rowKeys();
+    // Each debtor's open debts as zakat ages them (its debits matched first in, first out by its
+    // credits, each open part by the days since its own date), in the report's four buckets: the
+    // last holds zakat's 91-120 and over 120 days. A debt of no dated row is the oldest, as there.
     CustomerAgingBuckets b;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const GeneralCustomerReportModel &c = rows.at(i);
-        if (c.balance <= 0 || isGuest(c))
-            continue;
-        // Whole 24-hour periods of the seconds between the two times, each truncated toward zero
-        // (as QDateTime::secsTo counts them; an unreadable time counts none).
-        const RowKeys &k = keys.at(size_t(i));
-        const qint64 days = k.reference == RowKeys::Reference::none ? 99999
-                            : k.reference == RowKeys::Reference::invalid || !nowValid
-                                ? 0
-                                : (nowMs - k.referenceMs) / 1000 / 86400;
-        if (days <= 30)
-            b.upTo30Days += c.balance;
-        else if (days <= 60)
-            b.days31To60 += c.balance;
-        else if (days <= 90)
-            b.days61To90 += c.balance;
-        else
-            b.over90Days += c.balance;
+    for (const GeneralCustomerReportModel &c : customers.get()) {
+        const CustomerAgingBuckets one = agingOf(c);
+        b.upTo30Days += one.upTo30Days;
+        b.days31To60 += one.days31To60;
+        b.days61To90 += one.days61To90;
+        b.over90Days += one.over90Days;
     }
+    return b;
+}
+
+CustomerAgingBuckets GeneralCustomerReportController::agingOf(const GeneralCustomerReportModel &c) const
+{
+    CustomerAgingBuckets b;
+    if (c.balance <= 0 || isGuest(c))
+        return b;
+    const auto aged = agedBuckets_.constFind(c.customerId);
+    if (aged == agedBuckets_.cend()) {
+        b.over90Days = c.balance;
+        return b;
+    }
+    b.upTo30Days = aged->at(0);
+    b.days31To60 = aged->at(1);
+    b.days61To90 = aged->at(2);
+    b.over90Days = aged->at(3) + aged->at(4);
     return b;
 }

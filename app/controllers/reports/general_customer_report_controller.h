@@ -3,6 +3,7 @@
 #include "controllers/reports/party_statement_side.h"
 #include "controllers/reports/report_data_controller.h"
 #include "core/utils/observable.h"
+#include "core/utils/zakat_calculator.h"
 #include "models/reports/general_customer_report_models.h"
 #include "models/reports/party_date_range.h"
 #include "models/reports/party_statement_data.h"
@@ -11,6 +12,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +42,8 @@ public:
     using FetchCustomers = std::function<QCoro::Task<QList<GeneralCustomerReportModel>>()>;
     using FetchGuest = std::function<QCoro::Task<std::optional<QString>>()>;
     using FetchSales = std::function<QCoro::Task<QList<CustomerSalesPointModel>>(QDate, QDate)>;
+    // The customers who owe, their debts aged as of today's end by zakat's ageing.
+    using FetchAgedDebts = std::function<QCoro::Task<QList<ZakatCustomerDebt>>()>;
 
     explicit GeneralCustomerReportController(QObject *parent = nullptr);
 
@@ -47,6 +51,7 @@ public:
     FetchCustomers fetchCustomers;
     FetchGuest fetchGuestId;
     FetchSales fetchSalesPoints;
+    FetchAgedDebts fetchAgedDebts;
 
     Observable<QString> &error = errorMessage;
     Observable<QList<GeneralCustomerReportModel>> customers;
@@ -81,6 +86,8 @@ public:
     static constexpr ReceivablesCount kReceivablesCount = ReceivablesCount::owedWithoutWalkIn;
     double totalReceivable() const;
     CustomerAgingBuckets aging() const;
+    // One customer's part of it: none for the walk-in customer or one who owes nothing.
+    CustomerAgingBuckets agingOf(const GeneralCustomerReportModel &customer) const;
 
     const std::optional<QString> &statementCustomerId() const { return statementPartyId; }
     const QString &statementCustomerName() const { return statementPartyName; }
@@ -98,16 +105,14 @@ protected:
 
 private:
     bool isGuest(const GeneralCustomerReportModel &row) const { return guestCustomerId && row.customerId == *guestCustomerId; }
-    // What the list's search and ageing read of each customer, worked out once per list: the search
-    // texts in lower case and the time the customer's age is counted from.
+    // What the list's search reads of each customer, worked out once per list: the search texts in
+    // lower case.
     struct RowKeys {
         QString name; // the display name
         QStringList searchTexts;
         // The search texts joined by a separator: a text without the separator is found in it exactly
         // when it is found in one of them.
         QString haystack;
-        enum class Reference : quint8 { none, invalid, at } reference = Reference::none;
-        qint64 referenceMs = 0;
     };
     const std::vector<RowKeys> &rowKeys() const;
     // Every customer's position in the order, worked out once per list.
@@ -117,4 +122,6 @@ private:
     mutable std::vector<RowKeys> rowKeys_;
     mutable bool rowKeysStale_ = true;
     mutable std::array<std::vector<qsizetype>, 3> orders_;
+    // Each debtor's aged open debts, by customer id (CustomerDebtAging's five buckets).
+    QHash<QString, std::array<double, 5>> agedBuckets_;
 };

@@ -107,8 +107,10 @@ bool StagnantItems::matchesWindow(const StagnantItemRowModel &row, const std::op
 bool StagnantItems::matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, std::optional<QDate> from,
                                       std::optional<int> days, std::optional<QDate> to)
 {
+    // No window chosen: idle the default days at least; one of no known activity is idle as far as
+    // anything tells.
     if (!from && !days && !to)
-        return true;
+        return !row.idleDays || *row.idleDays >= kDefaultIdleDays;
     // Slow for a number of days: idle at least that long. An item sold (or, never sold, stocked)
     // within them is not slow.
     if (days)

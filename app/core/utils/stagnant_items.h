@@ -45,7 +45,8 @@ public:
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
     static std::optional<int> daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf);
     // With a number of days, the rows idle at least that many days; else the rows whose last activity
-    // falls in the dates.
+    // falls in the dates; with neither (all time), the rows idle at least kDefaultIdleDays or of no
+    // known activity.
     static bool matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
                               std::optional<int> days, const std::optional<QDateTime> &to);
     // The local calendar day of a date-time; none without one.
@@ -68,4 +69,6 @@ public:
     static void mostIdleFirst(const QList<StagnantItemRowModel> &rows, std::vector<qsizetype> &positions);
 
     static constexpr int kChartPageSize = 5;
+    // With no window chosen an item is slow once idle this many days: one sold within them is not.
+    static constexpr int kDefaultIdleDays = 30;
 };

@@ -73,6 +73,23 @@ int Expense::accrualWindowDays() const
     return expenseWindowDays(fromDate.value_or(createdAt), toDate, type);
 }
 
+std::pair<QDate, QDate> Expense::accrualDays() const
+{
+    const ExpenseAccrualWindow window = expenseAccrualWindow(fromDate.value_or(createdAt), toDate, type);
+    return {window.start.date(), window.end.date()};
+}
+
+QList<QDate> Expense::accrualMonths() const
+{
+    const auto [first, last] = accrualDays();
+    QList<QDate> months;
+    if (!first.isValid() || !last.isValid())
+        return months;
+    for (QDate month(first.year(), first.month(), 1); month <= last; month = month.addMonths(1))
+        months << month;
+    return months;
+}
+
 double Expense::accrualDailyAmount() const
 {
     return total / accrualWindowDays();

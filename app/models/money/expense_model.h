@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -27,6 +29,10 @@ struct Expense {
 
     int accrualWindowDays() const;
     double accrualDailyAmount() const;
+    // The calendar days its total is spread over, both ends included.
+    std::pair<QDate, QDate> accrualDays() const;
+    // The first day of each month the spread counts in, in order.
+    QList<QDate> accrualMonths() const;
 };
 
 // An expense with the name of the user who recorded it, read from a row.

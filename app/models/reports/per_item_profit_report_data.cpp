@@ -2,11 +2,14 @@
 
 #include "core/utils/row_values.h"
 
+#include <cmath>
+
 std::optional<double> PerItemProfitRowModel::profitMargin() const
 {
-    if (linesWithoutCost > 0 || netRevenue == 0)
+    const double base = costedRevenue();
+    if (std::fabs(base) < 1e-9)
         return std::nullopt;
-    return (grossProfit - allocatedDiscount) / netRevenue * 100;
+    return (grossProfit - allocatedDiscount) / base * 100;
 }
 
 PerItemProfitRowModel PerItemProfitRowModel::fromMap(const QVariantMap &map)

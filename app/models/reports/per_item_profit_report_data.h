@@ -23,9 +23,10 @@ struct PerItemProfitRowModel {
     int invoiceCount = 0;
     int linesWithoutCost = 0;
 
-    // Profit after discount over net revenue, in percent, signed; none with a line without cost or
-    // without net revenue.
+    // Profit after discount over the revenue of the lines that have a cost, in percent, signed; none
+    // without such revenue. The lines without a cost are in neither.
     std::optional<double> profitMargin() const;
+    double costedRevenue() const { return netRevenue - revenueOutsideProfit(); }
     // The revenue of the row's sale lines without a cost, which its gross profit leaves out: the
     // revenue less this less the cost is the gross profit.
     double revenueOutsideProfit() const { return netRevenue - netCost - grossProfit; }
@@ -45,6 +46,8 @@ struct PerItemProfitSummaryModel {
     double totalDiscount = 0;
     double revenueOutsideProfit = 0;
 
+    // The revenue of the lines that have a cost: what the total margin is taken over.
+    double costedRevenue() const { return totalRevenue - revenueOutsideProfit; }
     static PerItemProfitSummaryModel fromRows(const QList<PerItemProfitRowModel> &rows);
     bool operator==(const PerItemProfitSummaryModel &) const = default;
 };

@@ -333,5 +333,11 @@ QCoro::Task<QList<StagnantItemRowModel>> _StagnantItemsReportService::getFirstRo
         if (day > firstDay)
             rows = co_await rowsUpTo(org, day);
     }
+    // The whole report's rows of all time are those idle the default days at least.
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const StagnantItemRowModel &r) {
+                                  return !StagnantItems::matchesWindowDays(r, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+                              }),
+               rows.end());
     co_return rows.mid(0, count);
 }

@@ -90,7 +90,9 @@ public:
     QCoro::Task<ZakatBranchFigures> loadBranchFigures(QString organizationId, QDateTime now);
     // The customers who owe, the walk-in customer left out: the receivables as the customer report counts them.
     static constexpr ReceivablesCount kReceivablesCount = ReceivablesCount::owedWithoutWalkIn;
-    QCoro::Task<QList<ZakatCustomerDebt>> loadCustomerDebts(QString organizationId, QDateTime asOf);
+    // Every customer who owes (the walk-in customer left out), its open debts aged as of the instant;
+    // the one ageing of a debt, which the customer report reads too.
+    static QCoro::Task<QList<ZakatCustomerDebt>> loadCustomerDebts(QString organizationId, QDateTime asOf);
     QCoro::Task<QList<ZakatPartnerPrefill>> loadPartners(QString organizationId, QDateTime asOf);
     QCoro::Task<QHash<QString, ZakatSnapshot>> latestSnapshots(QStringList organizationIds);
     QCoro::Task<QString> saveSnapshot(ZakatCalendar calendar, QString createdBy, QDateTime hawlDate, ZakatBranchInputs inputs,

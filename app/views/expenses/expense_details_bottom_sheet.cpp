@@ -182,6 +182,13 @@ QWidget *ExpenseDetailsBottomSheet::_buildDetailsSection()
     if (expense_.type.trimmed().toLower() == QLatin1String("custom") && expense_.toDate)
         _buildDetailRow(rows, QStringLiteral("expenseRowTo"), tx(u"إلى تاريخ", u"To Date", u"Bitiş Tarihi"),
                         ExpenseViews::formatDate(*expense_.toDate, kDatePattern));
+    // Where the total counts: the days it is spread over and the months those fall in, which the
+    // statements and the balance sheet's prepaid and accrued expenses read.
+    if (const QString window = ExpenseViews::accrualWindowText(expense_); !window.isEmpty()) {
+        _buildDetailRow(rows, QStringLiteral("expenseRowWindow"), tx(u"يُوزَّع على", u"Spread over", u"Dağıtıldığı dönem"), window);
+        _buildDetailRow(rows, QStringLiteral("expenseRowMonths"), tx(u"يُحتسب في", u"Counts in", u"Sayıldığı aylar"),
+                        ExpenseViews::accrualMonthsText(expense_));
+    }
     if (expense_.dueDate)
         _buildDetailRow(rows, QStringLiteral("expenseRowDue"), tx(u"تاريخ الاستحقاق", u"Due date", u"Son ödeme tarihi"),
                         ExpenseViews::formatDate(*expense_.dueDate, kDatePattern));

@@ -66,6 +66,25 @@ QString formatDate(const QDateTime &at, const QString &pattern)
     return english.toString(at.date(), pattern);
 }
 
+QString accrualWindowText(const Expense &expense)
+{
+    const auto [first, last] = expense.accrualDays();
+    if (!first.isValid() || !last.isValid())
+        return {};
+    const QString pattern = QStringLiteral("MMM dd, yyyy");
+    const auto day = [&pattern](const QDate &d) { return formatDate(QDateTime(d, QTime(0, 0)), pattern); };
+    return day(first) + QStringLiteral(" – ") + day(last) + QStringLiteral(" (") + QString::number(first.daysTo(last) + 1) + QLatin1Char(' ') +
+           tx(u"يوم", u"days", u"gün") + QLatin1Char(')');
+}
+
+QString accrualMonthsText(const Expense &expense)
+{
+    QStringList months;
+    for (const QDate &month : expense.accrualMonths())
+        months << month.toString(QStringLiteral("MM-yyyy"));
+    return months.join(QStringLiteral(", "));
+}
+
 QWidget *placeholderImage(int width, int height, QWidget *parent)
 {
     auto *box = new QLabel(QStringLiteral("🧾"), parent);
@@ -194,6 +213,12 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
     chips->addWidget(chip(QStringLiteral("expenseDateChip"), QStringLiteral("📅 ") + ExpenseViews::formatDate(expense_.createdAt, QStringLiteral("MMM dd")),
                           grey.darker(150), greyBg, this));
     chips->addWidget(chip(QStringLiteral("expensePerDayChip"), QStringLiteral("📈 ") + perDayText(), grey.darker(150), greyBg, this));
+    // Where the total counts: the months of the days it is spread over, the days themselves on hover.
+    if (const QString months = ExpenseViews::accrualMonthsText(expense_); !months.isEmpty()) {
+        QLabel *counted = chip(QStringLiteral("expenseMonthsChip"), QStringLiteral("🗓 ") + months, grey.darker(150), greyBg, this);
+        counted->setToolTip(ExpenseViews::accrualWindowText(expense_));
+        chips->addWidget(counted);
+    }
     chips->addStretch(1);
     middle->addLayout(chips);
     row->addLayout(middle, 1);

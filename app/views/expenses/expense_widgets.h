@@ -31,6 +31,10 @@ QString compactCurrency(double value);
 // The type badge's colours by the lower-case type key: text and background.
 std::pair<QColor, QColor> typeBadgeColors(const QString &typeKey);
 QString typeLabel(const QString &typeKey);
+// The days an expense's total is spread over, "Feb 01, 2026 – Feb 28, 2026 (28 days)", and the months
+// they fall in, "12-2026, 01-2027"; empty without a window.
+QString accrualWindowText(const Expense &expense);
+QString accrualMonthsText(const Expense &expense);
 } // namespace ExpenseViews
 
 // One expense in the list: picture, name, description, chips and a chevron.

@@ -164,7 +164,9 @@ QString SlowMovingItemsReport::presetText(int n)
 
 QString SlowMovingItemsReport::allTime()
 {
-    return tx(u"كل الفترات", u"All time", u"Tüm zamanlar");
+    // No window chosen: the stated default of idle days.
+    return tx(u"كل الفترات (راكد %1 يوماً فأكثر)", u"All time (idle %1 days or more)", u"Tüm zamanlar (%1 gün veya daha uzun süre satılmayan)")
+        .arg(StagnantItems::kDefaultIdleDays);
 }
 
 QString SlowMovingItemsReport::chartLabel(const QString &name)

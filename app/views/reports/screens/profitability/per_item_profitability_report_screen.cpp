@@ -241,9 +241,9 @@ QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
 {
     const PerItemProfitSummaryModel s = _controller->summary.get();
     const QStringList cols = _columns();
-    // The total margin comes from the totals, rows without a margin of their own included.
+    // The total margin comes from the totals, over the revenue that has a cost, as each row's.
     const std::optional<double> total =
-        std::fabs(s.totalRevenue) < 1e-9 ? std::nullopt : std::optional<double>(s.totalProfit / s.totalRevenue * 100);
+        std::fabs(s.costedRevenue()) < 1e-9 ? std::nullopt : std::optional<double>(s.totalProfit / s.costedRevenue() * 100);
     const auto card = [](const QString &titleText, const QString &value) {
         return Report{std::nullopt, titleText, std::nullopt, std::nullopt, value};
     };
@@ -254,8 +254,17 @@ QList<Report> PerItemProfitabilityReportScreen::_buildSummaryCards() const
         cards << card(cols.at(discount), money(s.totalDiscount));
     if (std::round(s.revenueOutsideProfit * 100) != 0)
         cards << card(cols.at(withoutCost), money(s.revenueOutsideProfit));
-    cards << card(cols.at(net), money(s.totalProfit)) << card(cols.at(margin), _margin(total));
+    Report marginCard = card(cols.at(margin), _margin(total));
+    marginCard.note = _marginNote();
+    cards << card(cols.at(net), money(s.totalProfit)) << marginCard;
     return cards;
+}
+
+QString PerItemProfitabilityReportScreen::_marginNote()
+{
+    return tx(u"هامش الربح: صافي الربح مقسوماً على إيرادات المبيعات التي لها تكلفة؛ المبيعات بلا تكلفة خارج الاثنين.",
+              u"Profit margin: the net profit over the revenue of the sales that have a cost; sales without a cost are in neither.",
+              u"Kâr marjı: net kârın maliyeti olan satışların gelirine oranı; maliyetsiz satışlar ikisine de girmez.");
 }
 
 TableRowSource PerItemProfitabilityReportScreen::_desktopTableSource() const

@@ -37,6 +37,8 @@ public:
     static ReportCardData _buildCard(const PerItemProfitRowModel &row);
     static std::optional<QDate> _parseDate(const QString &text);
     QList<Report> _buildSummaryCards() const;
+    // What every margin of the report is taken over, the margin card's tooltip.
+    static QString _marginNote();
     // The desktop table's rows, made as the table draws them.
     TableRowSource _desktopTableSource() const;
     QWidget *_missingCostWarning(int count, QWidget *parent);
