@@ -1,4 +1,5 @@
 #include "cashbox_screens_fixture.h"
+#include "support/alert_geometry.h"
 #include "expenses_fixture.h"
 
 #include "bindings/registry.h"
@@ -15,6 +16,8 @@
 #include "views/expenses/expense_details_bottom_sheet.h"
 #include "views/expenses/expense_widgets.h"
 #include "views/expenses/expenses_screen.h"
+#include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/overlay_text_field.h"
 #include "support/snack_record.h"
 
 #include <QLineEdit>
@@ -293,6 +296,34 @@ TEST_F(ExpensesScreensTest, NewExpenseIsDailyAndSendsNoWindow)
     EXPECT_TRUE(row.value("to_date").isNull());
     EXPECT_TRUE(row.value("from_date").toString().startsWith("2025-03-05")); // the due date starts a daily expense
     ASSERT_EVENTUALLY(snacks.takeContaining("Expense added successfully"));
+}
+
+// At the desktop sizes a pharmacy uses, the new-expense form keeps Save and Cancel in sight under
+// its fields (only the fields scroll), and the date's calendar fills its panel without a strip.
+TEST_F(ExpensesScreensTest, TheNewExpenseFormKeepsSaveInSightAndItsCalendarFillsItsPanel)
+{
+    for (const QSize size : {QSize(1600, 1000), QSize(1200, 720)}) {
+        SCOPED_TRACE(size.width());
+        window.resize(size);
+        QCoreApplication::processEvents();
+        AddExpenseScreen *form = openForm(std::nullopt, true);
+        QCoreApplication::processEvents();
+        auto *actions = form->findChild<QWidget *>("expenseWideActions");
+        ASSERT_NE(actions, nullptr);
+        expectWholeInAlert(window, actions->findChild<QWidget *>("form_save"), "Save");
+        auto *due = form->findChild<OverlayTextField *>("expenseDueDate");
+        ASSERT_NE(due, nullptr);
+        due->toggle();
+        QWidget *panel = window.findChild<QWidget *>("overlay_field_panel");
+        ASSERT_NE(panel, nullptr);
+        auto *calendar = panel->findChild<CustomCalenderWidget *>();
+        ASSERT_NE(calendar, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_LE(panel->width() - calendar->width(), 2) << "panel " << panel->width() << ", calendar " << calendar->width();
+        due->removePanel();
+        ModalLayer::close(form);
+        ASSERT_EVENTUALLY(window.findChild<AddExpenseScreen *>() == nullptr);
+    }
 }
 
 TEST_F(ExpensesScreensTest, SaveLooksAsActiveAsItIsOnTheWideForm)

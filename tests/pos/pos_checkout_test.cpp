@@ -1,4 +1,5 @@
 #include "pos_fixture.h"
+#include "support/alert_geometry.h"
 #include "support/eventually.h"
 
 #include "core/config/guest_account.h"
@@ -18,8 +19,6 @@
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QCheckBox>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QCoroSignal>
 #include <QTimer>
 #include <QPlainTextEdit>
@@ -750,24 +749,9 @@ TEST_F(PosCheckoutTest, TheCreditSaleDialogShowsItsButtonsWholeAtDesktopSizes)
         tap("pos_payment_mode_1");
         ASSERT_EVENTUALLY(!d->customerPanel()->recent.isEmpty());
         QCoreApplication::processEvents();
-        QWidget *card = ModalLayer::of(d)->findChild<QWidget *>("alert_card");
-        ASSERT_NE(card, nullptr);
-        const QRect cardRect(card->mapTo(&window, QPoint(0, 0)), card->size());
         window.grab().save(shotPath(QStringLiteral("pos-checkout-customer-%1").arg(size.width())));
-        for (const char *name : {"pos_payment_save", "pos_payment_cancel"}) {
-            auto *b = in<QPushButton>(name);
-            ASSERT_NE(b, nullptr) << name;
-            EXPECT_TRUE(b->isVisible()) << name;
-            // Shown whole: inside the card, and not cut by the scroll view that holds the content.
-            const QRect at(b->mapTo(&window, QPoint(0, 0)), b->size());
-            EXPECT_TRUE(cardRect.contains(at)) << name << " at " << at.y() << "+" << at.height() << ", card " << cardRect.y() << "+" << cardRect.height();
-            EXPECT_TRUE(window.rect().contains(at)) << name;
-            QWidget *viewport = ModalLayer::of(d)->findChild<QScrollArea *>("alert_scroll")->viewport();
-            const QRect view(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
-            EXPECT_TRUE(view.contains(at)) << name << " at " << at.y() << "+" << at.height() << ", view " << view.y() << "+" << view.height();
-        }
-        // Only the part between the title and the buttons scrolls, not the whole card.
-        EXPECT_FALSE(ModalLayer::of(d)->findChild<QScrollArea *>("alert_scroll")->verticalScrollBar()->isVisible());
+        for (const char *name : {"pos_payment_save", "pos_payment_cancel"})
+            expectWholeInAlert(window, in<QPushButton>(name), name);
         ModalLayer::close(d);
         ASSERT_EVENTUALLY(dialog() == nullptr);
     }

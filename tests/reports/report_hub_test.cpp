@@ -203,6 +203,11 @@ TEST_F(ReportHubTest, CountersAreThePharmacysFiguresReloadedAtEveryOpening)
     // The figures arrive one after the other and the statistics redraw as each comes.
     ASSERT_EVENTUALLY(counter(screen, 1) == "2" && counter(screen, 3) == "1");
     EXPECT_EQ(screen->findChild<QLabel *>("reportStatisticsTitle")->text(), "General Statistics");
+    // Each counter is named as a heading, the employees' as the others.
+    QStringList names;
+    for (int n = 1; n <= 5; ++n)
+        names << screen->findChild<QWidget *>(QStringLiteral("reportCounter_%1").arg(n))->findChild<QLabel *>("kpiLabel")->text();
+    EXPECT_EQ(names, (QStringList{"Employees", "Customers", "Items", "Suppliers", "Cash Box"}));
 
     // Another opening reloads: the new employee is counted.
     AppNavigator::pop();

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QHBoxLayout>
@@ -282,4 +283,65 @@ QCoro::Task<QVariant> CustomAlertMixin::showAlert(QWidget *context, QWidget *chi
         o.margins = desktop ? QMargins(40, 40, 40, 40) : QMargins(16, 24, 16, 24);
     };
     co_return co_await ModalLayer::open(context, card, options);
+}
+
+int CustomAlertMixin::cardMaxHeight(const QWidget *layer)
+{
+    const int h = layer->height();
+    return std::min(int(h * 0.9), h - 2 * (Responsive::isDesktop(layer) ? 40 : 24));
+}
+
+namespace {
+// Watches the dialog's showing and its layer's size, and caps the scrolling part before the layer
+// lays the card out again.
+class AlertFit : public QObject {
+public:
+    AlertFit(QWidget *dialog, QScrollArea *part) : QObject(dialog), dialog_(dialog), part_(part) { dialog->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show) {
+            if (ModalLayer *layer = ModalLayer::of(dialog_); layer && layer != layer_) {
+                layer_ = layer;
+                layer->installEventFilter(this);
+                fit();
+            }
+        } else if ((watched == layer_ && event->type() == QEvent::Resize) || (watched == dialog_ && event->type() == QEvent::LayoutRequest)) {
+            fit(); // the layer's geometry is the new one already; the dialog's rows may have grown
+        }
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QLayout *column = dialog_->layout();
+        if (!column || !part_ || !layer_)
+            return;
+        // What the column holds besides the part, and the 16 pixels of padding above and below it.
+        int rest = column->contentsMargins().top() + column->contentsMargins().bottom() + 2 * 16;
+        int shown = 0;
+        for (int i = 0; i < column->count(); ++i) {
+            QLayoutItem *item = column->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            ++shown;
+            if (item->widget() != part_)
+                rest += item->sizeHint().height();
+        }
+        if (auto *box = qobject_cast<QBoxLayout *>(column))
+            rest += std::max(0, shown - 1) * box->spacing();
+        part_->setMaximumHeight(std::max(120, CustomAlertMixin::cardMaxHeight(layer_) - rest));
+    }
+
+    QWidget *dialog_;
+    QPointer<QScrollArea> part_;
+    QPointer<QWidget> layer_;
+};
+} // namespace
+
+void CustomAlertMixin::keepWhole(QWidget *dialog, QScrollArea *part)
+{
+    new AlertFit(dialog, part);
 }

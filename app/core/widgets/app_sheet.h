@@ -128,4 +128,10 @@ public:
     static QCoro::Task<QVariant> showAlert(QWidget *context, QWidget *child, std::optional<double> desktopWidthPercent = std::nullopt, int horizontalPadding = 16);
     // The card width on a desktop window of the given width.
     static int desktopWidth(int windowWidth, std::optional<double> desktopWidthPercent);
+    // The tallest the card may be on the layer: nine tenths of it, inside the layer's margins.
+    static int cardMaxHeight(const QWidget *layer);
+    // Keeps a dialog shown by showAlert whole on its window: the part given (a scroll area in the
+    // dialog's own column, between its title and its buttons) is capped so that the card, the rest of
+    // the column included, fits the layer at its every size; only that part scrolls.
+    static void keepWhole(QWidget *dialog, QScrollArea *part);
 };

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 OverlayTextField::OverlayTextField(QString label, QString hint, PanelBuilder builder, int panelWidth, int panelHeight,
                                    QColor color, QWidget *parent)
     : QWidget(parent), builder_(std::move(builder)), panelWidth_(panelWidth), panelHeight_(panelHeight)
@@ -97,7 +99,10 @@ void OverlayTextField::showPanel()
     scroll->setWidget(content);
     overlay_ = new DropdownOverlay(this, scroll);
     connect(overlay_, &DropdownOverlay::dismissed, this, &OverlayTextField::removePanel);
-    scroll->setGeometry(panelGeometry(overlay_->rectOf(field_), overlay_->size(), effectivePanelSize()));
+    // Never wider than its content can grow (a calendar keeps its width): no empty strip beside it.
+    QSize size = effectivePanelSize();
+    size.setWidth(std::min(size.width(), content->maximumWidth()));
+    scroll->setGeometry(panelGeometry(overlay_->rectOf(field_), overlay_->size(), size));
     scroll->show();
 }
 

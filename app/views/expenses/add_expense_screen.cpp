@@ -11,6 +11,7 @@
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/utils/label_tables.h"
+#include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/custom_one_select_dropdown.h"
@@ -240,6 +241,13 @@ void AddExpenseScreen::_build()
     title->setFont(tf);
     column->addWidget(title);
 
+    // Between the title and the buttons, the part that scrolls when the window is too low for all of
+    // the form: Save and Cancel stay in sight under it.
+    auto *body = new QWidget;
+    auto *middle = new QVBoxLayout(body);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(12);
+
     // Name and type.
     QWidget *nameBox = labelledDropdown(tx(u"اسم المصروف", u"Expense Name", u"Gider Adı"), expenseName(ExpenseViews::l10n()), nameChoice_,
                                         selectExpense(), QStringLiteral("expenseNameDropdown"),
@@ -250,7 +258,7 @@ void AddExpenseScreen::_build()
     auto *nameTypeRow = new QBoxLayout(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     nameTypeRow->addWidget(nameBox, 1);
     nameTypeRow->addWidget(typeBox, 1);
-    column->addLayout(nameTypeRow);
+    middle->addLayout(nameTypeRow);
 
     LabeledTextField::Args customArgs;
     customArgs.label = tx(u"اسم المصروف", u"Expense Name", u"Gider Adı");
@@ -258,7 +266,7 @@ void AddExpenseScreen::_build()
     customName_ = new LabeledTextField(customArgs, this);
     customName_->setObjectName(QStringLiteral("expenseCustomName"));
     customName_->field()->setText(pendingCustomName_);
-    column->addWidget(customName_);
+    middle->addWidget(customName_);
 
     // The accrual window.
     windowRow_ = new QWidget(this);
@@ -266,7 +274,7 @@ void AddExpenseScreen::_build()
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->addWidget(_dateField(QStringLiteral("expenseFromDate"), tx(u"من تاريخ", u"From Date", u"Başlangıç Tarihi"), false, &from_), 1);
     windowLayout->addWidget(_dateField(QStringLiteral("expenseToDate"), tx(u"إلى تاريخ", u"To Date", u"Bitiş Tarihi"), false, &to_), 1);
-    column->addWidget(windowRow_);
+    middle->addWidget(windowRow_);
 
     // Due date and amount.
     QWidget *dueField = _dateField(QStringLiteral("expenseDueDate"), tx(u"تاريخ الاستحقاق", u"Due date", u"Son ödeme tarihi"), !wide_, &due_);
@@ -283,22 +291,22 @@ void AddExpenseScreen::_build()
     auto *dueAmountRow = new QBoxLayout(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     dueAmountRow->addWidget(dueField, 1);
     dueAmountRow->addWidget(amountField, 1);
-    column->addLayout(dueAmountRow);
+    middle->addLayout(dueAmountRow);
     connect(due_, &QLineEdit::textChanged, this, [this] { _refreshVisibility(); });
 
     // Payment method and paid-from.
-    column->addWidget(boldLabel(tx(u"طريقة الدفع", u"Payment Method", u"Ödeme Yöntemi"), this));
+    middle->addWidget(boldLabel(tx(u"طريقة الدفع", u"Payment Method", u"Ödeme Yöntemi"), this));
     CustomOneSelectDropdown::Options methodOptions;
     methodDropdown_ = new CustomOneSelectDropdown([this](const QString &v) { setPaymentMethod(v); }, QStringList{methodCash(), methodBank()},
                                                   paymentMethod_ == QLatin1String("bank") ? methodBank() : methodCash(), methodOptions, this);
     methodDropdown_->setObjectName(QStringLiteral("expenseMethodDropdown"));
-    column->addWidget(methodDropdown_);
+    middle->addWidget(methodDropdown_);
     paidFrom_ = new PaidFromField(methodBank(), [this] { startDetached(_openWalletPicker(), this); }, this);
-    column->addWidget(paidFrom_);
+    middle->addWidget(paidFrom_);
     deferredHint_ = new QLabel(this);
     deferredHint_->setObjectName(QStringLiteral("expenseDeferredHint"));
     deferredHint_->setStyleSheet(QStringLiteral("QLabel{color:#0277BF;background:rgba(2,119,191,0.08);border-radius:8px;padding:8px;}"));
-    column->addWidget(deferredHint_);
+    middle->addWidget(deferredHint_);
 
     ImagePickerField::Args imageArgs;
     imageArgs.label = tx(u"صورة المصروف", u"Expense Image", u"Gider Resmi");
@@ -312,13 +320,18 @@ void AddExpenseScreen::_build()
     imageArgs.onRemove = [this] { setPickedImage(std::nullopt); };
     image_ = new ImagePickerField(imageArgs, this);
     image_->setObjectName(QStringLiteral("expenseImage"));
-    column->addWidget(image_);
+    middle->addWidget(image_);
 
-    column->addWidget(boldLabel(tx(u"الوصف", u"Description", u"Açıklama"), this));
+    middle->addWidget(boldLabel(tx(u"الوصف", u"Description", u"Açıklama"), this));
     description_ = new QPlainTextEdit(this);
     description_->setObjectName(QStringLiteral("expenseDescription"));
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * (wide_ ? 14 : 8) + 12);
-    column->addWidget(description_);
+    middle->addWidget(description_);
+
+    auto *bodyScroll = new SheetScrollArea(body, this);
+    bodyScroll->setObjectName(QStringLiteral("addExpenseBody"));
+    column->addWidget(bodyScroll, 1);
+    CustomAlertMixin::keepWhole(this, bodyScroll);
 
     const QString save = tx(u"حفظ", u"Save", u"Kaydet");
     const QString cancel = tx(u"إلغاء", u"Cancel", u"İptal");

@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QUuid>
@@ -161,9 +160,10 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
     auto *middle = new QVBoxLayout(body);
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(14);
-    bodyScroll_ = new SheetScrollArea(body, this);
-    bodyScroll_->setObjectName(QStringLiteral("pos_payment_body"));
-    column->addWidget(bodyScroll_, 1);
+    auto *bodyScroll = new SheetScrollArea(body, this);
+    bodyScroll->setObjectName(QStringLiteral("pos_payment_body"));
+    column->addWidget(bodyScroll, 1);
+    CustomAlertMixin::keepWhole(this, bodyScroll);
 
     auto *modes = new QHBoxLayout;
     const QStringList names{tx(u"دفع نقدي", u"Cash Payment", u"Nakit Ödeme"), tx(u"دفع زبون", u"Customer Payment", u"Müşteri Ödemesi"),
@@ -238,35 +238,6 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
 CustomPaymentWay::~CustomPaymentWay()
 {
     KeyboardHub::remove(keyHandler_);
-}
-
-void CustomPaymentWay::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (ModalLayer *layer = ModalLayer::of(this); layer && layer != watchedLayer_) {
-        watchedLayer_ = layer;
-        layer->installEventFilter(this);
-        _fitBodyTo(layer->height());
-    }
-}
-
-bool CustomPaymentWay::eventFilter(QObject *watched, QEvent *event)
-{
-    // Before the layer lays the card out again for its new size.
-    if (watched == watchedLayer_ && event->type() == QEvent::Resize)
-        _fitBodyTo(static_cast<QResizeEvent *>(event)->size().height());
-    return QWidget::eventFilter(watched, event);
-}
-
-void CustomPaymentWay::_fitBodyTo(int layerHeight)
-{
-    // The card takes at most nine tenths of the layer inside its margins (40 pixels above and below
-    // on a desktop, 24 on a narrow window), with 16 pixels of padding above and below the dialog.
-    const int card = std::min(int(layerHeight * 0.9), layerHeight - 2 * (Responsive::isDesktop(this) ? 40 : 24));
-    const auto *column = static_cast<QVBoxLayout *>(layout());
-    const int chrome = column->itemAt(0)->sizeHint().height() + std::max(buttons_->sizeHint().height(), loading_->sizeHint().height()) +
-                       2 * column->spacing() + 2 * 16;
-    bodyScroll_->setMaximumHeight(std::max(120, card - chrome));
 }
 
 QColor CustomPaymentWay::accent() const { return args_.refund ? kReturnGreen : ColorsManager::brandBlue(); }

@@ -16,7 +16,6 @@
 #include <optional>
 
 class PosBankPaymentContent;
-class SheetScrollArea;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -94,13 +93,7 @@ public:
     PosBankPaymentContent *bankPanel() const { return bankPanel_; }
     CustomerPaymentContent *customerPanel() const { return customerPanel_; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    // Caps the scrolling part so that the card, title and buttons included, fits the layer.
-    void _fitBodyTo(int layerHeight);
     void _showError(const QString &message);
     void buildPanel();
     void renderChrome();
@@ -119,7 +112,5 @@ private:
     CustomerPaymentContent *customerPanel_ = nullptr;
     QWidget *buttons_ = nullptr;
     QLabel *loading_ = nullptr;
-    SheetScrollArea *bodyScroll_ = nullptr;
-    QPointer<QWidget> watchedLayer_;
     QLabel *fieldError_ = nullptr;
 };

@@ -149,7 +149,7 @@ QList<Report> ReportDashboardScreen::tiles()
 QList<Report> ReportDashboardScreen::counters(const ReportsController &c)
 {
     return {
-        counter("profile-2user", tx(u"موظفين", u"employees", u"Çalışanlar"), QString::number(c.employeesCount.get())),
+        counter("profile-2user", tx(u"الموظفين", u"Employees", u"Çalışanlar"), QString::number(c.employeesCount.get())),
         counter("people", tx(u"الزبائن", u"Customers", u"Müşteriler"), QString::number(c.customersCount.get())),
         counter("element-3", tx(u"الأصناف", u"Items", u"Ürünler"), QString::number(c.productsCount.get())),
         counter("group", tx(u"الموردين", u"Suppliers", u"Tedarikçiler"), QString::number(c.suppliersCount.get())),
