@@ -17,9 +17,11 @@ protected:
     void SetUp() override
     {
         program_ = std::make_unique<RunningProgram>();
-        const QString why = program_->unavailable(120'000);
+        const QString why = program_->unavailable();
         if (!why.isEmpty()) {
-            if (why.contains(QLatin1String("not installed")) && !qEnvironmentVariableIsEmpty("KAVELO_REQUIRE_XVFB"))
+            // A run that requires Xvfb (scripts/test sets KAVELO_REQUIRE_XVFB) fails rather than skips,
+            // but for a build of the production flavour, which has no stand-in to talk to.
+            if (!why.contains(QLatin1String("pharmacy server")) && !qEnvironmentVariableIsEmpty("KAVELO_REQUIRE_XVFB"))
                 FAIL() << why.toStdString();
             GTEST_SKIP() << why.toStdString();
         }

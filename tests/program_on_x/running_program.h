@@ -1,7 +1,8 @@
 #pragma once
 
 // The program scripts/run starts, as a new user meets it: the stand-in server with the demo seed on
-// the dev environment's ports, an Xvfb of the test's own with a session bus (so that the program's
+// loopback ports of its own (told to the dev program, so that a run beside another never meets its
+// stand-in), an Xvfb of the test's own with a session bus (so that the program's
 // controls can be found where they are drawn, through the accessibility service), a fresh home
 // whose introduction was seen, and build/bin/kavelo on that screen. Driven with XTest.
 
@@ -15,6 +16,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,8 +32,9 @@ public:
     static constexpr const char *kDemoManager = "manager@demo.kavelo.test";
     static constexpr const char *kDemoPassword = "Kavelo-Demo-2026";
 
-    // The port and path of a URL of the dev environment file (what the dev program talks to).
-    static std::pair<int, QString> devEndpoint(const char *key)
+    // The path of a URL of the dev environment file (where the dev program finds the stand-in's API and
+    // sync service), on a loopback port free at the moment.
+    static std::pair<int, QString> devEndpoint(const char *key, QTcpServer &holder)
     {
         QFile file(QStringLiteral(KAVELO_SOURCE_DIR "/app/assets/.env.dev"));
         if (!file.open(QIODevice::ReadOnly))
@@ -39,7 +42,9 @@ public:
         const QRegularExpression line(QStringLiteral("^%1=\\S+?:(\\d+)(/\\S*)?\\s*$").arg(QLatin1String(key)),
                                       QRegularExpression::MultilineOption);
         const auto match = line.match(QString::fromUtf8(file.readAll()));
-        return match.hasMatch() ? std::pair{match.captured(1).toInt(), match.captured(2)} : std::pair{0, QString()};
+        if (!match.hasMatch() || !holder.listen(QHostAddress::LocalHost, 0))
+            return {0, {}};
+        return {holder.serverPort(), match.captured(2)};
     }
     static bool answers(int port)
     {
@@ -58,7 +63,13 @@ public:
         }
     }
 
-    RunningProgram() : rest_(devEndpoint("API_BASE_URL")), sync_(devEndpoint("POWERSYNC_URL")) {}
+    // Both ports are held while they are chosen, so that the two differ; the stand-in takes them at once.
+    RunningProgram()
+    {
+        QTcpServer restHolder, syncHolder;
+        rest_ = devEndpoint("API_BASE_URL", restHolder);
+        sync_ = devEndpoint("POWERSYNC_URL", syncHolder);
+    }
     ~RunningProgram()
     {
         stop(program_);
@@ -71,16 +82,13 @@ public:
     RunningProgram(const RunningProgram &) = delete;
     RunningProgram &operator=(const RunningProgram &) = delete;
 
-    // Empty when it can run here, else why not (the test skips).
-    QString unavailable(int waitForPortsMs) const
+    // Empty when it can run here, else why not (the test skips, or fails where the run requires Xvfb).
+    QString unavailable() const
     {
         if (QString::fromLatin1(KAVELO_BUILT_FLAVOR) != QLatin1String("dev"))
             return QStringLiteral("the program of this build talks to the pharmacy server, not the stand-in");
         if (rest_.first <= 0 || sync_.first <= 0)
-            return QStringLiteral("the dev environment file names no ports");
-        // Another program-on-X case may hold the stand-in's ports for a while.
-        if (!QTest::qWaitFor([this] { return !answers(rest_.first) && !answers(sync_.first); }, waitForPortsMs))
-            return QStringLiteral("the stand-in's ports %1 and %2 are taken").arg(rest_.first).arg(sync_.first);
+            return QStringLiteral("no address in the dev environment file, or no free loopback port");
         for (const char *tool : {"Xvfb", "dbus-daemon"})
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return QStringLiteral("%1 is not installed (scripts/setup installs it)").arg(QLatin1String(tool));
@@ -123,6 +131,8 @@ public:
         env.insert(QStringLiteral("DISPLAY"), server_->display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_->address());
+        env.insert(QStringLiteral("KAVELO_DEV_API_BASE_URL"), QStringLiteral("http://127.0.0.1:%1%2").arg(rest_.first).arg(rest_.second));
+        env.insert(QStringLiteral("KAVELO_DEV_POWERSYNC_URL"), QStringLiteral("http://127.0.0.1:%1%2").arg(sync_.first).arg(sync_.second));
         env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         program_.setProcessEnvironment(env);
         program_.setProcessChannelMode(QProcess::MergedChannels);
