@@ -4,6 +4,7 @@
 // compositing manager. It is driven with real key presses (XTest) and the screen's pixels are read
 // where each pop-up opens: the sign-in field's menu and the language list must show their items on a
 // light ground, never a black box.
+#include "running_program.h"
 #include "support/eventually.h"
 #include "support/temp_home.h"
 #include "support/x_program.h"
@@ -50,23 +51,7 @@ std::pair<int, int> freePorts()
     return {first.serverPort(), second.serverPort()};
 }
 
-bool answers(int port)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    return socket.waitForConnected(200);
-}
-
-void stop(QProcess &process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(10'000)) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-}
+using xserver::RunningProgram;
 
 // What the screen shows in a pop-up's place: its ground (the colour most of its pixels have) and
 // how many pixels stand far from it (its items' text).
@@ -89,9 +74,9 @@ protected:
     void TearDown() override { stopAll(); }
     void stopAll()
     {
-        stop(program_);
-        stop(compositor_);
-        stop(standin_);
+        RunningProgram::stop(program_);
+        RunningProgram::stop(compositor_);
+        RunningProgram::stop(standin_);
         x_.reset();
         server_.reset();
         home_.reset();
@@ -145,7 +130,7 @@ protected:
             ASSERT_TRUE(compositor_.waitForStarted(10'000));
             ASSERT_EVENTUALLY(x_->composited());
         }
-        ASSERT_EVENTUALLY_WITHIN(answers(rest_.first), 30'000);
+        ASSERT_EVENTUALLY_WITHIN(RunningProgram::answers(rest_.first), 30'000);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), server_->display());
