@@ -40,6 +40,11 @@ TEST_F(PillTest, PhaseAndLabelForEachStatus)
         {"down short", {0, true, false, false, false, false}, SyncPillPhase::firstSync, "Syncing data..."},
         {"no checkpoint yet", {0, true, true, true, false, false, true}, SyncPillPhase::firstSync, "Syncing data..."},
         {"settled", {0, true, true, true, false, false, false}, SyncPillPhase::synced, "Synced"},
+        // Probes held on open connections: slow, not offline, whatever the upload and the stream say.
+        {"slow, queue failing", {2, true, false, false, true, true, false, true}, SyncPillPhase::slow,
+         "The server is slow to answer · 2 changes waiting to be sent"},
+        {"slow, stream down", {0, true, false, false, false, true, false, true}, SyncPillPhase::slow, "The server is slow to answer"},
+        {"slow, but the stream is up", {0, true, true, true, false, false, false, true}, SyncPillPhase::synced, "Synced"},
     };
     for (const Case &c : cases) {
         const SyncPillPhase phase = _pickState(c.in);

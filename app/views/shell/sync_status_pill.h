@@ -33,6 +33,8 @@ struct SyncPillInputs {
     bool uploadFailing = false;
     bool streamDownLong = false;
     bool awaitingFirstSync = false;
+    // The servers hold the requests on an open connection without answering in time.
+    bool serverSlow = false;
 };
 
 SyncPillPhase _pickState(const SyncPillInputs &in);
@@ -76,6 +78,7 @@ public:
     // What the pill reads besides the database; replaceable in tests.
     struct Sources {
         std::function<bool()> networkOnline;
+        std::function<bool()> serverSlow;
         std::function<void()> recheck;
         std::function<void()> resetWatchdog;
         std::function<void()> reconnect;
