@@ -198,6 +198,17 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
     return s;
 }
 
+SyncPillPhase SyncStatusPill::connectionNow(bool connected)
+{
+    const Sources &src = sources();
+    const bool networkOnline = src.networkOnline && src.networkOnline();
+    if (!isPillOnline(PowerSyncManager::lastCredentialsAt, Clock::now(), networkOnline, connected))
+        return SyncPillPhase::offline;
+    if (!connected && src.serverSlow && src.serverSlow())
+        return SyncPillPhase::slow;
+    return SyncPillPhase::synced;
+}
+
 int &SyncStatusPill::streamDownLimitMs()
 {
     static int ms = 30'000;
@@ -294,7 +305,7 @@ void SyncStatusPill::rebuild()
     in.pending = pending_;
     in.connected = status && status->connected;
     in.hasSynced = status && status->hasSynced.value_or(false);
-    in.online = isPillOnline(PowerSyncManager::lastCredentialsAt, Clock::now(), networkOnline, in.connected);
+    in.online = connectionNow(in.connected) != SyncPillPhase::offline;
     in.uploadFailing = pending_ >= 1 && (PowerSyncManager::lastSyncError.has_value() || (status && status->uploadError.has_value()));
     in.streamDownLong = tracker_.track(in.connected, Clock::now());
     in.serverSlow = src.serverSlow && src.serverSlow();

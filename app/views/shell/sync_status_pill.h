@@ -87,6 +87,9 @@ public:
     };
     static Sources &sources();
     static int &streamDownLimitMs();
+    // The connection as the pill tells it now, for the other indicators of the same state (the
+    // strip of the first download): offline, slow, or neither (synced).
+    static SyncPillPhase connectionNow(bool connected);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
