@@ -2,6 +2,8 @@
 #include "controllers/auth/auth_controller.h"
 #include "core/api_helper/dio_consumer.h"
 #include "core/api_helper/http_client.h"
+#include "core/api_helper/network_info.h"
+#include "core/api_helper/reachability_checker.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
 #include "core/cache/storage_box.h"
@@ -188,4 +190,26 @@ TEST_F(AuthStandinTest, SigningOutLeavesNoCredentialOnLaterRequests)
         }
         QCoro::waitFor(service->clearAuth());
     }
+}
+
+// A server that answers every request after 6 s, over the real reachability probe (5 s a target):
+// the probes time out on open connections, which is slowness and not absence, so the sign-in goes
+// out with its own time limits and succeeds; the probe says slow, never offline.
+TEST_F(AuthStandinTest, ASlowServerIsStillAskedAndSignInSucceeds)
+{
+    const standin::ScriptedAnswer late{0, "", 6000};
+    for (int i = 0; i < 8; ++i)
+        server->scriptNext("HEAD", "", late);
+    server->scriptNext("POST", "auth/login", late);
+    const std::unique_ptr<ReachabilityChecker> checker =
+        buildReachabilityChecker(QString::fromStdString(server->restBaseUrl()), QString::fromStdString(server->syncUrl()));
+    NetworkInfoImpl probing(*checker);
+    AuthService slowService(*api, *cache, probing, &client);
+    AuthController slowController(slowService);
+    ASSERT_TRUE(QCoro::waitFor(slowController.login("manager@demo.kavelo.test", "Kavelo-Demo-2026")))
+        << slowController.errorMessage.toStdString();
+    EXPECT_TRUE(slowController.errorMessage.isEmpty()) << slowController.errorMessage.toStdString();
+    EXPECT_EQ(server->requestCount("POST", "auth/login"), 1);
+    EXPECT_TRUE(checker->lastSlow());
+    EXPECT_EQ(checker->lastStatus(), std::optional<bool>(true));
 }

@@ -58,21 +58,30 @@ TEST_F(ConnectivityTest, AnyAnswerCountsAsReachable)
         const char *name;
         QString url;
         bool reachable;
+        bool slow;
     };
     server.script("/ok", Answer(200));
     server.script("/fail", Answer(500, "boom", "text/plain"));
     server.script("/missing", Answer(404, "", "text/plain"));
+    server.script("/late", Answer(200, "{}", "application/json", 900));
     const Case cases[] = {
-        {"200", server.baseUrl(QStringLiteral("/ok")), true},
-        {"500", server.baseUrl(QStringLiteral("/fail")), true},
-        {"404", server.baseUrl(QStringLiteral("/missing")), true},
-        {"refused", closedPortUrl(), false},
-        {"silent", silentUrl(), false},
+        {"200", server.baseUrl(QStringLiteral("/ok")), true, false},
+        {"500", server.baseUrl(QStringLiteral("/fail")), true, false},
+        {"404", server.baseUrl(QStringLiteral("/missing")), true, false},
+        {"refused", closedPortUrl(), false, false},
+        // A request taken on an open connection and not answered in time: slow, not offline.
+        {"silent", silentUrl(), true, true},
+        {"answering after the time limit", server.baseUrl(QStringLiteral("/late")), true, true},
     };
     for (const Case &c : cases) {
         ReachabilityChecker checker({{QUrl(c.url), 300}});
         EXPECT_EQ(awaitTask(checker.probe()), c.reachable) << c.name;
+        EXPECT_EQ(checker.lastSlow(), c.slow) << c.name;
     }
+    // One target answering makes the servers neither offline nor slow.
+    ReachabilityChecker both({{QUrl(silentUrl()), 300}, {QUrl(server.baseUrl(QStringLiteral("/ok"))), 300}});
+    EXPECT_TRUE(awaitTask(both.probe()));
+    EXPECT_FALSE(both.lastSlow());
     for (const auto &r : server.requests())
         EXPECT_EQ(r.method, "HEAD");
 }
@@ -122,6 +131,19 @@ TEST_F(ConnectivityTest, ControllerFollowsProbesAndLinkChanges)
     EXPECT_GT(server.requests().size(), probes);
     controller.onClose();
     EXPECT_FALSE(checker.isListening());
+}
+
+TEST_F(ConnectivityTest, ControllerTellsASlowServerFromAnAbsentOne)
+{
+    ReachabilityChecker checker({{QUrl(silentUrl()), 300}}, 60000);
+    NetworkController controller(checker);
+    controller.onInit();
+    ASSERT_EVENTUALLY(controller.isServerSlow.get());
+    EXPECT_TRUE(controller.isOnline.get());
+    sendLinks(QStringLiteral("none")); // the cable pulled: offline, and no longer slow
+    ASSERT_EVENTUALLY(!controller.isOnline.get());
+    EXPECT_FALSE(controller.isServerSlow.get());
+    controller.onClose();
 }
 
 TEST_F(ConnectivityTest, ControllerGoesOfflineWhenNothingAnswers)

@@ -14,6 +14,8 @@
 #include "views/sync/first_sync_gate.h"
 #include "views/sync/global_sync_banner.h"
 #include "views/sync/pending_uploads_badge.h"
+#include "controllers/sync/db_initialization_controller.h"
+#include "core/utils/app_flags.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,11 @@ TEST_F(PillTest, PhaseAndLabelForEachStatus)
         {"down short", {0, true, false, false, false, false}, SyncPillPhase::firstSync, "Syncing data..."},
         {"no checkpoint yet", {0, true, true, true, false, false, true}, SyncPillPhase::firstSync, "Syncing data..."},
         {"settled", {0, true, true, true, false, false, false}, SyncPillPhase::synced, "Synced"},
+        // Probes held on open connections: slow, not offline, whatever the upload and the stream say.
+        {"slow, queue failing", {2, true, false, false, true, true, false, true}, SyncPillPhase::slow,
+         "The server is slow to answer · 2 changes waiting to be sent"},
+        {"slow, stream down", {0, true, false, false, false, true, false, true}, SyncPillPhase::slow, "The server is slow to answer"},
+        {"slow, but the stream is up", {0, true, true, true, false, false, false, true}, SyncPillPhase::synced, "Synced"},
     };
     for (const Case &c : cases) {
         const SyncPillPhase phase = _pickState(c.in);
@@ -304,6 +311,55 @@ TEST_F(DbFrameTest, AStartWithoutTheNetworkShowsTheQueueOnDiskFromTheFirstFrame)
     PendingUploadsBadge badge(&window);
     EXPECT_EQ(badge.shownCount(), 4);
     SyncStatusPill::sources().networkOnline = [] { return true; };
+}
+
+// During a first download the strip across the top and the pill tell one state: offline in both, slow
+// in both, or syncing in both.
+TEST_F(DbFrameTest, TheStripOfTheFirstDownloadAndThePillSayOneState)
+{
+    registry->lazy<DbInitializationController>([](Registry &) { return std::make_unique<DbInitializationController>(); });
+    DbInitializationController &init = registry->get<DbInitializationController>();
+    init.stage = InitializationStage::syncing;
+    init.bannerVisible = true;
+    dbInitControllerReadyObs().set(true);
+    hasOpenedHomeObs().set(true);
+    const std::function<bool()> signedIn = GlobalSyncBanner::isSignedIn();
+    GlobalSyncBanner::isSignedIn() = [] { return true; };
+    bool online = true;
+    bool slow = false;
+    SyncStatusPill::sources().networkOnline = [&online] { return online; };
+    SyncStatusPill::sources().serverSlow = [&slow] { return slow; };
+    struct Case {
+        bool online;
+        bool slow;
+        bool connected;
+        const char *strip;
+        const char *pill;
+    } cases[] = {
+        {false, false, false, "Sync paused: offline", "Offline"},
+        {true, true, false, "The server is slow to answer; syncing goes on", "The server is slow to answer"},
+        {true, false, true, "Syncing data...", "Syncing"},
+    };
+    for (const Case &c : cases) {
+        online = c.online;
+        slow = c.slow;
+        syncdb::SyncStatus status = PowerSyncManager::db().status();
+        status.connected = c.connected;
+        status.downloading = true;
+        status.downloadProgress = syncdb::DownloadProgress{7284, 2000};
+        PowerSyncManager::db().setStatus(status);
+        GlobalSyncBanner banner;
+        SyncStatusPill pill;
+        ASSERT_TRUE(banner.isShown()) << c.strip;
+        EXPECT_EQ(banner.title(), QString::fromUtf8(c.strip));
+        // The pill adds what waits to be sent (the pharmacy's set-up row here).
+        EXPECT_TRUE(pill.label().startsWith(QString::fromUtf8(c.pill))) << pill.label().toStdString();
+    }
+    SyncStatusPill::sources().networkOnline = [] { return true; };
+    SyncStatusPill::sources().serverSlow = [] { return false; };
+    GlobalSyncBanner::isSignedIn() = signedIn;
+    hasOpenedHomeObs().set(false);
+    dbInitControllerReadyObs().set(false);
 }
 
 TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroSignal>
+#include "services/sync/pending_sync_dump_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -141,8 +143,7 @@ protected:
     bool inPhase(_BackupPhase phase) const { return dialog() && dialog()->phase() == phase; }
     QStringList rescueFiles() const
     {
-        return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pending_sync_dumps")
-            .entryList(QDir::Files);
+        return QDir(PendingSyncDumpFiles::folder()).entryList(QDir::Files);
     }
 
     Registry registry;
@@ -199,6 +200,8 @@ TEST_F(BackupDialogTest, RefusedSessionFailsAndTryAgainSendsTheSameDumpAgain)
 
     startGuard();
     ASSERT_EVENTUALLY(inPhase(_BackupPhase::failed));
+    // One local copy, owner-only in the rescue folder, while the server has not got it.
+    EXPECT_EQ(rescueFiles(), QStringList{built->fileName()});
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("Safety copy was NOT uploaded"));
     EXPECT_EQ(text("pending_sync_backup_message"),
               QStringLiteral("The session is no longer valid, so the safety copy could not be uploaded. Contact support "
@@ -227,7 +230,7 @@ TEST_F(BackupDialogTest, RefusedSessionFailsAndTryAgainSendsTheSameDumpAgain)
     EXPECT_EQ(drains, 1);
     EXPECT_EQ(builds, 1);
     EXPECT_EQ(triggers, QStringList{"logout"});
-    EXPECT_EQ(rescueFiles(), QStringList{built->fileName()}); // one local copy, written once
+    EXPECT_TRUE(rescueFiles().isEmpty()); // the server holds it: no copy of its rows is left in the clear
 
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("Safety copy saved on the server"));
     EXPECT_EQ(text("pending_sync_backup_message"),

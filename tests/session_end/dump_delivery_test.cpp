@@ -313,13 +313,47 @@ TEST_F(DumpDeliveryTest, TheKeptFileIsTheScriptReadableByItsOwnerOnly)
     EXPECT_EQ(file.readAll(), QByteArray("-- shorter\n"));
     EXPECT_EQ(file.permissions() & others, QFileDevice::Permissions());
 
-    // A folder that cannot be made: nothing, no throw.
+    // In the program's own data folder, which only its owner may enter; nothing in the documents.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QDir(documents + "/pending_sync_dumps").removeRecursively();
-    QFile blocker(documents + "/pending_sync_dumps");
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(QFileInfo(*path).absolutePath(), QFileInfo(appData + "/pending_sync_dumps").absoluteFilePath());
+    EXPECT_FALSE(QFileInfo::exists(documents + "/pending_sync_dumps"));
+    EXPECT_EQ(QFile::permissions(QFileInfo(*path).absolutePath()) & (others | QFileDevice::ExeGroup | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+
+    // A folder that cannot be made: nothing, no throw.
+    QDir(appData + "/pending_sync_dumps").removeRecursively();
+    QFile blocker(appData + "/pending_sync_dumps");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     EXPECT_EQ(awaitTask(PendingSyncDumpService::writeToDisk(dump)), std::nullopt);
+}
+
+// Copies an earlier version left in the documents folder move into the rescue folder, owner-only, and
+// the spool still finds them where they now stand.
+TEST_F(DumpDeliveryTest, CopiesInTheDocumentsFolderMoveToTheProgramsOwnFolder)
+{
+    const QString legacy = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pending_sync_dumps";
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    QFile old(legacy + "/old.sql");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("INSERT INTO orders VALUES ('o1');\n");
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(old.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+
+    const QString folder = PendingSyncDumpFiles::folder();
+    EXPECT_FALSE(QFileInfo::exists(legacy));
+    const QString moved = folder + "/old.sql";
+    ASSERT_TRUE(QFileInfo::exists(moved));
+    EXPECT_EQ(QFile::permissions(moved) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    EXPECT_EQ(PendingSyncDumpFiles::current(legacy + "/old.sql"), moved);
+}
+
+TEST(DumpReference, SupportReadsBackTheShortForm)
+{
+    EXPECT_EQ(PendingSyncDumpFiles::shortReference("3f2a9c1b-0d00-4088-8f8c-6635c03f138a"), "3F2A-9C1B");
+    EXPECT_EQ(PendingSyncDumpFiles::shortReference("{3f2a9c1b-0d00-4088-8f8c-6635c03f138a}"), "3F2A-9C1B");
+    EXPECT_EQ(PendingSyncDumpFiles::shortReference("R-9"), "R-9"); // the server's own reference stays
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // Signing out with changes the server has not taken: the shell's guard opens the backup dialog with its
 // real defaults against the stand-in, the safety copy lands on the server and on disk before the
 // sign-out empties the upload queue; a refused copy keeps the user signed in and the queue whole.
+#include "services/sync/pending_sync_dump_service.h"
 #include "controllers/auth/auth_controller.h"
 #include "views/shell/shell_session.h"
 #include "services/auth/auth_service.h"
@@ -153,9 +154,11 @@ TEST_F(SignOutBackupTest, StalledUploadIsBackedUpBeforeSignOutEmptiesTheQueue)
     ASSERT_TRUE(dialog()->dump().has_value());
     const PendingSyncDump dump = *dialog()->dump();
     EXPECT_EQ(dump.operations.size(), 3u);
-    EXPECT_EQ(text("pending_sync_backup_reference"), dump.reference);
+    // The short form support reads back, not the bare id.
+    EXPECT_EQ(text("pending_sync_backup_reference"), PendingSyncDumpFiles::shortReference(dump.reference));
+    EXPECT_EQ(text("pending_sync_backup_reference").size(), 9);
 
-    // The server holds the copy under the signed-in manager and the pharmacy; the kept file is on disk.
+    // The server holds the copy under the signed-in manager and the pharmacy.
     const std::vector<Json> stored = storedDumps();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front()["reference"], dump.reference.toStdString());
@@ -168,9 +171,10 @@ TEST_F(SignOutBackupTest, StalledUploadIsBackedUpBeforeSignOutEmptiesTheQueue)
     EXPECT_EQ(fields["sidelined_count"], "0");
     const Json operations = Json::parse(fields["operations"].get<std::string>());
     ASSERT_EQ(operations.size(), 3u);
-    const QString kept = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pending_sync_dumps/"
-                         + dump.fileName();
-    EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+    // Once the server holds the copy, none of its rows stays on this computer in the clear, and
+    // nothing of the program's is in the documents folder.
+    EXPECT_FALSE(QFileInfo::exists(PendingSyncDumpFiles::folder() + "/" + dump.fileName()));
+    EXPECT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/pending_sync_dumps"));
 
     click(part("pending_sync_backup_continue"));
     ASSERT_EVENTUALLY(answer.has_value());

@@ -87,11 +87,18 @@ TEST_P(InterruptedFirstDownload, TheHubShowsTheSyncedFiguresOnceSynced)
     AppNavigator::clearAndShow("ReportDashboardScreen", new ReportDashboardScreen);
     ASSERT_TRUE(registry->isControllerRegistered<ReportsController>());
     ReportsController &hub = registry->controller<ReportsController>();
+    // Before the first checkpoint the hub says that the data is still coming.
+    const auto noticeShown = [this] {
+        auto *notice = window.findChild<QLabel *>("reportFirstDownloadNotice");
+        return notice && !notice->isHidden();
+    };
     try {
         QCoro::waitFor(PowerSyncManager::initialize());
     } catch (const std::exception &) {
         // The first stream may break off before its answer is seen: the retries go on.
     }
+    if (!PowerSyncManager::syncStatus()->hasSynced.value_or(false))
+        EXPECT_TRUE(noticeShown());
     // Streams opened from now on run to their end.
     server->dropStreamAfterLines(-1);
     if (cutAfter > 0)
@@ -109,6 +116,7 @@ TEST_P(InterruptedFirstDownload, TheHubShowsTheSyncedFiguresOnceSynced)
         QTest::qWait(20);
     ASSERT_EQ(shown(hub), file);
     ASSERT_EVENTUALLY_WITHIN(counter(1) == QString::number(file.employees) && counter(3) == QString::number(file.products), 5'000);
+    EXPECT_FALSE(noticeShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(CutPoints, InterruptedFirstDownload, ::testing::Values(0, 2, 3, 4, 6),

@@ -12,6 +12,7 @@
 #include "support/eventually.h"
 
 #include <QFile>
+#include <QTimer>
 #include "upload_fixture.h"
 
 using namespace standin_test;
@@ -227,4 +228,23 @@ TEST_F(TeardownTest, BackgroundDrainSkipsWhileTheForegroundIsAlive)
     EXPECT_TRUE(awaitTask(runBackgroundUploadDrain()));
     EXPECT_FALSE(QFile::exists(lockPath));
     EXPECT_EQ(pending(), 0);
+}
+
+// The round of the sync client holds the upload when the backup begins: the backup's last attempt
+// waits for that round to end and then sends what is left itself, rather than skipping to a copy.
+TEST_F(TeardownTest, BackupDrainWaitsForTheRoundThatHoldsTheUpload)
+{
+    insertCustomers("h-", 2);
+    PowerSyncManager::activeUploadCancelToken = CancelToken::create();
+    QObject roundOwner;
+    QTimer::singleShot(300, &roundOwner, [] { PowerSyncManager::activeUploadCancelToken.reset(); }); // the round ends
+    std::vector<int> progress;
+    const std::optional<DrainResult> r =
+        awaitTask(PowerSyncManager::drainForBackup([&](int n) { progress.push_back(n); }, nullptr));
+    ASSERT_TRUE(r) << "the last attempt was skipped";
+    EXPECT_FALSE(r->failed);
+    EXPECT_EQ(r->pending, 0);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(server->row("customers", "h-1")["nickname"], "Customer 1");
+    EXPECT_EQ(progress.front(), 2);
 }

@@ -36,6 +36,7 @@ void NetworkController::onInit()
     listening_ = true;
     subscription_ = connect(&checker_, &ReachabilityChecker::statusChanged, this,
                             [this](bool connected) { isOnline.set(connected); });
+    slowSubscription_ = connect(&checker_, &ReachabilityChecker::slowChanged, this, [this](bool slow) { isServerSlow.set(slow); });
     checker_.listen();
 }
 
@@ -45,6 +46,7 @@ void NetworkController::onClose()
         return;
     listening_ = false;
     disconnect(subscription_);
+    disconnect(slowSubscription_);
     checker_.unlisten();
 }
 
@@ -57,7 +59,9 @@ QCoro::Task<bool> NetworkController::recheck()
     } catch (...) {
         co_return self ? isOnline.get() : result;
     }
-    if (self)
+    if (self) {
+        isServerSlow.set(checker_.lastSlow());
         isOnline.set(result);
+    }
     co_return result;
 }

@@ -19,6 +19,9 @@ public:
     static NetworkController *to();
 
     Observable<bool> isOnline{true};
+    // The servers took the last probe on an open connection but did not answer in time: online,
+    // and the words say the server is slow to answer.
+    Observable<bool> isServerSlow{false};
 
     // Subscribes to the checker's status changes / cancels the subscription.
     void onInit();
@@ -30,5 +33,6 @@ public:
 private:
     ReachabilityChecker &checker_;
     QMetaObject::Connection subscription_;
+    QMetaObject::Connection slowSubscription_;
     bool listening_ = false;
 };

@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 
+#include <memory>
+
 ReachabilityChecker::ReachabilityChecker(QList<Target> targets, int intervalMs, QObject *parent)
     : QObject(parent), targets_(std::move(targets)), nam_(new QNetworkAccessManager(this))
 {
@@ -62,50 +64,69 @@ std::unique_ptr<ReachabilityChecker> buildReachabilityChecker(const QString &api
     return checker;
 }
 
-QCoro::Task<bool> ReachabilityChecker::probeTarget(Target target)
+QCoro::Task<ReachabilityChecker::Answer> ReachabilityChecker::probeTarget(Target target)
 {
     QNetworkRequest request(target.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply *reply = nam_->head(request);
     QPointer<QNetworkReply> guard(reply);
-    QTimer::singleShot(target.timeoutMs, reply, [guard] {
-        if (guard && !guard->isFinished())
+    // Sent means a connection is open to the target: a time-out after it is slowness, not absence.
+    auto sent = std::make_shared<bool>(false);
+    auto timedOut = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::requestSent, reply, [sent] { *sent = true; });
+    QTimer::singleShot(target.timeoutMs, reply, [guard, timedOut] {
+        if (guard && !guard->isFinished()) {
+            *timedOut = true;
             guard->abort();
+        }
     });
     // A reply destroyed with its manager (the checker gone) never says it finished.
     if (!reply->isFinished())
         co_await signalWhileAlive(reply, &QNetworkReply::finished);
     if (!guard)
-        co_return false;
+        co_return Answer::unreachable;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     reply->deleteLater();
     if (!status.isValid())
-        co_return false;
+        co_return *timedOut && *sent ? Answer::slow : Answer::unreachable;
     const int code = status.toInt();
-    co_return code >= 100 && code <= 599;
+    co_return code >= 100 && code <= 599 ? Answer::answered : Answer::unreachable;
 }
 
 QCoro::Task<bool> ReachabilityChecker::probe()
 {
     QPointer<ReachabilityChecker> self(this);
-    bool reachable = false;
+    bool answered = false;
+    bool slow = false;
     try {
-        std::vector<QCoro::Task<bool>> running;
+        std::vector<QCoro::Task<Answer>> running;
         for (const Target &t : targets_)
             running.push_back(probeTarget(t)); // all started at once
         for (auto &task : running) {
-            if (co_await task)
-                reachable = true;
+            const Answer answer = co_await task;
+            answered = answered || answer == Answer::answered;
+            slow = slow || answer == Answer::slow;
         }
     } catch (...) {
-        reachable = false;
+        answered = false;
+        slow = false;
     }
+    const bool reachable = answered || slow;
     if (!self)
         co_return reachable;
+    reportSlow(!answered && slow);
     report(reachable);
     if (listeners_ > 0)
         timer_.start(); // every probe restarts the interval
     co_return reachable;
+}
+
+void ReachabilityChecker::reportSlow(bool slow)
+{
+    if (lastSlow_ == slow)
+        return;
+    lastSlow_ = slow;
+    emit slowChanged(slow);
 }
 
 void ReachabilityChecker::report(bool connected)
@@ -142,6 +163,7 @@ void ReachabilityChecker::unlisten()
 void ReachabilityChecker::onLinksChanged(const QStringList &kinds)
 {
     if (kinds.contains(QLatin1String("none"))) {
+        reportSlow(false);
         report(false);
         return;
     }

@@ -13,8 +13,11 @@
 class QNetworkAccessManager;
 
 // Decides whether the application's own servers answer: a HEAD request to each target, any status
-// from 100 to 599 counts as an answer, and one answering target is enough. While someone listens it
-// probes every interval and at every change of the network links, and reports changes.
+// from 100 to 599 counts as an answer, and one answering target is enough. A target that took the
+// request on an open connection but did not answer within its time limit is slow, not gone: the
+// servers then count as reachable (the user's request is tried with its own time limits) and as slow.
+// While someone listens it probes every interval and at every change of the network links, and
+// reports changes.
 class ReachabilityChecker : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +36,9 @@ public:
 
     const QList<Target> &targets() const { return targets_; }
     std::optional<bool> lastStatus() const { return lastStatus_; }
+    // Whether the last probe found no target answering in time but one holding the request on an
+    // open connection.
+    bool lastSlow() const { return lastSlow_; }
     bool isListening() const { return listeners_ > 0; }
 
     // Probes every target now; never raises.
@@ -46,18 +52,24 @@ public:
     // Bluetooth-only link changes nothing.
     void onLinksChanged(const QStringList &kinds);
 
+    // How one target met a probe.
+    enum class Answer { answered, slow, unreachable };
+
 signals:
     void statusChanged(bool connected);
+    void slowChanged(bool slow);
 
 private:
-    QCoro::Task<bool> probeTarget(Target target);
+    QCoro::Task<Answer> probeTarget(Target target);
     void report(bool connected);
+    void reportSlow(bool slow);
 
     QList<Target> targets_;
     QNetworkAccessManager *nam_;
     QTimer timer_;
     int listeners_ = 0;
     std::optional<bool> lastStatus_;
+    bool lastSlow_ = false;
     QMetaObject::Connection linkWatch_;
 };
 

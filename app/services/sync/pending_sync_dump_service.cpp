@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
@@ -238,18 +240,64 @@ QString PendingSyncDumpService::describeFailure(AppLanguage language, const Pend
                 QStringLiteral("Sunucu güvenlik kopyasını saklayamadı. Lütfen birazdan tekrar deneyin."));
 }
 
+namespace {
+const QFileDevice::Permissions kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Moves the rescue copies an earlier version wrote in the documents folder into `folder`, owner-only,
+// and removes that folder once empty. A file that cannot move stays where it was.
+void moveLegacyCopies(const QString &folder)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        return;
+    QDir legacy(documents + QStringLiteral("/pending_sync_dumps"));
+    if (!legacy.exists() || QFileInfo(legacy.absolutePath()) == QFileInfo(folder))
+        return;
+    for (const QFileInfo &file : legacy.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QString target = folder + QLatin1Char('/') + file.fileName();
+        QFile::setPermissions(file.absoluteFilePath(), kOwnerOnlyFile);
+        if (QFile::exists(target) || !QFile::rename(file.absoluteFilePath(), target)) {
+            if (!QFile::exists(target) && QFile::copy(file.absoluteFilePath(), target))
+                QFile::remove(file.absoluteFilePath());
+        }
+        QFile::setPermissions(target, kOwnerOnlyFile);
+    }
+    legacy.rmdir(legacy.absolutePath());
+}
+} // namespace
+
 QString PendingSyncDumpFiles::folder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                           + QStringLiteral("/pending_sync_dumps");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/pending_sync_dumps");
     if (!QDir().mkpath(folder))
         throw std::runtime_error(("cannot create " + folder).toStdString());
+    if (!QFile::setPermissions(folder, kOwnerOnlyFolder))
+        throw std::runtime_error(("cannot restrict " + folder).toStdString());
+    moveLegacyCopies(folder);
     return folder;
+}
+
+QString PendingSyncDumpFiles::current(const QString &recordedPath)
+{
+    if (recordedPath.isEmpty() || QFile::exists(recordedPath))
+        return recordedPath;
+    const QString moved = folder() + QLatin1Char('/') + QFileInfo(recordedPath).fileName();
+    return QFile::exists(moved) ? moved : recordedPath;
+}
+
+QString PendingSyncDumpFiles::shortReference(const QString &reference)
+{
+    const QUuid id = QUuid::fromString(reference.trimmed());
+    if (id.isNull())
+        return reference;
+    const QString hex = id.toString(QUuid::Id128).left(8).toUpper();
+    return hex.left(4) + QLatin1Char('-') + hex.mid(4);
 }
 
 void PendingSyncDumpFiles::writeOwnerOnly(const QString &path, const QString &text)
 {
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions ownerOnly = kOwnerOnlyFile;
     QFile file(path);
     // Created owner-only, so the records are never readable by others, not even for a moment; an
     // existing file is narrowed before it is truncated.

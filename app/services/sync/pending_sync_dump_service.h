@@ -43,8 +43,16 @@ public:
 };
 
 namespace PendingSyncDumpFiles {
-// The rescue folder in the user's documents, created when missing.
+// The rescue folder in the program's own data folder, created owner-only (0700) when missing. The
+// copies hold a pharmacy's unsent rows in the clear: never in the documents folder, where any later
+// user of the computer may look. Files an earlier version left in the documents folder move here.
 QString folder();
+// Where a file recorded under another folder (an earlier version's) stands now: the same name in
+// folder() when it is no longer where it was recorded.
+QString current(const QString &recordedPath);
+// The reference as support reads it back: the first eight letters of an id, upper case, in two
+// groups ("3F2A-9C1B"); a reference that is no id stays as it is.
+QString shortReference(const QString &reference);
 // Writes UTF-8 text to a file only its owner may read, replacing it; throws on failure.
 void writeOwnerOnly(const QString &path, const QString &text);
 } // namespace PendingSyncDumpFiles

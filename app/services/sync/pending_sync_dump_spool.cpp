@@ -116,7 +116,7 @@ QCoro::Task<void> PendingSyncDumpSpool::_remove(QString reference, bool deleteFi
         co_return;
     for (const Json &e : removed)
         for (const char *key : {"sqlPath", "operationsPath"}) {
-            const QString path = textOf(e, key);
+            const QString path = PendingSyncDumpFiles::current(textOf(e, key));
             if (!path.isEmpty() && QFile::exists(path))
                 QFile::remove(path);
         }
@@ -140,8 +140,9 @@ QCoro::Task<void> PendingSyncDumpSpool::_recordFailure(QString reference, Pendin
 
 _RehydrateResult PendingSyncDumpSpool::_rehydrate(const Json &entry) const
 {
-    const QString sqlPath = textOf(entry, "sqlPath");
-    const QString opsPath = textOf(entry, "operationsPath");
+    // Recorded by an earlier version under the documents folder, the files now stand in the rescue folder.
+    const QString sqlPath = PendingSyncDumpFiles::current(textOf(entry, "sqlPath"));
+    const QString opsPath = PendingSyncDumpFiles::current(textOf(entry, "operationsPath"));
     if (sqlPath.isEmpty() || opsPath.isEmpty() || !QFile::exists(sqlPath) || !QFile::exists(opsPath))
         return {_RehydrateState::missing, std::nullopt};
     try {

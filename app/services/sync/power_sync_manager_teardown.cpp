@@ -16,6 +16,8 @@
 #include "services/upload/sidelined_uploads_service.h"
 #include "services/upload/upload_session.h"
 
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QTimer>
 
@@ -279,10 +281,22 @@ QCoro::Task<std::optional<DrainResult>> PowerSyncManager::drainForBackup(std::fu
         co_await SessionTeardown::step(QStringLiteral("disconnect"), disconnectForTeardown, teardownStepLimitMs);
     if (disconnected.status != TeardownStepStatus::ok)
         say(QStringLiteral("Backup-drain disconnect did not complete: ") + stepError(disconnected));
+    // The round that holds the upload was told to stop, and an upload it already sent may still land:
+    // the last attempt waits for it to end, within the backup's own limit and until the user stops,
+    // instead of being skipped on to a safety copy.
+    const QDeadlineTimer roundLimit(backupNoProgressMs);
+    while (activeUploadCancelToken && !roundLimit.hasExpired() && !(stop && stop->isCancelled()))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     if (activeUploadCancelToken) {
         say(QStringLiteral("Backup drain skipped: the SDK round still holds its token"));
         co_return std::nullopt;
     }
+    // What the round took is no longer the backup's to send.
+    const int left = co_await _pendingCount(db);
+    if (left == 0)
+        co_return std::nullopt;
+    if (left > 0 && left != remaining && progress)
+        progress(left);
 
     std::shared_ptr<CancelToken> token = CancelToken::create();
     struct Watch {
@@ -293,7 +307,7 @@ QCoro::Task<std::optional<DrainResult>> PowerSyncManager::drainForBackup(std::fu
     };
     auto watch = std::make_shared<Watch>();
     watch->started = watch->lastProgress = Clock::nowMs();
-    watch->best = remaining >= 0 ? remaining : (qint64(1) << 62);
+    watch->best = left >= 0 ? left : (qint64(1) << 62);
     auto stopWith = [token](const QString &reason) {
         if (token->isCancelled())
             return;

@@ -36,6 +36,9 @@ SyncPillPhase _pickState(const SyncPillInputs &in)
 {
     if (!in.online)
         return SyncPillPhase::offline;
+    // Slow is not offline: the requests are still tried, and the words say why they take long.
+    if (in.serverSlow && !(in.connected && in.pending == 0))
+        return SyncPillPhase::slow;
     if (in.pending >= 1 && in.uploadFailing)
         return SyncPillPhase::stalled;
     if (in.pending >= 1)
@@ -119,6 +122,12 @@ _SyncPillState appearanceFor(SyncPillPhase phase, const PendingQueueSummary &que
     case SyncPillPhase::stalled:
         return {withAlpha(kRed, 0.12), QColor::fromRgba(kRed),
                 tx(u"تعذّرت المزامنة… ", u"Sync stalled… ", u"Senkronizasyon takıldı… ") + n, false};
+    case SyncPillPhase::slow: {
+        QString label = tx(u"الخادم بطيء في الاستجابة", u"The server is slow to answer", u"Sunucu yanıt vermekte yavaş");
+        if (pending >= 1)
+            label += QStringLiteral(" · ") + pendingWaitingText(queue);
+        return {withAlpha(kOrange, 0.12), QColor::fromRgba(kOrange), label, true};
+    }
     case SyncPillPhase::offline:
         break;
     }
@@ -163,6 +172,11 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
                 return true;
             return Registry::instance().get<NetworkController>().isOnline.get();
         };
+        d.serverSlow = [] {
+            if (!Registry::hasInstance() || !Registry::instance().isRegistered<NetworkController>())
+                return false;
+            return Registry::instance().get<NetworkController>().isServerSlow.get();
+        };
         d.recheck = [] {
             if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
                 Registry::instance().get<NetworkController>().recheck();
@@ -182,6 +196,17 @@ SyncStatusPill::Sources &SyncStatusPill::sources()
         return d;
     }();
     return s;
+}
+
+SyncPillPhase SyncStatusPill::connectionNow(bool connected)
+{
+    const Sources &src = sources();
+    const bool networkOnline = src.networkOnline && src.networkOnline();
+    if (!isPillOnline(PowerSyncManager::lastCredentialsAt, Clock::now(), networkOnline, connected))
+        return SyncPillPhase::offline;
+    if (!connected && src.serverSlow && src.serverSlow())
+        return SyncPillPhase::slow;
+    return SyncPillPhase::synced;
 }
 
 int &SyncStatusPill::streamDownLimitMs()
@@ -220,8 +245,11 @@ SyncStatusPill::SyncStatusPill(QWidget *parent)
     connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     connect(&PowerSyncManager::databaseOpenNotifier(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
     connect(&dbInitControllerReadyObs(), &ObservableBase::changed, this, &SyncStatusPill::rebuild);
-    if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>())
-        connect(&Registry::instance().get<NetworkController>().isOnline, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
+    if (Registry::hasInstance() && Registry::instance().isRegistered<NetworkController>()) {
+        NetworkController &network = Registry::instance().get<NetworkController>();
+        connect(&network.isOnline, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
+        connect(&network.isServerSlow, &ObservableBase::changed, this, &SyncStatusPill::rebuild);
+    }
     rebuild();
 }
 
@@ -277,9 +305,10 @@ void SyncStatusPill::rebuild()
     in.pending = pending_;
     in.connected = status && status->connected;
     in.hasSynced = status && status->hasSynced.value_or(false);
-    in.online = isPillOnline(PowerSyncManager::lastCredentialsAt, Clock::now(), networkOnline, in.connected);
+    in.online = connectionNow(in.connected) != SyncPillPhase::offline;
     in.uploadFailing = pending_ >= 1 && (PowerSyncManager::lastSyncError.has_value() || (status && status->uploadError.has_value()));
     in.streamDownLong = tracker_.track(in.connected, Clock::now());
+    in.serverSlow = src.serverSlow && src.serverSlow();
     const std::optional<bool> bannerUp = src.firstSyncBannerUp ? src.firstSyncBannerUp() : std::nullopt;
     const bool checkpoint = src.checkpointSinceOpen ? src.checkpointSinceOpen() : false;
     in.awaitingFirstSync = !checkpoint || bannerUp.value_or(false);

@@ -33,6 +33,8 @@ struct SyncPillInputs {
     bool uploadFailing = false;
     bool streamDownLong = false;
     bool awaitingFirstSync = false;
+    // The servers hold the requests on an open connection without answering in time.
+    bool serverSlow = false;
 };
 
 SyncPillPhase _pickState(const SyncPillInputs &in);
@@ -76,6 +78,7 @@ public:
     // What the pill reads besides the database; replaceable in tests.
     struct Sources {
         std::function<bool()> networkOnline;
+        std::function<bool()> serverSlow;
         std::function<void()> recheck;
         std::function<void()> resetWatchdog;
         std::function<void()> reconnect;
@@ -84,6 +87,9 @@ public:
     };
     static Sources &sources();
     static int &streamDownLimitMs();
+    // The connection as the pill tells it now, for the other indicators of the same state (the
+    // strip of the first download): offline, slow, or neither (synced).
+    static SyncPillPhase connectionNow(bool connected);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,4 +1,5 @@
 #include "views/sync/global_sync_banner.h"
+#include "views/shell/sync_status_pill.h"
 
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
@@ -129,6 +130,13 @@ void GlobalSyncBanner::refresh()
     if (c && !property("watching").toBool()) {
         setProperty("watching", true);
         connect(c, &DbInitializationController::changed, this, &GlobalSyncBanner::refresh);
+        if (Registry::instance().isRegistered<NetworkController>()) {
+            NetworkController &network = Registry::instance().get<NetworkController>();
+            connect(&network.isOnline, &ObservableBase::changed, this, &GlobalSyncBanner::refresh);
+            connect(&network.isServerSlow, &ObservableBase::changed, this, &GlobalSyncBanner::refresh);
+        }
+        if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
+            connect(db, &syncdb::Database::statusChanged, this, &GlobalSyncBanner::refresh);
     }
     shown_ = c && isSignedIn()() && hasOpenedHomeObs().get() && c->isSyncBannerVisible();
     setVisible(shown_);
@@ -148,7 +156,15 @@ void GlobalSyncBanner::refresh()
         errorDetail_->setText(detail);
         return;
     }
-    if (c->syncSlow)
+    // One state, one message: what the pill says of the connection, the strip says too.
+    const std::optional<syncdb::SyncStatus> status = PowerSyncManager::syncStatus();
+    const SyncPillPhase connection = SyncStatusPill::connectionNow(status && status->connected);
+    if (connection == SyncPillPhase::offline)
+        title_->setText(tx(u"المزامنة متوقفة: غير متصل", u"Sync paused: offline", u"Senkronizasyon duraklatıldı: çevrimdışı"));
+    else if (connection == SyncPillPhase::slow)
+        title_->setText(tx(u"الخادم بطيء في الاستجابة، تستمر المزامنة", u"The server is slow to answer; syncing goes on",
+                           u"Sunucu yanıt vermekte yavaş; senkronizasyon sürüyor"));
+    else if (c->syncSlow)
         title_->setText(tx(u"المزامنة تستغرق وقتاً أطول من المعتاد", u"Sync is taking longer than usual",
                            u"Senkronizasyon normalden uzun sürüyor"));
     else if (c->isDownloadOutstanding() || c->statusMessage.isEmpty())

@@ -13,7 +13,7 @@ class QPushButton;
 class QToolButton;
 
 // The phases of the header's sync pill, in the order of its rules.
-enum class SyncPillPhase { offline, stalled, syncing, fault, firstSync, synced };
+enum class SyncPillPhase { offline, slow, stalled, syncing, fault, firstSync, synced };
 
 // The pill counts as online when the network is reported up, the sync stream is connected, or a
 // sync credentials fetch succeeded less than 30 seconds ago.

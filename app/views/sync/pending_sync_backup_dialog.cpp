@@ -14,9 +14,12 @@
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/modal_layer.h"
 #include "services/sync/pending_sync_dump_builder.h"
+#include "services/sync/pending_sync_dump_service.h"
 
 #include <QClipboard>
 #include <QEvent>
+#include <QFile>
+#include <utility>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -347,7 +350,10 @@ QCoro::Task<bool> PendingSyncBackupDialog::_prepare(QPointer<PendingSyncBackupDi
     self->dump_ = built;
     self->prepareFailed_ = false;
     const PendingSyncDump copy = *built;
-    co_await hooks.writeToDisk(copy); // the local copy's outcome does not change the flow
+    // The local copy's outcome does not change the flow.
+    const std::optional<QString> written = co_await hooks.writeToDisk(copy);
+    if (self)
+        self->localCopy_ = written;
     co_return bool(self);
 }
 
@@ -359,7 +365,10 @@ QCoro::Task<void> PendingSyncBackupDialog::_upload(QPointer<PendingSyncBackupDia
     if (!self || !self->isOpen())
         co_return;
     if (result.accepted) {
-        self->reference_ = result.reference.value_or(dump.reference);
+        // The server holds the rows now: no copy of them in the clear stays on this computer.
+        if (const std::optional<QString> copy = std::exchange(self->localCopy_, std::nullopt))
+            QFile::remove(*copy);
+        self->reference_ = PendingSyncDumpFiles::shortReference(result.reference.value_or(dump.reference));
         self->failure_.reset();
         self->setPhase(_BackupPhase::success);
     } else {

@@ -74,6 +74,8 @@ private:
     bool drainStarted_ = false;
     std::optional<PendingSyncDump> dump_;
     std::optional<QString> reference_;
+    // The owner-only copy of the dump in the rescue folder, until the server holds the dump.
+    std::optional<QString> localCopy_;
     // The failed upload, or a build that failed; the shown text follows the active language.
     std::optional<PendingSyncDumpUploadResult> failure_;
     bool prepareFailed_ = false;
