@@ -326,7 +326,9 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
     for (const auto &b : buckets)
         c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
     // Buckets the service no longer streams (another pharmacy's, after a switch), each with the
-    // tables it holds rows of: they go with their rows; rows still held by another bucket stay.
+    // tables it holds rows of: they go with their rows; rows still held by another bucket stay. Their
+    // rows are found through the index by bucket, which the planner, told by the statistics that a
+    // file holds few buckets, would pass over for a scan of every bucket's rows.
     std::vector<std::pair<QString, std::vector<const Table *>>> droppedBuckets;
     if (!maxPriority) {
         QSet<QString> listed;
@@ -337,7 +339,7 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             if (listed.contains(name))
                 continue;
             std::vector<const Table *> held;
-            for (const Row &m : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_rows WHERE bucket = ?"), {name}))
+            for (const Row &m : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_rows INDEXED BY ks_rows_bucket WHERE bucket = ?"), {name}))
                 if (const Table *t = tables.find(m.value(QStringLiteral("row_type")).toString()); t && !t->localOnly)
                     held.push_back(t);
             // Its rows changed here are not brought back to the server's state below.
@@ -358,7 +360,7 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
                                       "AND o.bucket <> ?1))")
                            .arg(quoted(t->name)),
                        {name, QString::fromUtf8(t->name)});
-            c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {name});
+            c.exec(QStringLiteral("DELETE FROM ks_rows INDEXED BY ks_rows_bucket WHERE bucket = ?"), {name});
             resetBucket(c, name);
         }
         for (const auto &[type, id] : touched.dropped) {

@@ -191,8 +191,8 @@ void migrateSchema(Connection &c, const Schema &schema)
         "CREATE TABLE IF NOT EXISTS ks_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, bucket TEXT NOT NULL, "
         "PRIMARY KEY (row_type, row_id, bucket));\n"
         // A bucket dropped (a change of user or of pharmacy) finds its rows without reading every
-        // bucket's.
-        "CREATE INDEX IF NOT EXISTS ks_rows_bucket ON ks_rows(bucket, row_type, row_id);\n"
+        // bucket's; the bucket alone, which a download's inserts keep at less cost than the whole key.
+        "CREATE INDEX IF NOT EXISTS ks_rows_bucket ON ks_rows(bucket);\n"
         "CREATE TABLE IF NOT EXISTS ks_updated_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT, "
         "PRIMARY KEY (row_type, row_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_sync_state(priority INTEGER PRIMARY KEY NOT NULL, last_synced_at TEXT);\n"
