@@ -246,7 +246,14 @@ TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotC
     server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
     ASSERT_EVENTUALLY_WITHIN(accepting->uploaded == 1, 10000);
     ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'") == 1, 10000);
-    ASSERT_EVENTUALLY(count("SELECT count(*) AS n FROM ps_crud") == 0 && !db.status().downloading);
+    // Settled once: the queue empty, nothing downloading, the mark at the user's newest write
+    // checkpoint (whose own checkpoint may still follow).
+    bool settled = false;
+    const auto isSettled = [&] {
+        return count("SELECT count(*) AS n FROM ps_crud") == 0 && !db.status().downloading &&
+               count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA);
+    };
+    ASSERT_EVENTUALLY((settled = settled || isSettled()));
 
     const int renamedAt = int(names.indexOf("Renamed"));
     ASSERT_GE(renamedAt, 0);
