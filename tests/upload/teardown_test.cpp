@@ -219,6 +219,36 @@ TEST_F(TeardownTest, AWatchdogRemovedWhileItsTickCountsTheQueueLeavesTheTickQuie
     EXPECT_EQ(reconnects, 0);
 }
 
+// A watchdog disposed (a sign-out) while a tick counts the queue, and started again for the next
+// session: the old run's tick, when it resumes, neither counts into the new run nor keeps its ticks
+// from running.
+TEST_F(TeardownTest, ATickOfADisposedWatchdogRunCountsNothingIntoTheNext)
+{
+    insertCustomers("d-", 2);
+    syncdb::SyncStatus status;
+    status.connected = true;
+    db.setStatus(status);
+    PendingUploadWatchdog watchdog;
+    watchdog.databaseReady = [] { return true; };
+    int reconnects = 0;
+    watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
+        ++reconnects;
+        co_return;
+    };
+    watchdog.tickIntervalMs = 3600 * 1000;
+    watchdog.init();
+    QCoro::Task<void> stale = watchdog._tick(); // suspended on the queue's count
+    watchdog.dispose();
+    watchdog.init();
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(watchdog.state().stuckTicks, 1);
+    awaitTask(std::move(stale));
+    EXPECT_EQ(watchdog.state().stuckTicks, 1);
+    EXPECT_EQ(reconnects, 0);
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(reconnects, 1);
+}
+
 TEST_F(TeardownTest, BackgroundDrainSkipsWhileTheForegroundIsAlive)
 {
     StorageBox defaults = AppStorage::defaultBox();
