@@ -52,6 +52,19 @@ protected:
     std::optional<QString> owner() { return CacheController().getString(CacheKeys::preservedQueueOwnerId); }
     int customers() { return awaitTask(db.get("SELECT COUNT(*) AS n FROM customers")).value("n").toInt(); }
     SidelinedUploadsService &sidelined() { return registry.get<SidelinedUploadsService>(); }
+    // A watchdog over the connected database whose ticks the case drives by hand, counting its reconnects.
+    void driveByHand(PendingUploadWatchdog &watchdog, int &reconnects)
+    {
+        syncdb::SyncStatus status;
+        status.connected = true;
+        db.setStatus(status);
+        watchdog.databaseReady = [] { return true; };
+        watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
+            ++reconnects;
+            co_return;
+        };
+        watchdog.tickIntervalMs = 3600 * 1000;
+    }
 
     Registry registry;
 };
@@ -169,17 +182,9 @@ TEST_F(TeardownTest, BackupDrainStopsWhenNothingLands)
 TEST_F(TeardownTest, WatchdogTickFlushesAStalledQueueAndStaysSilentDuringTeardown)
 {
     insertCustomers("w-", 3);
-    syncdb::SyncStatus status;
-    status.connected = true;
-    db.setStatus(status);
     PendingUploadWatchdog watchdog;
-    watchdog.databaseReady = [] { return true; };
     int reconnects = 0;
-    watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
-        ++reconnects;
-        co_return;
-    };
-    watchdog.tickIntervalMs = 3600 * 1000; // ticks are driven by hand below
+    driveByHand(watchdog, reconnects);
     watchdog.init();
     sessionInvalidatingObs().set(true);
     awaitTask(watchdog._tick());
@@ -225,17 +230,9 @@ TEST_F(TeardownTest, AWatchdogRemovedWhileItsTickCountsTheQueueLeavesTheTickQuie
 TEST_F(TeardownTest, ATickOfADisposedWatchdogRunCountsNothingIntoTheNext)
 {
     insertCustomers("d-", 2);
-    syncdb::SyncStatus status;
-    status.connected = true;
-    db.setStatus(status);
     PendingUploadWatchdog watchdog;
-    watchdog.databaseReady = [] { return true; };
     int reconnects = 0;
-    watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
-        ++reconnects;
-        co_return;
-    };
-    watchdog.tickIntervalMs = 3600 * 1000;
+    driveByHand(watchdog, reconnects);
     watchdog.init();
     QCoro::Task<void> stale = watchdog._tick(); // suspended on the queue's count
     watchdog.dispose();
