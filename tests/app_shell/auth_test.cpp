@@ -1,5 +1,9 @@
 #include "core/localization/app_language.h"
+#include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
+#include "controllers/profile/profile_controller.h"
+#include "services/profile/profile_service.h"
+#include "services/upload/upload_session.h"
 #include "core/api_helper/http_client.h"
 #include "core/cache/app_storage.h"
 #include "core/cache/cache_controller.h"
@@ -37,6 +41,12 @@ public:
 
     QCoro::Task<Json> get(QString path, Json, HttpHeaders headers) override
     {
+        if (const auto waiting = held.find(path); waiting != held.end()) {
+            calls.push_back(Call{"GET", path, std::nullopt, headers});
+            const std::shared_ptr<Held<Json>> answers = waiting->second;
+            Json later = co_await answers->next();
+            co_return later;
+        }
         co_return answer(Call{"GET", path, std::nullopt, headers});
     }
     QCoro::Task<Json> post(QString path, std::optional<Json> data, HttpHeaders headers, bool, QMap<QString, FormFile>) override
@@ -425,6 +435,55 @@ TEST_F(AuthTest, AProfileAnswerOfASessionThatEndedIsDropped)
     EXPECT_EQ(service->getCurrentUser()->id, "user-b");
     EXPECT_EQ(ctl().user->id, "user-b");
     EXPECT_EQ(ctl().currentOrganizationId(), "org-b");
+    SessionContext::clear();
+}
+
+// A's profile, asked on an account page, answers only after A signed out and B signed in and chose a
+// pharmacy: the answer is A's session's and is dropped. The stored user, the controller's user, the
+// published session and the owner of uploads stay B.
+TEST_F(AuthTest, ALateProfileAnswerOfTheLastUserIsDropped)
+{
+    auto answers = std::make_shared<Held<Json>>();
+    api.held["auth/profile"] = answers;
+    ProfileService profiles(api, *cache, network);
+    Registry registry;
+    registry.lazyRef<ProfileService>([&profiles](Registry &) -> ProfileService & { return profiles; });
+    registry.lazyRef<AuthService>([this](Registry &) -> AuthService & { return *service; });
+    registry.lazyRef<AuthController>([this](Registry &) -> AuthController & { return ctl(); });
+    Registry::install(&registry);
+    const auto signIn = [this](const char *id, const char *org) {
+        QCoro::waitFor(service->saveToken(QStringLiteral("tok-") + id));
+        QCoro::waitFor(service->saveAuth(User::fromJson(userJson(id, id))));
+        selectRole(roleJson("manager", Json::array(), org));
+        ctl().user = User::fromJson(userJson(id, id));
+        ctl().isLoggedIn = true;
+        SessionState state;
+        state.userId = QString::fromUtf8(id);
+        state.organizationId = QString::fromUtf8(org);
+        SessionContext::publish(state);
+    };
+    signIn("user-a", "org-a");
+    ProfileController page;
+    QObject context;
+    bool done = false;
+    QCoro::connect(page.getProfile(), &context, [&done] { done = true; });
+    ASSERT_EVENTUALLY(answers->answers.size() == 1);
+
+    QCoro::waitFor(service->clearAuth());
+    ctl().user.reset();
+    SessionContext::clear();
+    signIn("user-b", "org-b");
+    answers->release(0, Json{{"status", true}, {"message", "ok"},
+                             {"data", {{"user", userJson("user-a", "A", Json::array({roleJson("manager", Json::array(), "org-a")}))}}}});
+    ASSERT_EVENTUALLY(done);
+
+    EXPECT_EQ(service->getCurrentUser()->id, "user-b");
+    EXPECT_EQ(ctl().user->id, "user-b");
+    EXPECT_EQ(SessionContext::userId(), "user-b");
+    EXPECT_EQ(UploadSession::currentUserId(), "user-b");
+    EXPECT_FALSE(page.profile.get().has_value());
+    EXPECT_TRUE(page.errorMessage.get().isEmpty());
+    Registry::install(nullptr);
     SessionContext::clear();
 }
 

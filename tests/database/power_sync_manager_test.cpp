@@ -408,6 +408,36 @@ TEST_F(ConnectionTest, ReconnectGoesOnAfterAStalledDisconnectWithAFreshToken)
     EXPECT_TRUE(PowerSyncManager::isInitializedNotifier().get());
 }
 
+// A reconnect (the upload watchdog's forced flush) whose wait ends after the user signed out, or after
+// a switch to another pharmacy, starts no client: no token or stream request goes out for the old
+// pharmacy, nor with the next user's token. A switch to the same pharmacy's next user is another case
+// of the same rule.
+TEST_F(ConnectionTest, AReconnectWhoseWaitOutlivesItsSessionConnectsNothing)
+{
+    struct Case {
+        const char *what;
+        std::optional<QString> after;
+    };
+    const Case cases[] = {{"signed out", std::nullopt}, {"another pharmacy", QStringLiteral("org-2")}};
+    for (const Case &c : cases) {
+        restart();
+        organization = QStringLiteral("org-1");
+        awaitTask(PowerSyncManager::initialize());
+        const qsizetype connects = clientParams.size();
+        PowerSyncManager::disconnectLimitMs = 60000;
+        disconnectRelease.set(false);
+        bool done = false;
+        QObject context;
+        QCoro::connect(PowerSyncManager::reconnectWithCurrentRole(), &context, [&done] { done = true; });
+        ASSERT_EVENTUALLY(disconnects > 0);
+        organization = c.after;
+        disconnectRelease.set(true);
+        ASSERT_EVENTUALLY(done);
+        EXPECT_EQ(clientParams.size(), connects) << c.what;
+        disconnects = 0;
+    }
+}
+
 TEST_F(ConnectionTest, AddressChangeDuringTeardownWaitsForALaterStatus)
 {
     awaitTask(PowerSyncManager::initialize());

@@ -15,6 +15,7 @@
 #include "services/notifications/notification_topics_service.h"
 #include "services/notifications/notifications_service.h"
 #include "support/eventually.h"
+#include "support/held_answers.h"
 #include "support/log_capture.h"
 #include "support/scripted_http_server.h"
 
@@ -122,6 +123,39 @@ TEST_F(PushTest, TopicsFollowTheSessionAndTheSavedSetRecordsRequests)
         awaitTask(topics.unsubscribeAll());
         EXPECT_EQ(cache.getter(CacheKeys::subscribedTopics, true), nlohmann::ordered_json::array());
     }
+}
+
+// A user's topic whose subscription is still under way when the user signs out, and while the next
+// user signs in, is undone when it ends and never saved: the computer receives none of the last
+// user's personal notices.
+TEST_F(PushTest, ATopicSubscribedAcrossASignOutIsNeitherSavedNorKept)
+{
+    CacheController cache;
+    NotificationTopicsService topics(cache);
+    const auto saved = topics.topicCall();
+    QStringList calls;
+    Held<int> held;
+    NotificationTopicsService::topicCall() = [&](QString topic, bool subscribe) -> QCoro::Task<void> {
+        calls << (subscribe ? "+" : "-") + topic;
+        if (subscribe && topic == "user_a")
+            co_await held.next();
+    };
+    QObject context;
+    bool done = false;
+    QCoro::connect(topics.subscribeUser(QStringLiteral("a")), &context, [&done] { done = true; });
+    ASSERT_EVENTUALLY(held.answers.size() == 1);
+    awaitTask(topics.unsubscribeAll()); // A signs out
+    awaitTask(topics.subscribeUser(QStringLiteral("b")));
+    awaitTask(topics.subscribeOrganization(QStringLiteral("org-b")));
+    held.release(0, 0);
+    ASSERT_EVENTUALLY(done);
+    NotificationTopicsService::topicCall() = saved;
+
+    EXPECT_EQ(topics.savedTopics(), (QStringList{"user_b", "org_org-b"}));
+    QSet<QString> subscribed;
+    for (const QString &c : calls)
+        c.startsWith('+') ? (void)subscribed.insert(c.mid(1)) : (void)subscribed.remove(c.mid(1));
+    EXPECT_EQ(subscribed, (QSet<QString>{"user_b", "org_org-b"})) << calls.join(' ').toStdString();
 }
 
 TEST_F(PushTest, TheDeviceTokenIsRegisteredWithTheFixedBodyAndFailuresAreSwallowed)

@@ -11,6 +11,7 @@
 #include "services/sync/pending_sync_dump_spool.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
+#include "support/held_answers.h"
 #include "support/late_answer.h"
 #include "support/scripted_http_server.h"
 #include "views/auth/unauthenticated_dialog.h"
@@ -390,4 +391,43 @@ TEST_F(ForcedSignOutTest, DialogSpeaksTheActiveLanguage)
         EXPECT_EQ(dialog.findChild<QLabel *>("unauthenticated_title")->text(), c.title);
         EXPECT_EQ(dialog.findChild<CustomCrudBtn *>("unauthenticated_ok")->label(), c.ok);
     }
+}
+
+// The sign-in page shows once the old session's teardown has ended: a sign-in made while it still ran
+// would get no database phase, and the old teardown would then clear what the next session set up.
+TEST_F(ForcedSignOutTest, TheSignInPageWaitsForTheTeardownToEnd)
+{
+    AppNavigator::clearAndShow(QStringLiteral("SplashScreen"), new QWidget());
+    Held<int> teardown;
+    registry->get<AuthController>().clearOrgScopedData = [&teardown](std::optional<QString>) -> QCoro::Task<void> {
+        co_await teardown.next();
+    };
+    answer("/api/orders", 401);
+    const auto call = start("GET", "orders");
+    ASSERT_EVENTUALLY(teardown.answers.size() == 1);
+    EXPECT_FALSE(signedIn());
+    EXPECT_NE(route(), "LoginScreen");
+    teardown.release(0, 0);
+    ASSERT_EVENTUALLY(call->done);
+    EXPECT_EQ(route(), "LoginScreen");
+    EXPECT_FALSE(sessionInvalidatingObs().get());
+}
+
+// With nobody signed in, a 401 (a token request or a user call the last session left running) is the
+// request's own failure: no forced sign-out, no dialog, the page stays.
+TEST_F(ForcedSignOutTest, A401WhileNobodyIsSignedInIsThatRequestsOwnFailure)
+{
+    awaitTask(registry->get<AuthController>().service().clearAuth());
+    answer("/api/powersync/token", 401);
+    answer("/api/orders", 401);
+    const auto token = start("POST", "powersync/token");
+    const auto orders = start("GET", "orders");
+    ASSERT_EVENTUALLY(token->done && orders->done);
+    EXPECT_EQ(token->status, 401);
+    EXPECT_EQ(orders->status, 401);
+    EXPECT_TRUE(dialogs().isEmpty());
+    EXPECT_EQ(unsubscribed, 0);
+    EXPECT_FALSE(closedWithOwner);
+    EXPECT_EQ(route(), "HomeEntry");
+    EXPECT_FALSE(AuthInterceptor::isForcingLogout());
 }

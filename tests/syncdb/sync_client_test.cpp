@@ -246,13 +246,20 @@ TEST_F(SyncClientTest, UploadedChangeNeverFallsBackWhileTheWriteCheckpointIsNotC
     server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
     ASSERT_EVENTUALLY_WITHIN(accepting->uploaded == 1, 10000);
     ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'") == 1, 10000);
-    ASSERT_EVENTUALLY(count("SELECT count(*) AS n FROM ps_crud") == 0 && !db.status().downloading);
+    // Settled once: the queue empty, nothing downloading, the mark at the user's newest write
+    // checkpoint (whose own checkpoint may still follow).
+    bool settled = false;
+    const auto isSettled = [&] {
+        return count("SELECT count(*) AS n FROM ps_crud") == 0 && !db.status().downloading &&
+               count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA);
+    };
+    ASSERT_EVENTUALLY((settled = settled || isSettled()));
 
     const int renamedAt = int(names.indexOf("Renamed"));
     ASSERT_GE(renamedAt, 0);
     for (int i = renamedAt; i < names.size(); ++i)
         EXPECT_EQ(names[i], "Renamed") << names.join(", ").toStdString();
-    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), writeCheckpointsOf(kManagerA));
+    ASSERT_EVENTUALLY(count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA));
 }
 
 // The rows a local save brings back are told as a download of a known size from its start: no status
@@ -319,9 +326,14 @@ TEST_F(SyncClientTest, AHeldCheckpointIsNotAppliedOnceANewerOneHasBegun)
     }
     client.uploadThrottleMs = 0;
     awaitTask(db.execute("UPDATE organizations SET name = 'Renamed again' WHERE id = ?", org));
-    ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM ps_crud") == 0 &&
-                                 count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA),
-                             10000);
+    // The uploads' write checkpoint is read: the mark stands at the user's newest (once is enough; a
+    // later upload asks again).
+    bool caughtUp = false;
+    const auto markCaughtUp = [&] {
+        return count("SELECT count(*) AS n FROM ps_crud") == 0 &&
+               count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kManagerA);
+    };
+    ASSERT_EVENTUALLY_WITHIN((caughtUp = caughtUp || markCaughtUp()), 10000);
     QTest::qWait(300);
     EXPECT_EQ(count("SELECT count(*) AS n FROM ks_buckets"), buckets);
     EXPECT_GT(count("SELECT count(*) AS n FROM ks_oplog"), 0);
@@ -493,16 +505,19 @@ TEST_F(SyncClientTest, TheMarkOfAnotherAccountHoldsNoCheckpointOfTheNext)
     awaitTask(db.execute("UPDATE organizations SET name = 'Sold once' WHERE id = ?", org));
     ASSERT_EVENTUALLY_WITHIN(second->uploaded == 1 && count("SELECT count(*) AS n FROM ps_crud") == 0, 10000);
     // The service's numbers for the second account: a few, far below the first account's 400.
-    ASSERT_EVENTUALLY_WITHIN(writeCheckpointsOf(kEmployeeA) > 0 &&
-                                 count("SELECT coalesce(target_op, 0) AS n FROM ks_local") == writeCheckpointsOf(kEmployeeA),
-                             10000);
+    bool numbered = false;
+    const auto markIsTheSecondAccounts = [&] {
+        return writeCheckpointsOf(kEmployeeA) > 0 &&
+               count("SELECT coalesce(target_op, 0) AS n FROM ks_local") == writeCheckpointsOf(kEmployeeA);
+    };
+    ASSERT_EVENTUALLY_WITHIN((numbered = numbered || markIsTheSecondAccounts()), 10000);
     EXPECT_LT(writeCheckpointsOf(kEmployeeA), 5);
     EXPECT_TRUE(awaitTask(db.get("SELECT target_owner AS n FROM ks_local")).value("n").toString().endsWith(QString::fromUtf8(kEmployeeA)));
     server->injectRow("organization_storages", Json{{"id", "storage-a2"}, {"organization_id", kOrgA}, {"name", "Back"}});
     ASSERT_EVENTUALLY_WITHIN(count("SELECT count(*) AS n FROM organization_storages WHERE id = 'storage-a2'") == 1 &&
                                  db.status().hasSynced.value_or(false) && !db.status().downloading,
                              10000);
-    EXPECT_EQ(count("SELECT target_op AS n FROM ks_local"), writeCheckpointsOf(kEmployeeA));
+    ASSERT_EVENTUALLY(count("SELECT target_op AS n FROM ks_local") == writeCheckpointsOf(kEmployeeA));
 
     // The second account's own mark above what the service has reached holds its checkpoint.
     awaitTask(db.writeRaw([](syncdb::Connection &c) { c.exec("UPDATE ks_local SET target_op = 50 WHERE id = 1"); }));

@@ -53,6 +53,19 @@ protected:
     std::optional<QString> owner() { return CacheController().getString(CacheKeys::preservedQueueOwnerId); }
     int customers() { return awaitTask(db.get("SELECT COUNT(*) AS n FROM customers")).value("n").toInt(); }
     SidelinedUploadsService &sidelined() { return registry.get<SidelinedUploadsService>(); }
+    // A watchdog over the connected database whose ticks the case drives by hand, counting its reconnects.
+    void driveByHand(PendingUploadWatchdog &watchdog, int &reconnects)
+    {
+        syncdb::SyncStatus status;
+        status.connected = true;
+        db.setStatus(status);
+        watchdog.databaseReady = [] { return true; };
+        watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
+            ++reconnects;
+            co_return;
+        };
+        watchdog.tickIntervalMs = 3600 * 1000;
+    }
 
     Registry registry;
 };
@@ -170,17 +183,9 @@ TEST_F(TeardownTest, BackupDrainStopsWhenNothingLands)
 TEST_F(TeardownTest, WatchdogTickFlushesAStalledQueueAndStaysSilentDuringTeardown)
 {
     insertCustomers("w-", 3);
-    syncdb::SyncStatus status;
-    status.connected = true;
-    db.setStatus(status);
     PendingUploadWatchdog watchdog;
-    watchdog.databaseReady = [] { return true; };
     int reconnects = 0;
-    watchdog.reconnect = [&reconnects]() -> QCoro::Task<void> {
-        ++reconnects;
-        co_return;
-    };
-    watchdog.tickIntervalMs = 3600 * 1000; // ticks are driven by hand below
+    driveByHand(watchdog, reconnects);
     watchdog.init();
     sessionInvalidatingObs().set(true);
     awaitTask(watchdog._tick());
@@ -218,6 +223,28 @@ TEST_F(TeardownTest, AWatchdogRemovedWhileItsTickCountsTheQueueLeavesTheTickQuie
     watchdog.reset();
     awaitTask(std::move(tick));
     EXPECT_EQ(reconnects, 0);
+}
+
+// A watchdog disposed (a sign-out) while a tick counts the queue, and started again for the next
+// session: the old run's tick, when it resumes, neither counts into the new run nor keeps its ticks
+// from running.
+TEST_F(TeardownTest, ATickOfADisposedWatchdogRunCountsNothingIntoTheNext)
+{
+    insertCustomers("d-", 2);
+    PendingUploadWatchdog watchdog;
+    int reconnects = 0;
+    driveByHand(watchdog, reconnects);
+    watchdog.init();
+    QCoro::Task<void> stale = watchdog._tick(); // suspended on the queue's count
+    watchdog.dispose();
+    watchdog.init();
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(watchdog.state().stuckTicks, 1);
+    awaitTask(std::move(stale));
+    EXPECT_EQ(watchdog.state().stuckTicks, 1);
+    EXPECT_EQ(reconnects, 0);
+    awaitTask(watchdog._tick());
+    EXPECT_EQ(reconnects, 1);
 }
 
 TEST_F(TeardownTest, BackgroundDrainSkipsWhileTheForegroundIsAlive)

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -307,6 +308,18 @@ bool expectedFailure(const QString &message)
 constexpr double kAttemptsPerMinute = 40;
 constexpr double kSavesPerMinute = 30;
 
+// The least of each kind of work at the counter per minute (attempted, and saved at half that), and
+// the largest share of a kind's attempts that may end in an expected failure. The rates stand well
+// below what the client's weights give, so that a run that stops doing one kind fails.
+struct KindFloor {
+    const char *kind;
+    double attemptsPerMinute;
+    double expectedFailureShare;
+};
+constexpr KindFloor kKindFloors[] = {{"cash_sale", 4, 0}, {"card_sale", 1, 0}, {"credit_sale", 1.5, 0.5},
+                                     {"return", 0.8, 0}, {"customer_payment", 1, 0}, {"supplier_payment", 1, 0},
+                                     {"chain_transfer", 0.3, 0}};
+
 // Planted requests with this account's own API token: a sync token asked for the other's pharmacy, an
 // upload of a row of the other's pharmacy (both refused by the server, both sent).
 void sendAcross(int restPort, const Account &account, const Account &other, bool askToken, bool upload)
@@ -592,6 +605,27 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     };
     atLeast("operations attempted", journal.order.size(), floorOf(kAttemptsPerMinute));
     atLeast("operations saved", journal.saved.size(), floorOf(kSavesPerMinute));
+    // Every kind on its own: attempted and saved often enough, and failing as expected no more than its
+    // share allows.
+    std::map<std::string, std::array<int, 2>> savedAndExpected; // saved, expected failures
+    for (const QString &id : journal.order) {
+        std::array<int, 2> &k = savedAndExpected[journal.kindOf.value(id).toStdString()];
+        k[0] += journal.saved.contains(id);
+        k[1] += journal.failures.contains(id) && expectedFailure(journal.failures.value(id));
+    }
+    for (const KindFloor &f : kKindFloors) {
+        const int attempted = byKind[f.kind][0];
+        const std::string name(f.kind);
+        const int floor = std::max(1, floorOf(f.attemptsPerMinute));
+        atLeast((name + " attempted").c_str(), attempted, floor);
+        atLeast((name + " saved").c_str(), savedAndExpected[f.kind][0], std::max(1, floor / 2));
+        if (savedAndExpected[f.kind][1] > f.expectedFailureShare * attempted)
+            mismatches << QStringLiteral("%1: %2 expected failures of %3 attempts, above the share of %4")
+                              .arg(QString::fromStdString(name))
+                              .arg(savedAndExpected[f.kind][1])
+                              .arg(attempted)
+                              .arg(f.expectedFailureShare);
+    }
     atLeast("kills in a save", tally.kills["in a save"], 1);
     atLeast("kills in an upload", tally.kills["in an upload"], 1);
 

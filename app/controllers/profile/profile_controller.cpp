@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/error/app_errors.h"
+#include "core/session/session_context.h"
 #include "services/profile/profile_service.h"
 
 #include <QPointer>
@@ -23,10 +24,16 @@ QCoro::Task<void> ProfileController::run(Observable<bool> &flag, QCoro::Task<Res
                                          const char *name)
 {
     QPointer<ProfileController> self(this);
+    // What answers after its session ended is neither shown nor taken as the signed-in user.
+    const quint64 generation = SessionContext::generation();
     try {
         Result<T> result = co_await std::move(call);
         if (!self)
             co_return;
+        if (!SessionContext::isCurrent(generation)) {
+            flag.set(false);
+            co_return;
+        }
         if (result.isLeft())
             errorMessage.set(result.failure().message());
         else

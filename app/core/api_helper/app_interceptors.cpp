@@ -198,6 +198,13 @@ std::optional<QString> signedInUserId()
     return id;
 }
 
+// Whether an account is signed in: its API token is stored.
+bool someoneSignedIn()
+{
+    CacheController cache;
+    return !cache.getString(CacheKeys::token).value_or(QString()).isEmpty();
+}
+
 // The page on top of the navigation stack while it is shown, else null.
 QWidget *currentPage()
 {
@@ -379,6 +386,10 @@ QCoro::Task<void> AuthInterceptor::_handleUnauthorized(RequestOptions request)
         logLine(QStringLiteral("401 to a request of a session that has ended — its own failure, no sign-out"));
         co_return;
     }
+    if (!someoneSignedIn()) {
+        logLine(QStringLiteral("401 while nobody is signed in — the request's own failure, no sign-out"));
+        co_return;
+    }
     std::exception_ptr error;
     try {
         const UnauthorizedCase kind = classifyUnauthorized(request);
@@ -467,8 +478,11 @@ QCoro::Task<void> AuthInterceptor::_runForcedLogout()
     if (context)
         co_await UiRequests::sessionExpired(context);
     co_await _clearLocalSignIn();
-    _goToSignIn();
+    // The sign-in page comes once the old session is torn down: a sign-in made while its teardown
+    // still ran would get no database phase, and the teardown would then clear the drafts, the sync
+    // token and the operator state of the session that followed.
     co_await _tearDownSync(owner);
+    _goToSignIn();
 }
 
 QCoro::Task<void> AuthInterceptor::_clearLocalSignIn()

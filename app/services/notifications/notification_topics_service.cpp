@@ -16,7 +16,21 @@ QString describe(std::exception_ptr error) { return SessionTeardown::describe(er
 
 } // namespace
 
+quint64 NotificationTopicsService::userTopicsEpoch_ = 0;
+quint64 NotificationTopicsService::organizationTopicsEpoch_ = 0;
+
 NotificationTopicsService::NotificationTopicsService(CacheController &cache) : cache_(cache) {}
+
+std::function<QCoro::Task<void>(QString, bool)> &NotificationTopicsService::topicCall()
+{
+    static std::function<QCoro::Task<void>(QString, bool)> call = [](QString topic, bool subscribe) -> QCoro::Task<void> {
+        if (subscribe)
+            co_await FirebaseConfig::subscribeToTopic(topic);
+        else
+            co_await FirebaseConfig::unsubscribeFromTopic(topic);
+    };
+    return call;
+}
 
 QString NotificationTopicsService::_sanitize(const QString &id)
 {
@@ -82,10 +96,7 @@ QCoro::Task<bool> NotificationTopicsService::_call(QString topic, bool subscribe
 {
     std::exception_ptr error;
     try {
-        if (subscribe)
-            co_await FirebaseConfig::subscribeToTopic(topic);
-        else
-            co_await FirebaseConfig::unsubscribeFromTopic(topic);
+        co_await topicCall()(topic, subscribe);
     } catch (...) {
         error = std::current_exception();
     }
@@ -97,7 +108,22 @@ QCoro::Task<bool> NotificationTopicsService::_call(QString topic, bool subscribe
 
 QCoro::Task<void> NotificationTopicsService::_subscribe(QString topic)
 {
+    // A user's or pharmacy's topic belongs to the session that asked for it: let go while the call ran
+    // (a sign-out, a switch), it is unsubscribed again and not saved, so that the next session does
+    // not receive the last one's notices.
+    const bool personal = !topic.startsWith(QLatin1String("platform_"));
+    const quint64 userEpoch = userTopicsEpoch_;
+    const quint64 organizationEpoch = organizationTopicsEpoch_;
     co_await _call(topic, true);
+    if (personal && (userEpoch != userTopicsEpoch_ || (topic.startsWith(QLatin1String("org_")) &&
+                                                       organizationEpoch != organizationTopicsEpoch_))) {
+        // Unless the next session asked for the same topic meanwhile.
+        if (savedTopics().contains(topic))
+            co_return;
+        qInfo().noquote() << QStringLiteral("topic ") + topic + QStringLiteral(" let go while it was subscribed — undone");
+        co_await _call(topic, false);
+        co_return;
+    }
     _addSaved(topic);
 }
 
@@ -156,6 +182,7 @@ QCoro::Task<void> NotificationTopicsService::resubscribeCurrent()
 
 QCoro::Task<void> NotificationTopicsService::unsubscribeOrganization()
 {
+    ++organizationTopicsEpoch_;
     QStringList orgTopics;
     for (const QString &saved : savedTopics())
         if (saved.startsWith(QLatin1String("org_")))
@@ -166,6 +193,8 @@ QCoro::Task<void> NotificationTopicsService::unsubscribeOrganization()
 
 QCoro::Task<void> NotificationTopicsService::unsubscribeAll()
 {
+    ++userTopicsEpoch_;
+    ++organizationTopicsEpoch_;
     QStringList listed;
     for (const QString &saved : savedTopics())
         if (!saved.startsWith(QLatin1String("platform_")))

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class CacheController;
@@ -25,6 +26,8 @@ public:
     // The saved set (empty when missing or unreadable), in the order it was written.
     QStringList savedTopics() const;
     static QString _sanitize(const QString &id);
+    // The push service's topic call (FirebaseConfig's by default; tests hold it).
+    static std::function<QCoro::Task<void>(QString topic, bool subscribe)> &topicCall();
 
 private:
     QCoro::Task<bool> _call(QString topic, bool subscribe);
@@ -36,4 +39,8 @@ private:
     void _writeSaved(const QStringList &topics);
 
     CacheController &cache_;
+    // Raised when the session's topics are let go (the user's at sign-out, the pharmacy's at a switch):
+    // a subscription still under way then is undone when it ends, and never saved.
+    static quint64 userTopicsEpoch_;
+    static quint64 organizationTopicsEpoch_;
 };

@@ -98,6 +98,18 @@ std::optional<QString> currentOrg()
     return org;
 }
 
+// Whether a connect for the pharmacy that resumes after a wait still serves the session: someone is
+// signed in with that pharmacy chosen. A sign-out or a switch meanwhile ends it there, before it
+// fetches a token or opens a stream.
+bool stillFor(const QString &organizationId, const QString &reason)
+{
+    if (!sessionInvalidatingObs().get() && currentOrg() == organizationId)
+        return true;
+    log(QStringLiteral("PowerSync connect (") + reason + QStringLiteral(") dropped: its session ended while it waited (org=") +
+        organizationId + QStringLiteral(")"));
+    return false;
+}
+
 // Runs a step; its failure is logged with the prefix, recorded as the last sync error of the place
 // and rethrown.
 QCoro::Task<void> reportingFailure(std::function<QCoro::Task<void>()> step, QString logPrefix, QString place)
@@ -334,7 +346,11 @@ QCoro::Task<void> PowerSyncManager::connectSequence(QString organizationIdArg, Q
     const QString organizationId = organizationIdArg;
     const QString reason = reasonArg;
     co_await discardForeignPreservedQueue();
+    if (!stillFor(organizationId, reason))
+        co_return;
     co_await _prepareTerminalForConnect();
+    if (!stillFor(organizationId, reason))
+        co_return;
     if (connector) {
         connector->invalidateCredentials();
         connector->dropPrefetched();
@@ -550,7 +566,11 @@ QCoro::Task<void> PowerSyncManager::reconnectSteps(QString organizationIdArg)
         log(QStringLiteral("PowerSync disconnect stalled during reconnect, continuing"));
     else if (stopped.status == TeardownStepStatus::failed)
         throw std::runtime_error(stopped.error.value_or(QStringLiteral("disconnect failed")).toStdString());
+    if (!stillFor(organizationId, QStringLiteral("reconnect")))
+        co_return;
     co_await connectSequence(organizationId, QStringLiteral("reconnect"));
+    if (!stillFor(organizationId, QStringLiteral("reconnect")))
+        co_return;
     isInitializedNotifier().set(true);
     log(QStringLiteral("PowerSync reconnected successfully with new organization"));
 }
@@ -563,6 +583,8 @@ QCoro::Task<void> PowerSyncManager::resumeConnection()
     const QString organizationId = *org;
     try {
         co_await _prepareTerminalForConnect();
+        if (!stillFor(organizationId, QStringLiteral("resume")) || !handle() || handle()->status().connected)
+            co_return;
         QVariantMap params;
         params.insert(QStringLiteral("organization_id"), organizationId);
         co_await _clientConnect(params);

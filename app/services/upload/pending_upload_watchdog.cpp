@@ -85,6 +85,8 @@ void PendingUploadWatchdog::dispose()
 {
     timer_.reset();
     started_ = false;
+    ticking_ = false;
+    ++run_;
     state_ = WatchdogState{};
 }
 
@@ -96,11 +98,13 @@ QCoro::Task<void> PendingUploadWatchdog::_tick()
     if (!db)
         co_return;
     ticking_ = true;
-    // The watchdog can go (a sign-out, the registry torn down) while a tick waits on the database.
+    // The watchdog can go (a sign-out, the registry torn down) or be disposed while a tick waits on
+    // the database: the tick of an ended run reconnects nothing.
     QPointer<PendingUploadWatchdog> self(this);
+    const quint64 run = run_;
     const syncdb::SyncStatus status = db->status();
     const int queued = co_await _pendingCount(db);
-    if (!self)
+    if (!self || run != run_ || !started_ || sessionInvalidatingObs().get())
         co_return;
     if (queued >= 0) {
         try {
@@ -113,7 +117,7 @@ QCoro::Task<void> PendingUploadWatchdog::_tick()
                                          .arg(queued);
                 if (reconnect)
                     co_await reconnect();
-                if (!self)
+                if (!self || run != run_)
                     co_return;
             }
         } catch (const std::exception &e) {

@@ -64,5 +64,8 @@ private:
     std::unique_ptr<QTimer> timer_;
     bool started_ = false;
     bool ticking_ = false;
+    // Counts the runs (init to dispose): a tick that resumes in a later run, or after its own ended,
+    // stops there and forces no flush.
+    quint64 run_ = 0;
     WatchdogState state_;
 };

@@ -61,6 +61,9 @@ void Backend::createSchema()
     store_.exec(sql);
   }
   store_.exec("CREATE TABLE IF NOT EXISTS st_meta(key TEXT PRIMARY KEY NOT NULL, value TEXT)");
+  // Write checkpoints, numbered per user: a user's n-th is n, issued at the operation head `head`.
+  store_.exec("CREATE TABLE IF NOT EXISTS st_write_checkpoints(user_id TEXT NOT NULL, n INTEGER NOT NULL, "
+              "head INTEGER NOT NULL, PRIMARY KEY (user_id, n))");
   store_.exec("CREATE TABLE IF NOT EXISTS st_accounts(user_id TEXT PRIMARY KEY NOT NULL, email TEXT NOT NULL "
               "UNIQUE COLLATE NOCASE, password_hash TEXT NOT NULL, email_verified INTEGER NOT NULL DEFAULT 0, "
               "must_change_password INTEGER NOT NULL DEFAULT 0)");

@@ -63,9 +63,6 @@ struct Server::State {
   // Assistant requests of the last minute, per user.
   std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> aiChatRequests;
   int aiChatPerMinute = 10;
-  // Write checkpoints, numbered per user as the pharmacy's sync service numbers them: a user's n-th
-  // write checkpoint is n, kept with the operation head it was issued at. Guarded by the store's mutex.
-  std::map<std::string, std::vector<long long>> writeCheckpointHeads; // user id -> head of each
 
   // Wake-up of open streams.
   std::mutex changeMutex;

@@ -1,7 +1,7 @@
 // The sync service: POST /sync/stream (newline-delimited JSON) and GET /write-checkpoint2.json.
 #include "server_state.h"
 
-#include <algorithm>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -84,12 +84,11 @@ Json bucketJson(const BucketState &s, uint32_t checksum)
 }
 
 // The user's newest write checkpoint that a checkpoint at this head covers; 0 when there is none.
-long long writeCheckpointAt(const Server::State &state, const std::string &userId, long long head)
+long long writeCheckpointAt(Server::State &state, const std::string &userId, long long head)
 {
-  auto it = state.writeCheckpointHeads.find(userId);
-  if (it == state.writeCheckpointHeads.end())
-    return 0;
-  return std::upper_bound(it->second.begin(), it->second.end(), head) - it->second.begin();
+  const Json row = state.store->queryOne("SELECT coalesce(max(n), 0) AS n FROM st_write_checkpoints WHERE user_id = ? AND head <= ?",
+                                         {userId, head});
+  return row.is_null() ? 0 : row["n"].get<long long>();
 }
 
 // Sends one checkpoint (or diff), the data it needs and its completion lines.
@@ -353,9 +352,10 @@ void installSyncRoutes(Server::State &state, httplib::Server &server)
     long long writeCheckpoint;
     {
       std::lock_guard lock(state.store->mutex());
-      std::vector<long long> &heads = state.writeCheckpointHeads[token->first.userId];
-      heads.push_back(state.backend->headOpId());
-      writeCheckpoint = static_cast<long long>(heads.size());
+      const std::string &userId = token->first.userId;
+      writeCheckpoint = writeCheckpointAt(state, userId, std::numeric_limits<long long>::max()) + 1;
+      state.store->exec("INSERT INTO st_write_checkpoints(user_id, n, head) VALUES (?, ?, ?)",
+                        {userId, writeCheckpoint, state.backend->headOpId()});
     }
     // The open streams of the user send the checkpoint that carries it.
     state.changed();
