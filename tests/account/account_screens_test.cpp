@@ -4,6 +4,7 @@
 #include "start_flow/start_fixture.h"
 
 #include "controllers/auth/auth_controller.h"
+#include "controllers/language/language_controller.h"
 #include "core/config/guest_account.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/otp_code_field.h"
@@ -12,6 +13,7 @@
 #include "services/profile/profile_service.h"
 #include "services/users/user_search_service.h"
 #include "support/await_task.h"
+#include "support/shown_snack_bars.h"
 #include "views/auth/login_screen.h"
 #include "views/auth/password_recovery_screens.h"
 #include "views/auth/session_release_screen.h"
@@ -28,13 +30,22 @@ using Json = nlohmann::ordered_json;
 
 class AccountScreens : public StartFlowTest {
 protected:
+    void SetUp() override
+    {
+        StartFlowTest::SetUp();
+        ShownSnackBars::clear();
+        QCoreApplication::instance()->installEventFilter(&shownBars);
+    }
     void TearDown() override
     {
+        QCoreApplication::instance()->removeEventFilter(&shownBars);
         SessionReleaseScreen::tickIntervalMs() = 1000;
         OtpValidationScreen::tickIntervalMs() = 1000;
         StartFlowTest::TearDown();
     }
     AuthController &auth() { return registry->get<AuthController>(); }
+    // Whether a bar with this title was shown (it may have closed again by the time a wait looks).
+    static bool barShown(const QString &title) { return ShownSnackBars::titles().contains(title); }
     bool signIn() { return awaitTask(auth().login(kDemoManager, kDemoPassword)); }
     template <typename T>
     T *current() const
@@ -50,6 +61,7 @@ protected:
         QWidget *w = find<QWidget>(name);
         return w && w->isVisibleTo(stack->currentWidget());
     }
+    ShownSnackBars shownBars;
 };
 
 TEST_F(AccountScreens, LastActiveFormatting)
@@ -65,7 +77,9 @@ TEST_F(AccountScreens, LastActiveFormatting)
 
 TEST_F(AccountScreens, ReleaseScreenSendsPastesCoolsDownAndSignsIn)
 {
-    activeLanguageObs().set(AppLanguage::English);
+    // English, chosen as a user chooses it (the requests then ask for English too).
+    awaitTask(registry->get<LanguageController>().changeLanguage(QStringLiteral("en")));
+    ASSERT_EQ(activeLanguage(), AppLanguage::English);
     SessionReleaseScreen::tickIntervalMs() = 5;
     const Failure failure = AlreadyLoggedInFailure("held", QStringLiteral("android"), QStringLiteral("3.2.0"), std::nullopt);
     AppNavigator::push("SessionReleaseScreen", new SessionReleaseScreen(kDemoManager, kDemoPassword, failure));
@@ -77,8 +91,9 @@ TEST_F(AccountScreens, ReleaseScreenSendsPastesCoolsDownAndSignsIn)
 
     click(find<QWidget>("release_send"));
     ASSERT_EVENTUALLY(screen->codeSent());
-    // A bar still on screen closes before this one opens.
-    ASSERT_EVENTUALLY(snackTitle() == QStringLiteral("Enter the code sent to ") + kDemoManager);
+    // A bar still on screen closes before this one opens; the bar, of 50 ms here, may close again
+    // before the wait looks on a busy machine.
+    ASSERT_EVENTUALLY(barShown(QStringLiteral("Enter the code sent to ") + kDemoManager));
     EXPECT_TRUE(visible("release_code"));
     EXPECT_FALSE(visible("release_send"));
     // The cooldown counts down to the resend link.
@@ -93,7 +108,7 @@ TEST_F(AccountScreens, ReleaseScreenSendsPastesCoolsDownAndSignsIn)
     for (char c : std::string("123"))
         QTest::keyClicks(QApplication::focusWidget(), QString(QChar(c)));
     click(find<QWidget>("release_confirm"));
-    ASSERT_EVENTUALLY(snackTitle() == QStringLiteral("Enter the 4-digit verification code"));
+    ASSERT_EVENTUALLY(barShown(QStringLiteral("Enter the 4-digit verification code")));
     EXPECT_EQ(route(), QStringLiteral("SessionReleaseScreen"));
     // Letters never enter a box.
     QTest::keyClicks(field->box(3), "x");
@@ -128,7 +143,7 @@ TEST_F(AccountScreens, ReleaseScreenWrongCodeKeepsDigits)
     screen->codeField()->_distribute(0, wrong);
     awaitTask(screen->_confirm());
     // The server's message, in the interface's language.
-    EXPECT_EQ(snackTitle(), QString::fromUtf8("الرمز غير صالح أو منتهي الصلاحية."));
+    EXPECT_TRUE(barShown(QString::fromUtf8("الرمز غير صالح أو منتهي الصلاحية."))) << ShownSnackBars::titles().join(" | ").toStdString();
     EXPECT_EQ(screen->codeField()->_code(), wrong);
     EXPECT_EQ(route(), QStringLiteral("SessionReleaseScreen"));
 }
@@ -189,7 +204,7 @@ TEST_F(AccountScreens, PasswordRecoveryThroughItsThreeScreens)
     key(otp->box(2), Qt::Key_Backspace);
     EXPECT_TRUE(otp->box(1)->hasFocus());
     click(find<QWidget>("otp_validate"));
-    ASSERT_EVENTUALLY(snackTitle() == QStringLiteral("Please enter the verification code sent to your email address."));
+    ASSERT_EVENTUALLY(barShown(QStringLiteral("Please enter the verification code sent to your email address.")));
     QTest::keyClicks(otp->box(2), QString(QChar(code[2])));
     QTest::keyClicks(otp->box(3), QString(QChar(code[3])));
     EXPECT_TRUE(otp->box(3)->hasFocus());

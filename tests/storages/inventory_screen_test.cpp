@@ -15,6 +15,7 @@
 #include "storages_fixture.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
+#include "support/shown_snack_bars.h"
 #include "views/inventory/inventory_screen.h"
 #include "views/inventory/widgets/addition_inventory.h"
 #include "views/inventory/widgets/desktop_inventory_header.h"
@@ -62,30 +63,12 @@ T *modal()
     return nullptr;
 }
 
-// The bars shown in the case (type and title): a bar of a few tens of milliseconds may come and go
-// between two looks of a wait on a busy machine.
-class ShownSnackBars : public QObject {
-public:
-    static QStringList &keys()
-    {
-        static QStringList shown;
-        return shown;
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto *bar = qobject_cast<AppSnackBarView *>(watched))
-                keys() << AppSnackBar::keyFor(bar->type(), bar->title(), std::nullopt);
-        return false;
-    }
-};
-
 class InventoryScreenTest : public DatabaseTest {
 protected:
     void SetUp() override
     {
         DatabaseTest::SetUp();
-        ShownSnackBars::keys().clear();
+        ShownSnackBars::clear();
         QCoreApplication::instance()->installEventFilter(&shownBars);
         activeLanguageObs().set(AppLanguage::English);
         ModalLayer::slideDurationMs() = 0;
