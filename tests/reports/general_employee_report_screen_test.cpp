@@ -372,9 +372,12 @@ TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
     struct Case {
         double sales, known, cost, discount;
         int steps;
+        double fromInvoices; // as the report's card counts it, before the sales discount
+        const char *last;
         double profit;
     };
-    const QList<Case> cases{{1000, 999.996, 700, 0, 4, 299.996}, {1000, 900, 600, 20, 7, 280}};
+    const QList<Case> cases{{1000, 999.996, 700, 0, 4, 299.996, "Profit from invoices", 299.996},
+                            {1000, 900, 600, 20, 8, 300, "Profit after the sales discount", 280}};
     for (const Case &k : cases) {
         EmployeeProfitRow row;
         row.employeeKey = "e1";
@@ -394,7 +397,11 @@ TEST_F(EmployeeScreenTest, TheSheetsProfitCardDerivesTheEmployeesInvoiceProfit)
         ProfitDerivationList *steps = nullptr;
         ASSERT_EVENTUALLY((steps = find<ProfitDerivationList>("employeeProfitSteps")) != nullptr);
         ASSERT_EQ(steps->steps().size(), k.steps) << k.known;
-        EXPECT_EQ(steps->steps().last().label, "Profit from invoices");
+        const auto fromInvoices = std::find_if(steps->steps().begin(), steps->steps().end(),
+                                               [](const ProfitStep &s) { return s.label == "Profit from invoices"; });
+        ASSERT_NE(fromInvoices, steps->steps().end());
+        EXPECT_NEAR(fromInvoices->value, k.fromInvoices, 1e-6);
+        EXPECT_EQ(steps->steps().last().label, k.last);
         EXPECT_NEAR(steps->steps().last().value, k.profit, 1e-6);
         EXPECT_EQ(steps->steps().last().kind, ProfitStepKind::total);
         EXPECT_TRUE(find<QWidget>("employeeProfitDetail"));

@@ -132,6 +132,8 @@ protected:
                                                                customer("c3", "Sami", 0), customer("guest", "Walk-in", 90)});
             };
             c->fetchGuestId = [] { return ready(std::optional<QString>("guest")); };
+            // No dated debts: the screen's cards are what this test reads, not the ageing.
+            c->fetchAgedDebts = [] { return ready(QList<ZakatCustomerDebt>{}); };
             c->fetchSalesPoints = [](QDate, QDate) {
                 return ready(QList<CustomerSalesPointModel>{{"c1", "Omar", 500}, {"guest", "Walk-in", 80}});
             };
