@@ -13,6 +13,7 @@
 #include "services/notifications/staff_notification_api.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"
+#include "support/typed_values.h"
 #include "support/shown_texts.h"
 #include "support/snack_record.h"
 #include "views/employees/widgets/toggle_btn.h"
@@ -318,6 +319,41 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
 // The logo beside the settings header is one: the pharmacy's where it has one, the application's mark
 // only where it has none, on the settings screen before and after the pharmacy data page is opened
 // over it (as the setup list's "Open" does) and on that page itself.
+// The table of untidy values over Pharmacy Data's second mobile and tax id: each is stored exactly as
+// typed or the save is refused with the field's message, nothing written.
+TEST_F(PagesTest, ThePharmacyDataStoresWhatWasTypedOrRefusesTheSaveWithTheFieldsMessage)
+{
+    signInDemoManagerAndSync();
+    const QString org = demoOrganizationId;
+    const auto openPage = [this]() -> QWidget * {
+        if (AppNavigator::canPop())
+            AppNavigator::pop();
+        PharmacyProfileScreen *page = openProfile();
+        page->mobile1Controller()->field()->setText(QStringLiteral("0599111222"));
+        return page;
+    };
+    const auto save = [](QWidget *page) { clickFormSave(page, "pharmacy_save"); };
+    const auto writes = [] { return LocalDbQueries::count("ps_crud"); };
+    const auto stored = [this, org](const char *name) {
+        return [this, org, name]() -> std::optional<QString> { return column(QString::fromLatin1(name), org); };
+    };
+    const auto messageOf = [](LabeledTextField *(PharmacyProfileScreen::*f)() const) {
+        return [f](QWidget *page) {
+            LabeledTextField *field = (static_cast<PharmacyProfileScreen *>(page)->*f)();
+            QLabel *line = field->findChild<QLabel *>("labeled_field_error");
+            return line && line->isVisibleTo(field) ? line->text() : QString();
+        };
+    };
+    runTypedValueTable({
+        {"Pharmacy Data × Mobile 2", TypedKind::phone, openPage,
+         [](QWidget *p) -> QLineEdit * { return static_cast<PharmacyProfileScreen *>(p)->mobile2Controller()->field(); }, save,
+         writes, stored("phone_num_2"), nullptr, messageOf(&PharmacyProfileScreen::mobile2Controller)},
+        {"Pharmacy Data × Tax ID", TypedKind::taxId, openPage,
+         [](QWidget *p) -> QLineEdit * { return static_cast<PharmacyProfileScreen *>(p)->taxIdController()->field(); }, save,
+         writes, stored("tax_id"), nullptr, messageOf(&PharmacyProfileScreen::taxIdController)},
+    });
+}
+
 TEST_F(PagesTest, TheSettingsBandShowsOneLogoBeforeAndAfterThePharmacyDataIsOpened)
 {
     signInDemoManagerAndSync();
