@@ -278,7 +278,7 @@ TEST_F(FinanceScreensTest, ALongAssetNameIsCutWithTheWholeNameInItsTooltipAndThe
     EXPECT_TRUE(inside(window.findChild<QWidget *>("finance_total_value")));
 }
 
-TEST_F(FinanceScreensTest, AnAdvanceRefusesAMinusOrALetterWithItsReason)
+TEST_F(FinanceScreensTest, AnAdvanceKeepsAMinusOrALetterWithItsReason)
 {
     signIn("manager", {});
     exec("INSERT INTO employees (id, organization_id, user_id, max_balance_limit, is_active, created_at, updated_at) VALUES "
@@ -293,13 +293,16 @@ TEST_F(FinanceScreensTest, AnAdvanceRefusesAMinusOrALetterWithItsReason)
     ASSERT_TRUE(amount);
     amount->setFocus();
     QTest::keyClicks(amount, "-");
-    EXPECT_EQ(amount->text(), ""); // the minus never gets in, and the field says so
+    EXPECT_EQ(amount->text(), "-"); // the minus stays where it was typed, and the field says why it cannot
     EXPECT_EQ(labelText(&window, "movement_amount_error"), "لا يُسمح بالقيم السالبة هنا");
     QTest::keyClicks(amount, "400");
-    EXPECT_EQ(amount->text(), "400"); // never turned positive behind the user's back: it was refused first
+    EXPECT_EQ(amount->text(), "-400"); // never turned positive behind the user's back
+    EXPECT_EQ(labelText(&window, "movement_amount_error"), "لا يُسمح بالقيم السالبة هنا");
+    QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
+    EXPECT_EQ(count("employee_transactions"), 0);
     amount->clear();
     QTest::keyClicks(amount, "12abc");
-    EXPECT_EQ(amount->text(), "12");
+    EXPECT_EQ(amount->text(), "12abc");
     EXPECT_EQ(labelText(&window, "movement_amount_error"), "يُقبل هنا رقم فقط");
     // A message that stands goes once the value is right.
     amount->clear();

@@ -84,8 +84,9 @@ TEST(JardBoxFormTest, ExpectedSeedsBadgesAndSnapshots)
         {"99.99", 99.99, QStringLiteral("\u22120.01")},
         {"100.5", 100.5, QStringLiteral("+0.50 · زيادة")},
         {"12.345", 12.345, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 12.345)},
-        {"1..2", 1.2, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 1.2)}, // the second point is refused
-        {"a5b", 5, QStringLiteral("\u221295.00")}, // letters never get in, each refused with its reason
+        // Kept as typed, with the reason at the field: no figure, so no difference shown.
+        {"1..2", 0, std::nullopt},
+        {"a5b", 0, std::nullopt},
         {"", 0, std::nullopt},
     };
     for (const Typed &c : cases) {
@@ -465,7 +466,7 @@ TEST_F(CashboxScreensTest, TheCountStoresWhatWasTypedAndAsksBeforeATenfoldCount)
     cash()->setFocus();
     cash()->selectAll();
     QTest::keyClicks(cash(), "166451,89");
-    EXPECT_EQ(cash()->text(), "166451.89");
+    EXPECT_EQ(cash()->text(), "166451,89");
     save(screen);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     EXPECT_TRUE(allText(dialog()).contains("ten times or more away from the usual")) << allText(dialog()).toStdString();
@@ -473,7 +474,7 @@ TEST_F(CashboxScreensTest, TheCountStoresWhatWasTypedAndAsksBeforeATenfoldCount)
     ASSERT_EVENTUALLY(dialog() == nullptr);
     QCoreApplication::processEvents();
     EXPECT_EQ(written(), before) << "declined: nothing recorded";
-    EXPECT_EQ(cash()->text(), "166451.89");
+    EXPECT_EQ(cash()->text(), "166451.89"); // the comma read as the decimal point
     save(screen);
     ASSERT_EVENTUALLY(dialog() != nullptr);
     dialog()->finish(true);

@@ -263,14 +263,15 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     // The demo pharmacy takes no students: no join code.
     EXPECT_EQ(find<QWidget>("pharmacy_join_code"), nullptr);
 
-    // The phones hold phone numbers and the tax id letters and digits: the rest is refused, not kept.
+    // The phones hold phone numbers and the tax id letters and digits: the rest stays with its reason.
     const QString phoneBefore = page->mobile2Controller()->field()->text();
     const QString taxIdBefore = page->taxIdController()->field()->text();
     page->mobile2Controller()->field()->insert(QStringLiteral("0599abc777"));
     page->taxIdController()->field()->insert(QStringLiteral(u"300😀"));
-    EXPECT_EQ(page->mobile2Controller()->field()->text(), phoneBefore);
-    EXPECT_EQ(page->taxIdController()->field()->text(), taxIdBefore);
+    EXPECT_EQ(page->mobile2Controller()->field()->text(), phoneBefore + "0599abc777");
+    EXPECT_EQ(page->taxIdController()->field()->text(), taxIdBefore + QStringLiteral(u"300😀"));
     EXPECT_FALSE(InputRule::shownRefusal(page->taxIdController()->field()).isEmpty());
+    page->taxIdController()->field()->setText(taxIdBefore);
 
     // Both phones empty: the red line and nothing written.
     const QString before = column("updated_at", org);

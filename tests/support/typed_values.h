@@ -155,10 +155,8 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             field->setFocus();
             field->selectAll();
             QTest::keyClicks(field, typed);
-            // What was typed stays (a decimal comma in a field of decimals reads as the point).
-            QString shown = typed;
-            if (c.kind == TypedKind::amount || c.kind == TypedKind::signedAmount)
-                shown.replace(QLatin1Char(','), QLatin1Char('.'));
+            // What was typed stays (a decimal comma is read as the point when the form saves).
+            const QString shown = typed;
             EXPECT_EQ(field->text(), shown) << label << ": what was typed stays in the field";
             const int before = c.written();
             SnackRecord snacks;

@@ -176,7 +176,7 @@ TEST_F(FieldFixture, NumberFieldsConvertArabicDigitsAndKeepALetterWithItsReason)
     // A decimal comma is the decimal mark where the field takes decimals, and a reason where it does not.
     d->clear();
     typeOneByOne(d, QStringLiteral("١٢,٥"));
-    EXPECT_EQ(d->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(d->text(), QStringLiteral("12,5"));
     EXPECT_TRUE(InputRule::shownRefusal(d).isEmpty());
     n->clear();
     typeOneByOne(n, QStringLiteral("12,5"));
@@ -217,7 +217,9 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatWasTypedAndSaysWhyItCannotHoldIt)
         {keyboard(TextKeyboard::number), {}, long300, long300, tooLong},
         {keyboard(TextKeyboard::decimal), "-400", {}, "-400", negative},
         {keyboard(TextKeyboard::decimal), "1.2.5", {}, "1.2.5", QStringLiteral("A number has only one decimal point")},
-        {keyboard(TextKeyboard::decimal), "166451,89", {}, "166451.89", {}},
+        {keyboard(TextKeyboard::decimal), "166451,89", {}, "166451,89", {}},
+        {keyboard(TextKeyboard::decimal), "1,000", {}, "1,000",
+         QStringLiteral("Write the number without a thousands separator; for decimals use a point or a comma (12,5)")},
         {keyboard(TextKeyboard::decimal), emoji + "7", {}, emoji + "7", notNumber},
         {keyboard(TextKeyboard::decimal), {}, long300, long300, tooLong},
         {keyboard(TextKeyboard::signedNumber), "-400", {}, "-400", {}},
@@ -395,9 +397,10 @@ TEST_F(FieldFixture, TheSaveIsRefusedWhileAFieldShowsAnErrorAndTheFirstSuchField
     EXPECT_TRUE(InputRule::refuseSave(&window));
     EXPECT_EQ(QApplication::focusWidget(), bottom);
     bottom->selectAll();
-    typeKeys(bottom, "2,5"); // the decimal comma is the point
-    EXPECT_EQ(bottom->text(), "2.5");
+    typeKeys(bottom, "2,5");
+    EXPECT_EQ(bottom->text(), "2,5");
     EXPECT_FALSE(InputRule::refuseSave(&window));
+    EXPECT_EQ(bottom->text(), "2.5") << "the decimal comma is the point the form reads";
     // A number left unfinished cannot be saved either.
     bottom->selectAll();
     typeKeys(bottom, "-");

@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolTip>
 
 #include <cmath>
@@ -45,7 +46,7 @@ std::optional<QString> numberRefusal(InputKind kind, const QString &text)
             if (i != 0)
                 return tx(u"إشارة السالب تأتي في أول الرقم فقط", u"A minus sign goes only in front of the number",
                           u"Eksi işareti yalnızca sayının başına gelir");
-        } else if (c == QLatin1Char('.') && kind != InputKind::count) {
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && kind != InputKind::count) {
             if (point)
                 return tx(u"الرقم يحمل فاصلة عشرية واحدة فقط", u"A number has only one decimal point",
                           u"Bir sayıda yalnızca bir ondalık nokta olur");
@@ -59,6 +60,12 @@ std::optional<QString> numberRefusal(InputKind kind, const QString &text)
     }
     if (digits > InputRule::maxNumberDigits)
         return tooLong();
+    // "1,000" may be a thousand or one: the user says which.
+    static const QRegularExpression thousands(QStringLiteral("^-?[0-9]+,[0-9]{3}$"));
+    if (kind != InputKind::count && thousands.match(text).hasMatch())
+        return tx(u"اكتب الرقم بدون فاصل الآلاف، وللكسور استعمل النقطة أو الفاصلة (12,5)",
+                  u"Write the number without a thousands separator; for decimals use a point or a comma (12,5)",
+                  u"Sayıyı binlik ayırıcı olmadan yazın; ondalık için nokta veya virgül kullanın (12,5)");
     return std::nullopt;
 }
 
@@ -102,12 +109,9 @@ QString InputRule::normalised(InputKind kind, const QString &text)
     const bool numeric = kind == InputKind::count || kind == InputKind::amount || kind == InputKind::signedAmount;
     if (!numeric)
         return t;
-    for (QChar &c : t) {
+    for (QChar &c : t)
         if (c.unicode() == 0x2212) // the typographic minus
             c = QLatin1Char('-');
-        else if (c == QLatin1Char(',') && kind != InputKind::count)
-            c = QLatin1Char('.');
-    }
     return t;
 }
 
@@ -140,6 +144,23 @@ namespace {
 
 // The user's own text stands in the field (else the program wrote the value last).
 const char *const kUserTextProperty = "inputRuleUserText";
+
+} // namespace
+
+void InputRule::readDecimalComma(QLineEdit *field)
+{
+    const InputRuleValidator *validator = validatorOf(field);
+    if (!validator || validator->kind() == InputKind::count || field->isReadOnly() ||
+        !field->property(kUserTextProperty).toBool() || !field->text().contains(QLatin1Char(',')) ||
+        refusal(validator->kind(), field->text()))
+        return;
+    QString read = field->text();
+    read.replace(QLatin1Char(','), QLatin1Char('.'));
+    field->selectAll();
+    field->insert(read);
+}
+
+namespace {
 
 void setShownRefusal(QLineEdit *field, InputRuleValidator *validator, const QString &reason)
 {
@@ -212,7 +233,7 @@ std::optional<QString> InputRule::saveRefusal(const QLineEdit *field)
     const bool numeric = validator->kind() != InputKind::phone && validator->kind() != InputKind::taxId;
     if (numeric && !text.isEmpty()) {
         bool ok = false;
-        text.toDouble(&ok);
+        QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (!ok)
             return notANumber();
     }
@@ -274,8 +295,11 @@ bool InputRule::refuseSave(QWidget *form)
     if (!form)
         return false;
     QLineEdit *field = firstRefusedIn(form);
-    if (!field)
+    if (!field) {
+        for (QLineEdit *decimal : form->findChildren<QLineEdit *>())
+            readDecimalComma(decimal);
         return false;
+    }
     const QString reason = saveRefusal(field).value_or(notANumber());
     if (InputRuleValidator *validator = validatorOf(field))
         setShownRefusal(field, validator, reason);

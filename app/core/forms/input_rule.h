@@ -30,10 +30,10 @@ public:
 
     // None when the text can stand in a field of this kind (also part way through typing: "", "-", "3."),
     // else the reason it cannot. Arabic-Indic digits count as digits; in a field of decimals a comma is
-    // the decimal mark.
+    // the decimal mark, but not in "1,000", which may be a thousand.
     static std::optional<QString> refusal(InputKind kind, const QString &text);
-    // The text as a field of this kind keeps it: Arabic-Indic digits as ASCII, the typographic minus as
-    // "-", and in a field of decimals a comma as the decimal point. Nothing else changes.
+    // The text as a field of this kind keeps it: Arabic-Indic digits as ASCII and the typographic minus
+    // as "-". Nothing else changes (a decimal comma becomes the point when the form saves).
     static QString normalised(InputKind kind, const QString &text);
     // Holds the field to the kind: what the user types stays as typed; while the text is one the kind
     // cannot hold, the reason is shown at the field (and in the line under it, see showRefusalsIn),
@@ -50,7 +50,11 @@ public:
     static QLineEdit *firstRefusedIn(const QWidget *form);
     // The one check every form runs before it writes: when a field's value may not be saved, it
     // takes the focus, its reason is shown, and the answer is true (the save stops, nothing written).
+    // Else a decimal comma still in a field is read as the point, and the answer is false.
     static bool refuseSave(QWidget *form);
+    // A decimal comma the user typed becomes the decimal point the form reads, written as an edit of
+    // the user's so that whatever follows the field's edits sees it; not while the text cannot stand.
+    static void readDecimalComma(QLineEdit *field);
     // The form a widget belongs to: the dialog it sits in, else its window.
     static QWidget *formAround(QWidget *widget);
     // Whether a value lies ten times or more away from the usual one (above or below it), as a

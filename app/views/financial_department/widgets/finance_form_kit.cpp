@@ -192,6 +192,7 @@ QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget 
 
 bool check(AppTextFormField *field, QLabel *error)
 {
+    InputRule::readDecimalComma(field);
     const std::optional<QString> checked = field->validate();
     // The check's own answer, else the reason the field gives for a value it cannot take: either
     // stops the save.
