@@ -163,10 +163,9 @@ QCoro::Task<Result<QString>> CustomersService::addCustomerWithExistingUser(NewCu
         const bool withOpening = std::isfinite(input.openingBalance) && input.openingBalance != 0;
         const std::optional<QString> label = withOpening ? std::optional<QString>(openingBalanceLabel()) : std::nullopt;
         const auto writeOpening = [c, label, input](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-            const bool credit = input.openingBalance < 0;
-            co_await TransactionsService::createCustomerTransaction(
-                c.id, label, credit ? QStringLiteral("opening_credit") : QStringLiteral("return"), std::nullopt,
-                c.organizationId, tx, std::abs(input.openingBalance), 0);
+            const QString movement = input.openingBalance < 0 ? QStringLiteral("opening_credit") : QStringLiteral("return");
+            co_await TransactionsService::createCustomerTransaction(c.id, label, movement, std::nullopt, c.organizationId, tx,
+                                                                    std::abs(input.openingBalance), 0);
         };
 
         if (input.newUserRow) {

@@ -70,10 +70,10 @@ QCoro::Task<Result<bool>> LicensedSuppliersService::attachSupplier(QString userI
             co_await tx.execute(kInsert, insertParams);
             // The opening keeps its sign: what the pharmacy owes the supplier (a credit), or with a minus
             // what the supplier owes the pharmacy (a debit).
+            const QString movement = openingCredit < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund");
             if (Money::isPositive(std::abs(openingCredit)))
-                co_await TransactionsService::createSupplierTransaction(
-                    description, openingCredit < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund"), 0.0,
-                    std::nullopt, org, id, std::abs(openingCredit), false, std::nullopt, &tx);
+                co_await TransactionsService::createSupplierTransaction(description, movement, 0.0, std::nullopt, org, id,
+                                                                        std::abs(openingCredit), false, std::nullopt, &tx);
         };
         co_await PowerSyncManager::writeTransaction(body);
         co_return Result<bool>(true);

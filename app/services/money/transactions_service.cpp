@@ -364,10 +364,10 @@ QCoro::Task<bool> TransactionsService::setCustomerOpeningBalance(QString custome
     const OpeningMove move = co_await _moveSignedOpening(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"),
                                                          customerId, QStringLiteral("debit"), QStringLiteral("credit"),
                                                          organizationId, amount, &tx);
+    const QString movement = amount < 0 ? QStringLiteral("opening_credit") : QStringLiteral("return");
     if (move.create)
-        co_await createCustomerTransaction(customerId, description,
-                                           amount < 0 ? QStringLiteral("opening_credit") : QStringLiteral("return"),
-                                           std::nullopt, organizationId, tx, std::abs(amount), 0, false, createdAt);
+        co_await createCustomerTransaction(customerId, description, movement, std::nullopt, organizationId, tx,
+                                           std::abs(amount), 0, false, createdAt);
     co_return move.changed;
 }
 
@@ -379,10 +379,10 @@ QCoro::Task<bool> TransactionsService::setSupplierOpeningBalance(std::optional<Q
     const OpeningMove move = co_await _moveSignedOpening(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"),
                                                          supplierId, QStringLiteral("credit"), QStringLiteral("debit"),
                                                          organizationId, amount, nullptr);
+    const QString movement = amount < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund");
     if (move.create)
-        co_await createSupplierTransaction(description, amount < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund"),
-                                           0.0, std::nullopt, organizationId, supplierId, std::abs(amount), false, createdAt,
-                                           nullptr);
+        co_await createSupplierTransaction(description, movement, 0.0, std::nullopt, organizationId, supplierId,
+                                           std::abs(amount), false, createdAt, nullptr);
     co_return move.changed;
 }
 
