@@ -560,6 +560,7 @@ TEST_F(PaymentFormsTest, ThePaymentAndChequeStoreWhatWasTypedOrRefuseTheSaveWith
     const auto cash = [this, f]() -> QWidget * {
         awaitTask(f->_onCustomerSelected("Mona"));
         f->_selectPaymentType(PaymentBatchForm::cashText());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the section of the value before
         f->cashAmountController->setText("10");
         f->cashDiscountController->clear();
         return f;
