@@ -24,6 +24,7 @@
 #include "support/eventually.h"
 #include "support/language_switch.h"
 #include "support/shown_texts.h"
+#include "support/typed_values.h"
 #include "support/log_capture.h"
 #include "support/page_stack_window.h"
 #include "views/customers/screens/add_customer_screen.h"
@@ -31,6 +32,8 @@
 #include "views/customers/screens/edit_customer_screen.h"
 #include "views/customers/widgets/allergy_multi_select_dropdown.h"
 #include "views/customers/widgets/customers_filter_sheet.h"
+#include "views/suppliers/widgets/supplier_phone_section.h"
+#include "core/widgets/phone_input_separated.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -248,7 +251,13 @@ TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
 
     screen->balance.input->clear();
     type(screen->balance.input, "25");
+    // Letters typed into the maximum balance stay there with their reason, and stop the save.
     type(screen->maxBalance.input, "abc");
+    awaitTask(screen->_handleSave());
+    EXPECT_TRUE(dangerShown("Only a number can be entered here"));
+    EXPECT_EQ(screen->maxBalance.input->text(), "abc");
+    EXPECT_EQ(count("customers"), 0);
+    screen->maxBalance.input->clear(); // an empty maximum is saved as 0
     screen->selectedAllergyNames = {"latex", "Unknown"};
     // Two taps while saving start one save.
     startDetached(screen->_handleSave());
@@ -270,7 +279,7 @@ TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
                 AppSnackBar::keyFor(AppSnackBarType::success, "Customer linked successfully", std::nullopt));
 }
 
-TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsRefusedWithAMessageAndNoSuccessIsShown)
+TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsKeptWithItsSignAsWhatThePharmacyOwes)
 {
     bool done = false;
     startDetached([](QWidget *context, bool *done) -> QCoro::Task<void> {
@@ -279,20 +288,117 @@ TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsRefusedWithAMessageAndNoSu
     }(&window, &done));
     auto *screen = shown<AddCustomerScreen>();
     ASSERT_TRUE(screen);
-    const QString negative = "A negative value is not allowed here";
     type(screen->customerName.input, "Omar Nasser");
-    // The minus is refused at the key, with its reason under the field; what was accepted stays.
     type(screen->balance.input, "-200");
-    EXPECT_EQ(screen->balance.input->text(), "200");
-    EXPECT_TRUE(screen->balance.message->isVisibleTo(screen));
-    EXPECT_EQ(screen->balance.message->text(), negative);
-    // A negative value that reaches the save some other way is refused there too: nothing is written.
-    screen->balance.input->setText("-200");
-    awaitTask(screen->_handleSave());
-    EXPECT_TRUE(dangerShown(negative));
-    EXPECT_FALSE(done);
-    EXPECT_EQ(count("customers"), 0);
-    EXPECT_EQ(count("customer_transactions"), 0);
+    EXPECT_EQ(screen->balance.input->text(), "-200");
+    EXPECT_FALSE(screen->balance.message->isVisibleTo(screen));
+    clickFormSave(screen);
+    ASSERT_EVENTUALLY(done);
+    EXPECT_TRUE(AppSnackBar::currentKey() ==
+                AppSnackBar::keyFor(AppSnackBarType::success, "Customer linked successfully", std::nullopt));
+    const QString id = value("SELECT id FROM customers", {}).toString();
+    EXPECT_NEAR(awaitTask(TransactionsService::getCustomerBalance(id)), -200, 1e-9);
+    EXPECT_EQ(value("SELECT COUNT(*) FROM customer_transactions WHERE customer_id = ? AND transaction_type = 'credit' "
+                    "AND CAST(amount AS REAL) = 200 AND description = 'Opening credit'", {id}).toInt(), 1);
+    // The edit form reads it back with its sign.
+    const CustomerWithUser row = awaitTask(CustomersRepository().getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value().first();
+    startDetached(EditCustomerScreen::open(&window, row));
+    auto *edit = shown<EditCustomerScreen>();
+    ASSERT_TRUE(edit);
+    ASSERT_EVENTUALLY(edit->openingLoaded());
+    EXPECT_EQ(edit->openingBalance.input->text(), "-200");
+}
+
+// The table of untidy values over the add and edit forms' fields: each is stored exactly as typed or
+// the save is refused with the field's message, the field showing what was typed, nothing written.
+TEST_F(CustomerScreensTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMessage)
+{
+    fullCustomer(QStringLiteral("c-1"), QStringLiteral("Customer 1"));
+    const auto openAdd = [this]() -> QWidget * {
+        startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+        auto *screen = shown<AddCustomerScreen>();
+        if (screen) {
+            type(screen->customerName.input, "Omar Nasser");
+            type(screen->balance.input, "0");
+        }
+        return screen;
+    };
+    const CustomerWithUser stored =
+        awaitTask(CustomersRepository().getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value().first();
+    const auto openEdit = [this, stored]() -> QWidget * {
+        startDetached(EditCustomerScreen::open(&window, stored));
+        return shown<EditCustomerScreen>();
+    };
+    const auto saveAdd = [](QWidget *form) { clickFormSave(form); };
+    const auto saveEdit = saveAdd;
+    const auto close = [this](QWidget *) {
+        for (int i = 0; i < 3 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+        }
+    };
+    const auto added = [this] { return count("customers"); };
+    const auto newest = [this](const char *column) {
+        return [this, column]() -> std::optional<QString> {
+            const syncdb::Rows r = rows(QStringLiteral("SELECT %1 FROM customers ORDER BY created_at DESC, rowid DESC LIMIT 1")
+                                            .arg(QLatin1String(column)), {});
+            return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value(QLatin1String(column)).toString());
+        };
+    };
+    // An edit writes the customer's row again: its time of change moves (and is put back after each value).
+    const auto edited = [this](const char *column) {
+        return [this, column]() -> std::optional<QString> {
+            return value(QStringLiteral("SELECT %1 FROM customers WHERE id = 'c-1'").arg(QLatin1String(column)), {}).toString();
+        };
+    };
+    const auto edits = [this] { return value("SELECT COUNT(*) FROM customers WHERE updated_at > created_at", {}).toInt(); };
+    const auto closeEdit = [this, close](QWidget *form) {
+        close(form);
+        exec("UPDATE customers SET updated_at = created_at", {});
+    };
+    const auto phoneOf = [](auto pick) {
+        return [pick](QWidget *form) -> QLineEdit * { return pick(form->findChild<SupplierPhoneSection *>())->field(); };
+    };
+    const auto phoneMessage = [](auto pick) {
+        return [pick](QWidget *form) { return pick(form->findChild<SupplierPhoneSection *>())->shownError(); };
+    };
+    const auto first = [](SupplierPhoneSection *s) { return s->firstPhone(); };
+    const auto second = [](SupplierPhoneSection *s) { return s->secondPhone(); };
+    const auto messageOf = [](CustomerForm::Field AddCustomerScreen::*f) {
+        return [f](QWidget *form) { auto *m = (static_cast<AddCustomerScreen *>(form)->*f).message; return m->isHidden() ? QString() : m->text(); };
+    };
+    runTypedValueTable({
+        {"Add Customer × Previous Balance", TypedKind::signedAmount, openAdd,
+         [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->balance.input; }, saveAdd, added,
+         [this]() -> std::optional<QString> {
+             // The opening with the sign the customer's balance gives it.
+             const syncdb::Rows r = rows("SELECT CASE transaction_type WHEN 'credit' THEN -CAST(amount AS REAL) ELSE "
+                                         "CAST(amount AS REAL) END AS signed FROM customer_transactions "
+                                         "ORDER BY created_at DESC, rowid DESC LIMIT 1", {});
+             return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("signed").toString());
+         },
+         close, messageOf(&AddCustomerScreen::balance)},
+        {"Add Customer × Maximum Balance", TypedKind::amount, openAdd,
+         [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->maxBalance.input; }, saveAdd, added,
+         newest("max_balance_limit"), close, messageOf(&AddCustomerScreen::maxBalance)},
+        {"Add Customer × Mobile", TypedKind::phone, openAdd, phoneOf(first), saveAdd, added, newest("phone_num_1"), close,
+         phoneMessage(first)},
+        {"Add Customer × Mobile 2", TypedKind::phone, openAdd, phoneOf(second), saveAdd, added, newest("phone_num_2"), close,
+         phoneMessage(second)},
+        {"Edit Customer × Maximum Balance", TypedKind::amount, openEdit,
+         [](QWidget *f) -> QLineEdit * { return static_cast<EditCustomerScreen *>(f)->maxBalance.input; }, saveEdit, edits,
+         edited("max_balance_limit"), closeEdit, [](QWidget *f) {
+             QLabel *m = static_cast<EditCustomerScreen *>(f)->maxBalance.message;
+             return m->isHidden() ? QString() : m->text();
+         }},
+        {"Edit Customer × Phone Number 2", TypedKind::phone, openEdit,
+         [](QWidget *f) -> QLineEdit * { return static_cast<EditCustomerScreen *>(f)->phone2.input; }, saveEdit, edits,
+         edited("phone_num_2"), closeEdit,
+         [](QWidget *f) {
+             QLabel *m = static_cast<EditCustomerScreen *>(f)->phone2.message;
+             return m->isHidden() ? QString() : m->text();
+         }},
+    });
 }
 
 TEST_F(CustomerScreensTest, AddAttachesAnExistingLocalPersonByEmail)

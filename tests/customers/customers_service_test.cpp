@@ -36,7 +36,7 @@ TEST_F(CustomersServiceTest, AddsInItsThreeWays)
     person("u-1", "Known");
     person("u-2", "Known Two");
     // An existing person without opening balance: a single statement.
-    auto plain = awaitTask(service.addCustomerWithExistingUser(input("u-1", -5)));
+    auto plain = awaitTask(service.addCustomerWithExistingUser(input("u-1", 0)));
     ASSERT_TRUE(plain.isRight()) << plain.failure().message().toStdString();
     EXPECT_EQ(count("customer_transactions"), 0);
     const syncdb::Row row = rows("SELECT * FROM customers WHERE id = ?", {plain.value()}).first();

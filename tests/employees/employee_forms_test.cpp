@@ -7,6 +7,7 @@
 #include "services/money/transactions_service.h"
 #include "support/language_switch.h"
 #include "support/shown_texts.h"
+#include "support/typed_values.h"
 #include "views/employees/screens/add_employee_screen.h"
 #include "views/employees/screens/edit_employee_screen.h"
 #include "views/suppliers/widgets/supplier_phone_section.h"
@@ -125,11 +126,12 @@ TEST_F(EmployeeFormsTest, TheOpeningBalanceIsShownAndSavedWithTheSignTyped)
     const QString id = value("SELECT id FROM employees").toString();
     EXPECT_DOUBLE_EQ(awaitTask(TransactionsService::getEmployeeBalance(id)), -200);
     EXPECT_EQ(value("SELECT transaction_type FROM employee_transactions WHERE employee_id = ?", {id}).toString(), "credit");
-    // Elsewhere in the form a minus has no meaning: the salary refuses it with its reason.
+    // Elsewhere in the form a minus has no meaning: the salary keeps what was typed and says why it
+    // cannot be saved.
     f = openAdd();
     f->salaryController.input->setFocus();
     QTest::keyClicks(f->salaryController.input, "-2500");
-    EXPECT_EQ(f->salaryController.input->text(), "2500");
+    EXPECT_EQ(f->salaryController.input->text(), "-2500");
     EXPECT_EQ(message(f->salaryController), "A negative value is not allowed here");
 }
 
@@ -442,4 +444,78 @@ TEST_F(EditEmployeeTest, TheFormsFollowALanguageSwitchAndKeepWhatWasTyped)
         for (const Typed &t : inputs)
             EXPECT_EQ(t.field->input->text(), t.text);
     }
+}
+
+// The table of untidy values over the add and edit forms' figures and phones: each is stored exactly
+// as typed (the opening balance with its sign) or the save is refused with the field's message.
+TEST_F(EditEmployeeTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMessage)
+{
+    exec("UPDATE users SET email = 'salma@example.com', name = 'Salma' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    const EmployeeWithUser own = row("me");
+    int opened = 0;
+    const auto openNew = [this, &opened]() -> QWidget * {
+        AddEmployeeScreen *f = openAdd();
+        if (f)
+            fill(f, "Nour Hamdan", QStringLiteral("nour%1@example.com").arg(++opened), "0599123456");
+        return f;
+    };
+    const auto openOwn = [this, own]() -> QWidget * { return openEdit(own); };
+    const auto close = [this](QWidget *) {
+        for (int i = 0; i < 3 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+        }
+        exec("UPDATE employees SET updated_at = created_at");
+    };
+    const auto saveAdd = [](QWidget *form) { clickFormSave(form); };
+    const auto saveEdit = [](QWidget *form) { clickFormSave(form, "edit_employee_save"); };
+    const auto added = [this] { return count("employees"); };
+    const auto edited = [this] { return value("SELECT COUNT(*) FROM employees WHERE updated_at > created_at").toInt(); };
+    const auto newest = [this](const char *column) {
+        return [this, column]() -> std::optional<QString> {
+            const syncdb::Rows r = rows(QStringLiteral("SELECT %1 FROM employees ORDER BY updated_at DESC, rowid DESC LIMIT 1")
+                                            .arg(QLatin1String(column)));
+            return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value(QLatin1String(column)).toString());
+        };
+    };
+    const auto openingOfNewest = [this]() -> std::optional<QString> {
+        const syncdb::Rows r = rows("SELECT t.amount, t.transaction_type FROM employee_transactions t JOIN employees e "
+                                    "ON e.id = t.employee_id ORDER BY e.created_at DESC, e.rowid DESC LIMIT 1");
+        if (r.isEmpty())
+            return std::nullopt;
+        const double amount = r.first().value("amount").toDouble();
+        return QString::number(r.first().value("transaction_type").toString() == "credit" ? -amount : amount, 'g', 17);
+    };
+    using Add = AddEmployeeScreen;
+    using Edit = EditEmployeeScreen;
+    const auto addField = [](CustomerForm::Field Add::*f) {
+        return [f](QWidget *w) -> QLineEdit * { return (static_cast<Add *>(w)->*f).input; };
+    };
+    const auto editField = [](CustomerForm::Field Edit::*f) {
+        return [f](QWidget *w) -> QLineEdit * { return (static_cast<Edit *>(w)->*f).input; };
+    };
+    const auto addMessage = [](CustomerForm::Field Add::*f) {
+        return [f](QWidget *w) { return message(static_cast<Add *>(w)->*f); };
+    };
+    const auto editMessage = [](CustomerForm::Field Edit::*f) {
+        return [f](QWidget *w) { return message(static_cast<Edit *>(w)->*f); };
+    };
+    runTypedValueTable({
+        {"Add Employee × Salary", TypedKind::amount, openNew, addField(&Add::salaryController), saveAdd, added,
+         newest("salary_amount"), close, addMessage(&Add::salaryController)},
+        {"Add Employee × Balance", TypedKind::signedAmount, openNew, addField(&Add::balanceController), saveAdd, added,
+         openingOfNewest, close, addMessage(&Add::balanceController)},
+        {"Add Employee × Maximum Balance", TypedKind::amount, openNew, addField(&Add::maxBalanceController), saveAdd, added,
+         newest("max_balance_limit"), close, addMessage(&Add::maxBalanceController)},
+        {"Add Employee × Mobile 2", TypedKind::phone, openNew,
+         [](QWidget *w) -> QLineEdit * { return static_cast<Add *>(w)->phones->secondPhone()->field(); }, saveAdd, added,
+         newest("phone_num_2"), close, [](QWidget *w) { return static_cast<Add *>(w)->phones->secondPhone()->shownError(); }},
+        {"Edit Employee × Salary", TypedKind::amount, openOwn, editField(&Edit::salaryController), saveEdit, edited,
+         newest("salary_amount"), close, editMessage(&Edit::salaryController)},
+        {"Edit Employee × Maximum Balance", TypedKind::amount, openOwn, editField(&Edit::maxBalanceController), saveEdit, edited,
+         newest("max_balance_limit"), close, editMessage(&Edit::maxBalanceController)},
+        {"Edit Employee × Phone Number 2", TypedKind::phone, openOwn, editField(&Edit::phone2Controller), saveEdit, edited,
+         newest("phone_num_2"), close, editMessage(&Edit::phone2Controller)},
+    });
 }

@@ -1,5 +1,7 @@
 // The advances screen and the over and short log, driven through their widgets.
 #include "money/cashbox_screens_fixture.h"
+#include "support/language_scope.h"
+#include "support/typed_values.h"
 
 #include "core/utils/detach.h"
 #include "views/financial_department/screens/employee_advances/employee_advances_screen.h"
@@ -276,7 +278,7 @@ TEST_F(FinanceScreensTest, ALongAssetNameIsCutWithTheWholeNameInItsTooltipAndThe
     EXPECT_TRUE(inside(window.findChild<QWidget *>("finance_total_value")));
 }
 
-TEST_F(FinanceScreensTest, AnAdvanceRefusesAMinusOrALetterWithItsReason)
+TEST_F(FinanceScreensTest, AnAdvanceKeepsAMinusOrALetterWithItsReason)
 {
     signIn("manager", {});
     exec("INSERT INTO employees (id, organization_id, user_id, max_balance_limit, is_active, created_at, updated_at) VALUES "
@@ -291,13 +293,16 @@ TEST_F(FinanceScreensTest, AnAdvanceRefusesAMinusOrALetterWithItsReason)
     ASSERT_TRUE(amount);
     amount->setFocus();
     QTest::keyClicks(amount, "-");
-    EXPECT_EQ(amount->text(), ""); // the minus never gets in, and the field says so
+    EXPECT_EQ(amount->text(), "-"); // the minus stays where it was typed, and the field says why it cannot
     EXPECT_EQ(labelText(&window, "movement_amount_error"), "لا يُسمح بالقيم السالبة هنا");
     QTest::keyClicks(amount, "400");
-    EXPECT_EQ(amount->text(), "400"); // never turned positive behind the user's back: it was refused first
+    EXPECT_EQ(amount->text(), "-400"); // never turned positive behind the user's back
+    EXPECT_EQ(labelText(&window, "movement_amount_error"), "لا يُسمح بالقيم السالبة هنا");
+    QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
+    EXPECT_EQ(count("employee_transactions"), 0);
     amount->clear();
     QTest::keyClicks(amount, "12abc");
-    EXPECT_EQ(amount->text(), "12");
+    EXPECT_EQ(amount->text(), "12abc");
     EXPECT_EQ(labelText(&window, "movement_amount_error"), "يُقبل هنا رقم فقط");
     // A message that stands goes once the value is right.
     amount->clear();
@@ -324,3 +329,45 @@ TEST_F(FinanceScreensTest, WithoutTheFinancialRightEachScreenShowsTheAccessDenie
 }
 
 } // namespace
+
+// The table of untidy values over the advance's amount: each is stored exactly as typed or the save is
+// refused with the field's message, nothing written.
+TEST_F(FinanceScreensTest, AnAdvanceStoresWhatWasTypedOrRefusesTheSaveWithTheFieldsMessage)
+{
+    LanguageScope english{AppLanguage::English};
+    signIn("manager", {});
+    exec("INSERT INTO employees (id, organization_id, user_id, max_balance_limit, is_active, created_at, updated_at) VALUES "
+         "('e-1', ?, ?, 100000, 1, '2025-01-01T00:00:00.000', '2025-01-01T00:00:00.000')",
+         {kOrg, kUser});
+    auto *screen = open(new EmployeeAdvancesScreen);
+    ASSERT_EVENTUALLY(!screen->loading() && screen->lines().size() == 1);
+    const auto openForm = [this]() -> QWidget * {
+        if (!window.findChild<QLineEdit *>("movement_amount")) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget *tile = waitFor(QStringLiteral("employee_tile_e-1"));
+            if (!tile)
+                return nullptr;
+            QTest::mouseClick(tile->findChild<QPushButton *>("employee_tile_advance"), Qt::LeftButton);
+        }
+        auto *amount = waitFor<QLineEdit>(QStringLiteral("movement_amount"));
+        if (!amount)
+            return nullptr;
+        startDetached(window.findChild<WalletPickerField *>("movement_wallet")->pick(), &window);
+        auto *cash = waitFor<QPushButton>(QStringLiteral("walletOption_cash"));
+        if (!cash)
+            return nullptr;
+        QTest::mouseClick(cash, Qt::LeftButton);
+        eventually([this] { return !window.findChild<QWidget *>("walletPickerSheet"); });
+        return &window;
+    };
+    const auto save = [this](QWidget *) {
+        QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
+        answerIfAsked([this] { return dialog(); }, [](ConfirmDialogBody *d) { d->finish(true); });
+    };
+    runTypedValueTable({{"Employee advance × Amount", TypedKind::amount, openForm,
+                         [this](QWidget *) { return window.findChild<QLineEdit *>("movement_amount"); }, save,
+                         [this] { return count("employee_transactions", "deleted_at IS NULL"); },
+                         firstValueOf([](const QString &sql) { return rows(sql); },
+                                      "SELECT amount FROM employee_transactions ORDER BY rowid DESC LIMIT 1"),
+                         nullptr, messageLine(&window, "movement_amount_error")}});
+}

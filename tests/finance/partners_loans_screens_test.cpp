@@ -1,5 +1,7 @@
 // The loans and partners pages with their forms, tiles and share editors, driven through their widgets.
 #include "money/cashbox_screens_fixture.h"
+#include "support/language_scope.h"
+#include "support/typed_values.h"
 
 #include "core/utils/detach.h"
 #include "core/widgets/custom_calender_widget.h"
@@ -611,3 +613,34 @@ TEST(PartnerPartsTest, TilesAndTheOpeningCardShowWhatTheirFieldsHold)
 }
 
 } // namespace
+
+// The table of untidy values over the loan's amount: each is stored exactly as typed or the save is
+// refused with the field's message, nothing written.
+TEST_F(PartnersLoansScreensTest, ALoanStoresWhatWasTypedOrRefusesTheSaveWithTheFieldsMessage)
+{
+    LanguageScope english{AppLanguage::English};
+    signIn("manager", {});
+    auto *screen = open(new LoansScreen);
+    ASSERT_EVENTUALLY(screen->loans().has_value() && !screen->walletsLoading());
+    const auto openForm = [this]() -> QWidget * {
+        if (!window.findChild<QLineEdit *>("take_lender"))
+            click("loans_add");
+        auto *lender = waitFor<QLineEdit>("take_lender");
+        if (!lender)
+            return nullptr;
+        lender->setText("Abu Khaled");
+        pickCash("take_wallet");
+        return lender->window();
+    };
+    const auto save = [this](QWidget *) {
+        click("take_submit");
+        // The loan asks before it is recorded: the user confirms.
+        answerIfAsked([this] { return dialog(); }, [](ConfirmDialogBody *d) { d->finish(true); });
+    };
+    runTypedValueTable({{"Take a loan × Amount", TypedKind::amount, openForm,
+                         [this](QWidget *) { return window.findChild<QLineEdit *>("take_amount"); }, save,
+                         [this] { return count("loans"); },
+                         firstValueOf([](const QString &sql) { return rows(sql); },
+                                      "SELECT principal FROM loans ORDER BY rowid DESC LIMIT 1"),
+                         nullptr, messageLine(&window, "take_amount_error")}});
+}

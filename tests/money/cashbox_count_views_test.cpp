@@ -11,6 +11,8 @@
 #include "services/money/cashbox_counts_service.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
+#include "support/language_scope.h"
+#include "support/typed_values.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_detail_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 #include "views/financial_department/screens/cashbox/cashbox_kind_card.h"
@@ -82,8 +84,9 @@ TEST(JardBoxFormTest, ExpectedSeedsBadgesAndSnapshots)
         {"99.99", 99.99, QStringLiteral("\u22120.01")},
         {"100.5", 100.5, QStringLiteral("+0.50 · زيادة")},
         {"12.345", 12.345, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 12.345)},
-        {"1..2", 1.2, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 1.2)}, // the second point is refused
-        {"a5b", 5, QStringLiteral("\u221295.00")}, // letters never get in, each refused with its reason
+        // Kept as typed, with the reason at the field: no figure, so no difference shown.
+        {"1..2", 0, std::nullopt},
+        {"a5b", 0, std::nullopt},
         {"", 0, std::nullopt},
     };
     for (const Typed &c : cases) {
@@ -411,4 +414,70 @@ TEST_F(CashboxScreensTest, SetupWizardPushesTheOpeningCountInItsWizardForm)
     dialog()->finish(true);
     ASSERT_EVENTUALLY(AppNavigator::top() == wizard); // closed with true; the wizard reloads its steps
     EXPECT_EQ(count("cashbox_counts", "is_primary = 1"), 1);
+}
+
+// The count keeps what was typed: the table of untidy values is stored as typed or refused with the
+// field's message, a decimal comma reads as the point, and a count ten times the expected cash is
+// recorded only when the user says so.
+TEST_F(CashboxScreensTest, TheCountStoresWhatWasTypedAndAsksBeforeATenfoldCount)
+{
+    LanguageScope english{AppLanguage::English};
+    ledgerRow("cash", {}, {}, "in", 100);
+    auto *screen = open(new CashboxJardScreen(false));
+    ASSERT_EVENTUALLY(window.findChild<QLabel *>("jard_history_empty") != nullptr);
+    const auto cash = [screen] { return screen->form() ? screen->form()->fieldFor("cash:_cash_") : nullptr; };
+    const auto openEntry = [&]() -> QWidget * {
+        // Each value counts against 100 expected: the adjustment an earlier value recorded is taken back.
+        exec("DELETE FROM ledger_entries WHERE kind = 'count_adjustment'");
+        if (!screen->entryOpen())
+            QTest::mouseClick(window.findChild<QWidget *>("jard_open_entry"), Qt::LeftButton);
+        if (!eventually([&] { return cash() && !screen->boxes().isEmpty() && screen->boxes().first().expected == 100; }))
+            return nullptr;
+        // Synced, nothing queued: the save asks nothing about the sync. The live refresh is left out:
+        // it may build the entry again under the typing.
+        syncComplete(true);
+        for (syncdb::Watch *w : screen->findChildren<syncdb::Watch *>())
+            delete w;
+        // A shortage needs its reason; the field is typed into after it.
+        auto *note = window.findChild<QPlainTextEdit *>("jard_note");
+        if (note && note->toPlainText().isEmpty())
+            note->setPlainText("Till miscount");
+        return screen;
+    };
+    // The entry's Save (one of an entry built before may wait for its deletion).
+    const auto save = [this](QWidget *) {
+        QPushButton *button = nullptr;
+        for (QPushButton *b : window.findChildren<QPushButton *>("jard_save"))
+            if (b->isVisible())
+                button = b;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto written = [this] { return count("cashbox_counts"); };
+    const auto counted = []() -> std::optional<QString> {
+        const syncdb::Rows r = rows("SELECT counted_amount FROM cashbox_count_lines ORDER BY rowid DESC LIMIT 1");
+        return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("counted_amount").toString());
+    };
+    runTypedValueTable({{"Record Over / Short × Cash counted", TypedKind::amount, openEntry,
+                         [cash](QWidget *) -> QLineEdit * { return cash(); }, save, written, counted}});
+
+    // "166451,89" against 100 expected: the comma is the decimal mark, and the count asks first.
+    ASSERT_TRUE(openEntry());
+    const int before = written();
+    cash()->setFocus();
+    cash()->selectAll();
+    QTest::keyClicks(cash(), "166451,89");
+    EXPECT_EQ(cash()->text(), "166451,89");
+    save(screen);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    EXPECT_TRUE(allText(dialog()).contains("ten times or more away from the usual")) << allText(dialog()).toStdString();
+    dialog()->finish(false);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written(), before) << "declined: nothing recorded";
+    EXPECT_EQ(cash()->text(), "166451.89"); // the comma read as the decimal point
+    save(screen);
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    dialog()->finish(true);
+    ASSERT_EVENTUALLY(written() == before + 1);
+    EXPECT_DOUBLE_EQ(counted()->toDouble(), 166451.89);
 }

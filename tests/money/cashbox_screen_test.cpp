@@ -563,7 +563,11 @@ TEST_F(ProfitWithdrawalTest, ChecksDetailsAndRecording)
     EXPECT_EQ(screen->amountField()->errorText(), std::optional<QString>(" "));
     EXPECT_FALSE(snack().contains(QStringLiteral("اختر من وين دفعت")));
     type(screen->amountField(), "5x00");
-    EXPECT_EQ(screen->amountField()->text(), "500");
+    EXPECT_EQ(screen->amountField()->text(), "5x00"); // kept as typed, with its reason, and not saved
+    submit();
+    ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("يُقبل هنا رقم فقط")));
+    screen->amountField()->clear();
+    type(screen->amountField(), "500");
     submit();
     ASSERT_EVENTUALLY(snacks.takeContaining(QStringLiteral("اختر من وين دفعت")));
 

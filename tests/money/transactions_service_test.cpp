@@ -118,11 +118,26 @@ TEST_F(TransactionsTest, OpeningBalancesInAnyLanguage)
     EXPECT_MONEY(opening->value("amount").toDouble(), 80);
     EXPECT_TRUE(setCustomer(0));
     EXPECT_FALSE(awaitTask(TransactionsService::findCustomerOpeningTransaction("c1")).has_value());
-    EXPECT_THROW(setCustomer(-1), std::invalid_argument);
+    // A negative opening is what the pharmacy owes the customer: an opening credit, read back with its sign.
+    EXPECT_TRUE(setCustomer(-200));
+    EXPECT_MONEY(awaitTask(TransactionsService::getCustomerBalance("c1")), -200);
+    EXPECT_MONEY(awaitTask(TransactionsService::findCustomerOpeningTransaction("c1"))->value("amount").toDouble(), -200);
+    EXPECT_EQ(count("customer_transactions", "transaction_type = 'credit' AND deleted_at IS NULL AND CAST(amount AS REAL) = 200"), 1);
+    EXPECT_TRUE(value("SELECT last_payment_at FROM customers WHERE id = 'c1'").isNull()) << "an opening is no payment";
+    EXPECT_FALSE(setCustomer(-200.004));
+    EXPECT_TRUE(setCustomer(50)); // the other side: the credit goes, a debit stands
+    EXPECT_MONEY(awaitTask(TransactionsService::getCustomerBalance("c1")), 50);
+    EXPECT_EQ(count("customer_transactions", "transaction_type = 'credit' AND deleted_at IS NULL"), 0);
+    EXPECT_TRUE(setCustomer(0));
+    EXPECT_MONEY(awaitTask(TransactionsService::getCustomerBalance("c1")), 0);
 
     EXPECT_TRUE(awaitTask(TransactionsService::setSupplierOpeningBalance(QStringLiteral("رصيد افتتاحي"), kOrg, day(1), "s1", 300)));
     EXPECT_FALSE(awaitTask(TransactionsService::setSupplierOpeningBalance(QStringLiteral("Açılış kredisi"), kOrg, day(1), "s1", 300)));
     EXPECT_MONEY(awaitTask(TransactionsService::getSupplierBalance("s1")), 300);
+    // A negative supplier opening is what the supplier owes the pharmacy: an opening debit.
+    EXPECT_TRUE(awaitTask(TransactionsService::setSupplierOpeningBalance(QStringLiteral("Opening credit"), kOrg, day(1), "s1", -300)));
+    EXPECT_MONEY(awaitTask(TransactionsService::getSupplierBalance("s1")), -300);
+    EXPECT_MONEY(awaitTask(TransactionsService::findSupplierOpeningTransaction("s1"))->value("amount").toDouble(), -300);
 }
 
 TEST_F(TransactionsTest, PurgeRemovesOrphansAndOnlyTheirQueuedOperations)

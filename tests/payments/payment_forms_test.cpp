@@ -24,6 +24,7 @@
 #include "core/widgets/app_tappable.h"
 #include "core/forms/input_rule.h"
 #include "support/form_buttons.h"
+#include "support/typed_values.h"
 #include "core/widgets/labeled_text_field.h"
 
 #include <QCheckBox>
@@ -535,3 +536,70 @@ TEST_F(PaymentFormsTest, TheChequeLogBuildsItsCardsAStepAtATimeUntilTheyPassTheV
 }
 
 } // namespace
+
+// The table of untidy values over the payment form's figures and the cheque's number: each is stored
+// exactly as typed or the save is refused with the field's message, nothing written.
+TEST_F(PaymentFormsTest, ThePaymentAndChequeStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMessage)
+{
+    auto *f = form<CustomBatchCustomer>();
+    const auto shownField = [](const char *name) {
+        return [name](QWidget *form) -> QLineEdit * {
+            auto *batch = static_cast<CustomBatchCustomer *>(form);
+            auto *labelled = batch->section() ? batch->section()->findChild<LabeledTextField *>(QString::fromLatin1(name)) : nullptr;
+            return labelled ? labelled->field() : nullptr;
+        };
+    };
+    const auto messageUnder = [](const char *name) {
+        return [name](QWidget *form) {
+            auto *batch = static_cast<CustomBatchCustomer *>(form);
+            auto *labelled = batch->section()->findChild<LabeledTextField *>(QString::fromLatin1(name));
+            QLabel *line = labelled->findChild<QLabel *>("labeled_field_error");
+            return line->isVisibleTo(labelled) ? line->text() : QString();
+        };
+    };
+    const auto cash = [this, f]() -> QWidget * {
+        awaitTask(f->_onCustomerSelected("Mona"));
+        f->_selectPaymentType(PaymentBatchForm::cashText());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the section of the value before
+        f->cashAmountController->setText("10");
+        f->cashDiscountController->clear();
+        return f;
+    };
+    const auto cheque = [this, f]() -> QWidget * {
+        awaitTask(f->_onCustomerSelected("Mona"));
+        f->_selectPaymentType(PaymentBatchForm::checkText());
+        auto *section = qobject_cast<CustomCheckSection *>(f->section());
+        if (!section)
+            return nullptr;
+        f->checkAmountController->setText("75");
+        f->checkNumberController->setText("1234");
+        section->picker()->_onPicked(QStringLiteral("ARAB BANK"));
+        section->_onDatePicked(QDate(2026, 3, 5));
+        return f;
+    };
+    const auto save = [](QWidget *form) { clickFormSave(form); };
+    const auto written = [] { return paymentCount(); };
+    const auto column = [](const char *name) {
+        return [name]() -> std::optional<QString> {
+            const syncdb::Row r = lastPayment();
+            return r.isEmpty() ? std::nullopt : std::optional<QString>(r.value(QLatin1String(name)).toString());
+        };
+    };
+    const auto chequeNumber = []() -> std::optional<QString> {
+        const syncdb::Row r = lastPayment();
+        if (r.isEmpty())
+            return std::nullopt;
+        return QString::fromStdString(
+            nlohmann::json::parse(r.value("bank_check_data").toString().toStdString()).value("check_number", std::string()));
+    };
+    runTypedValueTable({
+        {"Customer payment × Payment", TypedKind::amount, cash, shownField("amountField"), save, written, column("amount"),
+         nullptr, messageUnder("amountField")},
+        {"Customer payment × Discount", TypedKind::amount, cash, shownField("discountField"), save, written, column("discount"),
+         nullptr, messageUnder("discountField")},
+        {"Cheque × Check Amount", TypedKind::amount, cheque, shownField("amountField"), save, written, column("amount"),
+         nullptr, messageUnder("amountField")},
+        {"Cheque × Check Number", TypedKind::count, cheque, shownField("checkNumberField"), save, written, chequeNumber,
+         nullptr, messageUnder("checkNumberField")},
+    });
+}

@@ -1,6 +1,7 @@
 #include "pos_fixture.h"
 #include "support/alert_geometry.h"
 #include "support/eventually.h"
+#include "support/typed_values.h"
 
 #include "core/config/guest_account.h"
 #include "core/localization/app_language.h"
@@ -937,3 +938,61 @@ TEST_F(PosCheckoutTest, TheDraftNamesTheOrderBeingWritten)
 }
 
 } // namespace
+
+// The table of untidy values over the sale's discount and the line's number of boxes: each is taken
+// exactly as typed or refused with the field's message, nothing written (no sale, no line).
+TEST_F(PosCheckoutTest, TheSaleAndTheLineTakeWhatWasTypedOrRefuseWithTheFieldsMessage)
+{
+    English en;
+    CustomPaymentWay::resetCalls(); // the real save
+    stubCostSources();
+    openPos();
+    // The screen gives the item search the focus after its first frame: the table types after that.
+    eventually([] { return QApplication::focusWidget() != nullptr; });
+    const CartRow cartLine{{"Item", "Amoxil"},        {"Number of Boxes", "2"}, {"Number of Strips", "0"},
+                           {"Number of Pills", "0"},  {"Actual Total", "2"},    {"Price", "500"},
+                           {"Amount", "1000"},        {PosCartRow::kCostPrice, "4"}, {PosCartRow::kOrgProductId, "op-a"}};
+    const auto openSale = [&]() -> QWidget * {
+        screen->state().cart = {cartLine};
+        screen->state().tabs[0].invoiceItems = {cartLine};
+        emit screen->state().refresh(PointOfSalesScreenState::Cart);
+        return screen;
+    };
+    const auto checkout = [&](QWidget *) {
+        emit screen->checkoutRequested();
+        answerIfAsked([this] { return dialog(); }, [this](CustomPaymentWay *) { tap("pos_payment_save"); });
+    };
+    const auto discountField = [](QWidget *s) { return s->findChild<QLineEdit *>("pos_discount_input"); };
+    OrganizationProductModel product;
+    product.id = "op-1";
+    product.productId = "p-1";
+    product.quantity = 100000000;
+    const auto openLine = [&]() -> QWidget * {
+        screen->state().cart.clear();
+        screen->state().selectedProduct = product;
+        screen->state().entry.item = "Panadol";
+        screen->state().entry.unitPrice = "10";
+        emit screen->state().refresh(PointOfSalesScreenState::Entry);
+        return screen;
+    };
+    const auto addLine = [&](QWidget *) { emit screen->addItemRequested(); };
+    runTypedValueTable({
+        {"Point of sale × Discount", TypedKind::amount, openSale, discountField, checkout,
+         [this] { return count("orders"); },
+         []() -> std::optional<QString> {
+             const syncdb::Rows r = rows("SELECT discount FROM orders ORDER BY rowid DESC LIMIT 1");
+             return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("discount").toString());
+         }},
+        {"Point of sale × Number of Boxes", TypedKind::count, openLine,
+         [](QWidget *s) { return s->findChild<QLineEdit *>("pos_box"); }, addLine,
+         [this] { return int(screen->state().cart.size()); },
+         [this]() -> std::optional<QString> {
+             if (screen->state().cart.isEmpty())
+                 return std::nullopt;
+             for (const CartCell &c : screen->state().cart.last())
+                 if (c.label == "Number of Boxes")
+                     return c.value;
+             return std::nullopt;
+         }},
+    });
+}

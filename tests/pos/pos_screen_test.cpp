@@ -179,10 +179,11 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
     field("pos_box")->setFocus();
     field("pos_box")->clear();
     key(Qt::Key_X, "x");
-    // Other keys reach the field, which holds a whole number: a letter is refused with its reason, not kept.
-    EXPECT_EQ(field("pos_box")->text(), "");
+    // Other keys reach the field, which holds a whole number: a letter stays, with its reason.
+    EXPECT_EQ(field("pos_box")->text(), "x");
     EXPECT_EQ(InputRule::shownRefusal(field("pos_box")), InputRule::refusal(InputKind::count, "x").value_or(QString()));
     EXPECT_FALSE(InputRule::shownRefusal(field("pos_box")).isEmpty());
+    field("pos_box")->clear();
     key(Qt::Key_4, "4");
     EXPECT_EQ(field("pos_box")->text(), "4");
     field("pos_box")->clear();
@@ -201,7 +202,7 @@ TEST_F(PosScreenTest, ShortcutsInTheEntryFields)
     EXPECT_EQ(add.count(), 2);
 }
 
-TEST_F(PosScreenTest, ALetterTypedIntoNumberOfBoxesIsRefusedThereAndTheNextDigitStaysInBoxes)
+TEST_F(PosScreenTest, ALetterTypedIntoNumberOfBoxesStaysThereWithItsReasonAndTheNextDigitStaysInBoxes)
 {
     openPos();
     for (const QString &letter : {QStringLiteral("a"), QStringLiteral("ش"), QStringLiteral("p"), QStringLiteral("ب")}) {
@@ -212,7 +213,7 @@ TEST_F(PosScreenTest, ALetterTypedIntoNumberOfBoxesIsRefusedThereAndTheNextDigit
         key(letter == "a" ? Qt::Key_A : letter == "p" ? Qt::Key_P : 0, letter);
         key(Qt::Key_5, "5");
         EXPECT_EQ(QApplication::focusWidget(), field("pos_box")) << letter.toStdString();
-        EXPECT_EQ(field("pos_box")->text(), "25") << letter.toStdString();
+        EXPECT_EQ(field("pos_box")->text(), "2" + letter + "5") << letter.toStdString();
         EXPECT_EQ(field("pos_strip")->text(), "") << letter.toStdString();
         EXPECT_EQ(InputRule::shownRefusal(field("pos_box")), InputRule::refusal(InputKind::count, letter).value_or(QString()))
             << letter.toStdString();

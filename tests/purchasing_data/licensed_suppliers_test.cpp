@@ -5,8 +5,14 @@
 #include "models/suppliers/licensed_supplier.h"
 #include "services/licensed_suppliers_service/licensed_suppliers_service.h"
 #include "support/page_stack_window.h"
+#include "support/language_scope.h"
+#include "support/typed_values.h"
+#include "core/widgets/modal_layer.h"
+#include "core/localization/app_language.h"
 #include "views/suppliers/screens/licensed_suppliers_screen.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -245,3 +251,58 @@ TEST_F(LicensedSuppliersTest, ContactSupportWithoutAReachableChatSaysSo)
 }
 
 } // namespace
+
+// The table of untidy values over the sheet's opening credit (kept with its sign) and maximum balance:
+// each is stored exactly as typed or the attach is refused with the field's message, nothing written.
+TEST_F(LicensedSuppliersTest, TheSheetStoresWhatWasTypedOrRefusesWithTheFieldsMessage)
+{
+    LanguageScope english(AppLanguage::English);
+    SessionState session;
+    session.userId = QStringLiteral("me");
+    session.roleType = QStringLiteral("manager");
+    session.organizationId = kOrg;
+    SessionContext::publish(session);
+    LicensedSuppliersController controller(service);
+    QWidget window;
+    openLoaded(controller, window);
+    int index = 0;
+    const auto openSheet = [&]() -> QWidget * {
+        while (ModalLayer *layer = ModalLayer::topmost(&window)) {
+            layer->finish();
+            QCoreApplication::processEvents();
+        }
+        licensed(QStringLiteral("w-%1").arg(++index), QStringLiteral("Warehouse"));
+        awaitTask(controller.load());
+        QPushButton *plus = nullptr;
+        if (!eventually([&] { return (plus = window.findChild<QPushButton *>("licensed_add")) != nullptr; }))
+            return nullptr;
+        plus->click();
+        QWidget *sheet = nullptr;
+        eventually([&] { return (sheet = window.findChild<QWidget *>("licensed_details")) != nullptr; });
+        return sheet;
+    };
+    const auto attach = [](QWidget *sheet) { sheet->findChild<QPushButton *>("licensed_attach")->click(); };
+    const auto suppliers = [] { return count("suppliers"); };
+    const auto newestOpening = []() -> std::optional<QString> {
+        const syncdb::Rows r = LocalDbQueries::rows(
+            "SELECT CASE t.transaction_type WHEN 'debit' THEN -CAST(t.amount AS REAL) ELSE CAST(t.amount AS REAL) END AS signed "
+            "FROM supplier_transactions t JOIN suppliers s ON s.id = t.supplier_id ORDER BY s.rowid DESC LIMIT 1");
+        return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("signed").toString());
+    };
+    const auto newestMax = []() -> std::optional<QString> {
+        const syncdb::Rows r = LocalDbQueries::rows("SELECT max_balance_limit FROM suppliers ORDER BY rowid DESC LIMIT 1");
+        return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("max_balance_limit").toString());
+    };
+    runTypedValueTable({
+        {"Licensed supplier × Opening credit", TypedKind::signedAmount, openSheet,
+         [](QWidget *sheet) { return sheet->findChild<QLineEdit *>("licensed_opening"); }, attach, suppliers, newestOpening,
+         nullptr,
+         [](QWidget *sheet) {
+             auto *line = sheet->findChild<QLabel *>("licensed_opening_error");
+             return line && !line->isHidden() ? line->text() : QString();
+         }},
+        {"Licensed supplier × Maximum Balance", TypedKind::amount, openSheet,
+         [](QWidget *sheet) { return sheet->findChild<QLineEdit *>("licensed_max"); }, attach, suppliers, newestMax},
+    });
+    SessionContext::clear();
+}

@@ -9,6 +9,7 @@
 #include "core/widgets/serial_badge.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "services/storages/storages_service.h"
+#include "support/typed_values.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
@@ -300,3 +301,40 @@ TEST_F(WorkspaceScreenTest, ACommittedLineAddsOneCardAndTheOthersStayInPlace)
 }
 
 } // namespace
+
+// The table of untidy values over the purchase line's figures: each is taken exactly as typed or the
+// line is refused with the field's message, no line added.
+TEST_F(WorkspaceScreenTest, ThePurchaseLineTakesWhatWasTypedOrRefusesWithTheFieldsMessage)
+{
+    openScreen();
+    // Each value on a tab of no lines, so that the line added is the only one.
+    const auto openLine = [this]() -> QWidget * {
+        PurchaseDraftSlot slot = c().activeSlot();
+        slot.items.clear();
+        c()._updateCurrentSlot(slot);
+        for (const char *name : {"purchase_packs", "purchase_cost_price", "purchase_sell_price"})
+            field(QString::fromLatin1(name))->clear();
+        readyLine();
+        return screen;
+    };
+    const auto add = [this](QWidget *) { screen->findChild<QPushButton *>("purchase_add_item")->click(); };
+    const auto lines = [this] { return int(c().activeSlot().items.size()); };
+    const auto last = [this](double PurchaseDraftItem::*figure) {
+        return [this, figure]() -> std::optional<QString> {
+            if (c().activeSlot().items.size() != 1)
+                return std::nullopt;
+            return QString::number(c().activeSlot().items.first().*figure, 'g', 17);
+        };
+    };
+    const auto named = [](const char *name) {
+        return [name](QWidget *s) { return s->findChild<QLineEdit *>(QString::fromLatin1(name)); };
+    };
+    runTypedValueTable({
+        {"Purchase line × Number of Boxes", TypedKind::amount, openLine, named("purchase_packs"), add, lines,
+         last(&PurchaseDraftItem::packsQuantity)},
+        {"Purchase line × Cost Price", TypedKind::amount, openLine, named("purchase_cost_price"), add, lines,
+         last(&PurchaseDraftItem::unitPrice)},
+        {"Purchase line × Sell Price", TypedKind::amount, openLine, named("purchase_sell_price"), add, lines,
+         last(&PurchaseDraftItem::sellPrice)},
+    });
+}

@@ -13,6 +13,7 @@
 #include "services/notifications/staff_notification_api.h"
 #include "support/await_task.h"
 #include "support/local_db_queries.h"
+#include "support/typed_values.h"
 #include "support/shown_texts.h"
 #include "support/snack_record.h"
 #include "views/employees/widgets/toggle_btn.h"
@@ -262,14 +263,15 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
     // The demo pharmacy takes no students: no join code.
     EXPECT_EQ(find<QWidget>("pharmacy_join_code"), nullptr);
 
-    // The phones hold phone numbers and the tax id letters and digits: the rest is refused, not kept.
+    // The phones hold phone numbers and the tax id letters and digits: the rest stays with its reason.
     const QString phoneBefore = page->mobile2Controller()->field()->text();
     const QString taxIdBefore = page->taxIdController()->field()->text();
     page->mobile2Controller()->field()->insert(QStringLiteral("0599abc777"));
     page->taxIdController()->field()->insert(QStringLiteral(u"300😀"));
-    EXPECT_EQ(page->mobile2Controller()->field()->text(), phoneBefore);
-    EXPECT_EQ(page->taxIdController()->field()->text(), taxIdBefore);
+    EXPECT_EQ(page->mobile2Controller()->field()->text(), phoneBefore + "0599abc777");
+    EXPECT_EQ(page->taxIdController()->field()->text(), taxIdBefore + QStringLiteral(u"300😀"));
     EXPECT_FALSE(InputRule::shownRefusal(page->taxIdController()->field()).isEmpty());
+    page->taxIdController()->field()->setText(taxIdBefore);
 
     // Both phones empty: the red line and nothing written.
     const QString before = column("updated_at", org);
@@ -318,6 +320,41 @@ TEST_F(PagesTest, TheManagerEditsThePharmacyAndSeesItAfterReopening)
 // The logo beside the settings header is one: the pharmacy's where it has one, the application's mark
 // only where it has none, on the settings screen before and after the pharmacy data page is opened
 // over it (as the setup list's "Open" does) and on that page itself.
+// The table of untidy values over Pharmacy Data's second mobile and tax id: each is stored exactly as
+// typed or the save is refused with the field's message, nothing written.
+TEST_F(PagesTest, ThePharmacyDataStoresWhatWasTypedOrRefusesTheSaveWithTheFieldsMessage)
+{
+    signInDemoManagerAndSync();
+    const QString org = demoOrganizationId;
+    const auto openPage = [this]() -> QWidget * {
+        if (AppNavigator::canPop())
+            AppNavigator::pop();
+        PharmacyProfileScreen *page = openProfile();
+        page->mobile1Controller()->field()->setText(QStringLiteral("0599111222"));
+        return page;
+    };
+    const auto save = [](QWidget *page) { clickFormSave(page, "pharmacy_save"); };
+    const auto writes = [] { return LocalDbQueries::count("ps_crud"); };
+    const auto stored = [this, org](const char *name) {
+        return [this, org, name]() -> std::optional<QString> { return column(QString::fromLatin1(name), org); };
+    };
+    const auto messageOf = [](LabeledTextField *(PharmacyProfileScreen::*f)() const) {
+        return [f](QWidget *page) {
+            LabeledTextField *field = (static_cast<PharmacyProfileScreen *>(page)->*f)();
+            QLabel *line = field->findChild<QLabel *>("labeled_field_error");
+            return line && line->isVisibleTo(field) ? line->text() : QString();
+        };
+    };
+    runTypedValueTable({
+        {"Pharmacy Data × Mobile 2", TypedKind::phone, openPage,
+         [](QWidget *p) -> QLineEdit * { return static_cast<PharmacyProfileScreen *>(p)->mobile2Controller()->field(); }, save,
+         writes, stored("phone_num_2"), nullptr, messageOf(&PharmacyProfileScreen::mobile2Controller)},
+        {"Pharmacy Data × Tax ID", TypedKind::taxId, openPage,
+         [](QWidget *p) -> QLineEdit * { return static_cast<PharmacyProfileScreen *>(p)->taxIdController()->field(); }, save,
+         writes, stored("tax_id"), nullptr, messageOf(&PharmacyProfileScreen::taxIdController)},
+    });
+}
+
 TEST_F(PagesTest, TheSettingsBandShowsOneLogoBeforeAndAfterThePharmacyDataIsOpened)
 {
     signInDemoManagerAndSync();

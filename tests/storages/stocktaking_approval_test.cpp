@@ -1,6 +1,7 @@
 // Ending and correcting a stocktaking: the answers of the approval, withdrawal-preview and
 // amendment requests, the warnings of a withdrawal, and the local reads and writes around them
 // (uncounted products, readiness, zeroing, deletion).
+#include "core/forms/input_rule.h"
 #include "models/stocktaking/invalid_expiry_lines_failure.h"
 #include "services/stocktaking/stocktaking_approval_api.h"
 #include "services/stocktaking/stocktaking_line_amendment_api.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/my_text_field.h"
 
 #include <QCheckBox>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 
@@ -499,8 +501,14 @@ TEST(AmendLineFormTest, TheFormBuildsTheBodyFromBoxesStripsAndPrices)
     form._strips->clear();
     form._packs->setText("1.5");
     EXPECT_EQ(form._submit()->dump(), R"({"products_count_in_stock":1.5,"product_packs_count":2,"product_strips_count":0})");
-    form._packs->setText("1.5.2"); // a second point is refused
-    EXPECT_EQ(form._packs->text(), "1.5");
+    // A second point typed stays, with its reason, and the review is refused.
+    form._packs->setFocus();
+    form._packs->end(false);
+    QTest::keyClicks(form._packs, ".2");
+    EXPECT_EQ(form._packs->text(), "1.5.2");
+    EXPECT_FALSE(InputRule::shownRefusal(form._packs).isEmpty());
+    EXPECT_TRUE(InputRule::refuseSave(&form));
+    form._packs->setText("1.5");
 
     form._packs->setText("10000000");
     EXPECT_FALSE(form._quantityFitsLedger());

@@ -8,6 +8,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/my_text_field.h"
 #include "storages_fixture.h"
+#include "support/typed_values.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
 #include "views/inventory/screens/add_category_to_inventory.h"
@@ -259,6 +260,20 @@ protected:
         s.isActive = true;
         return s;
     }
+    // The count form opened from the detail screen, shown in the window.
+    AddCategoryToInventory *openCountForm(TransitionInventoryScreen &s)
+    {
+        storage("s1", "org-1", "Main", 1);
+        awaitTask(s._openInventoryItemForm());
+        auto *form = qobject_cast<AddCategoryToInventory *>(opened.get());
+        EXPECT_NE(form, nullptr);
+        if (!form)
+            return nullptr;
+        form->searchDebounceMs = 0;
+        window.layout()->addWidget(form);
+        form->show();
+        return form;
+    }
     QString lastSnack() const { return AppSnackBar::currentBar() ? AppSnackBar::currentBar()->title() : QString(); }
     QWidget *child(const char *name) const { return screen->findChild<QWidget *>(name); }
 
@@ -414,13 +429,8 @@ TEST_F(CountingTest, ExportsTheShownLinesInTheExportOrder)
 TEST_F(CountingTest, CountFormSearchesSelectsComputesAndSaves)
 {
     TransitionInventoryScreen &s = open();
-    storage("s1", "org-1", "Main", 1);
-    awaitTask(s._openInventoryItemForm());
-    auto *form = qobject_cast<AddCategoryToInventory *>(opened.get());
+    AddCategoryToInventory *form = openCountForm(s);
     ASSERT_NE(form, nullptr);
-    form->searchDebounceMs = 0;
-    window.layout()->addWidget(form);
-    form->show();
     // No product: the strips and pills fields are read-only without subtitles.
     EXPECT_TRUE(form->numberTapesController->isReadOnly());
     EXPECT_FALSE(form->countFields()->subtitleText(1).has_value());
@@ -537,4 +547,42 @@ TEST_F(CountingTest, CountFormGuardsRefusalsAndGs1Capture)
     ASSERT_EVENTUALLY(lastSnack() == "This count is approved — unapprove it first to add an item or change its quantity.");
     EXPECT_TRUE(query("SELECT id FROM stocktaking_products").isEmpty());
     EXPECT_FALSE(form->isSaving());
+}
+
+// The table of untidy values over the count's boxes and strips: each is taken exactly as typed or the
+// line is refused with the field's message, nothing written.
+TEST_F(CountingTest, TheCountLineStoresWhatWasTypedOrRefusesWithTheFieldsMessage)
+{
+    TransitionInventoryScreen &s = open();
+    AddCategoryToInventory *form = openCountForm(s);
+    ASSERT_NE(form, nullptr);
+    const auto openLine = [form]() -> QWidget * {
+        if (!form->selectedProduct()) {
+            form->productSearchController->setFocus();
+            form->productSearchController->clear();
+            QTest::keyClicks(form->productSearchController, "pan");
+            if (!eventually([&] { return form->suggestionsShown() && form->suggestionsList() && form->suggestionsList()->count() == 1; }))
+                return nullptr;
+            QTest::mouseClick(form->suggestionsList()->viewport(), Qt::LeftButton, {},
+                              form->suggestionsList()->visualItemRect(form->suggestionsList()->item(0)).center());
+            if (!eventually([&] { return form->selectedProduct() && !form->isLoadingContext(); }))
+                return nullptr;
+        }
+        form->numberBoxesController->setText("1");
+        form->numberTapesController->clear();
+        form->numberGrainsController->clear();
+        return form;
+    };
+    const auto save = [](QWidget *f) { QTest::mouseClick(f->findChild<QPushButton *>("count_save"), Qt::LeftButton); };
+    const auto saves = [this] { return int(query("SELECT DISTINCT tx_id FROM ps_crud").size()); };
+    const auto inStock = [this]() -> std::optional<QString> {
+        const auto rows = query("SELECT products_count_in_stock FROM stocktaking_products WHERE product_id = 'p1'");
+        return rows.isEmpty() ? std::nullopt : std::optional<QString>(rows.first().value("products_count_in_stock").toString());
+    };
+    runTypedValueTable({
+        {"Stocktaking line × Boxes", TypedKind::count, openLine, [form](QWidget *) -> QLineEdit * { return form->numberBoxesController; },
+         save, saves, inStock},
+        {"Stocktaking line × Strips", TypedKind::count, openLine, [form](QWidget *) -> QLineEdit * { return form->numberTapesController; },
+         save, saves, inStock},
+    });
 }

@@ -279,7 +279,12 @@ TEST_F(StoragesScreensTest, StockTransferDefaultsPickersMergeAndExecute)
     }
     qty->clear();
     QTest::keyClicks(qty, "a2.5");
-    EXPECT_EQ(qty->text(), "2.5");
+    EXPECT_EQ(qty->text(), "a2.5"); // kept as typed, with its reason: no line is added
+    add->click();
+    EXPECT_TRUE(snack(AppSnackBarType::danger, "Only a number can be entered here"));
+    AppSnackBar::setTiming({2000, 0, 2100});
+    qty->selectAll();
+    QTest::keyClicks(qty, "2.5");
     add->click();
     screen->chooseProduct("Beta");
     qty->setText("1");

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -165,4 +166,33 @@ TEST(ModalLayerHidden, OverAWindowNotShownTheLayerIsSeeThrough)
     EXPECT_FALSE(layer->showsCopyOfBeneath());
     EXPECT_FALSE(layer->testAttribute(Qt::WA_OpaquePaintEvent));
     layer->finish();
+}
+
+// A double click on a dialog's Save closes the dialog with its first click: the second lands on the
+// page under it, where it must not act (open another record); the next click there acts as usual.
+TEST_F(ModalLayerFixture, TheSecondClickOfADoubleClickThatClosedALayerDoesNotActBeneath)
+{
+    auto *behind = new QPushButton(QStringLiteral("record"), &window);
+    behind->setGeometry(300, 250, 200, 100);
+    behind->show();
+    int opened = 0;
+    QObject::connect(behind, &QPushButton::clicked, &window, [&opened] { ++opened; });
+    ModalLayer *layer = open(QStringLiteral("save"));
+    ASSERT_TRUE(layer);
+    auto *save = window.findChild<QPushButton *>(QStringLiteral("save"));
+    QObject::connect(save, &QPushButton::clicked, layer, [layer] { layer->finish(true); });
+    const QPoint at = behind->geometry().center();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.findChildren<ModalLayer *>().isEmpty() || layer->isClosed());
+    QTest::mouseDClick(behind, Qt::LeftButton, {}, behind->mapFrom(&window, at));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 0) << "the second click of the double click went through";
+    // A click of its own afterwards acts.
+    const QPointF local = QPointF(behind->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, local, behind->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(behind, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, behind->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, {});
+    QApplication::sendEvent(behind, &release);
+    EXPECT_EQ(opened, 1);
 }

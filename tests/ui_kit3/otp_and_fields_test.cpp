@@ -1,4 +1,6 @@
 #include "core/forms/form_focus_group.h"
+#include "core/forms/input_rule.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/localization/app_language.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/my_text_field.h"
@@ -153,8 +155,9 @@ struct FieldFixture : ::testing::Test {
 };
 }
 
-TEST_F(FieldFixture, NumberFiltersConvertArabicDigitsAndRefuseLetters)
+TEST_F(FieldFixture, NumberFieldsConvertArabicDigitsAndKeepALetterWithItsReason)
 {
+    activeLanguageObs().set(AppLanguage::English);
     MyTextField::Args dec;
     dec.keyboardType = TextKeyboard::decimal;
     MyTextField::Args num;
@@ -164,13 +167,25 @@ TEST_F(FieldFixture, NumberFiltersConvertArabicDigitsAndRefuseLetters)
     show();
     d->setFocus();
     typeOneByOne(d, QStringLiteral("١٢.x٥"));
-    EXPECT_EQ(d->text(), QStringLiteral("12.5"));
+    EXPECT_EQ(d->text(), QStringLiteral("12.x5"));
+    EXPECT_EQ(InputRule::shownRefusal(d), kNumberOnly);
     n->setFocus();
     typeOneByOne(n, QStringLiteral("١٢.x٥"));
-    EXPECT_EQ(n->text(), QStringLiteral("125"));
+    EXPECT_EQ(n->text(), QStringLiteral("12.x5"));
+    EXPECT_EQ(InputRule::shownRefusal(n), kWholeOnly);
+    // A decimal comma is the decimal mark where the field takes decimals, and a reason where it does not.
+    d->clear();
+    typeOneByOne(d, QStringLiteral("١٢,٥"));
+    EXPECT_EQ(d->text(), QStringLiteral("12,5"));
+    EXPECT_TRUE(InputRule::shownRefusal(d).isEmpty());
+    n->clear();
+    typeOneByOne(n, QStringLiteral("12,5"));
+    EXPECT_EQ(n->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(InputRule::shownRefusal(n), kWholeOnly);
+    activeLanguageObs().set(AppLanguage::Arabic);
 }
 
-TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest)
+TEST_F(FieldFixture, EachKindOfFieldKeepsWhatWasTypedAndSaysWhyItCannotHoldIt)
 {
     activeLanguageObs().set(AppLanguage::English);
     const auto keyboard = [](TextKeyboard k) {
@@ -193,26 +208,30 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest
         MyTextField::Args args;
         QString typed;  // one key a character, an emoji as one key
         QString pasted; // inserted at once
-        QString kept;
+        QString kept;   // what the field holds afterwards: what was typed, a decimal comma as the point
         QString reason; // empty: nothing refused
     };
     const Case cases[] = {
-        {keyboard(TextKeyboard::number), "12abc", {}, "12", letters},
-        {keyboard(TextKeyboard::number), "-4", {}, "4", negative},
-        {keyboard(TextKeyboard::number), {}, long300, "", tooLong},
-        {keyboard(TextKeyboard::decimal), "-400", {}, "400", negative},
-        {keyboard(TextKeyboard::decimal), "1.2.5", {}, "1.25", QStringLiteral("A number has only one decimal point")},
-        {keyboard(TextKeyboard::decimal), emoji + "7", {}, "7", notNumber},
-        {keyboard(TextKeyboard::decimal), {}, long300, "", tooLong},
+        {keyboard(TextKeyboard::number), "12abc", {}, "12abc", letters},
+        {keyboard(TextKeyboard::number), "-4", {}, "-4", negative},
+        {keyboard(TextKeyboard::number), {}, long300, long300, tooLong},
+        {keyboard(TextKeyboard::decimal), "-400", {}, "-400", negative},
+        {keyboard(TextKeyboard::decimal), "1.2.5", {}, "1.2.5", QStringLiteral("A number has only one decimal point")},
+        {keyboard(TextKeyboard::decimal), "166451,89", {}, "166451,89", {}},
+        {keyboard(TextKeyboard::decimal), "1,000", {}, "1,000",
+         QStringLiteral("Write the number without a thousands separator; for decimals use a point or a comma (12,5)")},
+        {keyboard(TextKeyboard::decimal), emoji + "7", {}, emoji + "7", notNumber},
+        {keyboard(TextKeyboard::decimal), {}, long300, long300, tooLong},
         {keyboard(TextKeyboard::signedNumber), "-400", {}, "-400", {}},
-        {keyboard(TextKeyboard::signedNumber), "12abc", {}, "12", notNumber},
-        {keyboard(TextKeyboard::signedNumber), "4-", {}, "4", QStringLiteral("A minus sign goes only in front of the number")},
-        {keyboard(TextKeyboard::phone), "0599abc777", {}, "0599777", notPhone},
+        {keyboard(TextKeyboard::signedNumber), QStringLiteral(u"\u2212400"), {}, "-400", {}},
+        {keyboard(TextKeyboard::signedNumber), "12abc", {}, "12abc", notNumber},
+        {keyboard(TextKeyboard::signedNumber), "4-", {}, "4-", QStringLiteral("A minus sign goes only in front of the number")},
+        {keyboard(TextKeyboard::phone), "0599abc777", {}, "0599abc777", notPhone},
         {keyboard(TextKeyboard::phone), "+970 599-123", {}, "+970 599-123", {}},
-        {keyboard(TextKeyboard::phone), emoji, {}, "", notPhone},
-        {keyboard(TextKeyboard::phone), {}, QString(300, QLatin1Char('5')), "", longPhone},
-        {taxId, "AB-12" + emoji, {}, "AB-12", notTaxId},
-        {taxId, {}, QString(300, QLatin1Char('A')), "", QStringLiteral("A tax ID has at most 20 characters")},
+        {keyboard(TextKeyboard::phone), emoji, {}, emoji, notPhone},
+        {keyboard(TextKeyboard::phone), {}, QString(300, QLatin1Char('5')), QString(300, QLatin1Char('5')), longPhone},
+        {taxId, "AB-12" + emoji, {}, "AB-12" + emoji, notTaxId},
+        {taxId, {}, QString(300, QLatin1Char('A')), QString(300, QLatin1Char('A')), QStringLiteral("A tax ID has at most 20 characters")},
     };
     show();
     for (const Case &c : cases) {
@@ -233,7 +252,7 @@ TEST_F(FieldFixture, EachKindOfFieldKeepsWhatItCanHoldAndSaysWhyItRefusesTheRest
     activeLanguageObs().set(AppLanguage::Arabic);
 }
 
-TEST_F(FieldFixture, ARefusalStaysUnderALabelledFieldInTheActiveLanguageWhileTheUserTypesOnUntilADeletion)
+TEST_F(FieldFixture, ARefusalStaysUnderALabelledFieldInTheActiveLanguageUntilTheTextCanStand)
 {
     LabeledTextField::Args a;
     a.label = QStringLiteral("Balance");
@@ -248,11 +267,15 @@ TEST_F(FieldFixture, ARefusalStaysUnderALabelledFieldInTheActiveLanguageWhileThe
         labelled->field()->setFocus();
         const QString reason = InputRule::refusal(InputKind::amount, QStringLiteral("-")).value_or(QString());
         typeOneByOne(labelled->field(), QStringLiteral("-45"));
-        EXPECT_EQ(labelled->field()->text(), "45");
+        EXPECT_EQ(labelled->field()->text(), "-45");
         EXPECT_TRUE(message->isVisibleTo(&window));
         EXPECT_EQ(message->text(), reason);
         EXPECT_EQ(InputRule::shownRefusal(labelled->field()), reason);
-        QTest::keyClick(labelled->field(), Qt::Key_Backspace); // the user corrects the field
+        QTest::keyClick(labelled->field(), Qt::Key_Backspace); // still a minus: the reason stands
+        EXPECT_EQ(message->text(), reason);
+        QTest::keyClick(labelled->field(), Qt::Key_Home); // the user corrects the field
+        QTest::keyClick(labelled->field(), Qt::Key_Delete);
+        EXPECT_EQ(labelled->field()->text(), "4");
         EXPECT_TRUE(message->isHidden());
         EXPECT_TRUE(InputRule::shownRefusal(labelled->field()).isEmpty());
     }
@@ -264,8 +287,8 @@ TEST_F(FieldFixture, ARefusalStaysUnderALabelledFieldInTheActiveLanguageWhileThe
 }
 
 // The forms' fields by what they hold, each typed key by key (an emoji as one key): after the last key
-// the field holds exactly what it accepted and says, under it, why it refused the rest.
-TEST_F(FieldFixture, FieldsKeepExactlyWhatTheyAcceptedAndStillSayWhyAfterTheLastKey)
+// the field holds exactly what was typed and says, under it, why it cannot take it.
+TEST_F(FieldFixture, FieldsKeepWhatWasTypedAndSayWhyTheyCannotTakeItAfterTheLastKey)
 {
     activeLanguageObs().set(AppLanguage::English);
     struct Field {
@@ -321,13 +344,14 @@ TEST_F(FieldFixture, FieldsKeepExactlyWhatTheyAcceptedAndStillSayWhyAfterTheLast
         QString message; // empty: none
     };
     // One row a field, one column an input.
+    const QString tax = inputs.at(4);
     const QList<QList<Outcome>> table{
-        {{"400", negative}, {"75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
-        {{"400", negative}, {"75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
-        {{"-400", ""}, {"-75", number}, {"60", number}, {"0599777", number}, {"", number}, {"12", number}, {"", ""}},
-        {{"400", negative}, {"75", whole}, {"60", whole}, {"0599777", whole}, {"", whole}, {"12", whole}, {"", ""}},
-        {{"-400", invalidPhone}, {"-75", phone}, {"60", phone}, {"0599777", phone}, {"", phone}, {"12", phone}, {"", ""}},
-        {{"-400", ""}, {"-7x5", ""}, {"6a0", ""}, {"0599abc777", ""}, {"TAXx", taxId}, {"12abc", ""}, {"", ""}},
+        {{"-400", negative}, {"-7x5", negative}, {"6a0", number}, {"0599abc777", number}, {tax, number}, {"12abc", number}, {"", ""}},
+        {{"-400", negative}, {"-7x5", negative}, {"6a0", number}, {"0599abc777", number}, {tax, number}, {"12abc", number}, {"", ""}},
+        {{"-400", ""}, {"-7x5", number}, {"6a0", number}, {"0599abc777", number}, {tax, number}, {"12abc", number}, {"", ""}},
+        {{"-400", negative}, {"-7x5", negative}, {"6a0", whole}, {"0599abc777", whole}, {tax, whole}, {"12abc", whole}, {"", ""}},
+        {{"-400", invalidPhone}, {"-7x5", phone}, {"6a0", phone}, {"0599abc777", phone}, {tax, phone}, {"12abc", phone}, {"", ""}},
+        {{"-400", ""}, {"-7x5", ""}, {"6a0", ""}, {"0599abc777", ""}, {tax, taxId}, {"12abc", ""}, {"", ""}},
     };
     ASSERT_EQ(table.size(), fields.size());
     for (int r = 0; r < fields.size(); ++r) {
@@ -344,6 +368,52 @@ TEST_F(FieldFixture, FieldsKeepExactlyWhatTheyAcceptedAndStillSayWhyAfterTheLast
                 EXPECT_NE(field.marked->suffixKind(), MyTextField::SuffixKind::validValid) << label << ": no green mark";
         }
     }
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+// The one check every form runs before it writes: while a field shows a value it cannot take, the save
+// is refused, the first such field (in reading order) takes the focus and its reason is said.
+TEST_F(FieldFixture, TheSaveIsRefusedWhileAFieldShowsAnErrorAndTheFirstSuchFieldTakesTheFocus)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    MyTextField::Args amount;
+    amount.keyboardType = TextKeyboard::decimal;
+    MyTextField *top = add(amount);
+    MyTextField *bottom = add(amount);
+    MyTextField *written = add(amount);
+    show();
+    bottom->setFocus();
+    typeKeys(bottom, "2a500");
+    top->setFocus();
+    typeKeys(top, "-200");
+    written->setText(QStringLiteral("abc")); // a value the program wrote is not the user's to correct
+    bottom->setFocus();
+    EXPECT_TRUE(InputRule::refuseSave(&window));
+    EXPECT_EQ(QApplication::focusWidget(), top);
+    EXPECT_TRUE(AppSnackBar::currentKey() == AppSnackBar::keyFor(AppSnackBarType::danger, kNegative, std::nullopt));
+    EXPECT_EQ(top->text(), "-200");
+    top->selectAll();
+    typeKeys(top, "200");
+    EXPECT_TRUE(InputRule::refuseSave(&window));
+    EXPECT_EQ(QApplication::focusWidget(), bottom);
+    bottom->selectAll();
+    typeKeys(bottom, "2,5");
+    EXPECT_EQ(bottom->text(), "2,5");
+    EXPECT_FALSE(InputRule::refuseSave(&window));
+    EXPECT_EQ(bottom->text(), "2.5") << "the decimal comma is the point the form reads";
+    // A number left unfinished cannot be saved either.
+    bottom->selectAll();
+    typeKeys(bottom, "-");
+    EXPECT_EQ(InputRule::saveRefusal(bottom), InputRule::negativeNotAllowed());
+    bottom->selectAll();
+    typeKeys(bottom, ".");
+    EXPECT_EQ(InputRule::saveRefusal(bottom), InputRule::notANumber());
+    // Ten times or more from the usual, either way, asks first.
+    EXPECT_TRUE(InputRule::farFromUsual(16645189, 166451.89));
+    EXPECT_TRUE(InputRule::farFromUsual(10, 100));
+    EXPECT_FALSE(InputRule::farFromUsual(11, 100));
+    EXPECT_FALSE(InputRule::farFromUsual(999, 100));
+    EXPECT_FALSE(InputRule::farFromUsual(500, 0));
     activeLanguageObs().set(AppLanguage::Arabic);
 }
 

@@ -2,15 +2,20 @@
 
 #include "core/localization/app_language.h"
 #include "core/utils/arabic_digits_input_formatter.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "core/widgets/app_snack_bar.h"
+#include "core/widgets/modal_layer.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QToolTip>
+
+#include <cmath>
 
 namespace {
 
 const char *const kRefusalProperty = "inputRefusal";
-const char *const kLengthProperty = "inputRuleLength";
 const char *const kEditedProperty = "inputRuleEdited";
 
 InputRuleValidator *validatorOf(const QLineEdit *field)
@@ -41,7 +46,7 @@ std::optional<QString> numberRefusal(InputKind kind, const QString &text)
             if (i != 0)
                 return tx(u"إشارة السالب تأتي في أول الرقم فقط", u"A minus sign goes only in front of the number",
                           u"Eksi işareti yalnızca sayının başına gelir");
-        } else if (c == QLatin1Char('.') && kind != InputKind::count) {
+        } else if ((c == QLatin1Char('.') || c == QLatin1Char(',')) && kind != InputKind::count) {
             if (point)
                 return tx(u"الرقم يحمل فاصلة عشرية واحدة فقط", u"A number has only one decimal point",
                           u"Bir sayıda yalnızca bir ondalık nokta olur");
@@ -55,6 +60,12 @@ std::optional<QString> numberRefusal(InputKind kind, const QString &text)
     }
     if (digits > InputRule::maxNumberDigits)
         return tooLong();
+    // "1,000" may be a thousand or one: the user says which.
+    static const QRegularExpression thousands(QStringLiteral("^-?[0-9]+,[0-9]{3}$"));
+    if (kind != InputKind::count && thousands.match(text).hasMatch())
+        return tx(u"اكتب الرقم بدون فاصل الآلاف، وللكسور استعمل النقطة أو الفاصلة (12,5)",
+                  u"Write the number without a thousands separator; for decimals use a point or a comma (12,5)",
+                  u"Sayıyı binlik ayırıcı olmadan yazın; ondalık için nokta veya virgül kullanın (12,5)");
     return std::nullopt;
 }
 
@@ -92,9 +103,21 @@ std::optional<QString> taxIdRefusal(const QString &text)
 
 } // namespace
 
+QString InputRule::normalised(InputKind kind, const QString &text)
+{
+    QString t = ArabicDigitsInputFormatter::convert(text);
+    const bool numeric = kind == InputKind::count || kind == InputKind::amount || kind == InputKind::signedAmount;
+    if (!numeric)
+        return t;
+    for (QChar &c : t)
+        if (c.unicode() == 0x2212) // the typographic minus
+            c = QLatin1Char('-');
+    return t;
+}
+
 std::optional<QString> InputRule::refusal(InputKind kind, const QString &text)
 {
-    const QString t = ArabicDigitsInputFormatter::convert(text);
+    const QString t = normalised(kind, text);
     switch (kind) {
     case InputKind::phone:
         return phoneRefusal(t);
@@ -109,17 +132,49 @@ InputRuleValidator::InputRuleValidator(InputKind kind, QObject *parent) : QValid
 
 QValidator::State InputRuleValidator::validate(QString &input, int &) const
 {
-    // Every accepted text is acceptable as it stands, so that Enter still moves on from "" or "3.";
-    // whether a value is complete is the form's check when it saves.
-    input = ArabicDigitsInputFormatter::convert(input);
-    if (const std::optional<QString> reason = InputRule::refusal(kind_, input)) {
-        lastReason_ = *reason;
-        emit refused(*reason);
-        return Invalid;
-    }
-    lastReason_.clear();
+    // Every text is acceptable as it stands, so that Enter still moves on from "" or "3."; whether
+    // it can be saved is the form's check when it saves.
+    const QString kept = InputRule::normalised(kind_, input);
+    if (kept != input)
+        input = kept;
     return Acceptable;
 }
+
+namespace {
+
+// The user's own text stands in the field (else the program wrote the value last).
+const char *const kUserTextProperty = "inputRuleUserText";
+
+} // namespace
+
+void InputRule::readDecimalComma(QLineEdit *field)
+{
+    const InputRuleValidator *validator = validatorOf(field);
+    if (!validator || validator->kind() == InputKind::count || field->isReadOnly() ||
+        !field->property(kUserTextProperty).toBool() || !field->text().contains(QLatin1Char(',')) ||
+        refusal(validator->kind(), field->text()))
+        return;
+    QString read = field->text();
+    read.replace(QLatin1Char(','), QLatin1Char('.'));
+    field->selectAll();
+    field->insert(read);
+}
+
+namespace {
+
+void setShownRefusal(QLineEdit *field, InputRuleValidator *validator, const QString &reason)
+{
+    if (field->property(kRefusalProperty).toString() == reason)
+        return;
+    field->setProperty(kRefusalProperty, reason);
+    if (reason.isEmpty())
+        QToolTip::hideText();
+    else if (field->hasFocus())
+        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
+    emit validator->refusalShown(reason);
+}
+
+} // namespace
 
 InputRuleValidator *InputRule::attach(QLineEdit *field, InputKind kind)
 {
@@ -128,42 +183,32 @@ InputRuleValidator *InputRule::attach(QLineEdit *field, InputKind kind)
             return existing;
     auto *validator = new InputRuleValidator(kind, field);
     field->setValidator(validator);
-    // Only a key or paste of the user's that the field turned away is said: not a value the program
-    // wrote, nor the field's own look at its text when it loses the focus. A read-only field says nothing.
-    QObject::connect(field, &QLineEdit::inputRejected, field, [field, validator] {
-        const QString reason = validator->lastReason();
-        if (field->isReadOnly() || reason.isEmpty() || field->validator() != validator)
-            return;
-        field->setProperty(kRefusalProperty, reason);
-        QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), reason, field);
-        emit validator->refusalShown(reason);
-    });
-    // The reason stands while the user types on, so that a quick hand sees it after the last key; it
-    // goes when the user deletes (correcting the field), or the field is emptied or written by the
-    // program. (A user's edit is told before the change of text it makes.)
+    // The user's text is looked at after each edit: the reason stands while the text cannot, and goes
+    // when it can again or the program writes a value. (A user's edit is told before the change of
+    // text it makes.) A read-only field says nothing.
     QObject::connect(field, &QLineEdit::textEdited, field, [field] { field->setProperty(kEditedProperty, true); });
-    QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &text) {
-        const int before = field->property(kLengthProperty).toInt();
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, validator] {
+        if (field->validator() != validator)
+            return;
         const bool edited = field->property(kEditedProperty).toBool();
-        field->setProperty(kLengthProperty, int(text.size()));
         field->setProperty(kEditedProperty, false);
-        if (field->property(kRefusalProperty).toString().isEmpty())
-            return;
-        const bool typedOn = edited && !text.isEmpty() && text.size() >= before;
-        if (typedOn)
-            return;
-        field->setProperty(kRefusalProperty, QString());
-        QToolTip::hideText();
-        if (InputRuleValidator *v = validatorOf(field))
-            emit v->refusalShown(QString());
+        field->setProperty(kUserTextProperty, edited);
+        const std::optional<QString> reason =
+            edited && !field->isReadOnly() ? InputRule::refusal(validator->kind(), field->text()) : std::nullopt;
+        setShownRefusal(field, validator, reason.value_or(QString()));
     });
-    field->setProperty(kLengthProperty, int(field->text().size()));
     return validator;
 }
 
 QString InputRule::shownRefusal(const QLineEdit *field)
 {
-    return field->property(kRefusalProperty).toString();
+    // Asked again each time, so that it reads in the language active now.
+    const InputRuleValidator *validator = validatorOf(field);
+    if (!validator || field->isReadOnly() || field->property(kRefusalProperty).toString().isEmpty())
+        return {};
+    if (const std::optional<QString> reason = refusal(validator->kind(), field->text()))
+        return *reason;
+    return saveRefusal(field).value_or(QString());
 }
 
 void InputRule::showRefusalsIn(QLineEdit *field, QLabel *message)
@@ -177,14 +222,101 @@ void InputRule::showRefusalsIn(QLineEdit *field, QLabel *message)
     });
 }
 
+std::optional<QString> InputRule::saveRefusal(const QLineEdit *field)
+{
+    const InputRuleValidator *validator = validatorOf(field);
+    if (!validator || field->isReadOnly() || !field->isEnabled() || !field->property(kUserTextProperty).toBool())
+        return std::nullopt;
+    if (const std::optional<QString> reason = refusal(validator->kind(), field->text()))
+        return reason;
+    const QString text = field->text().trimmed();
+    const bool numeric = validator->kind() != InputKind::phone && validator->kind() != InputKind::taxId;
+    if (numeric && !text.isEmpty()) {
+        bool ok = false;
+        QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            return notANumber();
+    }
+    return std::nullopt;
+}
+
+QLineEdit *InputRule::firstRefusedIn(const QWidget *form)
+{
+    if (!form)
+        return nullptr;
+    QLineEdit *first = nullptr;
+    QPoint firstAt;
+    const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
+    for (QLineEdit *field : form->findChildren<QLineEdit *>()) {
+        if (!field->isVisibleTo(form) || !saveRefusal(field))
+            continue;
+        const QPoint at = field->mapTo(form, QPoint(0, 0));
+        const int x = rightToLeft ? -(at.x() + field->width()) : at.x();
+        const int firstX = first ? (rightToLeft ? -(firstAt.x() + first->width()) : firstAt.x()) : 0;
+        if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && x < firstX)) {
+            first = field;
+            firstAt = at;
+        }
+    }
+    return first;
+}
+
+bool InputRule::farFromUsual(double value, double usual)
+{
+    if (!(usual > 0) || !(value > 0) || !std::isfinite(value))
+        return false;
+    return value >= usual * 10 || value * 10 <= usual;
+}
+
+QCoro::Task<bool> InputRule::confirmFarFromUsual(QWidget *context, QString entered, QString usual)
+{
+    ConfirmDialogArgs args;
+    args.message = tx(u"أدخلت %1، وهو بعيد عن المعتاد %2 بعشرة أضعاف أو أكثر. هل تسجله كما أدخلته؟",
+                      u"You entered %1, ten times or more away from the usual %2. Record it as entered?",
+                      u"%1 girdiniz; bu, olağan %2 değerinden on kat ya da daha fazla uzak. Girildiği gibi kaydedilsin mi?")
+                       .arg(entered, usual);
+    args.confirmText = tx(u"سجّله كما أدخلته", u"Record as entered", u"Girildiği gibi kaydet");
+    args.cancelText = tx(u"تصحيح", u"Correct it", u"Düzelt");
+    co_return co_await AppConfirmDialog::show(context, ConfirmKind::warning,
+                                              tx(u"تحقق من القيمة", u"Check the value", u"Değeri kontrol edin"), args);
+}
+
+QWidget *InputRule::formAround(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    if (ModalLayer *layer = ModalLayer::of(widget); layer && layer->card())
+        return layer->card();
+    return widget->window();
+}
+
+bool InputRule::refuseSave(QWidget *form)
+{
+    if (!form)
+        return false;
+    QLineEdit *field = firstRefusedIn(form);
+    if (!field) {
+        for (QLineEdit *decimal : form->findChildren<QLineEdit *>())
+            readDecimalComma(decimal);
+        return false;
+    }
+    const QString reason = saveRefusal(field).value_or(notANumber());
+    if (InputRuleValidator *validator = validatorOf(field))
+        setShownRefusal(field, validator, reason);
+    field->setFocus(Qt::OtherFocusReason);
+    AppSnackBar::danger(reason, std::nullopt, form->window());
+    return true;
+}
+
 std::optional<QString> InputRule::messageOf(const QLineEdit *field, const std::optional<QString> &checked)
 {
     if (field->isReadOnly())
         return std::nullopt;
-    if (checked)
-        return checked;
+    // A text the field cannot take is said first: the form's own check reads a value it has not got.
     const QString standing = shownRefusal(field);
-    return standing.isEmpty() ? std::nullopt : std::optional<QString>(standing);
+    if (!standing.isEmpty())
+        return standing;
+    return checked;
 }
 
 QString InputRule::negativeNotAllowed()

@@ -1,5 +1,6 @@
 #include "core/widgets/form_action_buttons.h"
 
+#include "core/forms/input_rule.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/widgets/custom_crud_btn.h"
@@ -63,7 +64,7 @@ void FormActionButtons::rebuild()
         a.color = primary;
         a.verticalSpace = 12;
         a.onTap = [this] {
-            if (args_.onPrimary && !args_.busy)
+            if (args_.onPrimary && !args_.busy && !InputRule::refuseSave(InputRule::formAround(this)))
                 args_.onPrimary();
         };
         auto *button = new CustomCrudBtn(a, this);

@@ -1,5 +1,6 @@
 #include "core/widgets/form_small_actions_btns.h"
 
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
@@ -86,7 +87,7 @@ void FormSmallActionsBtns::rebuild()
         save.verticalSpace = 12;
         save.horizontalSpace = savePad;
         save.onTap = [this] {
-            if (args_.onSave)
+            if (args_.onSave && !InputRule::refuseSave(InputRule::formAround(this)))
                 args_.onSave();
         };
         auto *button = new CustomCrudBtn(save, this);

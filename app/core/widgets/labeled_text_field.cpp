@@ -124,10 +124,9 @@ void LabeledTextField::setTexts(const QString &label, const QString &hint)
     MyTextField::Args a = field_->args();
     a.hintText = args_.isDate ? QStringLiteral("DD/MM/YYYY") : hint;
     field_->setArgs(std::move(a));
-    if (lastMessage_) {
+    if (lastMessage_)
         field_->validate();
-        showMessage();
-    }
+    showMessage();
 }
 
 void LabeledTextField::refresh()

@@ -7,6 +7,8 @@
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWindow>
 
@@ -26,6 +28,38 @@ int &ModalLayer::beneathRefreshDelayMs()
 }
 
 namespace {
+
+// The second click of a double click whose first click closed a layer: it lands on what lay under
+// the layer (the list behind a dialog) and must not act there. Eats the double-click press in the
+// window, once, within the double-click time.
+class DoubleClickTail : public QObject {
+public:
+    explicit DoubleClickTail(QWidget *window) : window_(window)
+    {
+        qApp->installEventFilter(this);
+        QTimer::singleShot(QApplication::doubleClickInterval(), this, [this] { deleteLater(); });
+    }
+    ~DoubleClickTail() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (done_ || !widget || !window_ || widget->window() != window_)
+            return false;
+        // The press of the second click comes as a double click; its release then finds nothing pressed.
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return false;
+        done_ = true;
+        deleteLater();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    bool done_ = false;
+};
+
 // Copies taken again within this many refresh delays of each other count as one run of changes.
 constexpr int kRunGapDelays = 3;
 // A page beneath that changed in more runs than this is shown live.
@@ -318,6 +352,9 @@ void ModalLayer::finish(const QVariant &result)
     closed_ = true;
     qApp->removeEventFilter(this);
     refresh_.stop();
+    // A click that closed the layer may be the first of a double click: its second goes nowhere.
+    if (QWidget *w = window(); w && w != this)
+        new DoubleClickTail(w);
     hide();
     if (ModalLayer *below = host_ ? topmost(host_) : nullptr)
         below->uncovered();

@@ -158,11 +158,14 @@ QCoro::Task<Result<QString>> CustomersService::addCustomerWithExistingUser(NewCu
         c.createdBy = SessionContext::actingUserId();
         c.createdAt = c.updatedAt = QDateTime::currentDateTime();
 
-        const bool withOpening = std::isfinite(input.openingBalance) && input.openingBalance > 0;
+        // The opening balance is kept with its sign: what the customer owes is an opening debit, a
+        // negative one what the pharmacy owes the customer (an opening credit).
+        const bool withOpening = std::isfinite(input.openingBalance) && input.openingBalance != 0;
         const std::optional<QString> label = withOpening ? std::optional<QString>(openingBalanceLabel()) : std::nullopt;
         const auto writeOpening = [c, label, input](syncdb::WriteContext &tx) -> QCoro::Task<void> {
-            co_await TransactionsService::createCustomerTransaction(c.id, label, QStringLiteral("return"), std::nullopt,
-                                                                    c.organizationId, tx, input.openingBalance, 0);
+            const QString movement = input.openingBalance < 0 ? QStringLiteral("opening_credit") : QStringLiteral("return");
+            co_await TransactionsService::createCustomerTransaction(c.id, label, movement, std::nullopt, c.organizationId, tx,
+                                                                    std::abs(input.openingBalance), 0);
         };
 
         if (input.newUserRow) {

@@ -9,6 +9,7 @@
 
 #include <QUuid>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -67,10 +68,12 @@ QCoro::Task<Result<bool>> LicensedSuppliersService::attachSupplier(QString userI
             const QString now = LocalTimestamp::now();
             const QVariantList insertParams{id, userId, org, maxBalance, now, now};
             co_await tx.execute(kInsert, insertParams);
-            if (Money::isPositive(openingCredit))
-                co_await TransactionsService::createSupplierTransaction(description, QStringLiteral("refund"), 0.0,
-                                                                        std::nullopt, org, id, openingCredit, false,
-                                                                        std::nullopt, &tx);
+            // The opening keeps its sign: what the pharmacy owes the supplier (a credit), or with a minus
+            // what the supplier owes the pharmacy (a debit).
+            const QString movement = openingCredit < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund");
+            if (Money::isPositive(std::abs(openingCredit)))
+                co_await TransactionsService::createSupplierTransaction(description, movement, 0.0, std::nullopt, org, id,
+                                                                        std::abs(openingCredit), false, std::nullopt, &tx);
         };
         co_await PowerSyncManager::writeTransaction(body);
         co_return Result<bool>(true);

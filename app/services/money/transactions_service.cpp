@@ -145,8 +145,9 @@ QCoro::Task<CustomerTransaction> TransactionsService::createCustomerTransaction(
     requireNonBlank(organizationId, "organizationId");
     CustomerTransaction t;
     t.customerId = customerId;
-    // A payment lowers what the customer owes.
-    const QString type = movement == QLatin1String("payment") ? QStringLiteral("credit") : QStringLiteral("debit");
+    // A payment, or an opening the pharmacy owes the customer, lowers what the customer owes.
+    const bool lowers = movement == QLatin1String("payment") || movement == QLatin1String("opening_credit");
+    const QString type = lowers ? QStringLiteral("credit") : QStringLiteral("debit");
     fillPartyRow(t, organizationId, amount, type, description, discount, employeeId, isVisa, createdAt);
     const QVariantList params = partyRowParams(t, t.customerId, t.discount);
     co_await tx.execute(QStringLiteral("INSERT INTO customer_transactions (id, organization_id, customer_id, amount, "
@@ -171,8 +172,10 @@ QCoro::Task<SupplierTransaction> TransactionsService::createSupplierTransaction(
         MoneyDb::open();
     SupplierTransaction t;
     t.supplierId = supplierId;
-    // A payment lowers what the pharmacy owes the supplier; the discount may be absent.
-    const QString type = movement == QLatin1String("payment") ? QStringLiteral("debit") : QStringLiteral("credit");
+    // A payment, or an opening the supplier owes the pharmacy, lowers what the pharmacy owes the
+    // supplier; the discount may be absent.
+    const bool lowers = movement == QLatin1String("payment") || movement == QLatin1String("opening_debit");
+    const QString type = lowers ? QStringLiteral("debit") : QStringLiteral("credit");
     fillPartyRow(t, organizationId, amount, type, description, discount, employeeId, isVisa, createdAt);
     const QVariantList params = partyRowParams(t, t.supplierId, t.discount ? QVariant(*t.discount) : QVariant());
     co_await MoneyDb::execute(tx,
@@ -283,16 +286,27 @@ QCoro::Task<std::optional<QVariantMap>> TransactionsService::_findOpening(QStrin
     co_return found;
 }
 
+QCoro::Task<std::optional<QVariantMap>> TransactionsService::_signedOpening(QString table, QString partyColumn, QString partyId,
+                                                                            QString usual, QString other, Org organizationId)
+{
+    if (std::optional<QVariantMap> row = co_await _findOpening(table, partyColumn, partyId, usual, organizationId, nullptr))
+        co_return row;
+    std::optional<QVariantMap> row = co_await _findOpening(table, partyColumn, partyId, other, organizationId, nullptr);
+    if (row)
+        row->insert(QStringLiteral("amount"), -row->value(QStringLiteral("amount")).toDouble());
+    co_return row;
+}
+
 QCoro::Task<std::optional<QVariantMap>> TransactionsService::findCustomerOpeningTransaction(QString customerId, Org organizationId)
 {
-    co_return co_await _findOpening(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"), customerId,
-                                    QStringLiteral("debit"), organizationId, nullptr);
+    co_return co_await _signedOpening(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"), customerId,
+                                     QStringLiteral("debit"), QStringLiteral("credit"), organizationId);
 }
 
 QCoro::Task<std::optional<QVariantMap>> TransactionsService::findSupplierOpeningTransaction(QString supplierId, Org organizationId)
 {
-    co_return co_await _findOpening(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), supplierId,
-                                    QStringLiteral("credit"), organizationId, nullptr);
+    co_return co_await _signedOpening(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), supplierId,
+                                     QStringLiteral("credit"), QStringLiteral("debit"), organizationId);
 }
 
 namespace {
@@ -318,43 +332,58 @@ QCoro::Task<bool> updateOpeningRow(QString table, QVariantMap opening, QString o
 }
 } // namespace
 
+QCoro::Task<TransactionsService::OpeningMove> TransactionsService::_moveSignedOpening(QString table, QString partyColumn,
+                                                                                    QString partyId, QString positiveSide,
+                                                                                    QString negativeSide, QString organizationId,
+                                                                                    double amount, syncdb::WriteContext *tx)
+{
+    if (!std::isfinite(amount))
+        throw std::invalid_argument("Invalid argument (amount): must be a number");
+    const std::optional<QVariantMap> positive = co_await _findOpening(table, partyColumn, partyId, positiveSide, organizationId, tx);
+    const std::optional<QVariantMap> negative = co_await _findOpening(table, partyColumn, partyId, negativeSide, organizationId, tx);
+    const bool below = amount < 0;
+    const std::optional<QVariantMap> same = below ? negative : positive;
+    const std::optional<QVariantMap> other = below ? positive : negative;
+    OpeningMove move;
+    if (other)
+        move.changed = co_await updateOpeningRow(table, *other, organizationId, 0, tx);
+    if (same) {
+        const bool moved = co_await updateOpeningRow(table, *same, organizationId, std::abs(amount), tx);
+        move.changed = move.changed || moved;
+    } else if (amount != 0) {
+        move.create = true;
+        move.changed = true;
+    }
+    co_return move;
+}
+
 QCoro::Task<bool> TransactionsService::setCustomerOpeningBalance(QString customerId, std::optional<QString> description,
                                                                  QString organizationId, std::optional<QDateTime> createdAt,
                                                                  syncdb::WriteContext &tx, double amount)
 {
-    if (amount < 0)
-        throw std::invalid_argument("Invalid argument (amount): must not be negative");
-    const std::optional<QVariantMap> opening =
-        co_await _findOpening(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"), customerId,
-                              QStringLiteral("debit"), organizationId, &tx);
-    if (!opening) {
-        if (amount <= 0)
-            co_return false;
-        co_await createCustomerTransaction(customerId, description, QStringLiteral("return"), std::nullopt, organizationId,
-                                           tx, amount, 0, false, createdAt);
-        co_return true;
-    }
-    co_return co_await updateOpeningRow(QStringLiteral("customer_transactions"), *opening, organizationId, amount, &tx);
+    const OpeningMove move = co_await _moveSignedOpening(QStringLiteral("customer_transactions"), QStringLiteral("customer_id"),
+                                                         customerId, QStringLiteral("debit"), QStringLiteral("credit"),
+                                                         organizationId, amount, &tx);
+    const QString movement = amount < 0 ? QStringLiteral("opening_credit") : QStringLiteral("return");
+    if (move.create)
+        co_await createCustomerTransaction(customerId, description, movement, std::nullopt, organizationId, tx,
+                                           std::abs(amount), 0, false, createdAt);
+    co_return move.changed;
 }
 
 QCoro::Task<bool> TransactionsService::setSupplierOpeningBalance(std::optional<QString> description, QString organizationId,
                                                                  std::optional<QDateTime> createdAt, QString supplierId,
                                                                  double amount)
 {
-    if (amount < 0)
-        throw std::invalid_argument("Invalid argument (amount): must not be negative");
     MoneyDb::open();
-    const std::optional<QVariantMap> opening =
-        co_await _findOpening(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"), supplierId,
-                              QStringLiteral("credit"), organizationId, nullptr);
-    if (!opening) {
-        if (amount <= 0)
-            co_return false;
-        co_await createSupplierTransaction(description, QStringLiteral("refund"), 0.0, std::nullopt, organizationId,
-                                           supplierId, amount, false, createdAt, nullptr);
-        co_return true;
-    }
-    co_return co_await updateOpeningRow(QStringLiteral("supplier_transactions"), *opening, organizationId, amount, nullptr);
+    const OpeningMove move = co_await _moveSignedOpening(QStringLiteral("supplier_transactions"), QStringLiteral("supplier_id"),
+                                                         supplierId, QStringLiteral("credit"), QStringLiteral("debit"),
+                                                         organizationId, amount, nullptr);
+    const QString movement = amount < 0 ? QStringLiteral("opening_debit") : QStringLiteral("refund");
+    if (move.create)
+        co_await createSupplierTransaction(description, movement, 0.0, std::nullopt, organizationId, supplierId,
+                                           std::abs(amount), false, createdAt, nullptr);
+    co_return move.changed;
 }
 
 QCoro::Task<CustomerDebtAging> TransactionsService::getCustomerDebtAging(QString customerId, Org organizationId)

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <functional>
 #include <optional>
 
 // The accounts of customers, suppliers and employees: their rows, the parties' last-activity stamps,
@@ -39,10 +38,14 @@ public:
     static QCoro::Task<double> getSupplierBalance(QString supplierId, Org organizationId = std::nullopt);
     static QCoro::Task<double> getEmployeeBalance(QString employeeId, Org organizationId = std::nullopt);
 
+    // The party's opening row, its amount signed as the party's balance reads it: an opening the
+    // customer owes (a debit) positive, one the pharmacy owes the customer (a credit) negative; for a
+    // supplier, what the pharmacy owes (a credit) positive, what the supplier owes (a debit) negative.
     static QCoro::Task<std::optional<QVariantMap>> findCustomerOpeningTransaction(QString customerId, Org organizationId = std::nullopt);
     static QCoro::Task<std::optional<QVariantMap>> findSupplierOpeningTransaction(QString supplierId, Org organizationId = std::nullopt);
     // The amount of an opening row read by the two above: 0 when there is none or it does not read as a number.
     static double openingAmountOf(const std::optional<QVariantMap> &row);
+    // Sets the opening to a signed amount as above (0 removes it); true when a row changed.
     static QCoro::Task<bool> setCustomerOpeningBalance(QString customerId, std::optional<QString> description,
                                                        QString organizationId, std::optional<QDateTime> createdAt,
                                                        syncdb::WriteContext &tx, double amount);
@@ -79,4 +82,16 @@ private:
                                  const Org &organizationId, QVariantList &params);
     static QCoro::Task<std::optional<QVariantMap>> _findOpening(QString table, QString partyColumn, QString partyId,
                                                                 QString type, Org organizationId, syncdb::WriteContext *tx);
+    // The opening row of the usual side, else the one of the other side with its amount negated.
+    static QCoro::Task<std::optional<QVariantMap>> _signedOpening(QString table, QString partyColumn, QString partyId,
+                                                                  QString usual, QString other, Org organizationId);
+    // Moves a party's opening towards a signed amount: the row of the other side goes, the row of the
+    // amount's side takes its size; when there is none, the caller writes it (create). 0 removes both.
+    struct OpeningMove {
+        bool changed = false;
+        bool create = false;
+    };
+    static QCoro::Task<OpeningMove> _moveSignedOpening(QString table, QString partyColumn, QString partyId,
+                                                       QString positiveSide, QString negativeSide, QString organizationId,
+                                                       double amount, syncdb::WriteContext *tx);
 };

@@ -1,6 +1,7 @@
 #include "views/expenses/add_expense_screen.h"
 
 #include "controllers/money/expenses_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -509,7 +510,7 @@ QCoro::Task<void> AddExpenseScreen::_openWalletPicker()
 
 QCoro::Task<void> AddExpenseScreen::_saveExpense()
 {
-    if (saving_)
+    if (saving_ || InputRule::refuseSave(this))
         co_return;
     QPointer<AddExpenseScreen> self(this);
     if (narrowDue_ && narrowDue_->validate())

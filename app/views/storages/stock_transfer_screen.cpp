@@ -3,6 +3,7 @@
 #include "bindings/registered.h"
 #include "bindings/registry.h"
 #include "core/error/state_errors.h"
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/utils/detach.h"
@@ -280,6 +281,8 @@ QCoro::Task<void> StockTransferScreen::_onBarcodeScanned(QString code)
 
 void StockTransferScreen::_addToCart()
 {
+    if (InputRule::refuseSave(this))
+        return;
     if (!chosenId_) {
         startDetached(AppSnackBar::danger(selectProductText(), std::nullopt, this));
         return;

@@ -86,9 +86,10 @@ void AddCustomerScreen::buildForm()
 
     MyTextField::Args amount;
     amount.hintText = QStringLiteral("0.00");
-    // The opening balance is what the customer owes (an opening debit): a minus is refused with its
-    // reason, as the save would have nothing to write for it.
+    // The opening balance is kept with its sign: what the customer owes (an opening debit), or with a
+    // minus what the pharmacy owes the customer (an opening credit).
     amount.keyboardType = TextKeyboard::decimal;
+    amount.inputKind = InputKind::signedAmount;
     amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
     balance = field(inner, QStringLiteral("customer_balance"), amount, [](const QString &t) -> std::optional<QString> {
         if (t.trimmed().isEmpty())
@@ -142,7 +143,7 @@ void AddCustomerScreen::buildForm()
                                                  customerTypeKey = key;
                                              })));
 
-    amount.keyboardType = TextKeyboard::decimal;
+    amount.inputKind.reset();
     maxBalance = field(inner, QStringLiteral("customer_max_balance"), amount);
     maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
     fields_->addWidget(maxBalance.block);
@@ -210,7 +211,7 @@ QCoro::Task<void> AddCustomerScreen::pickBirthDate()
 
 QCoro::Task<void> AddCustomerScreen::_handleSave()
 {
-    if (busy_)
+    if (busy_ || InputRule::refuseSave(this))
         co_return;
     QPointer<AddCustomerScreen> self(this);
     QWidget *context = window();
@@ -229,10 +230,6 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     }
     if (const std::optional<QString> message = PartyAmountLimit::validate(balanceText)) {
         showDanger(*message);
-        co_return;
-    }
-    if (opening < 0) {
-        showDanger(InputRule::negativeNotAllowed());
         co_return;
     }
     bool maxOk = false;

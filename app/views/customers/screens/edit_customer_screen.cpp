@@ -96,6 +96,8 @@ EditCustomerScreen::EditCustomerScreen(CustomerWithUser customer, QWidget *paren
     maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
     maxBalance.input->setText(customer_.maxBalanceLimit ? DecimalText::withPoint(*customer_.maxBalanceLimit) : QStringLiteral("0.0"));
     fields_->addWidget(maxBalance.block);
+    // The opening balance keeps its sign: a minus is what the pharmacy owes the customer.
+    amount.inputKind = InputKind::signedAmount;
     openingBalance = field(inner_, QStringLiteral("customer_opening_balance"), amount,
                            [](const QString &t) { return PartyAmountLimit::validate(t); });
     openingBalance.caption->setText(tx(u"الرصيد السابق", u"Previous Balance", u"Önceki Bakiye"));
@@ -272,7 +274,7 @@ std::optional<CustomerUserEdit> EditCustomerScreen::_pendingUserEdit() const
 QCoro::Task<void> EditCustomerScreen::_updateCustomer()
 {
     // A second tap while a save runs starts nothing.
-    if (saving_)
+    if (saving_ || InputRule::refuseSave(this))
         co_return;
     QPointer<EditCustomerScreen> self(this);
     QWidget *context = window();
@@ -311,7 +313,7 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
     if (openingLoaded_ && !openingTextNow.isEmpty()) {
         bool ok = false;
         const double v = openingTextNow.toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < 0) {
+        if (!ok || !std::isfinite(v)) {
             showDanger(InputRule::notANumber());
             co_return;
         }

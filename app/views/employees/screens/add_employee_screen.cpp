@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/employees/employees_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/localization/retranslate_in_place.h"
@@ -336,7 +337,7 @@ QCoro::Task<std::optional<ResolvedUser>> AddEmployeeScreen::_resolveUser(std::op
 
 QCoro::Task<void> AddEmployeeScreen::save()
 {
-    if (saving_)
+    if (saving_ || InputRule::refuseSave(this))
         co_return;
     QPointer<AddEmployeeScreen> self(this);
     QWidget *context = window();

@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/employees/employees_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
@@ -242,6 +243,8 @@ std::optional<QString> EditEmployeeScreen::_checkError() const
 
 QCoro::Task<void> EditEmployeeScreen::_updateEmployee()
 {
+    if (InputRule::refuseSave(this))
+        co_return;
     QPointer<EditEmployeeScreen> self(this);
     QWidget *context = window();
     if (const std::optional<QString> error = _checkError()) {

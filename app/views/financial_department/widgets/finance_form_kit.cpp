@@ -20,6 +20,7 @@
 #include "views/financial_department/widgets/finance_sheet_shell.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -191,12 +192,20 @@ QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget 
 
 bool check(AppTextFormField *field, QLabel *error)
 {
+    InputRule::readDecimalComma(field);
     const std::optional<QString> checked = field->validate();
-    // A refused key stays said under the field; only the check's own answer stops the save.
+    // The check's own answer, else the reason the field gives for a value it cannot take: either
+    // stops the save.
     const std::optional<QString> message = InputRule::messageOf(field, checked);
     error->setText(message.value_or(QString()));
     error->setVisible(message.has_value());
-    return !checked;
+    const bool passes = !message && !InputRule::saveRefusal(field);
+    // The first field that stops the save takes the focus (the checks run in the form's order).
+    field->setProperty("formCheckFailed", !passes);
+    QWidget *focused = QApplication::focusWidget();
+    if (!passes && !(focused && focused->property("formCheckFailed").toBool()))
+        field->setFocus(Qt::OtherFocusReason);
+    return passes;
 }
 
 QPlainTextEdit *noteField(QWidget *parent, const QString &name)
@@ -350,6 +359,8 @@ QCoro::Task<std::optional<QString>> attempt(std::function<QCoro::Task<void>()> w
 QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
                                std::function<QString(const std::exception &)> failureText)
 {
+    if (InputRule::refuseSave(form))
+        co_return;
     QPointer<QWidget> self(form);
     busy(true);
     const std::optional<QString> failure = co_await attempt(write, QStringLiteral("تعذر الحفظ: "), failureText);
@@ -366,6 +377,8 @@ QCoro::Task<void> saveAndClose(QWidget *form, std::function<QCoro::Task<void>()>
 QCoro::Task<void> saveAndGoBack(QWidget *form, std::function<QCoro::Task<void>()> write, std::function<void(bool)> busy,
                                 QString doneText)
 {
+    if (InputRule::refuseSave(form))
+        co_return;
     QPointer<QWidget> self(form);
     busy(true);
     const std::function<QString(const std::exception &)> defaultText;

@@ -1,4 +1,5 @@
 #include "views/inventory/screens/add_category_to_inventory.h"
+#include "core/forms/input_rule.h"
 #include "views/inventory/screens/add_category_to_inventory_helpers.h"
 #include "views/products/widgets/gtin_link_feedback.h"
 
@@ -259,7 +260,7 @@ QString AddCategoryToInventory::_saveFailureText(const Failure &failure)
 
 QCoro::Task<void> AddCategoryToInventory::_onSave()
 {
-    if (_isSaving || !_isStocktakingMode())
+    if (_isSaving || !_isStocktakingMode() || InputRule::refuseSave(this))
         co_return;
     QPointer<AddCategoryToInventory> self(this);
     _isSaving = true;

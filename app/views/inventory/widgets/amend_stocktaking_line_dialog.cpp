@@ -1,6 +1,7 @@
 #include "views/inventory/widgets/amend_stocktaking_line_dialog.h"
 
 #include "bindings/registry.h"
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include <syncdb/database.h>
@@ -108,12 +108,6 @@ double _AmendLineForm::_parse(const QString &value)
     bool ok = false;
     const double d = t.toDouble(&ok);
     return ok && std::isfinite(d) ? d : 0;
-}
-
-bool _AmendLineForm::_singleDot(const QString &value)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[0-9]*\\.?[0-9]*$"));
-    return value.isEmpty() || pattern.match(value).hasMatch();
 }
 
 _AmendLineForm::_AmendLineForm(StocktakingProductModel line, _PackagingRatios ratios, QWidget *parent)
@@ -220,6 +214,8 @@ _AmendLineForm::_AmendLineForm(StocktakingProductModel line, _PackagingRatios ra
     auto *review = new QPushButton(tx(u"مراجعة", u"Review", u"İncele"), this);
     review->setObjectName(QStringLiteral("amend_review"));
     connect(review, &QPushButton::clicked, this, [this] {
+        if (InputRule::refuseSave(this))
+            return;
         if (const std::optional<nlohmann::ordered_json> body = _submit())
             ModalLayer::close(this, QString::fromStdString(body->dump()));
     });
@@ -255,14 +251,6 @@ MyTextField *_AmendLineForm::numberField(const QString &name, const QString &cap
     auto *field = new MyTextField(args, this);
     field->setObjectName(name);
     field->setText(start);
-    field->setProperty("amend_previous", start);
-    // One point at most: an edit that leaves anything else is refused and the previous text stays.
-    connect(field, &QLineEdit::textChanged, field, [field](const QString &now) {
-        if (_singleDot(now))
-            field->setProperty("amend_previous", now);
-        else
-            field->setText(field->property("amend_previous").toString());
-    });
     return field;
 }
 

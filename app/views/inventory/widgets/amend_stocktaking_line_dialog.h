@@ -36,7 +36,6 @@ public:
     static QString _formatQty(double value);
     static double _parse(const QString &text);
     // Digits, an optional point and digits; either run may be empty.
-    static bool _singleDot(const QString &text);
     double _countedTotal() const;
     bool _quantityFitsLedger() const;
     bool _costFitsLedger() const;

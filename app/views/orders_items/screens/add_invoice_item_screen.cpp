@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/order_requests/invoice_controller.h"
 #include "controllers/order_requests/order_requests_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
@@ -408,7 +409,7 @@ bool AddInvoiceItemScreen::_validateForm()
 QCoro::Task<void> AddInvoiceItemScreen::_onSave()
 {
     // A second press while a save runs books nothing more.
-    if (saving_ || (requests_ && requests_->isSaving.get()))
+    if (saving_ || (requests_ && requests_->isSaving.get()) || InputRule::refuseSave(this))
         co_return;
     if (!_validateForm())
         co_return;

@@ -1,6 +1,7 @@
 #include "views/orders_items/screens/edit_invoice_item_screen.h"
 
 #include "controllers/order_requests/invoice_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "core/utils/detach.h"
@@ -76,7 +77,7 @@ QCoro::Task<void> EditInvoiceItemScreen::_openDatePicker()
 
 QCoro::Task<void> EditInvoiceItemScreen::_onSave()
 {
-    if (saving_)
+    if (saving_ || InputRule::refuseSave(this))
         co_return;
     const auto danger = [this](const QString &message) { startDetached(AppSnackBar::danger(message, std::nullopt, this)); };
     const QString lineId = line_.item.id.value_or(QString());

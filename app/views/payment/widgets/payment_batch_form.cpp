@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/payment/payment_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/financial_summary_bus.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -414,7 +415,7 @@ void PaymentBatchForm::setSaving(bool saving)
 
 QCoro::Task<void> PaymentBatchForm::_savePayment()
 {
-    if (saving_)
+    if (saving_ || InputRule::refuseSave(this))
         co_return;
     QPointer<PaymentBatchForm> self(this);
     if (!selectedId_ || selectedId_->isEmpty()) {

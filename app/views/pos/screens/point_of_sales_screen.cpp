@@ -240,7 +240,7 @@ void PointOfSalesScreen::showEvent(QShowEvent *event)
 
 QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
 {
-    if (state_->busy)
+    if (state_->busy || InputRule::refuseSave(invoiceSection_))
         co_return;
     if (state_->cart.isEmpty()) {
         startDetached(AppSnackBar::danger(tx(u"الرجاء إضافة صنف واحد على الأقل", u"Please add at least one category",

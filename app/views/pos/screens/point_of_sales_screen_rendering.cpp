@@ -1,4 +1,5 @@
 #include "views/pos/screens/point_of_sales_screen.h"
+#include "core/forms/input_rule.h"
 #include "views/pos/screens/point_of_sales_screen_helpers.h"
 
 using namespace pos_screen;
@@ -117,7 +118,11 @@ void PointOfSalesScreen::buildCart()
     for (QLineEdit *field : {totals->discountField(), totals->discountPercentField(), totals->taxField()})
         connect(field, &QLineEdit::textEdited, this, [this, field] { _applyTotalsField(field); });
     connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
-    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { startDetached(state_->_addItemToInvoice(), this); });
+    // A line or a sale is not written while one of its fields shows a value it cannot take.
+    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] {
+        if (!InputRule::refuseSave(entryColumn_))
+            startDetached(state_->_addItemToInvoice(), this);
+    });
     connect(this, &PointOfSalesScreen::checkoutRequested, this, [this] { startDetached(_onSaveTap(), this); });
     connect(state_, &PointOfSalesScreenState::snackRequested, this,
             [this](const QString &kind, const QString &title, const std::optional<QString> &message) {

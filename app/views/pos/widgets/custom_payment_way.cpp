@@ -1,5 +1,6 @@
 #include "views/pos/widgets/custom_payment_way.h"
 
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -462,7 +463,7 @@ PosInvoiceSave CustomPaymentWay::_saveArguments(const QString &customerId) const
 
 QCoro::Task<void> CustomPaymentWay::_onSave()
 {
-    if (saveUnderWay)
+    if (saveUnderWay || InputRule::refuseSave(this))
         co_return;
     saveUnderWay = true;
     QPointer<CustomPaymentWay> self(this);

@@ -1,4 +1,5 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
+#include "core/forms/input_rule.h"
 #include "core/localization/retranslate_in_place.h"
 #include "views/purchasing_items/screens/purchasing_items_screen_helpers.h"
 #include "views/scanner/barcode_scanner_screen.h"
@@ -239,6 +240,8 @@ bool PurchasingItemsScreen::_handlePurchaseHotkeys(const QKeyEvent &event)
 
 void PurchasingItemsScreen::_submitCurrentItem()
 {
+    if (InputRule::refuseSave(lineEditor_))
+        return;
     if (controller_->addOrUpdateCurrentItem()) {
         _bonusRevealedProductId.reset();
         _syncDisplayControllers();
@@ -725,6 +728,8 @@ QCoro::Task<bool> PurchasingItemsScreen::_confirmSaveInvoice()
 
 QCoro::Task<void> PurchasingItemsScreen::_onSaveInvoice()
 {
+    if (InputRule::refuseSave(this))
+        co_return;
     QPointer<PurchasingItemsScreen> self(this);
     if (!controller_->activeSlot().items.isEmpty()) {
         const bool confirmed = co_await _confirmSaveInvoice();

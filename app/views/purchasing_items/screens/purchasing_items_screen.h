@@ -191,6 +191,7 @@ private:
     QList<QLabel *> currencySuffixes_;
     QPushButton *addItem_ = nullptr;
     QList<QLineEdit *> lineEditorFields_; // where Enter adds the line
+    QWidget *lineEditor_ = nullptr;       // the fields of the line being added or edited
     QPointer<SharedDraftsWatch> drafts_;
     QList<SharedPurchaseDraft> latestDrafts_;
     quint32 pending_ = 0;

@@ -4,9 +4,9 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 
 #include "controllers/pos/point_of_sales_screen_state.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
-#include "core/utils/arabic_digits_input_formatter.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
 #include "core/utils/date_input_formatter.h"
@@ -87,36 +87,13 @@ QLineEdit *boundInput(QWidget *parent, const QString &name, const QString &hint,
     return edit;
 }
 
-// Digits and one decimal point only; Arabic-Indic and Persian digits become ASCII digits.
-TextEditValue decimalInput(const TextEditValue &oldValue, const TextEditValue &newValue)
+// The same, for a field that holds what its kind can hold: what is typed stays, and a text the kind
+// cannot hold is shown with its reason until it is corrected (the line is not added meanwhile).
+QLineEdit *boundInput(QWidget *parent, const QString &name, const QString &hint, Observable<QString> &field, InputKind kind)
 {
-    const QString converted = ArabicDigitsInputFormatter::convert(newValue.text);
-    QString kept;
-    bool point = false;
-    for (const QChar ch : converted) {
-        if (ch.isDigit() && ch.unicode() < 128)
-            kept += ch;
-        else if (ch == QLatin1Char('.') && !point) {
-            kept += ch;
-            point = true;
-        }
-    }
-    if (kept == newValue.text)
-        return newValue;
-    Q_UNUSED(oldValue);
-    return TextEditValue::collapsed(kept, int(kept.size()));
-}
-
-TextEditValue wholeInput(const TextEditValue &, const TextEditValue &newValue)
-{
-    const QString converted = ArabicDigitsInputFormatter::convert(newValue.text);
-    QString kept;
-    for (const QChar ch : converted)
-        if (ch.isDigit() && ch.unicode() < 128)
-            kept += ch;
-    if (kept == newValue.text)
-        return newValue;
-    return TextEditValue::collapsed(kept, int(kept.size()));
+    QLineEdit *edit = boundInput(parent, name, hint, field);
+    InputRule::attach(edit, kind);
+    return edit;
 }
 
 TextEditValue dateInput(const TextEditValue &oldValue, const TextEditValue &newValue)
@@ -180,11 +157,11 @@ void PurchasingItemsScreen::buildFormColumn(QVBoxLayout *column)
     column->addWidget(fieldLabel(noteLabel, this));
     column->addWidget(boundInput(this, QStringLiteral("purchase_note"), noteLabel, c.noteField));
     column->addWidget(boundInput(this, QStringLiteral("purchase_order_discount_amount"), tx(u"الخصم", u"Discount", u"İndirim"),
-                                 c.orderDiscountAmountField));
+                                 c.orderDiscountAmountField, InputKind::amount));
     column->addWidget(boundInput(this, QStringLiteral("purchase_order_discount_percent"), QStringLiteral("%"),
-                                 c.orderDiscountPercentField));
+                                 c.orderDiscountPercentField, InputKind::amount));
     column->addWidget(boundInput(this, QStringLiteral("purchase_tax_percent"), tx(u"الضريبة", u"Tax", u"Vergi"),
-                                 c.taxPercentField));
+                                 c.taxPercentField, InputKind::amount));
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("purchase_error_section"));
     error_->setStyleSheet(QStringLiteral("color: #F75555;"));
@@ -550,7 +527,7 @@ void PurchasingItemsScreen::_styleFieldIconAction(QToolButton *button, bool fill
 QWidget *PurchasingItemsScreen::_buildInventoryForm()
 {
     PurchaseWorkspaceController &c = *controller_;
-    auto *editor = new QWidget(this);
+    auto *editor = lineEditor_ = new QWidget(this);
     editor->setObjectName(QStringLiteral("purchase_editor_section"));
     auto *grid = new QVBoxLayout(editor);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -603,7 +580,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     // Row 2: boxes (with the bonus reveal), cost, the retail toggle.
     auto *r2 = new QHBoxLayout();
     grid->addLayout(r2);
-    QLineEdit *packs = input(QStringLiteral("purchase_packs"), QStringLiteral("0"), c.packsField, decimalInput, true);
+    QLineEdit *packs = input(QStringLiteral("purchase_packs"), QStringLiteral("0"), c.packsField, InputKind::amount, true);
     auto *reveal = new QToolButton(editor);
     reveal->setObjectName(QStringLiteral("purchase_reveal_bonus"));
     reveal->setIcon(QIcon(QStringLiteral(":/assets/icons/add.svg")));
@@ -619,7 +596,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     packsRow->addWidget(reveal);
     static_cast<QVBoxLayout *>(packsBox->layout())->addLayout(packsRow);
     r2->addWidget(packsBox, 1);
-    QLineEdit *cost = input(QStringLiteral("purchase_cost_price"), QStringLiteral("0"), c.costPriceField, decimalInput, true);
+    QLineEdit *cost = input(QStringLiteral("purchase_cost_price"), QStringLiteral("0"), c.costPriceField, InputKind::amount, true);
     r2->addWidget(labelled(editor, tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"), cost, cost), 1);
     retailToggle_ = static_cast<QToolButton *>(_buildFieldIconAction(QString(), [this] { _toggleRetailPurchase(); },
                                                                      tx(u"شراء بالتجزئة", u"Retail purchase", u"Perakende satın alma")));
@@ -631,7 +608,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     auto *r3 = new QHBoxLayout(retailRow_);
     r3->setContentsMargins(0, 0, 0, 0);
     const auto unitField = [&](const QString &name, const QString &label, Observable<QString> &value, QLabel *&hint) {
-        QLineEdit *edit = input(name, QStringLiteral("0"), value, decimalInput, true);
+        QLineEdit *edit = input(name, QStringLiteral("0"), value, InputKind::amount, true);
         QWidget *box = labelled(retailRow_, label, edit);
         hint = new QLabel(box);
         hint->setObjectName(name + QStringLiteral("_hint"));
@@ -650,20 +627,20 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     // Row 4: bonus, discount percent and amount.
     auto *r4 = new QHBoxLayout();
     grid->addLayout(r4);
-    QLineEdit *bonus = input(QStringLiteral("purchase_bonus"), QStringLiteral("0"), c.bonusField, decimalInput, true);
+    QLineEdit *bonus = input(QStringLiteral("purchase_bonus"), QStringLiteral("0"), c.bonusField, InputKind::amount, true);
     bonusBox_ = labelled(editor, tx(u"الإضافي (بونص)", u"Bonus", u"Bonus"), bonus);
     r4->addWidget(bonusBox_, 1);
     QLineEdit *percent =
-        input(QStringLiteral("purchase_discount_percent"), QStringLiteral("0%"), c.discountPercentField, decimalInput, true);
+        input(QStringLiteral("purchase_discount_percent"), QStringLiteral("0%"), c.discountPercentField, InputKind::amount, true);
     r4->addWidget(labelled(editor, tx(u"نسبة الخصم%", u"Discount %", u"İndirim %"), percent), 1);
     QLineEdit *amount =
-        input(QStringLiteral("purchase_discount_amount"), QStringLiteral("0"), c.discountAmountField, decimalInput, true);
+        input(QStringLiteral("purchase_discount_amount"), QStringLiteral("0"), c.discountAmountField, InputKind::amount, true);
     r4->addWidget(labelled(editor, tx(u"مبلغ الخصم", u"Discount Amount", u"İndirim Tutarı"), amount, amount), 1);
 
     // Row 5: public price with its suggestion, order limit.
     auto *r5 = new QHBoxLayout();
     grid->addLayout(r5);
-    QLineEdit *sell = input(QStringLiteral("purchase_sell_price"), QStringLiteral("0"), c.sellPriceField, decimalInput, false);
+    QLineEdit *sell = input(QStringLiteral("purchase_sell_price"), QStringLiteral("0"), c.sellPriceField, InputKind::amount, false);
     QWidget *sellBox = labelled(editor, tx(u"السعر للجمهور", u"Public Price", u"Halka Açık Fiyat"), sell, sell);
     suggestionHost_ = new QWidget(sellBox);
     suggestionHost_->setObjectName(QStringLiteral("purchase_price_suggestion"));
@@ -671,7 +648,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     suggestion->setContentsMargins(0, 0, 0, 0);
     sellBox->layout()->addWidget(suggestionHost_);
     r5->addWidget(sellBox, 1, Qt::AlignTop);
-    QLineEdit *limit = input(QStringLiteral("purchase_reorder_limit"), QStringLiteral("0"), c.reorderLimitField, wholeInput, false);
+    QLineEdit *limit = input(QStringLiteral("purchase_reorder_limit"), QStringLiteral("0"), c.reorderLimitField, InputKind::count, false);
     r5->addWidget(labelled(editor, tx(u"حد الطلب", u"Order Limit", u"Sipariş Limiti"), limit), 1, Qt::AlignTop);
 
     // Row 6: expiry (with its picker), batch, the GS1 camera.

@@ -551,7 +551,7 @@ QCoro::Task<void> PharmacyProfileScreen::_updatePharmacyProfile()
         settingsSnack(this, AppSnackBarType::danger, onlyManagerText());
         co_return;
     }
-    if (isSaving_)
+    if (isSaving_ || InputRule::refuseSave(form_))
         co_return;
     const QString name = name_->field()->text().trimmed();
     const QString address = address_->field()->text().trimmed();

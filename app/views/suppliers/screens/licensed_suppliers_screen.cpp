@@ -129,7 +129,8 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     column->addWidget(new QLabel(tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"), this));
     opening_ = new QLineEdit(QStringLiteral("0"), this);
     opening_->setObjectName(QStringLiteral("licensed_opening"));
-    InputRule::attach(opening_, InputKind::amount);
+    // The opening keeps its sign: a minus is what the supplier owes the pharmacy.
+    InputRule::attach(opening_, InputKind::signedAmount);
     column->addWidget(opening_);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("licensed_opening_error"));
@@ -137,7 +138,8 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     openingError_->hide();
     column->addWidget(openingError_);
     connect(opening_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const std::optional<QString> message = PartyAmountLimit::validate(text);
+        const QString refused = InputRule::shownRefusal(opening_);
+        const std::optional<QString> message = refused.isEmpty() ? PartyAmountLimit::validate(text) : refused;
         openingError_->setText(message.value_or(QString()));
         openingError_->setVisible(message.has_value());
     });
@@ -154,6 +156,8 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
 
 void _LicensedSupplierDetailsSheet::_add()
 {
+    if (InputRule::refuseSave(this))
+        return;
     if (const std::optional<QString> message = PartyAmountLimit::validate(opening_->text())) {
         AppSnackBar::danger(*message, std::nullopt, window());
         return;

@@ -107,14 +107,16 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     QLabel *openingCaption = nullptr;
     _openingCtrl = amountField(column, this, QStringLiteral("supplier_opening_field"), &openingCaption);
     openingCaption->setText(openingLabel());
-    InputRule::attach(_openingCtrl, InputKind::amount);
+    // The opening keeps its sign: a minus is what the supplier owes the pharmacy.
+    InputRule::attach(_openingCtrl, InputKind::signedAmount);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("supplier_opening_error"));
     openingError_->setStyleSheet(QStringLiteral("color: #E53935;"));
     column->addWidget(openingError_);
     InputRule::showRefusalsIn(_openingCtrl, openingError_);
     connect(_openingCtrl, &QLineEdit::textChanged, this, [this](const QString &text) {
-        const std::optional<QString> message = PartyAmountLimit::validate(text);
+        const QString refused = InputRule::shownRefusal(_openingCtrl);
+        const std::optional<QString> message = refused.isEmpty() ? PartyAmountLimit::validate(text) : refused;
         openingError_->setText(message.value_or(QString()));
         openingError_->setVisible(message.has_value());
     });
@@ -190,6 +192,8 @@ QCoro::Task<void> _SupplierBalanceEditor::_save()
 {
     QPointer<_SupplierBalanceEditor> self(this);
     QWidget *context = window();
+    if (_saving || InputRule::refuseSave(this))
+        co_return;
     if (const std::optional<QString> message = PartyAmountLimit::validate(_openingCtrl->text())) {
         AppSnackBar::danger(*message, std::nullopt, context);
         co_return;
@@ -216,7 +220,7 @@ QCoro::Task<void> _SupplierBalanceEditor::_save()
             if (_openingLoaded && !openingTextNow.isEmpty()) {
                 bool parsed = false;
                 const double amount = openingTextNow.toDouble(&parsed);
-                if (!parsed || !std::isfinite(amount) || amount < 0) {
+                if (!parsed || !std::isfinite(amount)) {
                     AppSnackBar::danger(InputRule::notANumber(), std::nullopt, context);
                     _saving = false;
                     render();

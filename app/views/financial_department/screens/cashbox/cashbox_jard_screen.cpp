@@ -1,5 +1,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
 
+#include "core/forms/input_rule.h"
+#include "core/helper/currency_helper.h"
 #include "core/localization/retranslate_in_place.h"
 
 #include "core/widgets/layout_clear.h"
@@ -474,9 +476,20 @@ QCoro::Task<bool> CashboxJardScreen::_confirmIfSyncIncomplete()
 
 QCoro::Task<void> CashboxJardScreen::_save()
 {
-    if (!organizationId_ || !SessionContext::actingUserId() || boxes_.isEmpty() || saving_)
+    if (!organizationId_ || !SessionContext::actingUserId() || boxes_.isEmpty() || saving_ || InputRule::refuseSave(this))
         co_return;
     QPointer<CashboxJardScreen> self(this);
+    // A count ten times or more away from the expected cash (a decimal mark slipped) is recorded
+    // only when the user says so.
+    for (const CashboxBox &box : boxes_) {
+        const double counted = counted_.value(box.key(), 0);
+        if (!InputRule::farFromUsual(counted, box.expected))
+            continue;
+        const bool asEntered = co_await InputRule::confirmFarFromUsual(this, CurrencyHelper::formatAmount(counted),
+                                                                       CurrencyHelper::formatAmount(box.expected));
+        if (!asEntered || !self)
+            co_return;
+    }
     const QString note = note_ ? note_->toPlainText().trimmed() : QString();
     if (_anyLineShortage() && note.isEmpty()) {
         startDetached(AppSnackBar::danger(reasonRequired(), std::nullopt, this), this);

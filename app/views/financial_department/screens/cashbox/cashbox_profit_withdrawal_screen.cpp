@@ -2,6 +2,7 @@
 
 #include "core/utils/local_iso.h"
 #include "core/forms/app_text_form_field.h"
+#include "core/forms/input_rule.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
@@ -306,7 +307,7 @@ std::optional<QString> CashboxProfitWithdrawalScreen::description() const
 
 QCoro::Task<void> CashboxProfitWithdrawalScreen::_submit()
 {
-    if (_submitting)
+    if (_submitting || InputRule::refuseSave(this))
         co_return;
     QPointer<CashboxProfitWithdrawalScreen> self(this);
     if (_amountCtrl->validate()) {

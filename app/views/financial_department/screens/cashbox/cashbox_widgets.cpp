@@ -121,6 +121,10 @@ QCoro::Task<std::optional<QString>> failureOf(std::function<QCoro::Task<void>()>
 QCoro::Task<void> CashboxWidgets::finishSave(QWidget *page, std::function<QCoro::Task<void>()> write,
                                             std::function<void()> leaveBusy, QString success, QVariant popResult)
 {
+    if (InputRule::refuseSave(page)) {
+        leaveBusy();
+        co_return;
+    }
     QPointer<QWidget> self(page);
     const std::optional<QString> failure = co_await failureOf(write);
     if (!self)

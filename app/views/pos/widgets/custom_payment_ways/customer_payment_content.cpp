@@ -2,6 +2,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/money/banks_controller.h"
+#include "core/forms/input_rule.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -16,7 +17,6 @@
 #include "views/payment/widgets/payment_form_controls.h"
 #include "views/pos/widgets/customer_last_transactions_dialog.h"
 
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -207,7 +207,7 @@ CustomerPaymentContent::CustomerPaymentContent(Args args, QWidget *parent) : QWi
     connect(lastTransactions_, &QPushButton::clicked, this, [this] { _openLastTransactions(); });
     column->addWidget(lastTransactions_);
 
-    cashAmountController->setValidator(new QDoubleValidator(cashAmountController));
+    InputRule::attach(cashAmountController, InputKind::amount);
     column->addWidget(field(tx(u"الدفعة", u"Payment", u"Ödeme"), cashAmountController, this));
 
     subButtons_ = new QWidget(this);
