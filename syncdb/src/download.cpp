@@ -452,7 +452,9 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
             // Held until the checkpoint covers the write checkpoint of the last upload, so that
             // uploaded changes never flicker back to the older server state.
             const QVariant target = markOf(c, owner);
-            const qint64 covered = checkpoint.writeCheckpoint.value_or(checkpoint.lastOpId);
+            // Write checkpoints are numbered per user, apart from op ids: a checkpoint that carries
+            // none (the user's first is not yet at or below it) covers no mark.
+            const qint64 covered = checkpoint.writeCheckpoint.value_or(-1);
             if (!target.isNull() && covered < target.toLongLong()) {
                 rollbackQuietly(c);
                 *result = ApplyResult::Held;

@@ -480,8 +480,10 @@ QCoro::Task<void> SyncClient::stageLine(QByteArray rawArg, QFuture<ParsedLine> p
         co_return;
     // Applied as it arrives while nothing holds the checkpoint back; staged otherwise.
     std::optional<qint64> covered;
+    // A checkpoint without a write checkpoint of the user covers no mark (write checkpoints are
+    // numbered per user, apart from op ids); with no mark it holds nothing back.
     if (target_ && !writeCheckpointOwed_)
-        covered = target_->writeCheckpoint.value_or(target_->lastOpId);
+        covered = target_->writeCheckpoint.value_or(-1);
     const qint64 ops = co_await db_->downloadDataLine(raw, covered, parsed);
     if (!self || session != session_)
         co_return;

@@ -232,8 +232,9 @@ TEST_F(CostSheetsTest, CorrectionDialogFieldPreviewAndExactValue)
         bool saveEnabled;
         QString average;
     };
-    // A second point is refused as it is typed ("1.2.3" holds 1.23); a lone point is no cost yet.
-    const QList<Typed> typed = {{".", false, "—"}, {"1.2.3", true, money(1.23)}, {"0", false, "—"}, {"", false, "—"}, {"4.5", true, money(4.5)}};
+    // What was typed stays: a second point is no cost ("1.2.3" stays as typed and cannot be saved), nor
+    // is a lone point.
+    const QList<Typed> typed = {{".", false, "—"}, {"1.2.3", false, "—"}, {"0", false, "—"}, {"", false, "—"}, {"4.5", true, money(4.5)}};
     for (const Typed &t : typed) {
         field->clear();
         QTest::keyClicks(field, t.text);
@@ -242,7 +243,11 @@ TEST_F(CostSheetsTest, CorrectionDialogFieldPreviewAndExactValue)
     }
     field->clear();
     QTest::keyClicks(field, "7a-b");
-    EXPECT_EQ(field->text(), "7"); // only digits and the point get in
+    EXPECT_EQ(field->text(), "7a-b"); // kept as typed, and no cost until it is mended
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_EQ(text(dialog, "ccd_preview_value"), QStringLiteral("—"));
+    field->clear();
+    QTest::keyClicks(field, "7");
     EXPECT_EQ(text(dialog, "ccd_preview_value"), money(21));
     EXPECT_FALSE(_CostCorrectionDialog::readCost(QString(400, '9')).has_value());
 

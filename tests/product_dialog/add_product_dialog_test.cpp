@@ -142,14 +142,16 @@ TEST_F(AddProductDialogTest, IngredientRowsPickersAndTheirChecks)
     h.type("item_name", "Novamol");
     EXPECT_EQ(h.find<QWidget>("remove_ingredient_0"), nullptr);
 
-    // A lone decimal point passes the filter, then fails the check.
+    // What is typed stays as typed, and a strength that is no number fails the check.
     h.pickThrough("ingredient_0", 0);
     EXPECT_EQ(h.field("ingredient_0")->text(), QStringLiteral("Paracetamol"));
     h.field("strength_0")->setFocus();
     QTest::keyClicks(h.field("strength_0"), ".");
     EXPECT_EQ(h.field("strength_0")->text(), QStringLiteral("."));
     QTest::keyClicks(h.field("strength_0"), "5.x");
-    EXPECT_EQ(h.field("strength_0")->text(), QStringLiteral(".5"));
+    EXPECT_EQ(h.field("strength_0")->text(), QStringLiteral(".5.x"));
+    EXPECT_FALSE(h.dialog->_buildInput());
+    EXPECT_EQ(h.errorText(), QStringLiteral("Strength: Please enter a valid amount"));
     h.field("strength_0")->setText(".");
     EXPECT_FALSE(h.dialog->_buildInput());
     EXPECT_EQ(h.errorText(), QStringLiteral("Strength: Please enter a valid amount"));

@@ -177,7 +177,11 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
                        (AppSnackBar::isShowing() && AppSnackBar::currentKey() == expectedBar) ||
                        (!expected.message.isEmpty() && messageAtField() == expected.message);
             });
-            // A few turns of the event loop more, so that a write the save started has landed.
+            // A value the form stores as typed: its write is waited for (a busy machine lands it late,
+            // and a late bar of the value before must not end the wait); else a few turns of the event
+            // loop more, so that a write the save started has landed.
+            if ((expected.number || expected.text) && !expected.formDecides)
+                eventually([&] { return c.written() != before; });
             for (int turn = 0; turn < 20 && c.written() == before; ++turn)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             const bool wrote = c.written() != before;

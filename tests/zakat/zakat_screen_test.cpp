@@ -1,4 +1,5 @@
 // The zakat screen through its keys: gates, the customer list, shares, saving and the payment.
+#include "core/forms/input_rule.h"
 #include "money/cashbox_screens_fixture.h"
 #include "zakat/zakat_fixture.h"
 
@@ -129,8 +130,12 @@ TEST_F(ZakatScreenTest, FirstVisitOpensWithTheLedgerFiguresAndNoCalculation)
     // typing follows at once in the branch total; a refresh keeps what was typed
     type("zakat_cash", "-5");
     EXPECT_EQ(find<QLineEdit>("zakat_cash")->text(), "-5");
+    // No minus sign in this box: what was typed stays, with its reason, until it is mended.
     type("zakat_stagnant", "-3");
-    EXPECT_EQ(find<QLineEdit>("zakat_stagnant")->text(), "3"); // no minus sign in this box
+    EXPECT_EQ(find<QLineEdit>("zakat_stagnant")->text(), "-3");
+    EXPECT_FALSE(InputRule::shownRefusal(find<QLineEdit>("zakat_stagnant")).isEmpty());
+    type("zakat_stagnant", "3");
+    EXPECT_TRUE(InputRule::shownRefusal(find<QLineEdit>("zakat_stagnant")).isEmpty());
     ASSERT_EVENTUALLY(lineValue("zakat_branch_total") == "-28.00");
     find<QToolButton>("zakat_refresh")->click();
     QTest::qWait(50);

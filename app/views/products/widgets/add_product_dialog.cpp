@@ -119,18 +119,6 @@ bool _AddProductDialogState::_isQrScanFormat(const QVariant &format)
     return format.toString().toLower().contains(QLatin1String("qr"));
 }
 
-bool _AddProductDialogState::_strengthAccepts(const QString &text)
-{
-    static const QRegularExpression pattern(QStringLiteral(R"(^\d*\.?\d*$)"));
-    if (text.isEmpty())
-        return true;
-    for (QChar c : text) {
-        if (c.unicode() > 127)
-            return false;
-    }
-    return pattern.match(text).hasMatch();
-}
-
 std::optional<double> _AddProductDialogState::_readNumber(const QString &text)
 {
     // Infinity and not-a-number read as no number, so that neither reaches the input.
@@ -436,12 +424,9 @@ QWidget *_AddProductDialogState::_ingredientLine(int index)
                                    a.onSuffixIconTap = open;
                                });
     auto *strength = labeled(QStringLiteral("strength_%1").arg(index), first ? strengthText() : QString(), QStringLiteral("0"), line,
-                             [](LabeledTextField::Args &a) {
-                                 a.keyboardType = TextKeyboard::decimal;
-                                 a.inputFormatters = {[](const TextEditValue &oldValue, const TextEditValue &newValue) {
-                                     return _strengthAccepts(newValue.text) ? newValue : oldValue;
-                                 }};
-                             });
+                             // What is typed stays, as in every amount field; a strength that is no
+                             // number is refused when the product is saved.
+                             [](LabeledTextField::Args &a) { a.keyboardType = TextKeyboard::decimal; });
     auto *unit = labeled(QStringLiteral("unit_%1").arg(index), first ? unitText() : QString(), unitText(), line,
                          [this, line](LabeledTextField::Args &a) {
                              a.readOnly = true;

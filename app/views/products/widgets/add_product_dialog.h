@@ -113,7 +113,6 @@ public:
     static QString _formatNumber(double value);
     static bool _isQrScanFormat(const QVariant &format);
     // Accepts an empty text or digits with at most one decimal point.
-    static bool _strengthAccepts(const QString &text);
     // A finite number of a trimmed text, or none.
     static std::optional<double> _readNumber(const QString &text);
     // The integer of a trimmed text, or none.
