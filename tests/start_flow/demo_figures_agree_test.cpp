@@ -847,7 +847,8 @@ TEST_F(DemoFiguresAgree, TheCustomerReportAgesEachDebtAsZakatDoes)
             const CustomerAgingBuckets shown = report.agingOf(c);
             if (!byId.contains(c.customerId))
                 continue;
-            const std::array<double, 5> &z = byId.value(c.customerId).aging.buckets();
+            const ZakatCustomerDebt debt = byId.value(c.customerId);
+            const std::array<double, 5> z = debt.aging.buckets();
             const std::string who = when + (" " + c.customerName).toStdString();
             EXPECT_NEAR(shown.upTo30Days, z[0], kCent) << who;
             EXPECT_NEAR(shown.days31To60, z[1], kCent) << who;

@@ -34,7 +34,8 @@ namespace {
 // window, once, within the double-click time.
 class DoubleClickTail : public QObject {
 public:
-    explicit DoubleClickTail(QWidget *window) : window_(window)
+    // Held by the window, so that it goes with it when the window closes first.
+    explicit DoubleClickTail(QWidget *window) : QObject(window), window_(window)
     {
         qApp->installEventFilter(this);
         QTimer::singleShot(QApplication::doubleClickInterval(), this, [this] { deleteLater(); });
