@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
@@ -172,9 +173,17 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             // The save is decided: something was written, or a refusal was said (a bar, or the line
             // under the field when the form says it there).
             const QString expectedBar = AppSnackBar::keyFor(AppSnackBarType::danger, expected.message, std::nullopt);
+            // A bar is not shown again while the same bar is on screen, and the one on screen may go
+            // while the test waits on: every bar seen on screen from the save on is kept.
+            QSet<QString> barsOnScreen;
+            const auto lookAtTheBar = [&] {
+                const auto key = AppSnackBar::currentKey();
+                if (AppSnackBar::isShowing() && key)
+                    barsOnScreen.insert(*key);
+            };
             eventually([&] {
-                return c.written() != before || dangerShown() ||
-                       (AppSnackBar::isShowing() && AppSnackBar::currentKey() == expectedBar) ||
+                lookAtTheBar();
+                return c.written() != before || dangerShown() || barsOnScreen.contains(expectedBar) ||
                        (!expected.message.isEmpty() && messageAtField() == expected.message);
             });
             // A value the form stores as typed: its write is waited for (a busy machine lands it late,
@@ -182,15 +191,17 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             // loop more, so that a write the save started has landed.
             if ((expected.number || expected.text) && !expected.formDecides)
                 eventually([&] { return c.written() != before; });
-            for (int turn = 0; turn < 20 && c.written() == before; ++turn)
+            for (int turn = 0; turn < 20 && c.written() == before; ++turn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                lookAtTheBar();
+            }
             const bool wrote = c.written() != before;
             // A refusal is said with the field's message: in a bar, or under the field.
             // (A bar is not shown again while the same bar is on screen: that one says it.)
             const auto refusedWith = [&](const QString &message) {
                 const QString key = AppSnackBar::keyFor(AppSnackBarType::danger, message, std::nullopt);
-                return snacks.take(key) || (AppSnackBar::isShowing() && AppSnackBar::currentKey() == key) ||
-                       (!message.isEmpty() && messageAtField() == message);
+                lookAtTheBar();
+                return snacks.take(key) || barsOnScreen.contains(key) || (!message.isEmpty() && messageAtField() == message);
             };
             if (expected.number || expected.text) {
                 if (expected.formDecides && !wrote) {
