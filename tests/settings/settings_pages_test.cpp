@@ -334,7 +334,10 @@ TEST_F(PagesTest, ThePharmacyDataStoresWhatWasTypedOrRefusesTheSaveWithTheFields
         return page;
     };
     const auto save = [](QWidget *page) { clickFormSave(page, "pharmacy_save"); };
-    const auto writes = [] { return LocalDbQueries::count("ps_crud"); };
+    // Every write queues an upload; the queue itself shrinks as the sync sends it, so its counter is read.
+    const auto writes = [] {
+        return LocalDbQueries::value(QStringLiteral("SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'ps_crud'), 0)")).toInt();
+    };
     const auto stored = [this, org](const char *name) {
         return [this, org, name]() -> std::optional<QString> { return column(QString::fromLatin1(name), org); };
     };

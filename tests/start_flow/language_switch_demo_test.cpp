@@ -36,7 +36,7 @@
 namespace {
 
 // The routes are walked in this many parts, each a case of its own within the test time-out.
-constexpr int kParts = 4;
+constexpr int kParts = 10;
 // The least number of routes the walk finds (the route table's screens and the report hubs' tiles: 88
 // of them as this was written).
 constexpr int kLeastRoutes = 80;
