@@ -95,13 +95,20 @@ QStringList contents(const QString &path)
     return out;
 }
 
-qint64 countIn(const QString &path, const char *sql)
+// One row of the file (each opening derives the file's key, which a busy machine makes slow: a check
+// that needs several figures reads them in one statement).
+syncdb::Row rowIn(const QString &path, const char *sql)
 {
     syncdb::Database db;
     awaitTask(db.open(path, kDbKey, syncdb::kaveloSchema()));
-    const qint64 n = awaitTask(db.get(QString::fromUtf8(sql))).value("n").toLongLong();
+    const syncdb::Row row = awaitTask(db.get(QString::fromUtf8(sql)));
     awaitTask(db.close());
-    return n;
+    return row;
+}
+
+qint64 countIn(const QString &path, const char *sql)
+{
+    return rowIn(path, sql).value("n").toLongLong();
 }
 
 class DownloadKillTest : public StandinTest {
@@ -212,12 +219,14 @@ TEST_F(DownloadKillTest, KilledDownloadsResumeWithoutDuplicateOrMissingRows)
         said += child.readAllStandardOutput();
 
         // The catalogue is there whole or not at all; a renamed batch whole or not at all.
-        const qint64 have = countIn(path, "SELECT count(*) AS n FROM products");
+        const syncdb::Row counts = rowIn(path, "SELECT count(*) AS have, count(DISTINCT CASE WHEN name LIKE 'Renamed in run %' THEN name END) AS names, "
+                                               "count(CASE WHEN name LIKE 'Renamed in run %' THEN 1 END) AS renamed FROM products");
+        const qint64 have = counts.value("have").toLongLong();
         EXPECT_TRUE(have == 0 || have == products) << "run " << run << ": " << have << " of " << products;
         killedMidway += !downloaded && have == 0 && said.contains(kChildDownloading) ? 1 : 0;
         downloaded = downloaded || have == products;
-        const qint64 names = countIn(path, "SELECT count(DISTINCT name) AS n FROM products WHERE name LIKE 'Renamed in run %'");
-        const qint64 renamed = countIn(path, "SELECT count(*) AS n FROM products WHERE name LIKE 'Renamed in run %'");
+        const qint64 names = counts.value("names").toLongLong();
+        const qint64 renamed = counts.value("renamed").toLongLong();
         EXPECT_LE(names, 1) << "run " << run;
         EXPECT_TRUE(renamed == 0 || renamed == ids.size()) << "run " << run << ": " << renamed << " renamed";
     }
