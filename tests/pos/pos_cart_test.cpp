@@ -679,16 +679,20 @@ TEST_F(PosScanTest, TheBusyLayerGoesUpOnlyWhileALookUpWaitsAndTakesClicksFromIts
     EXPECT_FALSE(layer->isVisible());
     ASSERT_EQ(st().cart.size(), 1);
 
-    // A look-up that waits: the layer is up meanwhile.
-    PointOfSalesScreenState::sources().resolveScan = [this](QString, QString code) -> QCoro::Task<Result<PosScanResolution>> {
-        QTimer wait;
-        wait.setSingleShot(true);
-        wait.start(60);
-        co_await wait;
+    // A look-up that waits (until the test lets it answer): the layer is up meanwhile.
+    bool answer = false;
+    PointOfSalesScreenState::sources().resolveScan = [this, &answer](QString, QString code) -> QCoro::Task<Result<PosScanResolution>> {
+        do {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(20);
+            co_await wait;
+        } while (!answer);
         co_return resolutions.value(code);
     };
     startDetached(st()._handleScannedCode("222"), screen.data());
     ASSERT_EVENTUALLY(layer->isVisible());
+    answer = true;
     ASSERT_EVENTUALLY(!layer->isVisible());
     EXPECT_EQ(st().cart.size(), 2);
 
