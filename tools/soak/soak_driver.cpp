@@ -390,7 +390,13 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         const unsigned roll = rng() % 100;
         const Kill kill = lifeNo == 0 ? inSave : lifeNo == 1 ? inUpload
                           : roll < 35 ? atRandom : roll < 60 ? inSave : roll < 85 ? inUpload : inFirstDownload;
-        const int who = lifeNo < 2 ? lifeNo : static_cast<int>(rng() % 2);
+        int who = lifeNo < 2 ? lifeNo : static_cast<int>(rng() % 2);
+        // Neither account falls behind (only the first pharmacy has the customers, suppliers and bank a
+        // credit or card sale and a payment need): one with fewer than a third of the lives so far
+        // takes the next, however few lives a busy machine gets through.
+        for (int a = 0; a < 2 && lifeNo >= 2; ++a)
+            if (3 * tally.lives[accounts[a].email] < lifeNo)
+                who = a;
         const Account &account = accounts[who], &other = accounts[1 - who];
         if (signedIn >= 0 && signedIn != who) {
             // The one signed in signs out first, its queue drained, as at a shared computer.
