@@ -160,6 +160,11 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             const QString shown = typed;
             EXPECT_EQ(field->text(), shown) << label << ": what was typed stays in the field";
             const int before = c.written();
+            // No bar of the value before stays on screen: the same bar is not shown again while it is,
+            // and it may go before the table looks.
+            if (AppSnackBarView *bar = AppSnackBar::currentBar())
+                bar->closeNow();
+            eventually([] { return !AppSnackBar::isShowing(); });
             SnackRecord snacks;
             c.save(form);
             const auto messageAtField = [&] { return form && c.shownMessage ? c.shownMessage(form) : QString(); };
@@ -173,8 +178,8 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             // The save is decided: something was written, or a refusal was said (a bar, or the line
             // under the field when the form says it there).
             const QString expectedBar = AppSnackBar::keyFor(AppSnackBarType::danger, expected.message, std::nullopt);
-            // A bar is not shown again while the same bar is on screen, and the one on screen may go
-            // while the test waits on: every bar seen on screen from the save on is kept.
+            // A bar on screen may go while the test waits on: every bar seen on screen from the save on
+            // is kept.
             QSet<QString> barsOnScreen;
             const auto lookAtTheBar = [&] {
                 const auto key = AppSnackBar::currentKey();
@@ -197,7 +202,6 @@ inline void runTypedValueTable(const QList<TypedFieldCase> &cases)
             }
             const bool wrote = c.written() != before;
             // A refusal is said with the field's message: in a bar, or under the field.
-            // (A bar is not shown again while the same bar is on screen: that one says it.)
             const auto refusedWith = [&](const QString &message) {
                 const QString key = AppSnackBar::keyFor(AppSnackBarType::danger, message, std::nullopt);
                 lookAtTheBar();
