@@ -246,15 +246,15 @@ TEST_F(BackupDialogTest, RefusedSessionFailsAndTryAgainSendsTheSameDumpAgain)
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("Safety copy saved on the server"));
     // What the copy holds, in what the user made, in each language.
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("Support can recover 1 sale and 1 other change the server had not taken from this safety copy. "
+              QStringLiteral("Support can recover 1 sale and 1 other change the server had not confirmed from this safety copy. "
                              "You can safely continue."));
     speak(AppLanguage::Turkish);
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("Sunucunun almadığı 1 satış ve 1 diğer değişiklik bu güvenlik kopyasından destek ekibi tarafından "
+              QStringLiteral("Sunucunun onaylamadığı 1 satış ve 1 diğer değişiklik bu güvenlik kopyasından destek ekibi tarafından "
                              "kurtarılabilir. Güvenle devam edebilirsiniz."));
     speak(AppLanguage::Arabic);
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم تصل إلى السيرفر من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
+              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
     speak(AppLanguage::English);
     ASSERT_TRUE(shown("pending_sync_backup_reference_box"));
     EXPECT_EQ(text("pending_sync_backup_reference"), QStringLiteral("R-9"));
@@ -365,7 +365,7 @@ TEST_F(BackupDialogTest, EmptyReferenceShowsNoBox)
     EXPECT_FALSE(shown("pending_sync_backup_reference_box"));
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("تم حفظ نسخة الأمان على السيرفر"));
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم تصل إلى السيرفر من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
+              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
     click(part("pending_sync_backup_continue"));
     ASSERT_EVENTUALLY(answer.has_value());
     EXPECT_TRUE(*answer);

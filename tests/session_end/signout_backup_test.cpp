@@ -182,7 +182,7 @@ TEST_F(SignOutBackupTest, StalledUploadIsBackedUpBeforeSignOutEmptiesTheQueue)
     EXPECT_FALSE(answer.has_value()); // nothing is decided before the user continues
     EXPECT_EQ(text("pending_sync_backup_title"), "Safety copy saved on the server");
     EXPECT_EQ(text("pending_sync_backup_message"),
-              "Support can recover 2 changes the server had not taken from this safety copy. You can safely continue.");
+              "Support can recover 2 changes the server had not confirmed from this safety copy. You can safely continue.");
     ASSERT_TRUE(dialog()->dump().has_value());
     const PendingSyncDump dump = *dialog()->dump();
     EXPECT_EQ(dump.operations.size(), 3u);

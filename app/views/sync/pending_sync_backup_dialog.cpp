@@ -440,15 +440,15 @@ void PendingSyncBackupDialog::refresh()
                              u"Sunucuya henüz ulaşmamış değişiklikler toplanıyor…"));
         break;
     case _BackupPhase::uploading:
-        message_->setText(tx(u"يتم إرسال ", u"Sending ", u"Sunucunun almadığı ") + pendingMadeText(saved)
-                          + tx(u" لم تصل إلى السيرفر كملف sql قابل للاسترجاع (", u" the server has not taken as a recoverable .sql file (",
+        message_->setText(tx(u"يتم إرسال ", u"Sending ", u"Sunucunun onaylamadığı ") + pendingMadeText(saved)
+                          + tx(u" لم يؤكد السيرفر استلامها كملف sql قابل للاسترجاع (", u" the server has not confirmed as a recoverable .sql file (",
                                u", kurtarılabilir bir .sql dosyası olarak sunucuya gönderiliyor (")
                           + pendingOperationsText(saved.operations) + u")."_qs);
         break;
     case _BackupPhase::success:
-        message_->setText(tx(u"يمكن للدعم استرجاع ", u"Support can recover ", u"Sunucunun almadığı ") + pendingMadeText(saved)
-                          + tx(u" لم تصل إلى السيرفر من نسخة الأمان هذه. يمكنك المتابعة بأمان.",
-                               u" the server had not taken from this safety copy. You can safely continue.",
+        message_->setText(tx(u"يمكن للدعم استرجاع ", u"Support can recover ", u"Sunucunun onaylamadığı ") + pendingMadeText(saved)
+                          + tx(u" لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان.",
+                               u" the server had not confirmed from this safety copy. You can safely continue.",
                                u" bu güvenlik kopyasından destek ekibi tarafından kurtarılabilir. Güvenle devam edebilirsiniz."));
         break;
     case _BackupPhase::failed:
