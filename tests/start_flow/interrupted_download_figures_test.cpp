@@ -187,7 +187,7 @@ TEST_F(FirstDownloadNotices, TheFigureScreensSayTheFirstDownloadIsUnderWayUntilI
     ASSERT_FALSE(PowerSyncManager::syncStatus()->hasSynced.value_or(false));
     ASSERT_EVENTUALLY(notices() == std::vector<bool>(4, true));
     EXPECT_EQ(FirstDownloadNotice::text(),
-              "The first download of the pharmacy's data is under way: these figures are not complete until it ends.");
+              "The first download of the pharmacy's data has not finished: these figures are not complete until it does.");
 
     server->dropStreamAfterLines(-1);
     ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false), 60'000);

@@ -170,9 +170,10 @@ FirstDownloadNotice::FirstDownloadNotice(QWidget *parent) : QLabel(parent)
 
 QString FirstDownloadNotice::text()
 {
-    return tx(u"التنزيل الأول للبيانات جارٍ: هذه الأرقام غير مكتملة حتى ينتهي.",
-              u"The first download of the pharmacy's data is under way: these figures are not complete until it ends.",
-              u"Eczane verilerinin ilk indirmesi sürüyor: bu rakamlar bitene kadar eksik.");
+    // True while the download runs and while it waits for the network alike.
+    return tx(u"لم ينتهِ التنزيل الأول لبيانات الصيدلية بعد: هذه الأرقام غير مكتملة حتى ينتهي.",
+              u"The first download of the pharmacy's data has not finished: these figures are not complete until it does.",
+              u"Eczane verilerinin ilk indirmesi henüz bitmedi: bu rakamlar o bitene kadar eksik.");
 }
 
 void FirstDownloadNotice::follow()
