@@ -362,6 +362,35 @@ TEST_F(DbFrameTest, TheStripOfTheFirstDownloadAndThePillSayOneState)
     dbInitControllerReadyObs().set(false);
 }
 
+// The network comes back after the stream was down for long: the pill does not call it a sync
+// problem while the stream reconnects, only once it stays down that long with the network there.
+TEST_F(DbFrameTest, AStreamDownWhileOfflineIsNoSyncProblemWhenTheNetworkReturns)
+{
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    Clock::setNowForTesting([&now] { return now; });
+    bool online = false;
+    SyncStatusPill::sources().networkOnline = [&online] { return online; };
+    exec("DELETE FROM ps_crud"); // nothing waits to be sent
+    syncdb::SyncStatus status = PowerSyncManager::db().status();
+    status.connected = false;
+    status.hasSynced = true;
+    PowerSyncManager::db().setStatus(status);
+    const int limit = std::exchange(SyncStatusPill::streamDownLimitMs(), 300);
+    SyncStatusPill pill;
+    EXPECT_TRUE(pill.label().startsWith("Offline")) << pill.label().toStdString();
+    now = now.addSecs(120); // offline for two minutes
+    online = true;
+    PowerSyncManager::db().setStatus(status); // the network is back; the stream reconnects
+    ASSERT_EVENTUALLY(!pill.label().startsWith("Offline"));
+    EXPECT_EQ(pill.phase(), SyncPillPhase::firstSync) << pill.label().toStdString();
+    now = now.addMSecs(300); // still down with the network there: the pill's own mark tells it
+    ASSERT_EVENTUALLY(pill.phase() == SyncPillPhase::fault);
+    EXPECT_EQ(pill.label(), "Sync problem");
+    SyncStatusPill::streamDownLimitMs() = limit;
+    Clock::setNowForTesting(nullptr);
+    SyncStatusPill::sources().networkOnline = [] { return true; };
+}
+
 TEST_F(DbFrameTest, FirstSyncGateShowsItsNoticeUntilTheFirstSyncCompletes)
 {
     FirstSyncGate gate(new QLabel("no items"));

@@ -43,7 +43,10 @@ PendingSyncDump twoOperations()
     dump.trigger = QStringLiteral("logout");
     dump.organizationId = QStringLiteral("org-1");
     dump.generatedAt = QDateTime(QDate(2026, 3, 5), QTime(9, 30), Qt::UTC);
-    PendingSyncOp a = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o1"));
+    // A sale waiting in the queue and a refused change parked aside.
+    PendingSyncOp a = pendingOp(QStringLiteral("ps_crud"), QStringLiteral("PUT"), QStringLiteral("orders"), QStringLiteral("o1"));
+    a.txId = 7;
+    a.data = PendingSyncOp::Json{{"type", "sale"}};
     PendingSyncOp b = pendingOp(QStringLiteral("sidelined"), QStringLiteral("DELETE"), QStringLiteral("orders"), QStringLiteral("o2"));
     dump.operations = {a, b};
     dump.checksum = PendingSyncDumpFormat::checksumOf(dump.operationsJson());
@@ -106,6 +109,7 @@ protected:
             ++resumes;
             co_return;
         };
+        h.readQueue = []() -> QCoro::Task<PendingQueueSummary> { co_return PendingQueueSummary{5, 2, 1}; };
         window.resize(1280, 720);
         window.show();
     }
@@ -141,6 +145,13 @@ protected:
         return l ? l->text() : QString();
     }
     bool inPhase(_BackupPhase phase) const { return dialog() && dialog()->phase() == phase; }
+    // The running program's switch of language reaches the dialog as a language change.
+    void speak(AppLanguage language)
+    {
+        activeLanguageObs().set(language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dialog(), &change);
+    }
     QStringList rescueFiles() const
     {
         return QDir(PendingSyncDumpFiles::folder()).entryList(QDir::Files);
@@ -233,8 +244,18 @@ TEST_F(BackupDialogTest, RefusedSessionFailsAndTryAgainSendsTheSameDumpAgain)
     EXPECT_TRUE(rescueFiles().isEmpty()); // the server holds it: no copy of its rows is left in the clear
 
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("Safety copy saved on the server"));
+    // What the copy holds, in what the user made, in each language.
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("2 unsynced operation(s) were uploaded and can be recovered by support. You can safely continue."));
+              QStringLiteral("Support can recover 1 sale and 1 other change the server had not confirmed from this safety copy. "
+                             "You can safely continue."));
+    speak(AppLanguage::Turkish);
+    EXPECT_EQ(text("pending_sync_backup_message"),
+              QStringLiteral("Sunucunun onaylamadığı 1 satış ve 1 diğer değişiklik bu güvenlik kopyasından destek ekibi tarafından "
+                             "kurtarılabilir. Güvenle devam edebilirsiniz."));
+    speak(AppLanguage::Arabic);
+    EXPECT_EQ(text("pending_sync_backup_message"),
+              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
+    speak(AppLanguage::English);
     ASSERT_TRUE(shown("pending_sync_backup_reference_box"));
     EXPECT_EQ(text("pending_sync_backup_reference"), QStringLiteral("R-9"));
     QApplication::clipboard()->clear();
@@ -258,7 +279,7 @@ TEST_F(BackupDialogTest, StopEndsTheLastAttemptAndMovesOnToTheSafetyCopy)
     ASSERT_EVENTUALLY(shown("pending_sync_backup_remaining"));
     EXPECT_TRUE(inPhase(_BackupPhase::flushing));
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("Sending pending changes"));
-    EXPECT_EQ(text("pending_sync_backup_remaining"), QStringLiteral("5 operation(s) left to send"));
+    EXPECT_EQ(text("pending_sync_backup_remaining"), QStringLiteral("Left to send: 1 sale and 1 other change (5 operations to upload)"));
     EXPECT_EQ(text("pending_sync_backup_hint"), QStringLiteral("Please wait — do not close the app."));
     auto *stop = part<CustomButton>("pending_sync_backup_stop");
     ASSERT_NE(stop, nullptr);
@@ -344,7 +365,7 @@ TEST_F(BackupDialogTest, EmptyReferenceShowsNoBox)
     EXPECT_FALSE(shown("pending_sync_backup_reference_box"));
     EXPECT_EQ(text("pending_sync_backup_title"), QStringLiteral("تم حفظ نسخة الأمان على السيرفر"));
     EXPECT_EQ(text("pending_sync_backup_message"),
-              QStringLiteral("تم رفع 2 عملية غير متزامنة ويمكن للدعم استرجاعها. يمكنك المتابعة بأمان."));
+              QStringLiteral("يمكن للدعم استرجاع عملية بيع واحدة وتغيير واحد آخر لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان."));
     click(part("pending_sync_backup_continue"));
     ASSERT_EVENTUALLY(answer.has_value());
     EXPECT_TRUE(*answer);

@@ -9,6 +9,8 @@
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
 #include "views/sync/pending_sync_backup_dialog.h"
+#include "core/widgets/app_confirm_dialog.h"
+#include "views/settings/widgets/settings_bottom_actions.h"
 
 #include "store.h"
 
@@ -125,6 +127,34 @@ protected:
     }
     bool inPhase(_BackupPhase phase) const { return dialog() && dialog()->phase() == phase; }
 
+    // A sale of 450.00 with its line, saved in one transaction as the point of sale saves it.
+    void saveSale(const QString &orderId)
+    {
+        const QVariantList order{orderId, organizationId};
+        const QVariantList line{orderId + QStringLiteral("-line"), orderId, organizationId};
+        awaitTask(PowerSyncManager::writeTransaction([order, line](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            co_await tx.execute(QStringLiteral("INSERT INTO orders (id, organization_id, type, total) VALUES (?, ?, 'sale', 450.0)"), order);
+            co_await tx.execute(QStringLiteral("INSERT INTO order_items (id, order_id, organization_id, total_quantity) VALUES (?, ?, ?, 1)"),
+                                line);
+        }));
+    }
+    // The confirmation with that title, answered yes.
+    void confirm(const QString &title)
+    {
+        const auto body = [&]() -> ConfirmDialogBody * {
+            for (ConfirmDialogBody *b : window.findChildren<ConfirmDialogBody *>("confirm_dialog"))
+                if (!b->isClosed() && b->findChild<QLabel *>("confirm_title")->text() == title)
+                    return b;
+            return nullptr;
+        };
+        ASSERT_EVENTUALLY(body() != nullptr);
+        click(body()->findChild<QWidget *>("confirm_button"));
+    }
+
+    // The user leaves the pharmacy by the settings' button while the sync round that holds the upload
+    // of a sale waits `holdMs` for the server's answer (a slow or held network, released then).
+    void leaveWhileTheRoundHoldsTheSale(const char *button, const QString &confirmation, int holdMs, const QString &landing);
+
     QString organizationId;
     QStringList syncedCustomers;
     const QStringList localCustomers{QStringLiteral("local-cust-1"), QStringLiteral("local-cust-2")};
@@ -146,11 +176,13 @@ TEST_F(SignOutBackupTest, StalledUploadIsBackedUpBeforeSignOutEmptiesTheQueue)
 
     startGuard();
     ASSERT_EVENTUALLY(inPhase(_BackupPhase::flushing) && shown("pending_sync_backup_stop"));
-    ASSERT_EVENTUALLY(text("pending_sync_backup_remaining") == "3 operation(s) left to send");
+    ASSERT_EVENTUALLY(text("pending_sync_backup_remaining") == "Left to send: 2 changes (3 operations to upload)");
     click(part("pending_sync_backup_stop"));
     ASSERT_EVENTUALLY_WITHIN(inPhase(_BackupPhase::success), 15000);
     EXPECT_FALSE(answer.has_value()); // nothing is decided before the user continues
     EXPECT_EQ(text("pending_sync_backup_title"), "Safety copy saved on the server");
+    EXPECT_EQ(text("pending_sync_backup_message"),
+              "Support can recover 2 changes the server had not confirmed from this safety copy. You can safely continue.");
     ASSERT_TRUE(dialog()->dump().has_value());
     const PendingSyncDump dump = *dialog()->dump();
     EXPECT_EQ(dump.operations.size(), 3u);
@@ -224,4 +256,56 @@ TEST_F(SignOutBackupTest, RefusedSafetyCopyNeverLetsTheSignOutGoOn)
     // Cancel lets the regular sync go on.
     ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus()->connected, 15000);
     awaitTask(PowerSyncManager::disconnect());
+}
+
+void SignOutBackupTest::leaveWhileTheRoundHoldsTheSale(const char *button, const QString &confirmation, int holdMs,
+                                                       const QString &landing)
+{
+    signInDemoManagerAndSync();
+    if (HasFatalFailure())
+        return;
+    organizationId = demoOrganizationId;
+    ASSERT_EQ(queued(), 0);
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("Settings"));
+    new SettingsBottomActions(page);
+    AppNavigator::clearAndShow(QStringLiteral("Settings"), page);
+
+    // The sync client's own round takes the sale and sends it; its answer is held.
+    const int uploadsBefore = server->requestCount("POST", kUpload);
+    server->scriptNext("POST", kUpload, {0, "", holdMs});
+    const QString sale = QStringLiteral("held-sale-1");
+    saveSale(sale);
+    ASSERT_EVENTUALLY_WITHIN(server->requestCount("POST", kUpload) > uploadsBefore, 15000);
+    ASSERT_GT(queued(), 0) << "the round was answered before the user left";
+
+    click(find(QString::fromLatin1(button)));
+    confirm(confirmation);
+    // The last attempt shows first, and it tells what waits in what the user made.
+    ASSERT_EVENTUALLY(inPhase(_BackupPhase::flushing));
+    EXPECT_EQ(text("pending_sync_backup_title"), "Sending pending changes");
+    ASSERT_EVENTUALLY(text("pending_sync_backup_remaining") == "Left to send: 1 sale (2 operations to upload)");
+
+    // Once the held answer comes, the last attempt ends with everything on the server: no safety copy
+    // is made, nothing asks the user to go on, and the session ends.
+    ASSERT_EVENTUALLY_WITHIN(dialog() == nullptr, 30000);
+    ASSERT_EVENTUALLY_WITHIN(route() == landing, 30000);
+    EXPECT_EQ(server->requestCount("POST", kDumps), 0);
+    EXPECT_TRUE(storedDumps().empty());
+    EXPECT_TRUE(QDir(PendingSyncDumpFiles::folder()).entryList(QDir::Files).isEmpty());
+    // Nothing lost: the sale and its line are on the server.
+    EXPECT_FALSE(server->row("orders", sale.toStdString()).is_null());
+    EXPECT_FALSE(server->row("order_items", (sale + "-line").toStdString()).is_null());
+}
+
+TEST_F(SignOutBackupTest, LogOutWhileTheRoundHoldingTheSaleIsSlowSendsItAndKeepsNoSafetyCopy)
+{
+    leaveWhileTheRoundHoldsTheSale("settings_logout", "Are you sure you want to log out?", 6000, "LoginScreen");
+    EXPECT_FALSE(registry->get<AuthController>().isLoggedIn);
+}
+
+TEST_F(SignOutBackupTest, SwitchPharmacyWhileTheNetworkHoldsTheSaleSendsItOnceReleased)
+{
+    leaveWhileTheRoundHoldsTheSale("settings_switch_pharmacy", "Switch pharmacy?", 10000, "PharmacySelectionScreen");
+    EXPECT_TRUE(registry->get<AuthController>().isLoggedIn);
 }

@@ -5,12 +5,18 @@
 #include "core/routers/app_navigator.h"
 #include "services/money/cashbox_service.h"
 #include "services/reports_service.h"
+#include "views/financial_department/screens/cashbox/cashbox_jard_screen.h"
+#include "views/financial_department/screens/cashbox/cashbox_screen.h"
 #include "views/reports/screens/categories/report_dashboard_screen.h"
+#include "views/reports/screens/expense_reports/expenses_reports_dashboard_screen.h"
+#include "views/sync/first_sync_gate.h"
+#include "core/session/session_context.h"
 #include "start_fixture.h"
 #include "support/await_task.h"
 
 #include <syncdb/sync_client.h>
 
+#include <QHBoxLayout>
 #include <QLabel>
 
 #include <cmath>
@@ -37,8 +43,35 @@ std::ostream &operator<<(std::ostream &out, const HubFigures &f)
                << f.suppliers << ", cash box " << f.cashBox << "}";
 }
 
+// The demo manager signed in with its first pharmacy, in English; the sync client (kept in client)
+// tries again 300 ms after a stream broke off. The database is not opened yet.
+class FirstDownloadTest : public StartFlowTest {
+protected:
+    void TearDown() override
+    {
+        client.reset(); // before the database closes, as when the test's own client went
+        StartFlowTest::TearDown();
+    }
+    void signIn()
+    {
+        activeLanguageObs().set(AppLanguage::English);
+        PowerSyncManager::_connectBounded = [this](QString organizationId, QString) -> QCoro::Task<void> {
+            client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
+            client->retryDelayMs = 300;
+            QVariantMap parameters{{"organization_id", organizationId}};
+            co_await client->connect(PowerSyncManager::connector, parameters);
+        };
+        ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
+        user = registry->get<AuthService>().getCurrentUser();
+        ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
+        QCoro::waitFor(registry->get<AuthService>().saveSelectedRole(user->roles->first()));
+    }
+    std::unique_ptr<syncdb::SyncClient> client;
+    std::optional<User> user;
+};
+
 // Lines of the first stream after which it breaks off (0: it never does).
-class InterruptedFirstDownload : public StartFlowTest, public ::testing::WithParamInterface<int> {
+class InterruptedFirstDownload : public FirstDownloadTest, public ::testing::WithParamInterface<int> {
 protected:
     HubFigures shown(const ReportsController &hub) const
     {
@@ -66,21 +99,12 @@ protected:
 
 TEST_P(InterruptedFirstDownload, TheHubShowsTheSyncedFiguresOnceSynced)
 {
-    activeLanguageObs().set(AppLanguage::English);
-    std::unique_ptr<syncdb::SyncClient> client;
-    PowerSyncManager::_connectBounded = [&client](QString organizationId, QString) -> QCoro::Task<void> {
-        client = std::make_unique<syncdb::SyncClient>(&PowerSyncManager::db());
-        client->retryDelayMs = 300;
-        QVariantMap parameters{{"organization_id", organizationId}};
-        co_await client->connect(PowerSyncManager::connector, parameters);
-    };
     const int cutAfter = GetParam();
     if (cutAfter > 0)
         server->dropStreamAfterLines(cutAfter);
-    ASSERT_TRUE(QCoro::waitFor(registry->get<AuthController>().login(kDemoManager, kDemoPassword)));
-    const std::optional<User> user = registry->get<AuthService>().getCurrentUser();
-    ASSERT_TRUE(user && user->roles && !user->roles->isEmpty());
-    QCoro::waitFor(registry->get<AuthService>().saveSelectedRole(user->roles->first()));
+    signIn();
+    if (HasFatalFailure())
+        return;
     const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
 
     // The hub stands from before the first stream to the end.
@@ -89,7 +113,7 @@ TEST_P(InterruptedFirstDownload, TheHubShowsTheSyncedFiguresOnceSynced)
     ReportsController &hub = registry->controller<ReportsController>();
     // Before the first checkpoint the hub says that the data is still coming.
     const auto noticeShown = [this] {
-        auto *notice = window.findChild<QLabel *>("reportFirstDownloadNotice");
+        auto *notice = window.findChild<QLabel *>("firstDownloadNotice");
         return notice && !notice->isHidden();
     };
     try {
@@ -117,6 +141,57 @@ TEST_P(InterruptedFirstDownload, TheHubShowsTheSyncedFiguresOnceSynced)
     ASSERT_EQ(shown(hub), file);
     ASSERT_EVENTUALLY_WITHIN(counter(1) == QString::number(file.employees) && counter(3) == QString::number(file.products), 5'000);
     EXPECT_FALSE(noticeShown());
+}
+
+using FirstDownloadNotices = FirstDownloadTest;
+
+// Every screen of figures read from the local data says that the first download is under way while
+// it is (a report on the report kit, the hub, the cash box and its count), and none once it ended.
+TEST_F(FirstDownloadNotices, TheFigureScreensSayTheFirstDownloadIsUnderWayUntilItEnds)
+{
+    // Every stream breaks off before its first checkpoint until the network is whole again.
+    server->dropStreamAfterLines(2);
+    signIn();
+    if (HasFatalFailure())
+        return;
+    SessionState session;
+    session.userId = user->id.value_or(QString());
+    session.organizationId = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+    SessionContext::publish(session);
+
+    // The screens stand before the first stream, and each follows the download from then on.
+    AppNavigator::clearAndShow("ReportDashboardScreen", new ReportDashboardScreen);
+    QWidget others;
+    auto *row = new QHBoxLayout(&others);
+    const std::vector<QWidget *> screens{window.findChild<ReportDashboardScreen *>(), new ExpensesReportsDashboardScreen,
+                                         new CashboxScreen, new CashboxJardScreen};
+    for (size_t i = 1; i < screens.size(); ++i)
+        row->addWidget(screens[i]);
+    others.resize(1600, 900);
+    others.show();
+    const auto notices = [&screens] {
+        std::vector<bool> shown;
+        for (QWidget *screen : screens) {
+            const QList<QLabel *> found = screen->findChildren<QLabel *>("firstDownloadNotice");
+            shown.push_back(found.size() == 1 && found.front()->isVisible() && found.front()->text() == FirstDownloadNotice::text());
+        }
+        return shown;
+    };
+
+    try {
+        QCoro::waitFor(PowerSyncManager::initialize());
+    } catch (const std::exception &) {
+        // The first stream breaks off: the retries go on.
+    }
+    ASSERT_EVENTUALLY_WITHIN(server->requestCount("POST", "sync/stream") >= 2, 30'000);
+    ASSERT_FALSE(PowerSyncManager::syncStatus()->hasSynced.value_or(false));
+    ASSERT_EVENTUALLY(notices() == std::vector<bool>(4, true));
+    EXPECT_EQ(FirstDownloadNotice::text(),
+              "The first download of the pharmacy's data has not finished: these figures are not complete until it does.");
+
+    server->dropStreamAfterLines(-1);
+    ASSERT_EVENTUALLY_WITHIN(PowerSyncManager::syncStatus() && PowerSyncManager::syncStatus()->hasSynced.value_or(false), 60'000);
+    ASSERT_EVENTUALLY(notices() == std::vector<bool>(4, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(CutPoints, InterruptedFirstDownload, ::testing::Values(0, 2, 3, 4, 6),

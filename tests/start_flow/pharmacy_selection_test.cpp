@@ -305,3 +305,21 @@ TEST_F(StartFlowTest, TheNextAccountsSignInCarriesNoPharmacyOfTheAccountBefore)
     EXPECT_FALSE(service.getAccountRole());
     EXPECT_FALSE(SessionContext::organizationId());
 }
+
+TEST_F(PharmacyTest, TheConnectingLayerSpeaksTheActiveLanguage)
+{
+    userWithRoles({{"org-a", true, "employee"}});
+    PharmacySelectionController &c = registry->get<PharmacySelectionController>();
+    AppNavigator::clearAndShow("PharmacySelectionScreen", new PharmacySelectionScreen());
+    c.confirming = true; // a confirmation runs
+    emit c.changed();
+    const std::vector<std::pair<AppLanguage, QString>> cases{
+        {AppLanguage::Arabic, "جارٍ الاتصال…"}, {AppLanguage::English, "Connecting…"}, {AppLanguage::Turkish, "Bağlanıyor…"}};
+    for (const auto &[language, text] : cases) {
+        activeLanguageObs().set(language);
+        ASSERT_NE(find<QLabel>("pharmacy_connecting_text"), nullptr);
+        EXPECT_EQ(find<QLabel>("pharmacy_connecting_text")->text(), text);
+    }
+    c.confirming = false;
+    emit c.changed();
+}

@@ -1,5 +1,6 @@
 #include "services/upload/pending_uploads_service.h"
 
+#include "services/sync/pending_sync_dump.h"
 #include "services/sync/power_sync_manager.h"
 #include "core/error/app_errors.h"
 
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <syncdb/database.h>
+
+using namespace Qt::StringLiterals;
 
 std::optional<PendingUpload> PendingUpload::fromPsCrudRow(const QVariantMap &row)
 {
@@ -82,28 +85,53 @@ QCoro::Task<QList<PendingUpload>> PendingUploadsService::getPendingUploads()
 
 PendingCountStream *PendingUploadsService::watchPendingCount(QObject *parent) { return new PendingCountStream(parent); }
 
+namespace {
+// The one count of what the user made, for the queue and for a rescue dump alike: every operation
+// counts, each change (write transaction) once, and a change that writes a new order that is not a
+// return is the sale the cashier saved.
+class MadeTally {
+public:
+    void add(const QString &change, QStringView table, QStringView op, QStringView rowType)
+    {
+        ++operations_;
+        changes_.insert(change);
+        if (table == u"orders" && op.compare(u"PUT", Qt::CaseInsensitive) == 0 && rowType != u"return")
+            sales_.insert(change);
+    }
+    PendingQueueSummary summary() const { return {operations_, int(changes_.size()), int(sales_.size())}; }
+
+private:
+    int operations_ = 0;
+    QSet<QString> changes_;
+    QSet<QString> sales_;
+};
+} // namespace
+
 PendingQueueSummary PendingUploadsService::summarize(const QList<QVariantMap> &rows)
 {
-    PendingQueueSummary summary;
-    QSet<qint64> changes;
-    QSet<qint64> sales;
+    MadeTally tally;
     for (const QVariantMap &row : rows) {
-        ++summary.operations;
-        const qint64 tx = row.value(QStringLiteral("tx_id")).toLongLong();
-        changes.insert(tx);
+        const QString change = u"tx:"_s + QString::number(row.value(QStringLiteral("tx_id")).toLongLong());
         const QJsonDocument doc = QJsonDocument::fromJson(row.value(QStringLiteral("data")).toString().toUtf8());
-        if (!doc.isObject())
-            continue;
-        const QJsonObject op = doc.object();
-        // A new order that is not a return: the sale the cashier saved.
-        if (op.value(QStringLiteral("type")).toString() == QLatin1String("orders") &&
-            op.value(QStringLiteral("op")).toString() == QLatin1String("PUT") &&
-            op.value(QStringLiteral("data")).toObject().value(QStringLiteral("type")).toString() != QLatin1String("return"))
-            sales.insert(tx);
+        const QJsonObject op = doc.isObject() ? doc.object() : QJsonObject();
+        tally.add(change, op.value(QStringLiteral("type")).toString(), op.value(QStringLiteral("op")).toString(),
+                  op.value(QStringLiteral("data")).toObject().value(QStringLiteral("type")).toString());
     }
-    summary.changes = int(changes.size());
-    summary.sales = int(sales.size());
-    return summary;
+    return tally.summary();
+}
+
+PendingQueueSummary PendingUploadsService::summarize(const std::vector<PendingSyncOp> &operations)
+{
+    MadeTally tally;
+    for (const PendingSyncOp &op : operations) {
+        // A parked operation has no transaction of its own any more: its batch is the change.
+        const QString change = op.txId ? u"tx:"_s + QString::number(*op.txId)
+                               : op.batchId ? u"batch:"_s + *op.batchId
+                                            : u"op:"_s + op.table + u'/' + op.id;
+        const PendingSyncOp::Json type = op.data.is_object() ? op.data.value("type", PendingSyncOp::Json()) : PendingSyncOp::Json();
+        tally.add(change, op.table, op.op, type.is_string() ? QString::fromStdString(type.get<std::string>()) : QString());
+    }
+    return tally.summary();
 }
 
 Observable<PendingQueueSummary> &PendingUploadsService::summaryNotifier()

@@ -11,8 +11,10 @@
 #include "core/utils/observable.h"
 
 #include <optional>
+#include <vector>
 
 namespace syncdb { class Watch; }
+struct PendingSyncOp;
 
 // One waiting change of the local upload queue.
 struct PendingUpload {
@@ -69,6 +71,8 @@ public:
     static int parseCount(const QVariant &value);
     // The summary of queue rows (each with its "tx_id" and "data").
     static PendingQueueSummary summarize(const QList<QVariantMap> &rows);
+    // The same count of the operations of a rescue dump.
+    static PendingQueueSummary summarize(const std::vector<PendingSyncOp> &operations);
     // The summary of the queue of the open database, as last read: read when the database opens,
     // so that it is known from the first frame after a start, and again at every change of the queue.
     static Observable<PendingQueueSummary> &summaryNotifier();

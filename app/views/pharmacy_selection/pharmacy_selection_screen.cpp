@@ -177,7 +177,9 @@ PharmacySelectionScreen::PharmacySelectionScreen(std::optional<QString> roleId, 
     card->setStyleSheet(QStringLiteral("QFrame { background: white; border-radius: 12px; }"));
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->addWidget(new CustomLoadingWidget(32, QColor(), card), 0, Qt::AlignHCenter);
-    cardLayout->addWidget(new QLabel(QStringLiteral("Connecting…"), card), 0, Qt::AlignHCenter);
+    connectingText_ = new QLabel(card);
+    connectingText_->setObjectName(QStringLiteral("pharmacy_connecting_text"));
+    cardLayout->addWidget(connectingText_, 0, Qt::AlignHCenter);
     connectingLayout->addWidget(card, 0, Qt::AlignCenter);
     connecting_->hide();
 
@@ -219,6 +221,7 @@ void PharmacySelectionScreen::rebuild()
     continue_->setLoading(controller_.confirming);
     loading_->setVisible(controller_.roles.isEmpty() && controller_.refreshing);
     connecting_->setVisible(controller_.confirming);
+    connectingText_->setText(tx(u"جارٍ الاتصال…", u"Connecting…", u"Bağlanıyor…"));
     if (controller_.confirming)
         connecting_->raise();
     rebuildGrid();

@@ -38,5 +38,6 @@ private:
     QWidget *loading_ = nullptr;
     CustomButton *continue_ = nullptr;
     QWidget *connecting_ = nullptr;
+    QLabel *connectingText_ = nullptr;
     int columns_ = 0;
 };

@@ -307,7 +307,9 @@ void SyncStatusPill::rebuild()
     in.hasSynced = status && status->hasSynced.value_or(false);
     in.online = connectionNow(in.connected) != SyncPillPhase::offline;
     in.uploadFailing = pending_ >= 1 && (PowerSyncManager::lastSyncError.has_value() || (status && status->uploadError.has_value()));
-    in.streamDownLong = tracker_.track(in.connected, Clock::now());
+    // A stream down while the network is gone is the network's doing, not a problem of the sync: the
+    // time that tells one starts when the network is back.
+    in.streamDownLong = tracker_.track(in.connected || !in.online, Clock::now());
     in.serverSlow = src.serverSlow && src.serverSlow();
     const std::optional<bool> bannerUp = src.firstSyncBannerUp ? src.firstSyncBannerUp() : std::nullopt;
     const bool checkpoint = src.checkpointSinceOpen ? src.checkpointSinceOpen() : false;

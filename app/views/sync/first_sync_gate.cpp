@@ -5,6 +5,7 @@
 #include "services/sync/power_sync_manager.h"
 #include "core/localization/app_language.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedLayout>
@@ -150,4 +151,48 @@ void FirstSyncGate::rebuild()
         waiting_->setText(QStringLiteral("⌀ ") + tx(u"بانتظار الاتصال بالخادم…", u"Waiting for server connection…", u"Sunucu bağlantısı bekleniyor…"));
     }
     stack_->setCurrentWidget(notice_);
+}
+
+FirstDownloadNotice::FirstDownloadNotice(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("firstDownloadNotice"));
+    setWordWrap(true);
+    setStyleSheet(QStringLiteral("color: #F97316; font-weight: bold;"));
+    setText(text());
+    // The database opens (and closes) after the page may be built: the status is followed from then on.
+    connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, [this] {
+        follow();
+        refresh();
+    });
+    follow();
+    refresh();
+}
+
+QString FirstDownloadNotice::text()
+{
+    // True while the download runs and while it waits for the network alike.
+    return tx(u"لم ينتهِ التنزيل الأول لبيانات الصيدلية بعد: هذه الأرقام غير مكتملة حتى ينتهي.",
+              u"The first download of the pharmacy's data has not finished: these figures are not complete until it does.",
+              u"Eczane verilerinin ilk indirmesi henüz bitmedi: bu rakamlar o bitene kadar eksik.");
+}
+
+void FirstDownloadNotice::follow()
+{
+    if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
+        connect(db, &syncdb::Database::statusChanged, this, &FirstDownloadNotice::refresh, Qt::UniqueConnection);
+}
+
+void FirstDownloadNotice::refresh()
+{
+    const bool pending = FirstSyncGate::isFirstSyncPending();
+    // Without a parent yet, showing would open a window of its own: it shows with the page it joins.
+    if (parentWidget() || !pending)
+        setVisible(pending);
+}
+
+void FirstDownloadNotice::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        setText(text());
+    QLabel::changeEvent(event);
 }

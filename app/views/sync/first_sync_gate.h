@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
 class QProgressBar;
 class QStackedLayout;
 
@@ -38,4 +38,21 @@ private:
     QLabel *counts_ = nullptr;
     QLabel *waiting_ = nullptr;
     bool statusConnected_ = false;
+};
+
+// The line over figures read from the pharmacy's local data: while the first download is under way
+// it says the figures are not complete yet, and it hides itself once the download ends. Report pages
+// get it from their frame; other figure screens put it above their figures.
+class FirstDownloadNotice : public QLabel {
+    Q_OBJECT
+public:
+    explicit FirstDownloadNotice(QWidget *parent = nullptr);
+    static QString text();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void follow();
+    void refresh();
 };

@@ -15,6 +15,7 @@
 #include "core/widgets/modal_layer.h"
 #include "services/sync/pending_sync_dump_builder.h"
 #include "services/sync/pending_sync_dump_service.h"
+#include "views/shell/sync_status_pill.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -45,6 +46,10 @@ PendingSyncBackupDialog::Hooks defaultHooks()
     h.upload = PendingSyncDumpService::upload;
     h.share = PendingSyncDumpService::shareFile;
     h.resumeConnection = PowerSyncManager::resumeConnection;
+    h.readQueue = []() -> QCoro::Task<PendingQueueSummary> {
+        co_await PendingUploadsService::refreshSummary();
+        co_return PendingUploadsService::summaryNotifier().get();
+    };
     return h;
 }
 
@@ -70,8 +75,6 @@ CustomButton *button(const QString &name, QWidget *parent, CustomButton::Args ar
     b->setObjectName(name);
     return b;
 }
-
-QString count(int n) { return QString::number(n); }
 
 QString titleOf(_BackupPhase phase)
 {
@@ -327,13 +330,21 @@ QCoro::Task<void> PendingSyncBackupDialog::_drain(QPointer<PendingSyncBackupDial
     self->drainStarted_ = true;
     self->setPhase(_BackupPhase::flushing);
     const std::shared_ptr<CancelToken> stop = self->stop_;
-    const std::function<void(int)> progress = [self](int remaining) {
-        if (!self)
-            return;
-        self->remaining_ = remaining;
-        self->refresh();
+    // The attempt tells how many operations are left; the line says what they are.
+    const std::function<void(int)> progress = [self, hooks](int) {
+        if (self && hooks.readQueue)
+            startDetached(_readRemaining(self, hooks, ++self->remainingAsked_), self);
     };
     co_await hooks.drain(progress, stop);
+}
+
+QCoro::Task<void> PendingSyncBackupDialog::_readRemaining(QPointer<PendingSyncBackupDialog> self, Hooks hooks, int asked)
+{
+    const PendingQueueSummary queue = co_await hooks.readQueue();
+    if (!self || asked != self->remainingAsked_)
+        co_return;
+    self->remaining_ = queue;
+    self->refresh();
 }
 
 QCoro::Task<bool> PendingSyncBackupDialog::_prepare(QPointer<PendingSyncBackupDialog> self, Hooks hooks)
@@ -348,6 +359,7 @@ QCoro::Task<bool> PendingSyncBackupDialog::_prepare(QPointer<PendingSyncBackupDi
         co_return false;
     }
     self->dump_ = built;
+    self->saved_ = PendingUploadsService::summarize(built->operations);
     self->prepareFailed_ = false;
     const PendingSyncDump copy = *built;
     // The local copy's outcome does not change the flow.
@@ -406,7 +418,7 @@ QString PendingSyncBackupDialog::failureText() const
 void PendingSyncBackupDialog::refresh()
 {
     const bool busy = phase_ == _BackupPhase::flushing || phase_ == _BackupPhase::preparing || phase_ == _BackupPhase::uploading;
-    const int n = dump_ ? int(dump_->operations.size()) : 0;
+    const PendingQueueSummary &saved = saved_;
 
     spinner_->setVisible(busy);
     icon_->setVisible(!busy);
@@ -428,27 +440,27 @@ void PendingSyncBackupDialog::refresh()
                              u"Sunucuya henüz ulaşmamış değişiklikler toplanıyor…"));
         break;
     case _BackupPhase::uploading:
-        message_->setText(tx(u"يتم إرسال ", u"Sending ", u"") + count(n)
-                          + tx(u" عملية غير متزامنة إلى السيرفر كملف sql قابل للاسترجاع.",
-                               u" unsynced operation(s) to the server as a recoverable .sql file.",
-                               u" eşitlenmemiş işlem, kurtarılabilir bir .sql dosyası olarak sunucuya gönderiliyor."));
+        message_->setText(tx(u"يتم إرسال ", u"Sending ", u"Sunucunun onaylamadığı ") + pendingMadeText(saved)
+                          + tx(u" لم يؤكد السيرفر استلامها كملف sql قابل للاسترجاع (", u" the server has not confirmed as a recoverable .sql file (",
+                               u", kurtarılabilir bir .sql dosyası olarak sunucuya gönderiliyor (")
+                          + pendingOperationsText(saved.operations) + u")."_qs);
         break;
     case _BackupPhase::success:
-        message_->setText(tx(u"تم رفع ", u"", u"") + count(n)
-                          + tx(u" عملية غير متزامنة ويمكن للدعم استرجاعها. يمكنك المتابعة بأمان.",
-                               u" unsynced operation(s) were uploaded and can be recovered by support. You can safely continue.",
-                               u" eşitlenmemiş işlem yüklendi ve destek ekibi tarafından kurtarılabilir. Güvenle devam edebilirsiniz."));
+        message_->setText(tx(u"يمكن للدعم استرجاع ", u"Support can recover ", u"Sunucunun onaylamadığı ") + pendingMadeText(saved)
+                          + tx(u" لم يؤكد السيرفر استلامها من نسخة الأمان هذه. يمكنك المتابعة بأمان.",
+                               u" the server had not confirmed from this safety copy. You can safely continue.",
+                               u" bu güvenlik kopyasından destek ekibi tarafından kurtarılabilir. Güvenle devam edebilirsiniz."));
         break;
     case _BackupPhase::failed:
         message_->setText(failureText());
         break;
     }
 
-    const bool showRemaining = phase_ == _BackupPhase::flushing && remaining_.has_value();
+    const bool showRemaining = phase_ == _BackupPhase::flushing && remaining_ && remaining_->operations > 0;
     remainingLine_->setVisible(showRemaining);
     if (showRemaining)
-        remainingLine_->setText(tx(u"متبقٍّ ", u"", u"Gönderilecek ") + count(*remaining_)
-                                + tx(u" عملية للإرسال", u" operation(s) left to send", u" işlem kaldı"));
+        remainingLine_->setText(tx(u"متبقٍّ للإرسال: ", u"Left to send: ", u"Gönderilecek: ") + pendingMadeText(*remaining_) + u" ("_qs
+                                + pendingOperationsText(remaining_->operations) + u")"_qs);
 
     const bool showReference = phase_ == _BackupPhase::success && reference_ && !reference_->isEmpty();
     referenceBox_->setVisible(showReference);

@@ -2,6 +2,7 @@
 
 #include "services/sync/pending_sync_dump.h"
 #include "services/sync/pending_sync_dump_service.h"
+#include "services/upload/pending_uploads_service.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -34,6 +35,8 @@ public:
         std::function<QCoro::Task<PendingSyncDumpUploadResult>(PendingSyncDump)> upload;
         std::function<QCoro::Task<bool>(PendingSyncDump)> share;
         std::function<QCoro::Task<void>()> resumeConnection;
+        // What the upload queue holds now, in what the user made.
+        std::function<QCoro::Task<PendingQueueSummary>()> readQueue;
     };
     // The hooks every new dialog takes; resetHooks restores the defaults.
     static Hooks &hooks();
@@ -60,6 +63,7 @@ private:
     static QCoro::Task<void> _drain(QPointer<PendingSyncBackupDialog> self, Hooks hooks);
     static QCoro::Task<bool> _prepare(QPointer<PendingSyncBackupDialog> self, Hooks hooks);
     static QCoro::Task<void> _upload(QPointer<PendingSyncBackupDialog> self, Hooks hooks);
+    static QCoro::Task<void> _readRemaining(QPointer<PendingSyncBackupDialog> self, Hooks hooks, int asked);
     void setPhase(_BackupPhase phase);
     void refresh();
     void closeWith(bool result);
@@ -73,6 +77,8 @@ private:
     _BackupPhase phase_ = _BackupPhase::flushing;
     bool drainStarted_ = false;
     std::optional<PendingSyncDump> dump_;
+    // What the dump holds, counted as the sync pill counts the queue.
+    PendingQueueSummary saved_;
     std::optional<QString> reference_;
     // The owner-only copy of the dump in the rescue folder, until the server holds the dump.
     std::optional<QString> localCopy_;
@@ -81,7 +87,9 @@ private:
     bool prepareFailed_ = false;
     std::optional<QString> sharedFileName_;
     bool running_ = false;
-    std::optional<int> remaining_;
+    // What the last attempt has left to send, read after each progress it told (the latest read wins).
+    std::optional<PendingQueueSummary> remaining_;
+    int remainingAsked_ = 0;
     std::shared_ptr<CancelToken> stop_;
     bool closed_ = false;
 

@@ -9,6 +9,7 @@
 #include "views/shell/desktop_layout.h"
 #include "views/shell/header.h"
 #include "views/shell/page_drawer.h"
+#include "views/sync/first_sync_gate.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>
@@ -190,5 +191,8 @@ ReportPageFrame::ReportPageFrame(Args args, QWidget *parent)
             row->addWidget(pageDrawerButton(appBar_));
         outer->addWidget(appBar_);
     }
+    // Every figure of a report is read from the local data: while the first download is under way
+    // the page says so above them.
+    body_->addWidget(new FirstDownloadNotice(content));
     outer->addWidget(new DesktopLayout(new ReportScrollView(content)), 1);
 }

@@ -273,6 +273,8 @@ void CashboxJardScreen::build()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
+    // The expected balances are read from the local data: until the first download ends they are not whole.
+    column->addWidget(new FirstDownloadNotice(content));
     if (!organizationId_) {
         auto *none = new QLabel(CashboxTexts::kNoPharmacy, content);
         none->setObjectName(QStringLiteral("cashbox_no_pharmacy"));

@@ -14,6 +14,7 @@
 #include "views/financial_department/screens/cashbox/reassign_unallocated_sheet.h"
 #include "views/financial_department/widgets/add_bank_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
+#include "views/sync/first_sync_gate.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -271,6 +272,8 @@ void CashboxScreen::render()
     auto *column = new QVBoxLayout(content);
     column->setSpacing(12);
     const bool manager = CashboxAccess::isManager();
+    // The figures are read from the local data: until the first download ends they are not whole.
+    column->addWidget(new FirstDownloadNotice(content));
     if (!organizationId_) {
         auto *none = new QLabel(CashboxTexts::kNoPharmacy, content);
         none->setObjectName(QStringLiteral("cashbox_no_pharmacy"));

@@ -1,6 +1,5 @@
 #include "views/reports/screens/categories/report_dashboard_screen.h"
 #include "services/sync/power_sync_manager.h"
-#include "views/sync/first_sync_gate.h"
 
 #include "bindings/registry.h"
 #include "controllers/reports/reports_controller.h"
@@ -183,13 +182,6 @@ ReportDashboardScreen::ReportDashboardScreen(QWidget *parent) : QWidget(parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     build();
-    connect(&PowerSyncManager::isInitializedNotifier(), &ObservableBase::changed, this, [this] {
-        showFirstDownload();
-        if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
-            connect(db, &syncdb::Database::statusChanged, this, &ReportDashboardScreen::showFirstDownload, Qt::UniqueConnection);
-    });
-    if (syncdb::Database *db = PowerSyncManager::watchSyncStatus())
-        connect(db, &syncdb::Database::statusChanged, this, &ReportDashboardScreen::showFirstDownload, Qt::UniqueConnection);
     startOperatorScopedGates(this);
 }
 
@@ -215,16 +207,6 @@ void ReportDashboardScreen::build()
     titles_ << sectionTitle(tx(u"إحصائيات عامة", u"General Statistics", u"Genel İstatistikler"),
                             QStringLiteral("reportStatisticsTitle"), content);
     body->addWidget(titles_.constLast());
-    firstDownloadNotice_ = new QLabel(tx(u"التنزيل الأول للبيانات جارٍ: هذه الأرقام غير مكتملة حتى ينتهي.",
-                                         u"The first download of the pharmacy's data is under way: these figures are not complete "
-                                         u"until it ends.",
-                                         u"Eczane verilerinin ilk indirmesi sürüyor: bu rakamlar bitene kadar eksik."),
-                                      content);
-    firstDownloadNotice_->setObjectName(QStringLiteral("reportFirstDownloadNotice"));
-    firstDownloadNotice_->setWordWrap(true);
-    firstDownloadNotice_->setStyleSheet(QStringLiteral("color: #F97316; font-weight: bold;"));
-    body->addWidget(firstDownloadNotice_);
-    showFirstDownload();
     countersSlot_ = new QVBoxLayout;
     countersSlot_->setContentsMargins(0, 0, 0, 0);
     body->addLayout(countersSlot_);
@@ -237,12 +219,6 @@ void ReportDashboardScreen::build()
     layout()->addWidget(frame);
     renderCounters();
     renderTiles();
-}
-
-void ReportDashboardScreen::showFirstDownload()
-{
-    if (firstDownloadNotice_)
-        firstDownloadNotice_->setVisible(FirstSyncGate::isFirstSyncPending());
 }
 
 void ReportDashboardScreen::renderCounters()

@@ -66,8 +66,6 @@ private:
     void renderTiles();
     // The word that the first download is under way, shown while it is: the figures read so far are
     // not the pharmacy's whole.
-    void showFirstDownload();
-    QPointer<QLabel> firstDownloadNotice_;
 
     QPointer<ReportsController> controller_;
     QVBoxLayout *countersSlot_ = nullptr;
