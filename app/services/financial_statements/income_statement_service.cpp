@@ -543,7 +543,8 @@ QCoro::Task<QList<IncomeStatementService::PrepaidEntry>> IncomeStatementService:
                 e.lastDay = window->end.date();
             }
             e.recognised = proRatedExpenseTotal({row}, std::nullopt, asOf);
-            if (std::isfinite(e.ahead()) && std::fabs(e.ahead()) >= 0.005)
+            // What is left of a total spread whole is rounding alone.
+            if (std::isfinite(e.ahead()) && std::fabs(e.ahead()) > 1e-9 * std::max(1.0, std::fabs(e.total)))
                 entries << std::move(e);
         }
         std::stable_sort(entries.begin(), entries.end(), [](const PrepaidEntry &a, const PrepaidEntry &b) { return a.ahead() > b.ahead(); });

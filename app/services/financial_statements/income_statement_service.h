@@ -118,7 +118,7 @@ public:
         double recognised = 0;
         double ahead() const { return total - recognised; }
     };
-    // The expenses paid up to the instant with a part ahead of it (to the cent), the largest part first.
+    // The expenses paid up to the instant with a part ahead of it, the largest part first.
     static QCoro::Task<QList<PrepaidEntry>> _prepaidEntries(QString organizationId, QDateTime asOf);
     static double _prepaidOf(const QList<PrepaidEntry> &entries);
     // What the expenses not paid by the instant cost up to it: the part the result recognises up to
