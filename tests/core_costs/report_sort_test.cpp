@@ -195,25 +195,51 @@ TEST(StagnantItems, RowsFromQuery)
 
 TEST(StagnantItems, WindowPagesAndDates)
 {
-    StagnantItemRowModel row;
-    row.idleDays = 20;
-    row.lastStockInAt = QDateTime(QDate(2026, 3, 10), QTime(23, 0));
-    // No window chosen: slow once idle the default days, not before (an item sold today is not slow).
-    EXPECT_FALSE(StagnantItems::matchesWindow(row, std::nullopt, std::nullopt, std::nullopt));
-    for (const auto &[idle, slow] : {std::pair{0, false}, std::pair{StagnantItems::kDefaultIdleDays - 1, false},
-                                     std::pair{StagnantItems::kDefaultIdleDays, true}, std::pair{400, true}}) {
+    // One rule for every window: slow when nothing moved the item in the window's days. "Today" is
+    // 30 March 2026; a window of days is that many days up to today, no window the default days.
+    const QDateTime now = at(3, 30);
+    const auto sold = [](std::optional<QDateTime> sale, std::optional<QDateTime> stockIn, bool soldInWindow = false) {
         StagnantItemRowModel r;
-        r.idleDays = idle;
-        EXPECT_EQ(StagnantItems::matchesWindow(r, std::nullopt, std::nullopt, std::nullopt), slow) << idle;
-    }
-    // Idle 20 days: slow for 20 days or fewer, not for 21.
-    EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 20, std::nullopt));
-    EXPECT_TRUE(StagnantItems::matchesWindow(row, std::nullopt, 19, std::nullopt));
-    EXPECT_FALSE(StagnantItems::matchesWindow(row, std::nullopt, 21, std::nullopt));
-    EXPECT_TRUE(StagnantItems::matchesWindow(row, QDateTime(QDate(2026, 3, 10), QTime(23, 30)), std::nullopt,
-                                             QDateTime(QDate(2026, 3, 10), QTime(1, 0))));
-    EXPECT_FALSE(StagnantItems::matchesWindow(row, QDateTime(QDate(2026, 3, 11), QTime(0, 0)), std::nullopt, std::nullopt));
-    EXPECT_FALSE(StagnantItems::matchesWindow(StagnantItemRowModel{}, at(1, 1), std::nullopt, std::nullopt));
+        r.lastSaleAt = sale;
+        r.lastStockInAt = stockIn;
+        r.soldInWindow = soldInWindow;
+        return r;
+    };
+    using When = std::optional<QDateTime>;
+    const std::optional<int> none;
+    const When open;
+    const struct {
+        const char *what;
+        StagnantItemRowModel row;
+        When from;
+        std::optional<int> days;
+        When to;
+        bool slow;
+    } cases[] = {
+        {"sold today, no window", sold(at(3, 30, 9), at(1, 1)), open, none, open, false},
+        {"sold 29 days ago, no window", sold(at(3, 1), at(1, 1)), open, none, open, false},
+        {"sold 30 days ago, no window", sold(at(2, 28), at(1, 1)), open, none, open, true},
+        {"never sold, stocked 400 days ago", sold(std::nullopt, QDateTime(QDate(2025, 2, 23), QTime(9, 0))), open, none, open, true},
+        {"no known activity, no window", StagnantItemRowModel{}, open, none, open, true},
+        {"no known activity, 5 days", StagnantItemRowModel{}, open, 5, open, true},
+        {"no known activity, dates", StagnantItemRowModel{}, at(1, 1), none, at(2, 1), true},
+        {"stocked 20 days ago, 20 days", sold(std::nullopt, at(3, 10, 23)), open, 20, open, true},
+        {"stocked 20 days ago, 19 days", sold(std::nullopt, at(3, 10, 23)), open, 19, open, true},
+        {"stocked 20 days ago, 21 days", sold(std::nullopt, at(3, 10, 23)), open, 21, open, false},
+        {"sold ahead of the clock, 0 days", sold(at(3, 31), at(1, 1)), open, 0, open, true},
+        // Dates: a sale within them is activity, whatever the time of day of either bound.
+        {"sold within the dates", sold(at(3, 10, 23), at(1, 1)), QDateTime(QDate(2026, 3, 10), QTime(23, 30)), none,
+         QDateTime(QDate(2026, 3, 10), QTime(1, 0)), false},
+        {"sold before the dates", sold(at(3, 10, 23), at(1, 1)), at(3, 11, 0), none, open, true},
+        {"sold before the dates' end only", sold(at(3, 10), at(1, 1)), open, none, at(3, 15), false},
+        {"last sold after the dates, once within", sold(at(3, 20), at(1, 1), true), at(3, 1), none, at(3, 15), false},
+        {"last sold after the dates, not within", sold(at(3, 20), at(1, 1)), at(3, 1), none, at(3, 15), true},
+        {"never sold, stocked within the dates", sold(std::nullopt, at(3, 5)), at(3, 1), none, at(3, 15), false},
+        {"never sold, stocked before the dates", sold(std::nullopt, at(2, 5)), at(3, 1), none, at(3, 15), true},
+        {"never sold, stocked after the dates", sold(std::nullopt, at(3, 20)), at(3, 1), none, at(3, 15), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StagnantItems::matchesWindow(c.row, c.from, c.days, c.to, now), c.slow) << c.what;
 
     QList<StagnantItemRowModel> rows;
     for (int i = 1; i <= 12; ++i) {

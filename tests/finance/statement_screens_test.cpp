@@ -16,6 +16,7 @@
 #include "services/money/cashbox_service.h"
 #include "core/routers/app_navigator.h"
 #include "core/widgets/filter_pill_chip.h"
+#include "core/widgets/modal_layer.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,54 @@ TEST_F(StatementScreensTest, ARowWithARouteOpensItAndTheSheetReloadsOnReturn)
     exec("INSERT INTO loans (id, organization_id, lender, principal, outstanding) VALUES ('l-1', ?, 'Bank', 1000, 400)", {kOrg});
     AppNavigator::pop();
     ASSERT_EVENTUALLY(!screen->loading() && amountOf("قروض") == "400.00");
+}
+
+// The prepaid expenses on the sheet open the entries that make them up: each paid expense with a part
+// of its days after the date, its days and what the results count of it up to the date; their parts
+// add to the figure. A fully counted, an unpaid and a later paid expense are none of them.
+TEST_F(StatementScreensTest, ThePrepaidExpensesOpenTheEntriesThatAddToTheFigure)
+{
+    const LanguageScope english(AppLanguage::English);
+    signIn("manager", {});
+    exec("UPDATE organizations SET created_at = '2024-12-01T00:00:00.000' WHERE id = ?", {kOrg});
+    const auto expense = [](const char *id, const char *name, double total, const char *type, const char *from, QVariant to,
+                            QVariant posted) {
+        exec("INSERT INTO expenses (id, organization_id, name, total, type, from_date, to_date, posted_at, created_at) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {id, kOrg, name, total, type, from, to, posted, from});
+    };
+    expense("x-rent", "Rent", 3100, "monthly", "2025-03-01T00:00:00.000", QVariant(), "2025-03-01T09:00:00.000");
+    expense("x-insurance", "Insurance", 365, "yearly", "2025-01-01T00:00:00.000", QVariant(), "2025-01-02T09:00:00.000");
+    expense("x-cleaning", "Cleaning", 100, "custom", "2025-02-01T00:00:00.000", "2025-02-10T00:00:00.000", "2025-02-01T09:00:00.000");
+    expense("x-unpaid", "Unpaid", 500, "monthly", "2025-03-01T00:00:00.000", QVariant(), QVariant());
+    expense("x-later", "Later", 900, "monthly", "2025-03-01T00:00:00.000", QVariant(), "2025-04-01T09:00:00.000");
+    auto *screen = open(new BalanceSheetV2Screen);
+    screen->setAsOfDay(QDate(2025, 3, 15));
+    ASSERT_EVENTUALLY(!screen->loading() && screen->model() && screen->model()->asOf.date() == QDate(2025, 3, 15) &&
+                      rowNamed(&window, "مصاريف مدفوعة مقدماً") != nullptr);
+    // Rent: 16 of March's 31 days ahead; insurance: 291 of its 365.
+    const double figure = screen->model()->prepaidExpenses;
+    EXPECT_MONEY(figure, 1600 + 291);
+    QWidget *prepaid = rowNamed(&window, "مصاريف مدفوعة مقدماً");
+    ASSERT_TRUE(prepaid->findChild<QWidget *>("row_chevron"));
+    window.findChild<QScrollArea *>("statement_body")->ensureWidgetVisible(prepaid);
+    QTest::mouseClick(prepaid, Qt::LeftButton);
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) != nullptr &&
+                      ModalLayer::topmost(&window)->findChild<QWidget *>("prepaidExpensesSheet") != nullptr);
+    QWidget *sheet = ModalLayer::topmost(&window)->findChild<QWidget *>("prepaidExpensesSheet");
+    QStringList names;
+    double sum = 0;
+    for (QWidget *entry : sheet->findChildren<QWidget *>("prepaid_entry")) {
+        names << entry->property("name").toString();
+        sum += entry->property("ahead").toDouble();
+    }
+    EXPECT_EQ(names, (QStringList{"Rent", "Insurance"}));
+    EXPECT_NEAR(sum, figure, 1e-9);
+    EXPECT_EQ(labelText(sheet, "prepaid_total_amount"), labelText(prepaid, "row_amount"));
+    EXPECT_EQ(labelText(sheet->findChildren<QWidget *>("prepaid_entry").first(), "prepaid_entry_window"),
+              "Spread over: 01-03-2025 – 31-03-2025 (31 days)");
+    ModalLayer::topmost(&window)->finish();
+    ASSERT_EVENTUALLY(ModalLayer::topmost(&window) == nullptr);
 }
 
 TEST_F(StatementScreensTest, IncomeStatementKeepsUtcUntilThePharmacyHoldsItsOwnZone)

@@ -90,27 +90,36 @@ TEST_F(StagnantItemsTest, LastSalesAndReceiptsDecideTheIdleDays)
     move("i13", "decimals", "out", 0.3, daysAgo(7));
     record("far", "Far", {}, kOtherOrg);
     move("i10", "far", "in", 1, daysAgo(7), {}, kOtherOrg);
+    record("twice", "Twice");
+    move("i14", "twice", "in", 5, daysAgo(200));
+    soldAgo("twice", 80);
+    soldAgo("twice", 5);
 
     // Every item with stock, idle 0 days or more.
     const StagnantItemsReportData all = report(0);
-    ASSERT_EQ(all.rows.size(), 6);
+    ASSERT_EQ(all.rows.size(), 7);
     EXPECT_EQ(all.rows.first().productName, "Moved"); // most idle first
     EXPECT_EQ(idleOf(all, "Moved"), 300);
     EXPECT_EQ(idleOf(all, "Returned"), 150);
     EXPECT_EQ(idleOf(all, "Never"), 100);
     EXPECT_EQ(idleOf(all, "Recent"), 10);
     EXPECT_EQ(idleOf(all, "Chain"), 7);
+    EXPECT_EQ(idleOf(all, "Twice"), 5);
     EXPECT_EQ(idleOf(all, "Empty"), -1);
 
     // Slow for 30 days: idle 30 days or more; an item sold ten days ago is not.
     EXPECT_EQ(idleOf(report(30), "Recent"), -1);
     EXPECT_EQ(idleOf(report(30), "Older"), 45);
     EXPECT_EQ(idleOf(report(60), "Older"), -1);
-    // A custom range is of days: the last sale, or the last receipt when never sold.
+    // A custom range of days, by the same rule: an item sold within it is not slow (Older, on its last
+    // day; Twice, last sold after it and once within), nor one never sold but stocked within or after
+    // it (Never, on its first day; Chain); one last active before it is (Moved, Returned), and so is
+    // one sold only after it (Recent).
     const auto range = report(std::nullopt, QDateTime(QDate(2025, 3, 22), QTime(23, 0)), QDateTime(QDate(2025, 5, 16), QTime(0, 0)));
-    ASSERT_EQ(range.rows.size(), 2);
-    EXPECT_EQ(range.rows.at(0).productName, "Never");
-    EXPECT_EQ(range.rows.at(1).productName, "Older");
+    QStringList names;
+    for (const StagnantItemRowModel &row : range.rows)
+        names << row.productName;
+    EXPECT_EQ(names, (QStringList{"Moved", "Returned", "Recent"}));
 }
 
 // The first rows of all time, read from the records least lately sold, are the whole report's
@@ -263,8 +272,8 @@ TEST(StagnantItemsFold, TotalsAndChartPages)
                              {{"product_name", "c"}, {"quantity", 1}, {"unit_cost", 100}}};
     const StagnantItemsReportData data = _StagnantItemsReportService::fold(three, now, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(data.summary, (StagnantItemsSummaryModel{3, 125}));
-    // None of the three has a day of activity: none is idle for five days or more.
-    EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 0);
+    // None of the three has a day of activity: nothing shows them moving in any window.
+    EXPECT_EQ(_StagnantItemsReportService::fold(three, now, std::nullopt, 5, std::nullopt).summary.itemCount, 3);
 }
 
 TEST(StagnantItemsFold, AnItemSoldWithinTheChosenDaysIsNotSlow)
@@ -335,7 +344,7 @@ TEST(StagnantItemsFold, RowsReadAsTheOneRowReaderReadsThemAcrossClockChanges)
                     one.lastStockInAt = StagnantItems::parseAt(row.value("product_created_at"));
                 one.storageDays = StagnantItems::daysSince(one.lastStockInAt, now);
                 one.idleDays = StagnantItems::daysSince(one.lastSaleAt ? one.lastSaleAt : one.lastStockInAt, now);
-                if (StagnantItems::matchesWindow(one, windowFrom, days, windowTo))
+                if (StagnantItems::matchesWindow(one, windowFrom, days, windowTo, now))
                     expected.append(one);
             }
             expected = StagnantItems::sortMostStagnant(expected);
@@ -416,9 +425,9 @@ TEST(StagnantItemsFold, RecordsAndReceiptsReadApartFoldAsTheRowsWithTheirReceipt
             order << row.barCode;
         return order;
     };
-    EXPECT_EQ(orderOf(0), (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r2", "bc-r1", "bc-r6"}));
-    // With no window chosen, the default idle days: the three idle less long are not slow, the one
-    // of no known activity is (last).
+    EXPECT_EQ(orderOf(0), (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r2", "bc-r1", "bc-r6", "bc-r7"}));
+    // With no window chosen, the default idle days: the three idle less long are not slow; the one
+    // of no known activity is slow in every window (last).
     EXPECT_EQ(orderOf(std::nullopt), (QStringList{"bc-r5", "bc-r8", "bc-r9", "bc-r3", "bc-r4", "bc-r7"}));
 }
 

@@ -9,8 +9,9 @@
 #include <functional>
 #include <optional>
 
-// The slow-moving items report for its screen: a preset of idle days or a custom range of the last
-// activity (one at a time), the totals, the rows and the page of the bar chart.
+// The slow-moving items report for its screen: a preset of idle days or a custom range of days (one
+// at a time, each read by StagnantItems::matchesWindow), the totals, the rows and the page of the bar
+// chart.
 class StagnantItemsReportController : public ReportControllerBase {
     Q_OBJECT
 public:

@@ -190,6 +190,14 @@ std::optional<ExpenseTerms> termsOf(const QVariantMap &row)
 }
 } // namespace
 
+std::optional<ExpenseAccrualWindow> expenseRowWindow(const QVariantMap &row)
+{
+    const std::optional<ExpenseTerms> e = termsOf(row);
+    if (!e)
+        return std::nullopt;
+    return expenseAccrualWindow(e->start, e->end, e->type);
+}
+
 double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
                             const std::optional<QDateTime> &periodEnd)
 {

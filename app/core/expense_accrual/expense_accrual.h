@@ -32,6 +32,9 @@ double expenseRecognisedInPeriod(const QDateTime &start, const std::optional<QDa
                                  const std::optional<QDateTime> &periodEnd, const std::optional<QDateTime> &end,
                                  const QString &type, double amount);
 // Rows carry total, type, from_date, to_date and created_at.
+// The window proRatedExpenseTotal spreads the row over; none for a row it leaves out (no total, no
+// day to start from).
+std::optional<ExpenseAccrualWindow> expenseRowWindow(const QVariantMap &row);
 double proRatedExpenseTotal(const QList<QVariantMap> &rows, const std::optional<QDateTime> &periodStart,
                             const std::optional<QDateTime> &periodEnd);
 // The same rows' expenses recognised on each day from first to last, both included (index 0 is

@@ -53,6 +53,7 @@ StagnantItemRowModel readUndated(const Row &row, LocalDateTimes &times)
     m.barCode = RowValues::toText(row.value(QStringLiteral("bar_code")));
     m.quantity = RowValues::toDouble(row.value(QStringLiteral("quantity")));
     m.unitCost = RowValues::toDouble(row.value(QStringLiteral("unit_cost")));
+    m.soldInWindow = RowValues::toDouble(row.value(QStringLiteral("sold_in_window"))) != 0;
     return m;
 }
 
@@ -99,29 +100,25 @@ std::optional<QDate> StagnantItems::activityDay(const StagnantItemRowModel &row,
 }
 
 bool StagnantItems::matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
-                                  std::optional<int> days, const std::optional<QDateTime> &to)
+                                  std::optional<int> days, const std::optional<QDateTime> &to, const QDateTime &now)
 {
-    return matchesWindowDays(row, activityDay(row, false), localDay(from), days, localDay(to));
+    return matchesWindowDays(row, activityDay(row, false), now.toLocalTime().date(), localDay(from), days, localDay(to));
 }
 
-bool StagnantItems::matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, std::optional<QDate> from,
-                                      std::optional<int> days, std::optional<QDate> to)
+bool StagnantItems::matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, QDate today,
+                                      std::optional<QDate> from, std::optional<int> days, std::optional<QDate> to)
 {
-    // No window chosen: idle the default days at least; one of no known activity is idle as far as
-    // anything tells.
-    if (!from && !days && !to)
-        return !row.idleDays || *row.idleDays >= kDefaultIdleDays;
-    // Slow for a number of days: idle at least that long. An item sold (or, never sold, stocked)
-    // within them is not slow.
-    if (days)
-        return row.idleDays && *row.idleDays >= *days;
+    if (!from && !to)
+        from = today.addDays(1 - days.value_or(kDefaultIdleDays));
     if (!activityDay)
-        return false;
-    if (from && *activityDay < *from)
-        return false;
-    if (to && *activityDay > *to)
-        return false;
-    return true;
+        return true;
+    // A day ahead of the clock counts as today.
+    const QDate day = std::min(*activityDay, today);
+    if (from && day < *from)
+        return true;
+    if (to && day > *to)
+        return row.lastSaleAt ? !row.soldInWindow : false;
+    return false;
 }
 
 static int chartPageCount(qsizetype rows)

@@ -24,6 +24,8 @@ struct StagnantItemRowModel {
     std::optional<QDateTime> lastStockInAt; // the product's creation when it never had a stock-in
     std::optional<int> idleDays;            // since the last sale, or the last stock-in when it never sold
     std::optional<int> storageDays;         // since the last stock-in
+    // A sale of it falls within the chosen dates (read only for dates that end before its last sale).
+    bool soldInWindow = false;
 };
 
 // The slow-moving items report: rows from the query, the day window, the chart pages and the order.
@@ -44,16 +46,20 @@ public:
     static std::optional<QDateTime> parseAt(const QVariant &value);
     // Whole calendar days from the date to the as-of day; 0 for a date after it; nullopt without a date.
     static std::optional<int> daysSince(const std::optional<QDateTime> &date, const QDateTime &asOf);
-    // With a number of days, the rows idle at least that many days; else the rows whose last activity
-    // falls in the dates; with neither (all time), the rows idle at least kDefaultIdleDays or of no
-    // known activity.
+    // The one rule of every window: an item is slow over the window's days when nothing shows it
+    // moving in them. The days are those from `from` to `to`, either open; with a number of days the
+    // last that many up to today, and with neither the last kDefaultIdleDays. Nothing moved it in them
+    // when its last activity (its last sale, or its last stock-in when it never sold) comes before
+    // them, or after them without a sale in them (soldInWindow); a stock-in after them of an item never
+    // sold is stock not yet idle. An item of no known activity is slow in every window.
     static bool matchesWindow(const StagnantItemRowModel &row, const std::optional<QDateTime> &from,
-                              std::optional<int> days, const std::optional<QDateTime> &to);
+                              std::optional<int> days, const std::optional<QDateTime> &to, const QDateTime &now);
     // The local calendar day of a date-time; none without one.
     static std::optional<QDate> localDay(const std::optional<QDateTime> &at);
-    // The window as local days, for a row whose last activity falls on `activityDay` (none without one).
-    static bool matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, std::optional<QDate> from,
-                                  std::optional<int> days, std::optional<QDate> to);
+    // The same with the window as local days, for a row whose last activity falls on `activityDay`
+    // (none without one).
+    static bool matchesWindowDays(const StagnantItemRowModel &row, std::optional<QDate> activityDay, QDate today,
+                                  std::optional<QDate> from, std::optional<int> days, std::optional<QDate> to);
     // The local day of the row's last sale, else of its last stock-in; none without either. `local`
     // when the row's times' date() is their local date (rows of fromSqlRow with `times`).
     static std::optional<QDate> activityDay(const StagnantItemRowModel &row, bool local);
@@ -69,6 +75,7 @@ public:
     static void mostIdleFirst(const QList<StagnantItemRowModel> &rows, std::vector<qsizetype> &positions);
 
     static constexpr int kChartPageSize = 5;
-    // With no window chosen an item is slow once idle this many days: one sold within them is not.
+    // With no window chosen, the window is this many days up to today: an item sold within them is
+    // not slow, one idle at least as long is.
     static constexpr int kDefaultIdleDays = 30;
 };

@@ -478,8 +478,10 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
     co_return s;
 }
 
-const QString kExpenseRows =
-    QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+const QString kExpenseRows = QStringLiteral(
+    "SELECT id, name, total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+// Binds the instant.
+const QString kPaidBy = QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?");
 
 QCoro::Task<std::optional<QDate>> booksOpenDay(QString organizationId)
 {
@@ -508,9 +510,47 @@ QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizati
 
 QCoro::Task<double> IncomeStatementService::_prepaidExpenses(QString organizationId, QDateTime asOf)
 {
-    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?"));
-    const double ahead = s.paid - s.spread;
-    co_return ahead > 0 ? ahead : 0.0;
+    co_return _prepaidOf(co_await _prepaidEntries(organizationId, asOf));
+}
+
+double IncomeStatementService::_prepaidOf(const QList<PrepaidEntry> &entries)
+{
+    double ahead = 0;
+    for (const PrepaidEntry &e : entries)
+        ahead += e.ahead();
+    return ahead > 0 ? ahead : 0.0;
+}
+
+QCoro::Task<QList<IncomeStatementService::PrepaidEntry>> IncomeStatementService::_prepaidEntries(QString organizationId, QDateTime asOf)
+{
+    QVariantList params;
+    params << organizationId << LocalIso::format(asOf);
+    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
+    syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, kExpenseRows + kPaidBy, params);
+    // Each row as the result spreads it (from the day the books open), off the UI thread.
+    QFuture<QList<PrepaidEntry>> listing = QtConcurrent::run([rows = std::move(rows), asOf, booksOpen]() mutable {
+        QList<QVariantMap> list = std::move(rows);
+        if (booksOpen)
+            _fromBooksOpening(list, *booksOpen);
+        QList<PrepaidEntry> entries;
+        for (const QVariantMap &row : std::as_const(list)) {
+            PrepaidEntry e;
+            e.id = RowValues::toText(row.value(QStringLiteral("id")));
+            e.name = RowValues::toText(row.value(QStringLiteral("name")));
+            e.total = RowValues::toDouble(row.value(QStringLiteral("total")));
+            if (const std::optional<ExpenseAccrualWindow> window = expenseRowWindow(row)) {
+                e.firstDay = window->start.date();
+                e.lastDay = window->end.date();
+            }
+            e.recognised = proRatedExpenseTotal({row}, std::nullopt, asOf);
+            // What is left of a total spread whole is rounding alone.
+            if (std::isfinite(e.ahead()) && std::fabs(e.ahead()) > 1e-9 * std::max(1.0, std::fabs(e.total)))
+                entries << std::move(e);
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const PrepaidEntry &a, const PrepaidEntry &b) { return a.ahead() > b.ahead(); });
+        return entries;
+    });
+    co_return co_await listing;
 }
 
 QCoro::Task<double> IncomeStatementService::_accruedExpenses(QString organizationId, QDateTime asOf)

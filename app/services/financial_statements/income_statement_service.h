@@ -104,8 +104,23 @@ public:
     // creation costs about twice one of the whole pass, which reads every movement's index entry.
     static StockReads _cheapestStockReads(const MovementSpans &spans);
     // What the expenses paid up to the instant cost for the days after it: their totals less what the
-    // result recognises up to it (every expense read from the day the books open, as the result reads it).
+    // result recognises up to it (every expense read from the day the books open, as the result reads
+    // it), the sum of the parts of _prepaidEntries (none below nought).
     static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);
+    // One expense paid up to an instant as the prepaid figure counts it: its total, the days it is
+    // spread over as the books hold them (none for a row without a day to start from, wholly ahead)
+    // and the part of it the result recognises up to the instant; the rest is ahead of the instant.
+    struct PrepaidEntry {
+        QString id;
+        QString name;
+        double total = 0;
+        std::optional<QDate> firstDay, lastDay;
+        double recognised = 0;
+        double ahead() const { return total - recognised; }
+    };
+    // The expenses paid up to the instant with a part ahead of it, the largest part first.
+    static QCoro::Task<QList<PrepaidEntry>> _prepaidEntries(QString organizationId, QDateTime asOf);
+    static double _prepaidOf(const QList<PrepaidEntry> &entries);
     // What the expenses not paid by the instant cost up to it: the part the result recognises up to
     // the instant, owed until they are paid.
     static QCoro::Task<double> _accruedExpenses(QString organizationId, QDateTime asOf);

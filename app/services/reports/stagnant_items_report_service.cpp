@@ -84,6 +84,16 @@ QString StagnantItemsReportQueries::build()
         .arg(StockReportSql::stockPerRecord(), lastSale);
 }
 
+QString StagnantItemsReportQueries::buildSoldWithin()
+{
+    // A time's first ten characters are its day whatever its separator: the days' bounds as text
+    // take every time of the first day and none of the day after the last.
+    return QStringLiteral("SELECT DISTINCT oi.organization_product_id AS organization_product_id FROM orders o "
+                          "INDEXED BY orders_org_created_list CROSS JOIN order_items oi ON oi.order_id = o.id "
+                          "AND oi.deleted_at IS NULL WHERE o.organization_id = ? AND o.created_at >= ? AND o.created_at < ? AND ") +
+           realSale();
+}
+
 QString StagnantItemsReportQueries::buildLastReceipts()
 {
     // Only the records with stock on hand are listed, so only theirs are looked for. A record
@@ -147,7 +157,7 @@ StagnantItemsReportData foldRows(const QList<Row> &rows, const QDateTime &now, s
     QList<StagnantItemRowModel> kept;
     for (const Row &row : rows) {
         StagnantItemRowModel item = StagnantItems::fromSqlRow(row, today, times);
-        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), fromDay, maxDays, toDay))
+        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), today, fromDay, maxDays, toDay))
             kept.append(std::move(item));
     }
     StagnantItemsReportData data;
@@ -202,7 +212,7 @@ _StagnantItemsReportService::Receipts _StagnantItemsReportService::readReceipts(
 }
 
 StagnantItemsReportData _StagnantItemsReportService::joined(Records records, const Receipts &receipts, const QDateTime &now, When from,
-                                                            std::optional<int> maxDays, When to)
+                                                            std::optional<int> maxDays, When to, const QSet<QString> &soldWithin)
 {
     // As foldRows: each row's stock-in is its last receipt, else its record's creation; the rows of
     // the window are kept in the name order, then put most idle first.
@@ -216,7 +226,8 @@ StagnantItemsReportData _StagnantItemsReportService::joined(Records records, con
         if (!item.lastStockInAt)
             item.lastStockInAt = records.created[size_t(i)];
         StagnantItems::datedAt(item, today);
-        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), fromDay, maxDays, toDay))
+        item.soldInWindow = soldWithin.contains(records.ids.at(i));
+        if (StagnantItems::matchesWindowDays(item, StagnantItems::activityDay(item, true), today, fromDay, maxDays, toDay))
             kept.push_back(i);
     }
     StagnantItems::mostIdleFirst(records.rows, kept);
@@ -254,6 +265,21 @@ QCoro::Task<_StagnantItemsReportService::Receipts> receiptsRead()
     co_return co_await ReportTasks::offThread(std::move(reading));
 }
 
+// The records sold within the days from `from` to `to` (local days as "yyyy-MM-dd"; none without an
+// end): only a window that ends before a record's last sale needs them.
+QCoro::Task<QSet<QString>> soldWithinRead(QString organizationId, std::optional<QDate> from, std::optional<QDate> to)
+{
+    QSet<QString> sold;
+    if (!to)
+        co_return sold;
+    const QVariantList params{organizationId, from ? from->toString(Qt::ISODate) : QString(), to->addDays(1).toString(Qt::ISODate)};
+    const syncdb::RowGrid grid = co_await ReportTasks::getGrid(StagnantItemsReportQueries::buildSoldWithin(), params);
+    sold.reserve(grid.rowCount());
+    for (qsizetype r = 0; r < grid.rowCount(); ++r)
+        sold.insert(grid.at(r, 0).toString());
+    co_return sold;
+}
+
 } // namespace
 
 QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When from, std::optional<int> maxDays, When to)
@@ -267,15 +293,20 @@ QCoro::Task<StagnantItemsReportData> _StagnantItemsReportService::getReport(When
     // for each.
     QCoro::Task<ReportTasks::Settled<Receipts>> receiving = ReportTasks::settle(receiptsRead());
     QCoro::Task<ReportTasks::Settled<Records>> reading = ReportTasks::settle(recordsRead(params));
+    QCoro::Task<ReportTasks::Settled<QSet<QString>>> selling =
+        ReportTasks::settle(soldWithinRead(*organizationId, StagnantItems::localDay(from), StagnantItems::localDay(to)));
     ReportTasks::Settled<Receipts> receivedRows = co_await std::move(receiving);
     ReportTasks::Settled<Records> recordRows = co_await std::move(reading);
+    ReportTasks::Settled<QSet<QString>> soldRows = co_await std::move(selling);
     ReportTasks::FirstError failure;
     Receipts receipts = failure.take(receivedRows);
     Records records = failure.take(recordRows);
+    QSet<QString> soldWithin = failure.take(soldRows);
     failure.raise();
     const QDateTime now = Clock::now();
-    auto joining = [records = std::move(records), receipts = std::move(receipts), now, from, maxDays, to]() mutable {
-        StagnantItemsReportData data = joined(std::move(records), receipts, now, from, maxDays, to);
+    auto joining = [records = std::move(records), receipts = std::move(receipts), soldWithin = std::move(soldWithin), now, from, maxDays,
+                    to]() mutable {
+        StagnantItemsReportData data = joined(std::move(records), receipts, now, from, maxDays, to, soldWithin);
         receipts = Receipts();
         return data;
     };
@@ -334,9 +365,11 @@ QCoro::Task<QList<StagnantItemRowModel>> _StagnantItemsReportService::getFirstRo
             rows = co_await rowsUpTo(org, day);
     }
     // The whole report's rows of all time are those idle the default days at least.
+    const QDate today = Clock::now().toLocalTime().date();
     rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const StagnantItemRowModel &r) {
-                                  return !StagnantItems::matchesWindowDays(r, std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+                              [today](const StagnantItemRowModel &r) {
+                                  return !StagnantItems::matchesWindowDays(r, StagnantItems::activityDay(r, true), today, std::nullopt,
+                                                                           std::nullopt, std::nullopt);
                               }),
                rows.end());
     co_return rows.mid(0, count);

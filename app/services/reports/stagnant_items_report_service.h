@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -17,18 +18,20 @@
 // latest stock receipt, null without one, for each record with stock on hand (record id and time;
 // no parameters). buildUpToDay: the rows of build() with their "last_stock_in_at", of the records
 // never sold or whose kept last sale day is at most a day (the pharmacy, the day as "yyyy-MM-dd"). buildSoldDayAt: the kept last sale day of the record with stock that many deep in
-// that day's order, none past the last (the pharmacy, the depth from 0).
+// that day's order, none past the last (the pharmacy, the depth from 0). buildSoldWithin: the
+// records of the pharmacy with a real sale whose day is one of the days from one to another (the
+// pharmacy, the first day and the day after the last, "yyyy-MM-dd").
 class StagnantItemsReportQueries {
 public:
     StagnantItemsReportQueries() = delete;
     static QString build();
+    static QString buildSoldWithin();
     static QString buildLastReceipts();
     static QString buildUpToDay();
     static QString buildSoldDayAt();
 };
 
-// The slow-moving items of the selected pharmacy, narrowed by idle days or by the day of their last
-// activity.
+// The slow-moving items of the selected pharmacy over a window of days (StagnantItems::matchesWindow).
 class _StagnantItemsReportService {
 public:
     _StagnantItemsReportService() = delete;
@@ -63,6 +66,7 @@ public:
     using Receipts = QHash<QString, std::optional<QDateTime>>;
     static Records readRecords(const syncdb::RowGrid &records);
     static Receipts readReceipts(const syncdb::RowGrid &receipts);
+    // `soldWithin`: the records sold within the dates, for dates with an end (buildSoldWithin).
     static StagnantItemsReportData joined(Records records, const Receipts &receipts, const QDateTime &now, When from,
-                                          std::optional<int> maxDays, When to);
+                                          std::optional<int> maxDays, When to, const QSet<QString> &soldWithin = {});
 };

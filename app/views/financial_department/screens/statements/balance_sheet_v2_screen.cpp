@@ -16,6 +16,7 @@
 #include "services/money/receivables_count.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/financial_department/screens/statements/prepaid_expenses_sheet.h"
 #include "views/financial_department/screens/statements/statement_parts.h"
 #include "views/financial_department/widgets/finance_form_kit.h"
 
@@ -149,11 +150,11 @@ BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget
                                  {row.subItem ? 12 : 13, row.total ? QFont::ExtraBold : QFont::Medium,
                                   row.total ? QFont::ExtraBold : QFont::DemiBold, row.subItem ? 0.7 : 1.0, row.subItem ? 16 : 0},
                                  parent),
-      route_(row.route), reload_(std::move(reload))
+      route_(row.route), reload_(std::move(reload)), opens_(row.opens)
 {
     if (row.note)
         setToolTip(*row.note);
-    if (!route_)
+    if (!route_ && !opens_)
         return;
     setCursor(Qt::PointingHandCursor);
     line()->addWidget(new _ForwardChevron(this));
@@ -162,8 +163,12 @@ BalanceSheetV2Screen::_RowTile::_RowTile(const _Row &row, Reload reload, QWidget
 void BalanceSheetV2Screen::_RowTile::mouseReleaseEvent(QMouseEvent *event)
 {
     StatementParts::AmountTile::mouseReleaseEvent(event);
-    if (route_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (route_)
         startDetached(_open(*route_, reload_), this);
+    else if (opens_)
+        opens_(this);
 }
 
 QCoro::Task<void> BalanceSheetV2Screen::_RowTile::_open(QString route, Reload reload)
@@ -204,7 +209,8 @@ BalanceSheetV2Screen::_GrandTotal::_GrandTotal(const QString &label, double amou
     line->addWidget(FinanceKit::label(CurrencyHelper::formatAmount(amount), 14, QFont::Bold, QColor(), this, QStringLiteral("grand_amount")));
 }
 
-BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString &currency, Reload reload, QWidget *parent)
+BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString &currency, Reload reload, QWidget *parent,
+                                   std::function<void(QWidget *)> openPrepaid)
     : QScrollArea(parent)
 {
     // Every total is the sum of the lines as shown, to the cent.
@@ -230,9 +236,12 @@ BalanceSheetV2Screen::_Body::_Body(const BalanceSheetModel &exact, const QString
     if (material(m.chequesReceivable))
         assets.push_back(_Row{QStringLiteral("شيكات قيد التحصيل"), m.chequesReceivable});
     assets.push_back(_Row{QStringLiteral("قيمة المخزون"), m.inventoryValue, false, std::nullopt, false, _inventoryNote()});
-    if (material(m.prepaidExpenses))
-        assets.push_back(_Row{QStringLiteral("مصاريف مدفوعة مقدماً"), m.prepaidExpenses, false, std::nullopt, false,
-                              QStringLiteral("ما دُفع من مصاريف عن أيام بعد التاريخ؛ الأرباح تحسبه يوماً بيوم")});
+    if (material(m.prepaidExpenses)) {
+        _Row prepaid{QStringLiteral("مصاريف مدفوعة مقدماً"), m.prepaidExpenses, false, std::nullopt, false,
+                     QStringLiteral("ما دُفع من مصاريف عن أيام بعد التاريخ؛ الأرباح تحسبه يوماً بيوم")};
+        prepaid.opens = openPrepaid;
+        assets.push_back(std::move(prepaid));
+    }
     assets.push_back(_Row{QStringLiteral("مجموع الأصول المتداولة"), currentAssets, true});
     section(QStringLiteral("الأصول المتداولة"), _SectionTone::positive, assets);
     section(QStringLiteral("الأصول الثابتة"), _SectionTone::positive,
@@ -352,7 +361,10 @@ void BalanceSheetV2Screen::render()
         content = StatementParts::failed(*state_.error, nullptr);
     } else if (state_.model) {
         QPointer<BalanceSheetV2Screen> self(this);
-        content = new _Body(*state_.model, QStringLiteral("₪"), [self] { return _reloadIfShown(self); });
+        const QString org = *orgId_;
+        const QDateTime asOf = state_.model->asOf;
+        const auto openPrepaid = [org, asOf](QWidget *over) { startDetached(PrepaidExpensesSheet::show(over, org, asOf), over); };
+        content = new _Body(*state_.model, QStringLiteral("₪"), [self] { return _reloadIfShown(self); }, nullptr, openPrepaid);
     } else {
         content = new QWidget;
     }

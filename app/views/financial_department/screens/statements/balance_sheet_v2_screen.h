@@ -39,6 +39,8 @@ public:
         const bool subItem;
         // What the line counts where another screen shows a figure of the same name; the tile's tooltip.
         const std::optional<QString> note;
+        // Opens what makes up the figure over the tile, for a line without a route.
+        std::function<void(QWidget *)> opens;
     };
     // The notes of the lines whose figure another screen counts otherwise.
     static QString _receivablesNote();
@@ -66,6 +68,7 @@ public:
     private:
         std::optional<QString> route_;
         Reload reload_;
+        std::function<void(QWidget *)> opens_;
     };
 
     // A titled card of rows, its head tinted with the tone's colour.
@@ -82,10 +85,12 @@ public:
         _GrandTotal(const QString &label, double amount, QColor color, QWidget *parent);
     };
 
-    // The whole sheet: the status, the sections in order, the grand totals and the note on declared capital.
+    // The whole sheet: the status, the sections in order, the grand totals and the note on declared
+    // capital. `openPrepaid` opens the entries behind the prepaid expenses over a tile.
     class _Body : public QScrollArea {
     public:
-        _Body(const BalanceSheetModel &model, const QString &currency, Reload reload, QWidget *parent = nullptr);
+        _Body(const BalanceSheetModel &model, const QString &currency, Reload reload, QWidget *parent = nullptr,
+              std::function<void(QWidget *)> openPrepaid = {});
     };
 
     explicit BalanceSheetV2Screen(QWidget *parent = nullptr);
