@@ -3,6 +3,7 @@
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/person_card.h"
+#include "core/widgets/person_card_grid.h"
 #include "core/widgets/app_sheet.h"
 
 #include <QApplication>
@@ -64,16 +65,17 @@ TEST(PersonBalancePill, TextsAndColoursBySign)
         QColor background;
     };
     const Case cases[] = {
-        {250, " ₺ ", "250 ₺", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        // Every balance in cents with two decimals, a whole one as well ("1471.00" beside "440.70").
+        {250, " ₺ ", "250.00 ₺", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
         {250.5, "SAR", "250.50 SAR", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
         {-12.5, "SAR", "-12.50 SAR", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
-        {-3, "", "-3", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
-        {0, "  ", "0", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
-        {std::nullopt, "SAR", "0 SAR", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
-        // Sums a hair off a whole amount read as the whole amount beside their neighbours ("1471", "510").
-        {510.0000001, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
-        {509.999999, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
-        {-70.004, "", "-70", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
+        {-3, "", "-3.00", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
+        {0, "  ", "0.00", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
+        {std::nullopt, "SAR", "0.00 SAR", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
+        // Sums a hair off a whole amount read as the whole amount.
+        {510.0000001, "", "510.00", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {509.999999, "", "510.00", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {-70.004, "", "-70.00", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
     };
     for (const Case &c : cases) {
         PersonBalancePill pill(PersonBalancePill::ready(c.balance), QString::fromUtf8(c.currency));
@@ -92,7 +94,7 @@ TEST(PersonBalancePill, ShowsAnEllipsisWhileLoadingThenTheBalance)
     EXPECT_EQ(pill->text(), QStringLiteral("…"));
     EXPECT_EQ(pill->textColor(), ColorsManager::grayLight400());
     ASSERT_EVENTUALLY(!pill->isPending());
-    EXPECT_EQ(pill->text(), QStringLiteral("-7 SAR"));
+    EXPECT_EQ(pill->text(), QStringLiteral("-7.00 SAR"));
     EXPECT_EQ(pill->textColor(), QColor::fromRgba(0xFF0F8A4C));
 }
 
@@ -101,7 +103,7 @@ TEST(PersonBalancePill, ABalanceThatFailsToLoadReadsZeroInGrey)
     QWidget host;
     auto *pill = new PersonBalancePill(PersonBalancePill::pending(failingBalance()), std::nullopt, &host);
     ASSERT_EVENTUALLY(!pill->isPending());
-    EXPECT_EQ(pill->text(), QStringLiteral("0"));
+    EXPECT_EQ(pill->text(), QStringLiteral("0.00"));
     EXPECT_EQ(pill->textColor(), ColorsManager::grayLight400());
     EXPECT_EQ(pill->backgroundColor(), ColorsManager::lightGray50());
 }
@@ -114,7 +116,7 @@ TEST(PersonBalancePill, OneSharedBalanceServesEveryCardBuiltFromIt)
     ASSERT_EVENTUALLY(!first->isPending());
     auto *second = new PersonBalancePill(shared, QStringLiteral("SAR"), &host);
     EXPECT_FALSE(second->isPending());
-    EXPECT_EQ(second->text(), QStringLiteral("40 SAR"));
+    EXPECT_EQ(second->text(), QStringLiteral("40.00 SAR"));
 }
 
 TEST_F(CardWindow, PhoneFallbackNicknameAndContactLines)
@@ -333,4 +335,48 @@ TEST_F(DetailsWindow, NarrowWindowsGetADraggableSheetAtSixTenths)
     ASSERT_EVENTUALLY(card->height() == 644);
     QTest::mouseClick(sheet()->findChild<QPushButton *>("done"), Qt::LeftButton);
     ASSERT_EVENTUALLY(!window.findChild<SheetCard *>());
+}
+
+// A painted card's phone and e-mail stand beside their icons in both directions, on a wide window (one
+// line) and a narrow one (a line each, the width of the card): in right to left the text at the
+// right, by its icon, not at the far left.
+TEST(PersonCardGridTexts, ThePhoneAndTheEmailStandBesideTheirIconsInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight})
+        for (const int width : {1400, 600}) {
+            SCOPED_TRACE(testing::Message() << (direction == Qt::RightToLeft ? "rtl " : "ltr ") << width);
+            QWidget window;
+            window.setLayoutDirection(direction);
+            auto *column = new QVBoxLayout(&window);
+            auto *grid = new PersonCardGrid([](int) {}, &window);
+            column->addWidget(grid);
+            window.resize(width, 400);
+            PersonCardGrid::Card card;
+            card.name = QStringLiteral("Layla");
+            card.phone = QStringLiteral("0599");
+            card.email = QStringLiteral("layla@x.io");
+            grid->setCards({card}, QStringLiteral("₪"));
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            QCoreApplication::processEvents();
+            const QImage picture = grid->grab().toImage();
+            const double dpr = picture.devicePixelRatio();
+            const PersonCardGrid::Parts parts = grid->partsOf(0);
+            for (const QRect &text : {parts.phone, parts.email}) {
+                ASSERT_FALSE(text.isNull());
+                // The columns of the text's box where its letters are drawn.
+                int first = -1, last = -1;
+                for (int x = text.left(); x <= text.right(); ++x)
+                    for (int y = text.top(); y <= text.bottom(); ++y)
+                        if (qGray(picture.pixel(int(x * dpr), int(y * dpr))) < 200) {
+                            first = first < 0 ? x : first;
+                            last = x;
+                            break;
+                        }
+                ASSERT_GE(last, 0) << text.x();
+                // From the box's start edge, where its icon stands, to its first letter.
+                const int gap = direction == Qt::RightToLeft ? text.right() - last : first - text.left();
+                EXPECT_LE(gap, 4) << "box " << text.left() << ".." << text.right() << ", letters " << first << ".." << last;
+            }
+        }
 }
