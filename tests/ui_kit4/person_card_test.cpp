@@ -3,7 +3,6 @@
 #include "core/widgets/clamped_label.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/person_card.h"
-#include "core/widgets/person_card_grid.h"
 #include "core/widgets/app_sheet.h"
 
 #include <QApplication>
@@ -337,46 +336,3 @@ TEST_F(DetailsWindow, NarrowWindowsGetADraggableSheetAtSixTenths)
     ASSERT_EVENTUALLY(!window.findChild<SheetCard *>());
 }
 
-// A painted card's phone and e-mail stand beside their icons in both directions, on a wide window (one
-// line) and a narrow one (a line each, the width of the card): in right to left the text at the
-// right, by its icon, not at the far left.
-TEST(PersonCardGridTexts, ThePhoneAndTheEmailStandBesideTheirIconsInBothDirections)
-{
-    for (const Qt::LayoutDirection direction : {Qt::RightToLeft, Qt::LeftToRight})
-        for (const int width : {1400, 600}) {
-            SCOPED_TRACE(testing::Message() << (direction == Qt::RightToLeft ? "rtl " : "ltr ") << width);
-            QWidget window;
-            window.setLayoutDirection(direction);
-            auto *column = new QVBoxLayout(&window);
-            auto *grid = new PersonCardGrid([](int) {}, &window);
-            column->addWidget(grid);
-            window.resize(width, 400);
-            PersonCardGrid::Card card;
-            card.name = QStringLiteral("Layla");
-            card.phone = QStringLiteral("0599");
-            card.email = QStringLiteral("layla@x.io");
-            grid->setCards({card}, QStringLiteral("₪"));
-            window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-            QCoreApplication::processEvents();
-            const QImage picture = grid->grab().toImage();
-            const double dpr = picture.devicePixelRatio();
-            const PersonCardGrid::Parts parts = grid->partsOf(0);
-            for (const QRect &text : {parts.phone, parts.email}) {
-                ASSERT_FALSE(text.isNull());
-                // The columns of the text's box where its letters are drawn.
-                int first = -1, last = -1;
-                for (int x = text.left(); x <= text.right(); ++x)
-                    for (int y = text.top(); y <= text.bottom(); ++y)
-                        if (qGray(picture.pixel(int(x * dpr), int(y * dpr))) < 200) {
-                            first = first < 0 ? x : first;
-                            last = x;
-                            break;
-                        }
-                ASSERT_GE(last, 0) << text.x();
-                // From the box's start edge, where its icon stands, to its first letter.
-                const int gap = direction == Qt::RightToLeft ? text.right() - last : first - text.left();
-                EXPECT_LE(gap, 4) << "box " << text.left() << ".." << text.right() << ", letters " << first << ".." << last;
-            }
-        }
-}

@@ -246,9 +246,7 @@ void PersonCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
     const Card &card = cards_.at(index);
     const Parts parts = layOut(r, card);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    // The parts are laid out already mirrored: their texts stand at the side given, which the
-    // painter (right to left like the grid) must not mirror again.
-    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     M::decoration().paint(p, QRectF(parts.box), layoutDirection());
 
     // The initial.
