@@ -329,6 +329,38 @@ TEST_F(AccountScreens, OnboardingScreenFallsBackAndFinishes)
     EXPECT_EQ(cache().getBool(CacheKeys::onBoardingOpened), true);
 }
 
+// The server's three pictures, of one size, show at one size on every page: the pages behind the
+// first are laid out before they are shown, and their pictures are fitted once they have their width.
+TEST_F(AccountScreens, TheIntroductionsPicturesAreOneSizeOnEveryPage)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    const std::string media = "http://127.0.0.1:" + std::to_string(server->restPort()) + "/media/onboarding";
+    server->scriptNext("GET", "v1/onboarding",
+                       {200,
+                        R"({"data":[{"image":")" + media + R"(1.png","title":"One","description":"d","order":0},
+                                    {"image":")" + media + R"(2.png","title":"Two","description":"d","order":1},
+                                    {"image":")" + media + R"(3.png","title":"Three","description":"d","order":2}]})",
+                        0});
+    window.resize(1600, 1000);
+    AppNavigator::clearAndShow("OnBoardingScreen", new OnBoardingScreen());
+    OnBoardingScreen *screen = current<OnBoardingScreen>();
+    ASSERT_EVENTUALLY(screen->pageView()->pages().size() == 3 && screen->pageView()->pages()[0].isRemote);
+    const auto picture = [screen](int page) -> QSize {
+        QWidget *item = screen->findChild<QWidget *>(QStringLiteral("onboarding_page_%1").arg(page));
+        auto *image = item ? item->findChild<QLabel *>("onboarding_image") : nullptr;
+        return image ? image->pixmap().size() : QSize();
+    };
+    ASSERT_EVENTUALLY(!picture(0).isEmpty() && !picture(1).isEmpty() && !picture(2).isEmpty());
+    // Laid out in the window, the page shown has its width.
+    ASSERT_EVENTUALLY(picture(0).height() == 280);
+    const QSize first = picture(0);
+    for (int i = 1; i < 3; ++i) {
+        screen->pageView()->next();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(picture(i), first) << i;
+    }
+}
+
 TEST_F(AccountScreens, OnboardingServerPageAndStoredSignIn)
 {
     activeLanguageObs().set(AppLanguage::English);

@@ -1,6 +1,10 @@
 // The customer screens through their widgets: the allergy list and its multi-select, the add and
 // edit dialogs, the filter sheet and the list with its details.
+#include "core/widgets/custom_calender_widget.h"
+#include "core/utils/clock.h"
 #include "customers_fixture.h"
+
+#include <QAction>
 
 #include "bindings/registry.h"
 #include "controllers/allergies/allergies_controller.h"
@@ -277,6 +281,23 @@ TEST_F(CustomerScreensTest, AddChecksItsFieldsSavesAndAnswersWithTheLabel)
                     "AND CAST(amount AS REAL) = 25 AND description = 'Opening credit'", {result->id}).toInt(), 1);
     EXPECT_TRUE(AppSnackBar::currentKey() ==
                 AppSnackBar::keyFor(AppSnackBarType::success, "Customer linked successfully", std::nullopt));
+}
+
+// A birth date is never after today: the new customer's birth-date calendar ends at today, as the
+// edit form's does.
+TEST_F(CustomerScreensTest, TheBirthDateCalendarOffersNoDayAfterToday)
+{
+    startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_NE(screen->dob.input->findChild<QAction *>("suffix"), nullptr);
+    screen->dob.input->findChild<QAction *>("suffix")->trigger(); // the field's calendar icon
+    ASSERT_EVENTUALLY(window.findChild<CustomCalenderWidget *>() != nullptr);
+    auto *calendar = window.findChild<CustomCalenderWidget *>();
+    EXPECT_EQ(calendar->_lastDay(), Clock::now().date());
+    EXPECT_EQ(calendar->_clampToBounds(Clock::now().date().addDays(1)), Clock::now().date());
+    calendar->cancel();
+    ASSERT_EVENTUALLY(window.findChild<CustomCalenderWidget *>() == nullptr);
 }
 
 TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsKeptWithItsSignAsWhatThePharmacyOwes)

@@ -351,6 +351,32 @@ TEST_F(HeaderTest, ALongCrumbKeepsItsFirstAndLastPartsAndNeverRunsUnderTheContro
     qApp->setLayoutDirection(Qt::LeftToRight);
 }
 
+// A page without a name of its own opened over others (the point of sale of a resale, opened over the
+// billing history) ends the crumb with its section's name: the crumb names the page shown, not the page below.
+TEST_F(HeaderTest, ASectionsPageOpenedOverAnotherPageEndsTheCrumbWithItself)
+{
+    DesktopPageScaffold::desktopForTests() = true;
+    window.resize(1280, 720);
+    AppNavigator::push("/point_of_sales_screen", new QWidget);
+    registry->get<DrawerScreenController>().setIndex(1);
+    auto *history = new QWidget;
+    (new Header(true, QString("Billing history")))->setParent(history);
+    AppNavigator::push("/invoice_history", history);
+    auto *resale = new QWidget;
+    auto *header = new Header(true);
+    header->setParent(resale);
+    AppNavigator::push("/point_of_sales_screen", resale);
+    EXPECT_EQ(header->sectionName(), "Point of Sale");
+    EXPECT_EQ(header->breadcrumbText(), "Home / Point of Sale/ Billing history/ Point of Sale");
+    // The page shown opens nothing; the page below opens again.
+    auto *last = header->findChild<QPushButton *>("header_crumb_page");
+    ASSERT_NE(last, nullptr);
+    last->click();
+    EXPECT_EQ(stack->count(), 3);
+    header->findChild<QPushButton *>("header_crumb_way")->click();
+    EXPECT_EQ(stack->count(), 2);
+}
+
 TEST_F(HeaderTest, APageOpenedOverTheHomeSectionNamesHomeOnce)
 {
     AppNavigator::push("/home", new QWidget);

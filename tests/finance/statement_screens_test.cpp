@@ -10,6 +10,8 @@
 #include "services/reports/profitability_report_service.h"
 #include "support/language_scope.h"
 #include "support/shown_amount.h"
+#include "core/styles/theme_manager.h"
+#include <QApplication>
 
 #include "core/utils/local_iso.h"
 #include "services/financial_statements/income_statement_service.h"
@@ -322,6 +324,89 @@ TEST_F(StatementScreensTest, EveryTotalIsTheSumOfTheLinesShownToTheCent)
     EXPECT_NEAR(grandAmount(sheet.get(), "مجموع الخصوم وحقوق الملكية"), assets, 1e-9);
     EXPECT_NEAR(line("Salma") + line("Omar"), line("مجموع حقوق الملكية"), 1e-9);
     EXPECT_EQ(labelText(sheet.get(), "balance_state"), "متوازن");
+}
+
+// The sheet's Arabic note on the capital recorded without a cash movement reads right to left in each
+// of the three languages: its information icon at the right, its text laid out from the right, so that
+// its last line starts at the right and its full stop ends it at the left; in plain standard wording.
+TEST_F(StatementScreensTest, TheDeclaredCapitalNoteReadsRightToLeftInEveryLanguage)
+{
+    // Capital recorded without a cash movement: a contribution with no ledger row.
+    exec("INSERT INTO organization_partners (id, organization_id, name, type, profit_share, loss_share, created_at) VALUES "
+         "('p-a', ?, 'A', 'owner', 100, 100, '2026-01-02T00:00:00.000')",
+         {kOrg});
+    exec("INSERT INTO organization_partner_contributions (id, organization_id, organization_partner_id, kind, amount, occurred_at, "
+         "created_at) VALUES ('c-1', ?, 'p-a', 'contribution', 15000, '2026-01-02T09:20:00.000', '2026-01-02T09:20:00.000')",
+         {kOrg});
+    signIn("manager", {});
+    window.resize(1280, 720);
+    // The application's own look (its style sheet and fonts), in which the note is drawn.
+    const QFont font = QApplication::font();
+    const QString sheet = qApp->styleSheet();
+    const QPalette palette = QApplication::palette();
+    ThemeManager::loadFonts();
+    ThemeManager::applyToApplication(false);
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic, AppLanguage::Turkish}) {
+        SCOPED_TRACE(int(language));
+        LanguageScope scope(language);
+        qApp->setLayoutDirection(language == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        window.setLayoutDirection(qApp->layoutDirection());
+        auto *screen = open(new BalanceSheetV2Screen);
+        ASSERT_EVENTUALLY(!screen->loading() && screen->model().has_value());
+        ASSERT_NEAR(screen->model()->declared, 15000, 1e-9);
+        QWidget *note = nullptr;
+        // The one shown (a body drawn before the read may still be going).
+        const auto shownNote = [&] {
+            for (QWidget *w : window.findChildren<QWidget *>("declared_note"))
+                if (w->isVisible())
+                    return w;
+            return static_cast<QWidget *>(nullptr);
+        };
+        ASSERT_EVENTUALLY((note = shownNote()) != nullptr);
+        QCoreApplication::processEvents();
+        auto *text = note->findChild<QLabel *>("declared_note_text");
+        auto *icon = note->findChild<QLabel *>("declared_note_icon");
+        ASSERT_TRUE(text && icon);
+        EXPECT_EQ(text->text(), BalanceSheetV2Screen::_declaredNote(15000));
+        EXPECT_TRUE(text->text().endsWith(QStringLiteral("ولا يُضاف هذا المبلغ إليه.")));
+        EXPECT_FALSE(text->text().contains(QStringLiteral("بينضاف")));
+        // The icon stands at the right of the text.
+        EXPECT_GE(icon->mapTo(note, QPoint(0, 0)).x(), text->mapTo(note, QPoint(text->width(), 0)).x());
+        // The last line of the drawn text starts at the right edge of the text's box.
+        const QImage drawn = text->grab().toImage();
+        const double dpr = drawn.devicePixelRatio();
+        const QColor ground = drawn.pixelColor(0, 0);
+        const auto ink = [&](int x, int y) { return std::abs(drawn.pixelColor(x, y).lightness() - ground.lightness()) > 60; };
+        int bottom = drawn.height() - 1;
+        const auto rowHasInk = [&](int y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                if (ink(x, y))
+                    return true;
+            return false;
+        };
+        while (bottom > 0 && !rowHasInk(bottom))
+            --bottom;
+        int top = bottom;
+        while (top > 0 && rowHasInk(top - 1))
+            --top;
+        int first = drawn.width(), last = -1;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (ink(x, y)) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        ASSERT_GE(last, 0);
+        EXPECT_LE((drawn.width() - 1 - last) / dpr, 6) << "last line " << first << ".." << last << " of " << drawn.width();
+        EXPECT_GT(first / dpr, 40) << "the last line fills the box: widen the window";
+        AppNavigator::pop();
+        QCoreApplication::processEvents();
+    }
+    qApp->setLayoutDirection(Qt::LeftToRight);
+    window.setLayoutDirection(Qt::LeftToRight);
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
+    QApplication::setFont(font);
 }
 
 TEST_F(StatementScreensTest, ARowWithARouteOpensItAndTheSheetReloadsOnReturn)

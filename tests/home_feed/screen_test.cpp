@@ -165,12 +165,14 @@ TEST_F(AdsScreenTest, RefreshAndLanguageReloads)
     ASSERT_EVENTUALLY(!screen->isRefreshing());
     EXPECT_EQ(homeRequests(), 2);
 
-    // ar → en reloads once; en → tr requests "en" again, so no reload.
+    // Each switch reloads once, English and Turkish too: the feed's texts follow the three languages.
+    // "lang" is "ar" or "en"; the interface's language rides in "Accept-Language", read at the request.
     struct Step {
         AppLanguage language;
         int requests;
+        const char *lang, *accept;
     };
-    const Step steps[] = {{AppLanguage::Arabic, 3}, {AppLanguage::English, 4}, {AppLanguage::Turkish, 4}};
+    const Step steps[] = {{AppLanguage::Arabic, 3, "ar", "ar"}, {AppLanguage::English, 4, "en", "en"}, {AppLanguage::Turkish, 5, "en", "tr"}};
     for (const Step &s : steps) {
         activeLanguageObs().set(s.language);
         QEvent change(QEvent::LanguageChange);
@@ -179,6 +181,8 @@ TEST_F(AdsScreenTest, RefreshAndLanguageReloads)
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
         EXPECT_EQ(homeRequests(), s.requests);
+        EXPECT_EQ(api.calls.last().headers.value("lang"), s.lang);
+        EXPECT_EQ(api.calls.last().headers.value("Accept-Language"), s.accept);
     }
     activeLanguageObs().set(AppLanguage::English);
 }

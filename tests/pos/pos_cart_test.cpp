@@ -194,7 +194,7 @@ TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
     addLine(panadol, "1", "12");
     ASSERT_EQ(st().cart.size(), 1);
     EXPECT_EQ(cell(0, C::boxes), "2");
-    EXPECT_EQ(cell(0, C::price), "12");
+    EXPECT_EQ(cell(0, C::price), "12.00");
     EXPECT_EQ(cell(0, C::amount), "22.00");
     EXPECT_EQ(titleOf(requested.last()), "This item already exists. Existing item selected.");
     EXPECT_EQ(st().entry.item, ""); // the fields are emptied
@@ -212,7 +212,7 @@ TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
     awaitTask(st()._editItemInInvoice(1, panadol));
     EXPECT_EQ(st().editIndex, 1);
     EXPECT_EQ(st().entry.boxes, "1"); // the row's values are written back over the product's
-    EXPECT_EQ(st().entry.unitPrice, "5");
+    EXPECT_EQ(st().entry.unitPrice, "5.00");
     st().entry.boxes = "4";
     st()._calculateTotals();
     awaitTask(st()._addItemToInvoice());
@@ -384,14 +384,14 @@ TEST_F(PosCartTest, CardBoxesCommitFollowRepaintsAndFocusRequests)
     QTest::keyClicks(boxes, "1"); // "31"
     st()._inlineEditInvoiceItem(1, "6", std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(boxes->text(), "31");
-    EXPECT_EQ(last->box("price")->text(), "6");
+    EXPECT_EQ(last->box("price")->text(), "6.00");
     last->box("price")->setFocus();
     QTest::qWait(10);
     EXPECT_EQ(PosCartRow::text(st().cart.at(1), C::boxes), "31");
     EXPECT_EQ(screen->lastLineFocusedField, std::optional<QString>("price"));
     // Only digits and a point go in.
     QTest::keyClicks(last->box("price"), "a,5");
-    EXPECT_EQ(last->box("price")->text(), "65");
+    EXPECT_EQ(last->box("price")->text(), "6.005");
 
     // Focus requests by field and nonce reach only the last card.
     screen->setFocus();
@@ -440,7 +440,7 @@ TEST_F(PosCartTest, ACardPutAsideShowsTheNextLineAndARefusedEditPutsTheFigureBac
     EXPECT_EQ(card->findChild<QLabel *>("pos_line_name")->text(), "Brufen");
     EXPECT_EQ(card->figureText("amount"), "10.00");
     EXPECT_EQ(card->box("box")->text(), "2");
-    EXPECT_EQ(card->box("price")->text(), "5");
+    EXPECT_EQ(card->box("price")->text(), "5.00");
     EXPECT_EQ(section->totals()->grandTotal()->amountText(), "10.00");
 
     // Its boxes commit to the new line, and focus requests reach it as the last card.
@@ -463,10 +463,42 @@ TEST_F(PosCartTest, ACardPutAsideShowsTheNextLineAndARefusedEditPutsTheFigureBac
     QTest::keyClick(price, Qt::Key_Return);
     QTest::qWait(10);
     EXPECT_EQ(titleOf(requested.last()), "Price: Must be greater than zero");
-    EXPECT_EQ(PosCartRow::text(st().cart.at(0), C::price), "5");
+    EXPECT_EQ(PosCartRow::text(st().cart.at(0), C::price), "5.00");
     screen->setFocus();
     QTest::qWait(10);
-    EXPECT_EQ(price->text(), "5");
+    EXPECT_EQ(price->text(), "5.00");
+}
+
+// A price typed by hand, in the entry fields or in a card's price box, shows in cents as every price
+// the cart fills in itself; one finer than a cent is kept as typed, as it is charged.
+TEST_F(PosCartTest, AHandTypedPriceShowsInTheCartInCents)
+{
+    English en;
+    openPos();
+    addLine(product("Panadol", 50, "op-1"), "1", "150");
+    QCoreApplication::processEvents();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    ASSERT_EQ(section->cards().size(), 1);
+    EXPECT_EQ(section->cards().at(0)->box("price")->text(), "150.00");
+    EXPECT_EQ(cell(0, C::price), "150.00");
+
+    struct Case {
+        const char *typed, *shown, *amount;
+    } cases[] = {{"77", "77.00", "77.00"}, {"12.5", "12.50", "12.50"}, {"0.125", "0.125", "0.13"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit *price = section->cards().at(0)->box("price");
+        price->setFocus();
+        price->selectAll();
+        QTest::keyClicks(price, c.typed);
+        QTest::keyClick(price, Qt::Key_Return);
+        QTest::qWait(10);
+        screen->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cell(0, C::price), c.shown);
+        EXPECT_EQ(section->cards().at(0)->box("price")->text(), c.shown);
+        EXPECT_EQ(section->cards().at(0)->figureText("amount"), c.amount);
+    }
 }
 
 TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)

@@ -472,7 +472,7 @@ TEST_F(PosScreenTest, CartRowFromTheEntryFields)
     EXPECT_EQ(labels, (QStringList{"Item", "Current Quantity", "Number of Boxes", "Number of Strips", "Number of Pills", "Actual Total",
                                    "Price", "Amount", "__cost_price__", "__avg_cost_price__", "__cost_basis__", "__strips_per_box__",
                                    "__pills_per_box__", "__org_product_id__", "__product_id__"}));
-    EXPECT_EQ(values, (QStringList{"Panadol", "12", "1", "5", "", "1.5", "12.5", "18.75", "4.0", "3.5", "", "10", "0", "op-1", "p-1"}));
+    EXPECT_EQ(values, (QStringList{"Panadol", "12", "1", "5", "", "1.5", "12.50", "18.75", "4.0", "3.5", "", "10", "0", "op-1", "p-1"}));
     screen->state().activeCost = PointOfSalesScreenState::ActiveCost{"p-1", "fifo", 3.25};
     EXPECT_EQ(screen->state()._lineCostForRow(), (std::pair<QString, QString>{"fifo", "3.25"}));
     screen->state().activeCost->productId = "p-2"; // a quote of another product

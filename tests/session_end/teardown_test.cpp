@@ -1,11 +1,16 @@
 // Sign-out and pharmacy switch: the guarded flag, the time-limited steps and what each flow clears.
 #include "controllers/auth/auth_controller.h"
+#include "views/chat/widgets/floating_chat_button.h"
+#include "views/my_app.h"
+#include "views/pharmacy_selection/pharmacy_selection_screen.h"
 #include "core/utils/session_teardown.h"
 #include "services/auth/auth_service.h"
 #include "services/pos/pos_draft_service.h"
 #include "start_flow/start_fixture.h"
 #include "support/await_task.h"
 #include "support/late_answer.h"
+
+#include <QAbstractButton>
 
 namespace {
 using Json = nlohmann::ordered_json;
@@ -145,4 +150,61 @@ TEST_F(TeardownTest, AKeepTheQueueRequestEndsWithItsTeardownAlsoWithoutADatabase
     EXPECT_TRUE(awaitTask(auth.logout()));
     ASSERT_TRUE(keptAtClear.has_value());
     EXPECT_FALSE(*keptAtClear);
+}
+
+// After a sign-out, a second sign-in stands on the pharmacy page as the first did: the signed-in
+// overlay (the assistant's round button) waits for the next pharmacy's home, and covers neither
+// "Log Out" nor any other control of the page. The same after a pharmacy switch.
+TEST_F(TeardownTest, AfterASecondSignInTheAssistantsButtonCoversNothingOnThePharmacyPage)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    AuthController &auth = registry->get<AuthController>();
+    auth.isSyncDatabaseOpen = [] { return false; };
+    auth.drainBeforeTeardown = []() -> QCoro::Task<void> { co_return; };
+    MyApp::Parts parts;
+    parts.isLoggedIn = [&auth] { return auth.isLoggedIn; };
+    parts.floatingChatButton = [] { return static_cast<QWidget *>(new FloatingChatButton()); };
+    auto app = std::make_unique<MyApp>(parts);
+    app->resize(1600, 1000);
+    app->show();
+    auto *assistant = app->findChild<QWidget *>("FloatingChatButton");
+    ASSERT_NE(assistant, nullptr);
+    const auto coveredControls = [&]() {
+        QStringList covered;
+        if (!assistant->isVisible())
+            return covered;
+        const QRect round(assistant->mapTo(app.get(), QPoint(FloatingChatButton::kRoom, FloatingChatButton::kRoom)),
+                          QSize(FloatingChatButton::kSize, FloatingChatButton::kSize));
+        for (QAbstractButton *b : app->navigator()->currentWidget()->findChildren<QAbstractButton *>())
+            if (b->isVisible() && QRect(b->mapTo(app.get(), QPoint(0, 0)), b->size()).intersects(round))
+                covered << b->objectName() + " " + b->text();
+        return covered;
+    };
+    const auto reachHome = [&] {
+        storeSignedInUser();
+        app->pushRoute("AdsScreen", new QWidget);
+        initCompleteObs().set(true);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(assistant->isVisible()); // the first session's home has it
+    };
+    const auto pharmacyPage = [&] {
+        auto *page = new PharmacySelectionScreen();
+        app->pushRoute("PharmacySelectionScreen", page);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        auto *logout = page->findChild<QWidget *>("pharmacy_logout");
+        ASSERT_NE(logout, nullptr);
+        ASSERT_TRUE(logout->isVisible());
+        EXPECT_EQ(coveredControls(), QStringList());
+    };
+    reachHome();
+    EXPECT_TRUE(awaitTask(auth.logout()));
+    storeSignedInUser(); // the second sign-in
+    pharmacyPage();
+
+    reachHome();
+    EXPECT_TRUE(awaitTask(auth.switchPharmacy()));
+    pharmacyPage();
+    app.reset();
+    AppNavigator::setStack(stack);
 }

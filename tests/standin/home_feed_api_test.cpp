@@ -44,6 +44,22 @@ TEST_F(StandinTest, HomeFeedInTheRequestsLanguageForMembersOnly)
   EXPECT_EQ(call(port, "GET", "/v1/home", "forged", {}).status, 401);
 }
 
+// "lang" knows Arabic and English; a client in Turkish names its language in "Accept-Language", and
+// the questionnaires come in Turkish (a text without a Turkish one stays English).
+TEST_F(StandinTest, TheHomeSurveyOfATurkishClientIsInTurkish)
+{
+  const std::string token = login("a@test.kavelo");
+  const std::string path = std::string("/v1/home?organization_id=") + kOrgA;
+  const Json tr = call(server->restPort(), "GET", path, token, {{"lang", "en"}, {"X-App-Locale", "en"}, {"Accept-Language", "tr"}})
+                      .body["data"];
+  EXPECT_EQ(tr["questionnaires"][1]["question"], "En çok hangi raporu kullanıyorsunuz?");
+  EXPECT_EQ(tr["questionnaires"][1]["options"][0]["content"], "Stok");
+  const Json en = call(server->restPort(), "GET", path, token, {{"lang", "en"}, {"X-App-Locale", "en"}, {"Accept-Language", "en"}})
+                      .body["data"];
+  EXPECT_EQ(en["questionnaires"][1]["question"], "Which report do you use most?");
+  EXPECT_EQ(tr["tips"][0]["description"], en["tips"][0]["description"]);
+}
+
 TEST_F(StandinTest, QuestionnaireVotesArePerPharmacy)
 {
   const std::string a = login("a@test.kavelo");

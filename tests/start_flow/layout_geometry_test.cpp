@@ -120,3 +120,32 @@ TEST_F(LayoutGeometry, PickingALanguageKeepsTheContinueButtonsWidth)
     EXPECT_EQ(after.left(), before.left());
     EXPECT_TRUE(after.contains(before.center()));
 }
+
+// The language page's title and its subtitle stand centred on a wide window as soon as the page is
+// shown, whether or not a language is picked first (it is built before it stands in the window: after
+// a sign-out no language change comes to lay it out again), and at the start edge on a narrow one.
+TEST_F(LayoutGeometry, TheLanguagePagesTitleIsCentredOnAWideWindowFromItsFirstShowing)
+{
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
+        useLanguage(language);
+        for (const int width : {1600, 700}) {
+            SCOPED_TRACE(testing::Message() << int(language) << " " << width);
+            window.resize(width, 900);
+            auto *screen = new LanguageScreen();
+            AppNavigator::clearAndShow("LanguageScreen", screen);
+            ASSERT_EVENTUALLY(screen->isVisible());
+            settle();
+            for (const char *name : {"language_title", "language_subtitle"}) {
+                auto *label = find<QLabel>(name);
+                ASSERT_NE(label, nullptr);
+                const QRect shown = inWindow(label);
+                if (width == 1600) {
+                    EXPECT_TRUE(label->alignment() & Qt::AlignHCenter) << name;
+                    EXPECT_NEAR(shown.center().x(), window.width() / 2, 2) << name;
+                } else {
+                    EXPECT_FALSE(label->alignment() & Qt::AlignHCenter) << name;
+                }
+            }
+        }
+    }
+}

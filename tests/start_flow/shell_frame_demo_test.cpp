@@ -110,3 +110,25 @@ TEST_F(ShellFrameDemo, NoButtonOfTheWideScreensIsCutAtTheWindowsEdges)
             }
         }
 }
+
+// The zakat calculator opened from the Financial Department (its card there) leads its crumb through
+// that department, though it is a drawer entry of its own; opened from its own entry it stands alone.
+TEST_F(ShellFrameDemo, TheZakatCrumbOpenedFromTheFinancialDepartmentNamesTheDepartment)
+{
+    useLanguageAndDirection(AppLanguage::English);
+    window.resize(1600, 1000);
+    openReportsSection();
+    if (HasFatalFailure())
+        return;
+    ASSERT_NE(find<QWidget>("drawer_item_/financial_department_screen"), nullptr);
+    click(find<QWidget>("drawer_item_/financial_department_screen"));
+    settle();
+    ASSERT_EQ(stack->currentWidget(), shell);
+    QPointer<QWidget> page = pageShown(open("/zakat_screen"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page, shell);
+    eventually([&page] { return !page || !shownHeaders(page).isEmpty(); });
+    ASSERT_EQ(shownHeaders(page).size(), 1);
+    EXPECT_EQ(shownHeaders(page).first()->breadcrumbText().toStdString(), "Home / Financial Department/ Zakat calculator");
+    back();
+}

@@ -64,16 +64,17 @@ TEST(PersonBalancePill, TextsAndColoursBySign)
         QColor background;
     };
     const Case cases[] = {
-        {250, " ₺ ", "250 ₺", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        // Every balance in cents with two decimals, a whole one as well ("1471.00" beside "440.70").
+        {250, " ₺ ", "250.00 ₺", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
         {250.5, "SAR", "250.50 SAR", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
         {-12.5, "SAR", "-12.50 SAR", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
-        {-3, "", "-3", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
-        {0, "  ", "0", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
-        {std::nullopt, "SAR", "0 SAR", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
-        // Sums a hair off a whole amount read as the whole amount beside their neighbours ("1471", "510").
-        {510.0000001, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
-        {509.999999, "", "510", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
-        {-70.004, "", "-70", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
+        {-3, "", "-3.00", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
+        {0, "  ", "0.00", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
+        {std::nullopt, "SAR", "0.00 SAR", ColorsManager::grayLight400(), ColorsManager::lightGray50()},
+        // Sums a hair off a whole amount read as the whole amount.
+        {510.0000001, "", "510.00", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {509.999999, "", "510.00", QColor::fromRgba(0xFFD92D20), ColorsManager::redTint()},
+        {-70.004, "", "-70.00", QColor::fromRgba(0xFF0F8A4C), ColorsManager::greenTint()},
     };
     for (const Case &c : cases) {
         PersonBalancePill pill(PersonBalancePill::ready(c.balance), QString::fromUtf8(c.currency));
@@ -92,7 +93,7 @@ TEST(PersonBalancePill, ShowsAnEllipsisWhileLoadingThenTheBalance)
     EXPECT_EQ(pill->text(), QStringLiteral("…"));
     EXPECT_EQ(pill->textColor(), ColorsManager::grayLight400());
     ASSERT_EVENTUALLY(!pill->isPending());
-    EXPECT_EQ(pill->text(), QStringLiteral("-7 SAR"));
+    EXPECT_EQ(pill->text(), QStringLiteral("-7.00 SAR"));
     EXPECT_EQ(pill->textColor(), QColor::fromRgba(0xFF0F8A4C));
 }
 
@@ -101,7 +102,7 @@ TEST(PersonBalancePill, ABalanceThatFailsToLoadReadsZeroInGrey)
     QWidget host;
     auto *pill = new PersonBalancePill(PersonBalancePill::pending(failingBalance()), std::nullopt, &host);
     ASSERT_EVENTUALLY(!pill->isPending());
-    EXPECT_EQ(pill->text(), QStringLiteral("0"));
+    EXPECT_EQ(pill->text(), QStringLiteral("0.00"));
     EXPECT_EQ(pill->textColor(), ColorsManager::grayLight400());
     EXPECT_EQ(pill->backgroundColor(), ColorsManager::lightGray50());
 }
@@ -114,7 +115,7 @@ TEST(PersonBalancePill, OneSharedBalanceServesEveryCardBuiltFromIt)
     ASSERT_EVENTUALLY(!first->isPending());
     auto *second = new PersonBalancePill(shared, QStringLiteral("SAR"), &host);
     EXPECT_FALSE(second->isPending());
-    EXPECT_EQ(second->text(), QStringLiteral("40 SAR"));
+    EXPECT_EQ(second->text(), QStringLiteral("40.00 SAR"));
 }
 
 TEST_F(CardWindow, PhoneFallbackNicknameAndContactLines)
@@ -334,3 +335,4 @@ TEST_F(DetailsWindow, NarrowWindowsGetADraggableSheetAtSixTenths)
     QTest::mouseClick(sheet()->findChild<QPushButton *>("done"), Qt::LeftButton);
     ASSERT_EVENTUALLY(!window.findChild<SheetCard *>());
 }
+

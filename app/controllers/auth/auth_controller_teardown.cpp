@@ -20,6 +20,15 @@ namespace {
 
 void logLine(const QString &line) { qInfo().noquote() << line; }
 
+// The pharmacy's session is over: its database is closed and its home no longer shown, so the
+// signed-in overlay (the assistant's button, the sync banner) waits for the next pharmacy's home
+// rather than standing over the sign-in and the pharmacy page.
+void endPharmacySession()
+{
+    initCompleteObs().set(false);
+    hasOpenedHomeObs().set(false);
+}
+
 QString errorText(std::exception_ptr error) { return SessionTeardown::describe(error); }
 
 } // namespace
@@ -113,6 +122,7 @@ QCoro::Task<bool> AuthController::_runLogout()
                 co_return false;
             user.reset();
             isLoggedIn = false;
+            endPharmacySession();
             for (const SignOutStep &step : signOutSteps()) {
                 try {
                     step.run();
@@ -190,6 +200,7 @@ QCoro::Task<bool> AuthController::_runSwitch()
             co_await service_.clearPharmacySelection();
             if (!self)
                 co_return false;
+            endPharmacySession();
             isLoading = false;
             successMessage = tx(u"تم مسح بيانات الصيدلية", u"Pharmacy data cleared", u"Eczane verileri temizlendi");
             emit changed();

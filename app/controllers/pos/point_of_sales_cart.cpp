@@ -211,7 +211,7 @@ void PointOfSalesScreenState::_inlineEditInvoiceItem(int index, std::optional<QS
                   curP = PosCartRow::text(row, C::pills).trimmed(), curPrice = PosCartRow::text(row, C::price).trimmed();
     const QString bt = boxQty.value_or(curB).trimmed(), st = stripQty.value_or(curS).trimmed(),
                   pt = pillQty.value_or(curP).trimmed(), prt = price.value_or(curPrice).trimmed();
-    if (bt == curB && st == curS && pt == curP && prt == curPrice)
+    if (bt == curB && st == curS && pt == curP && PosCartRow::priceText(prt) == PosCartRow::priceText(curPrice))
         return;
     const double b = cellNumber(bt), s = cellNumber(st), p = cellNumber(pt);
     double S = cellNumber(PosCartRow::hidden(row, PosCartRow::kStripsPerBox));
@@ -264,7 +264,7 @@ void PointOfSalesScreenState::_inlineEditInvoiceItem(int index, std::optional<QS
     PosCartRow::setText(row, C::boxes, bt);
     PosCartRow::setText(row, C::strips, st);
     PosCartRow::setText(row, C::pills, pt);
-    PosCartRow::setText(row, C::price, prt);
+    PosCartRow::setText(row, C::price, PosCartRow::priceText(prt));
     PosCartRow::setText(row, C::actualTotal, PosInvoiceMath::lineQuantityText(q));
     PosCartRow::setText(row, C::amount, QString::number(unitPrice * q, 'f', 2));
     cart[index] = row;

@@ -437,7 +437,7 @@ CartRow PointOfSalesScreenState::_buildInvoiceRow() const
         {PosCartRow::title(C::strips), entry.strips},
         {PosCartRow::title(C::pills), entry.pills},
         {PosCartRow::title(C::actualTotal), entry.totalQty},
-        {PosCartRow::title(C::price), entry.unitPrice},
+        {PosCartRow::title(C::price), PosCartRow::priceText(entry.unitPrice)},
         {PosCartRow::title(C::amount), entry.total},
         {PosCartRow::kCostPrice, entry.costPrice},
         {PosCartRow::kAvgCostPrice, cost},

@@ -8,6 +8,6 @@
 // the sync parts what state the application is in. Created on first use; live for the process.
 Observable<bool> &sessionInvalidatingObs(); // a signed-in session is being torn down
 Observable<bool> &initCompleteObs();        // the selected pharmacy's local database is ready
-Observable<bool> &hasOpenedHomeObs();       // the home feed was shown since start
+Observable<bool> &hasOpenedHomeObs();       // the home feed was shown since the pharmacy was opened
 Observable<bool> &dbInitControllerReadyObs();
 Observable<QString> &currentRouteObs();     // the name of the current route

@@ -118,12 +118,11 @@ QFont PersonBalancePill::textFont() { return TextStyle{QColor(), 13, 700}.font()
 
 QString PersonBalancePill::amountText(double balance, const QString &currency)
 {
-    // Whole is judged on the shown cents: a sum a hair off 510 reads "510", as 1471 reads "1471".
+    // In cents with two decimals, as every amount of the program: "1471.00" beside "440.70".
     const double cents = std::isfinite(balance) ? Money::roundCents(balance) : balance;
-    const bool whole = std::isfinite(cents) && cents == std::trunc(cents);
-    QString text = QString::number(cents, 'f', whole ? 0 : 2);
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
+    QString text = QString::number(cents, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
     const QString symbol = currency.trimmed();
     return symbol.isEmpty() ? text : text + QLatin1Char(' ') + symbol;
 }

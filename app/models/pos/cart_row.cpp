@@ -1,6 +1,8 @@
 #include "models/pos/cart_row.h"
 
 #include "core/localization/app_language.h"
+#include "core/utils/business_math.h"
+#include "core/utils/money.h"
 
 #include <cmath>
 
@@ -85,6 +87,17 @@ double PosCartRow::parseNumber(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString PosCartRow::priceText(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return text;
+    const std::optional<double> value = parseDecimalText(text);
+    if (!value || !std::isfinite(*value) || std::fabs(Money::roundCents(*value) - *value) > 1e-9)
+        return text;
+    return Money::centsText(*value);
 }
 
 double PosCartRow::number(const CartRow &row, Column column)

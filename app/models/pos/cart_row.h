@@ -46,4 +46,7 @@ public:
     // The cell read as a decimal number (point as separator, blanks allowed); 0 when missing or unreadable.
     static double number(const CartRow &row, Column column);
     static double parseNumber(const QString &text);
+    // A typed price as the cart writes it: in cents with two decimals ("150" → "150.00"), as every
+    // price the cart fills in itself; a price finer than a cent, or unreadable, stays as typed.
+    static QString priceText(const QString &typed);
 };

@@ -6,6 +6,7 @@
 #include "core/cache/cache_controller.h"
 #include "core/error/exceptions.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
 #include "core/session/session_context.h"
 
 using Json = nlohmann::ordered_json;
@@ -92,6 +93,9 @@ QCoro::Task<Result<AdsHomeDataModel>> AdsService::getHomeData()
             query["organization_id"] = org->toStdString();
         HttpHeaders headers;
         headers.insert(QStringLiteral("lang"), lang);
+        // "lang" knows Arabic and English only: the interface's own language rides beside it, as on
+        // every request, and read now (the one set at sign-in may be older than the language picked).
+        headers.insert(QStringLiteral("Accept-Language"), canonicalLanguageCode(languageCode(activeLanguage())).toLower());
         const Json body = co_await api_.get(EndPoints::home, query, headers);
         if (alive.expired())
             co_return cachedOr(cached, ServerFailure(kUnableToLoad));

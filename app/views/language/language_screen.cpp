@@ -72,10 +72,7 @@ LanguageScreen::LanguageScreen(QWidget *parent) : QWidget(parent)
 void LanguageScreen::rebuild()
 {
     rebuilding_ = true;
-    const bool desktop = Responsive::isDesktop(this);
-    const Qt::Alignment align = desktop ? Qt::AlignHCenter : Qt::AlignLeading;
-    title_->setAlignment(align);
-    subtitle_->setAlignment(align);
+    align();
     title_->setText(tx(u"اختر لغتك", u"Choose your language", u"Dil seçin"));
     subtitle_->setText(tx(u"نحن هنا لنجعل تجربتك أسهل.\nاختر اللغة التي تفضّلها لعرض المحتوى بالطريقة التي تناسبك.",
                           u"We are here to make your experience easier.\nChoose your preferred language to display content in a way that suits you.",
@@ -92,6 +89,19 @@ void LanguageScreen::rebuild()
     dropdown_->setStyleSheet(isDarkMode() ? QStringLiteral("QComboBox{background:#1F252F;color:white;}") : QString());
     continue_->setText(tx(u"استمر", u"Continue", u"Devam et"));
     rebuilding_ = false;
+}
+
+void LanguageScreen::align()
+{
+    const Qt::Alignment alignment = Responsive::isDesktop(this) ? Qt::AlignHCenter : Qt::AlignLeading;
+    title_->setAlignment(alignment);
+    subtitle_->setAlignment(alignment);
+}
+
+void LanguageScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    align();
 }
 
 void LanguageScreen::choose(const QString &code)

@@ -15,8 +15,13 @@ public:
     explicit LanguageScreen(QWidget *parent = nullptr);
     std::optional<QString> picked() const { return picked_; }
 
+protected:
+    // The texts' alignment follows the window's width class, known only once the page is laid out in it.
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void rebuild();
+    void align();
     void choose(const QString &code);
 
     QLabel *title_ = nullptr;

@@ -13,6 +13,7 @@
 #include "views/pharmacy_selection/pharmacy_selection_screen.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -22,6 +23,46 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A page's picture: it asks for its full height (280) at its own proportions and is fitted into the
+// width it gets, whenever it is laid out. Its size never depends on when the page was first laid out,
+// so a page built behind the one shown gets its picture at the same size.
+class FittedPicture : public QLabel {
+public:
+    static constexpr int kHeight = 280;
+    using QLabel::QLabel;
+    void setPicture(const QPixmap &picture)
+    {
+        picture_ = picture;
+        updateGeometry();
+        fit();
+    }
+    QSize sizeHint() const override
+    {
+        if (picture_.isNull())
+            return QLabel::sizeHint();
+        return picture_.size().scaled(QSize(QWIDGETSIZE_MAX, kHeight), Qt::KeepAspectRatio);
+    }
+    QSize minimumSizeHint() const override { return picture_.isNull() ? QLabel::minimumSizeHint() : QSize(1, kHeight); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        if (picture_.isNull())
+            return;
+        const QSize size = picture_.size().scaled(QSize(std::max(1, width()), kHeight), Qt::KeepAspectRatio);
+        if (pixmap().size() != size)
+            setPixmap(picture_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    QPixmap picture_;
+};
 
 CacheController *cache()
 {
@@ -97,28 +138,28 @@ PageItem::PageItem(const PageContent &page, bool isLast, int currentIndex, int c
     auto *column = new QVBoxLayout(this);
     column->setSpacing(16);
     column->addStretch(1);
-    auto *image = new QLabel(this);
+    auto *image = new FittedPicture(this);
     image->setObjectName(QStringLiteral("onboarding_image"));
     image->setAlignment(Qt::AlignCenter);
-    image->setFixedHeight(280);
+    image->setFixedHeight(FittedPicture::kHeight);
     if (page.isRemote) {
         image->setText(QStringLiteral("⏳"));
         QNetworkReply *reply = network->get(QNetworkRequest(QUrl(page.image)));
-        QPointer<QLabel> target(image);
+        QPointer<FittedPicture> target(image);
         QObject::connect(reply, &QNetworkReply::finished, image, [reply, target] {
             reply->deleteLater();
             if (!target)
                 return;
             QPixmap pixmap;
             if (reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll()))
-                target->setPixmap(pixmap.scaled(target->width(), 280, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                target->setPicture(pixmap);
             else
                 target->setText(QStringLiteral("🖼️✕"));
         });
     } else {
         const QPixmap pixmap(QStringLiteral(":/") + page.image);
         if (!pixmap.isNull())
-            image->setPixmap(pixmap.scaledToHeight(280, Qt::SmoothTransformation));
+            image->setPicture(pixmap);
     }
     column->addWidget(image);
     auto *title = new QLabel(page.title, this);

@@ -375,6 +375,10 @@ void Header::rebuild()
     assistantSlot_->setVisible(desktop);
     const QList<DrawerEntity> entries = settings_ ? drawerSettingsList() : OrgFeatureDrawerFilter::apply(getDrawerItems());
     int index = controller().index();
+    // A page whose route is a drawer entry of its own, opened from another section shown in the shell
+    // (the zakat calculator from the Financial Department): that section leads the crumb, and the
+    // entry names the page.
+    std::optional<QString> entryName;
     if (!settings_ && !inShell()) {
         QStringList routes;
         for (const DrawerEntity &e : entries)
@@ -382,7 +386,13 @@ void Header::rebuild()
         QWidget *page = AppNavigator::top();
         const int found = DrawerScreenController::resolveIndexFromRoute(
             routes, page ? std::optional<QString>(page->objectName()) : std::nullopt);
-        if (found >= 0)
+        const int at = stackIndexOf(this);
+        const QWidget *below = at > 0 ? AppNavigator::stack()->widget(at - 1) : nullptr;
+        const bool openedOverSection =
+            index > 0 && index < entries.size() && below && below->findChild<DesktopShellScope *>() != nullptr;
+        if (found >= 0 && found != index && openedOverSection)
+            entryName = entries.at(found).title;
+        else if (found >= 0)
             index = found;
     }
     section_ = entries.isEmpty() ? QString() : entries.at(std::clamp(index, 0, int(entries.size()) - 1)).title;
@@ -483,6 +493,12 @@ void Header::rebuild()
     }
     if (subPageTitle_)
         title_->addPart(crumb(title_, QStringLiteral("header_crumb_sub"), QStringLiteral("/ ") + *subPageTitle_, grey, false));
+    // A page without a name of its own is its drawer entry's page, or its section's: opened over
+    // others (the point of sale of a resale, over the billing history), the crumb ends with it
+    // rather than with the page below.
+    const QString shown = entryName.value_or(section_);
+    if (!pageTitle_ && !subPageTitle_ && !ownSection && shown != last)
+        title_->addPart(crumb(title_, QStringLiteral("header_crumb_page"), QStringLiteral("/ ") + shown, grey, false));
 }
 
 QWidget *framedUnderHeader(QWidget *screen)

@@ -18,6 +18,7 @@ using httplib::Response;
 struct Text {
   const char *ar;
   const char *en;
+  const char *tr = nullptr; // none: the English text
 };
 
 struct Option {
@@ -40,28 +41,42 @@ const std::vector<Questionnaire> &questionnaires()
   static const std::vector<Questionnaire> list = {
       {"delivery",
        {"كيف تفضّل أن تصلك طلبيات المستودعات: دفعة واحدة صباحًا، أو على دفعات خلال اليوم، أو حسب الطلب؟",
-        "How do you prefer to receive warehouse orders: one morning delivery, several a day or on demand now?"},
+        "How do you prefer to receive warehouse orders: one morning delivery, several a day or on demand now?",
+        "Depo siparişlerini nasıl almayı tercih edersiniz: sabah tek teslimat, gün içinde birkaç kez veya talep üzerine?"},
        true,
        10,
        12,
-       {{3, {"حسب الطلب", "On demand"}}, {1, {"دفعة واحدة صباحًا", "One morning delivery"}}, {2, {"على دفعات", "Several a day"}}}},
+       {{3, {"حسب الطلب", "On demand", "Talep üzerine"}},
+        {1, {"دفعة واحدة صباحًا", "One morning delivery", "Sabah tek teslimat"}},
+        {2, {"على دفعات", "Several a day", "Gün içinde birkaç kez"}}}},
       {"reports",
-       {"أي تقرير تستخدمه أكثر؟", "Which report do you use most?"},
+       {"أي تقرير تستخدمه أكثر؟", "Which report do you use most?", "En çok hangi raporu kullanıyorsunuz?"},
        true,
        21,
        30,
-       {{3, {"المخزون", "Stock"}}, {1, {"المبيعات", "Sales"}}, {2, {"الأرباح", "Profit"}}, {4, {"الصلاحية", "Expiry"}}}},
+       {{3, {"المخزون", "Stock", "Stok"}},
+        {1, {"المبيعات", "Sales", "Satışlar"}},
+        {2, {"الأرباح", "Profit", "Kâr"}},
+        {4, {"الصلاحية", "Expiry", "Son kullanma"}}}},
       {"closed",
-       {"هل تستخدم الطباعة الحرارية؟", "Do you use thermal printing?"},
+       {"هل تستخدم الطباعة الحرارية؟", "Do you use thermal printing?", "Termal yazdırma kullanıyor musunuz?"},
        false,
        -5,
        41,
-       {{1, {"نعم", "Yes"}}, {2, {"لا", "No"}}}},
+       {{1, {"نعم", "Yes", "Evet"}}, {2, {"لا", "No", "Hayır"}}}},
   };
   return list;
 }
 
-std::string pick(const Text &t, bool arabic) { return arabic ? t.ar : t.en; }
+// The text in the request's language: "ar", "tr" (the English one where a text has no Turkish) or "en".
+std::string pick(const Text &t, const std::string &language)
+{
+  if (language == "ar")
+    return t.ar;
+  if (language == "tr" && t.tr)
+    return t.tr;
+  return t.en;
+}
 
 std::string day(const QDate &from, int offset) { return from.addDays(offset).toString(Qt::ISODate).toStdString(); }
 
@@ -89,8 +104,9 @@ QDate seedDay(Store &store)
 }
 
 // The feed of a pharmacy (none: no pharmacy, nothing voted) in the request's language.
-Json feed(Store &store, const std::string &org, bool arabic, const std::string &host)
+Json feed(Store &store, const std::string &org, const std::string &language, const std::string &host)
 {
+  const bool arabic = language == "ar";
   const QDate seeded = seedDay(store);
   const std::string media = host + "/media/";
   Json data = Json::object();
@@ -104,7 +120,7 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
                                              {id, org});
     Json item = Json::object();
     item["id"] = id;
-    item["question"] = pick(q.question, arabic);
+    item["question"] = pick(q.question, language);
     item["status"] = q.active;
     item["has_voted"] = !vote.is_null();
     item["voted_option_id"] = vote.is_null() ? Json(nullptr) : vote["option_id"];
@@ -114,7 +130,7 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
     item["created_at"] = day(seeded, -3) + "T08:00:00Z";
     Json options = Json::array();
     for (const Option &o : q.options)
-      options.push_back({{"id", optionId(q, o.order)}, {"content", pick(o.content, arabic)}, {"order", o.order}});
+      options.push_back({{"id", optionId(q, o.order)}, {"content", pick(o.content, language)}, {"order", o.order}});
     item["options"] = options;
     qs.push_back(item);
   }
@@ -183,14 +199,14 @@ Json feed(Store &store, const std::string &org, bool arabic, const std::string &
     Json a = Json::object();
     a["id"] = 200 + int(i);
     a["user_id"] = 1;
-    a["title"] = pick(j.title, arabic);
+    a["title"] = pick(j.title, language);
     a["description"] = arabic ? "دوام كامل مع تأمين صحي." : "Full time with health insurance.";
     const Json requirements = Json::array({{{"requirement", arabic ? "شهادة صيدلة" : "Pharmacy degree"}},
                                            {{"requirement", arabic ? "خبرة سنتين" : "Two years of experience"}}});
     // The server sends the list as JSON text.
     a["requirements"] = i % 2 == 0 ? Json(requirements.dump()) : requirements;
-    a["company_name"] = pick(j.company, arabic);
-    a["location"] = pick(j.location, arabic);
+    a["company_name"] = pick(j.company, language);
+    a["location"] = pick(j.location, language);
     a["salary_range"] = i == 0 ? "600 - 800" : i == 2 ? "900 - 1200" : "";
     a["image"] = std::string(j.image).empty() ? "" : media + j.image;
     a["application_url"] = "";
@@ -256,9 +272,11 @@ void installHomeFeedRoutes(Server::State &state)
       sendJson(res, 403, messageBody("You are not a member of this pharmacy."));
       return;
     }
-    const bool arabic = req.get_header_value("lang") == "ar";
+    // "lang" is "ar" or "en"; a client in Turkish says so in "Accept-Language", as for the messages.
+    const std::string lang = req.get_header_value("lang");
+    const std::string language = lang == "ar" ? "ar" : answerLanguageCode() == "tr" ? "tr" : "en";
     Json answer = Json::object();
-    answer["data"] = feed(*st->store, org, arabic, "http://" + req.get_header_value("Host"));
+    answer["data"] = feed(*st->store, org, language, "http://" + req.get_header_value("Host"));
     sendJson(res, 200, answer);
   });
 

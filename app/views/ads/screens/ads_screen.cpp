@@ -335,7 +335,9 @@ AdsScreen::Width AdsScreen::widthClass() const
 
 QString AdsScreen::_resolveHomeRequestLang()
 {
-    return languageCode(activeLanguage()).toLower() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
+    // The feed's texts follow each of the three languages: a switch between English and Turkish
+    // asks for the feed again as well.
+    return languageCode(activeLanguage()).toLower();
 }
 
 QString AdsScreen::_resolveAdsStatusMessage(const QString &message)

@@ -8,6 +8,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
+#include "core/utils/clock.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/utils/party_amount_limit.h"
@@ -206,7 +207,8 @@ QCoro::Task<void> AddCustomerScreen::pickPhoto()
 QCoro::Task<void> AddCustomerScreen::pickBirthDate()
 {
     const std::function<void(QDate)> onPicked = [this](QDate picked) { calendarDate = picked; };
-    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, std::nullopt, onPicked);
+    // A birth date is never after today.
+    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, Clock::now().date(), onPicked);
 }
 
 QCoro::Task<void> AddCustomerScreen::_handleSave()

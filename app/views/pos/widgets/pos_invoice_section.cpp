@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPixmapCache>
 #include <QPushButton>
 #include <QValidator>
@@ -613,8 +614,14 @@ bool PosInvoiceItemCard::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut || event->type() == QEvent::FocusIn) {
         auto *edit = qobject_cast<QLineEdit *>(watched);
         if (event->type() == QEvent::FocusOut && edit)
-            if (const Commit c = commitFor(edit))
+            if (const Commit c = commitFor(edit)) {
+                QPointer<PosInvoiceItemCard> self(this);
                 c(edit->text().trimmed()); // every loss of focus commits, changed or not
+                // The box left shows its line's figure as the cart writes it ("77" typed, "77.00").
+                if (!self)
+                    return false;
+                _reseedBoxes();
+            }
         _reportFocus();
     }
     return QWidget::eventFilter(watched, event);

@@ -90,26 +90,30 @@ QWidget *statusCard(const BalanceSheetModel &m, QWidget *parent)
     return card;
 }
 
-// A tinted note under the totals: its frame and text are named after the note.
+// A tinted note under the totals: the information icon at its start, then its text; its frame, icon
+// and text are named after the note. Its Arabic text reads right to left in every language, whatever
+// the window's direction: the icon at the right, the full stop at the end of the text.
 QWidget *infoNote(const QString &name, const QString &message, QWidget *parent)
 {
     auto *note = new QFrame(parent);
     note->setObjectName(name);
+    note->setLayoutDirection(Qt::RightToLeft);
     StatementParts::tintBand(note, BalanceSheetV2Screen::_Section::_accent(_SectionTone::neutral), 0.08, 0.3);
     auto *line = new QHBoxLayout(note);
+    QLabel *icon = ImageHelper::appSvgLabel(QStringLiteral("info-circle"), BalanceSheetV2Screen::_Section::_accent(_SectionTone::neutral),
+                                            16, note);
+    icon->setObjectName(name + QStringLiteral("_icon"));
+    line->addWidget(icon, 0, Qt::AlignTop);
     QLabel *text = FinanceKit::label(message, 12, QFont::Normal, QColor(), note, name + QStringLiteral("_text"));
     text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     line->addWidget(text, 1);
     return note;
 }
 
 QWidget *declaredNote(double declared, QWidget *parent)
 {
-    return infoNote(QStringLiteral("declared_note"),
-                    QStringLiteral("ⓘ رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
-                        QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة "
-                                       "الافتتاحية، فما بينضاف فوقه."),
-                    parent);
+    return infoNote(QStringLiteral("declared_note"), BalanceSheetV2Screen::_declaredNote(declared), parent);
 }
 
 } // namespace
@@ -125,9 +129,16 @@ QString BalanceSheetV2Screen::_payablesNote()
                           "الزكاة تجمع المستحق للموردين الدائنين فقط");
 }
 
+QString BalanceSheetV2Screen::_declaredNote(double declared)
+{
+    return QStringLiteral("رأس مال مسجّل بدون حركة صندوق بقيمة ") + CurrencyHelper::formatAmount(declared) +
+           QStringLiteral(" — للمقارنة فقط. «رأس المال الافتتاحي» محسوب من الجرد الابتدائي والأرصدة الافتتاحية، "
+                          "ولا يُضاف هذا المبلغ إليه.");
+}
+
 QString BalanceSheetV2Screen::_differenceNote()
 {
-    return QStringLiteral("ⓘ الجانبان لا يتساويان: حركة مسجلة بطرف واحد، كذمة على زبون أو لمورد بلا فاتورة ولا دفعة، "
+    return QStringLiteral("الجانبان لا يتساويان: حركة مسجلة بطرف واحد، كذمة على زبون أو لمورد بلا فاتورة ولا دفعة، "
                           "أو مصروف جارٍ لم يُدفع يُحسب كاملاً في الخصوم ويُوزَّع على أيامه في الأرباح.");
 }
 

@@ -51,6 +51,8 @@ public:
     // Why the two sides may not meet though every movement has both sides: the rules of the sheet
     // that leave a difference, shown under the totals of a sheet that does not balance.
     static QString _differenceNote();
+    // The capital recorded without a cash movement, for comparison only, under the totals.
+    static QString _declaredNote(double declared);
     using _Rows = std::vector<_Row>;
 
     enum class _SectionTone { positive, negative, neutral };
