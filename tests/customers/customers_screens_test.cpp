@@ -368,7 +368,7 @@ TEST_F(CustomerScreensTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheField
         return [f](QWidget *form) { auto *m = (static_cast<AddCustomerScreen *>(form)->*f).message; return m->isHidden() ? QString() : m->text(); };
     };
     runTypedValueTable({
-        {"Add Customer × Previous Balance", TypedKind::signedAmount, openAdd,
+        {"Add Customer × Previous Balance", TypedKind::signedMoney, openAdd,
          [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->balance.input; }, saveAdd, added,
          [this]() -> std::optional<QString> {
              // The opening with the sign the customer's balance gives it.
@@ -378,14 +378,14 @@ TEST_F(CustomerScreensTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheField
              return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("signed").toString());
          },
          close, messageOf(&AddCustomerScreen::balance)},
-        {"Add Customer × Maximum Balance", TypedKind::amount, openAdd,
+        {"Add Customer × Maximum Balance", TypedKind::money, openAdd,
          [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->maxBalance.input; }, saveAdd, added,
          newest("max_balance_limit"), close, messageOf(&AddCustomerScreen::maxBalance)},
         {"Add Customer × Mobile", TypedKind::phone, openAdd, phoneOf(first), saveAdd, added, newest("phone_num_1"), close,
          phoneMessage(first)},
         {"Add Customer × Mobile 2", TypedKind::phone, openAdd, phoneOf(second), saveAdd, added, newest("phone_num_2"), close,
          phoneMessage(second)},
-        {"Edit Customer × Maximum Balance", TypedKind::amount, openEdit,
+        {"Edit Customer × Maximum Balance", TypedKind::money, openEdit,
          [](QWidget *f) -> QLineEdit * { return static_cast<EditCustomerScreen *>(f)->maxBalance.input; }, saveEdit, edits,
          edited("max_balance_limit"), closeEdit, [](QWidget *f) {
              QLabel *m = static_cast<EditCustomerScreen *>(f)->maxBalance.message;
@@ -661,4 +661,40 @@ TEST_F(CustomerScreensTest, TheAddFormFollowsALanguageSwitchAndKeepsWhatWasTyped
     EXPECT_FALSE(textsShown(screen).contains("Previous Balance"));
     EXPECT_EQ(screen->customerName.input->text(), "Layla Haddad");
     EXPECT_EQ(screen->balance.input->text(), "150");
+}
+
+// A birth date after today, or one that reads as no day, is refused at the field and by the save;
+// nothing is written. Today's date is taken.
+TEST_F(CustomerScreensTest, ABirthDateInTheFutureIsRefusedAndNothingIsWritten)
+{
+    const QString future = QDate::currentDate().addYears(3).toString("dd/MM/yyyy");
+    const struct {
+        QString typed;
+        QString message;
+    } rows[] = {{future, "A birth date cannot be in the future"}, {"31/02/1990", "Write the date as day/month/year (05/03/1990)"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        // The form of the row before is gone first.
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown<AddCustomerScreen>() == nullptr;
+        }));
+        startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+        QPointer<AddCustomerScreen> screen = shown<AddCustomerScreen>();
+        ASSERT_FALSE(screen.isNull());
+        type(screen->customerName.input, "Omar Nasser");
+        type(screen->balance.input, "0");
+        type(screen->dob.input, row.typed);
+        ASSERT_FALSE(screen.isNull());
+        EXPECT_EQ(screen->dob.message->isHidden() ? QString() : screen->dob.message->text(), row.message);
+        const int before = count("customers");
+        SnackRecord snacks;
+        clickFormSave(screen);
+        ASSERT_TRUE(eventually([&] { return snacks.takeContaining(row.message); })) << snacks.keys().join(", ").toStdString();
+        EXPECT_EQ(count("customers"), before);
+        for (int i = 0; i < 3 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+        }
+    }
 }

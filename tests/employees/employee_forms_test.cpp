@@ -52,9 +52,9 @@ TEST_F(EmployeeFormsTest, AddRefusesBadFieldsAndWritesNothing)
     EXPECT_EQ(message(f->emailEmployeeController), "Email is required !");
     EXPECT_EQ(f->phones->firstPhone()->shownError(), QString::fromUtf8("⚠️ Number is required !"));
     EXPECT_EQ(message(f->idNumberController), ""); // an empty ID number is accepted
-    // Every press of Save asks for the photo until one is picked; Clear takes the mark back.
+    // The photo is optional: a refused save does not mark it required.
     auto *photo = f->findChild<ImagePickerField *>("employee_photo");
-    EXPECT_TRUE(photo->showsRequired());
+    EXPECT_FALSE(photo->showsRequired());
     f->clear();
     EXPECT_FALSE(photo->showsRequired());
 
@@ -518,4 +518,18 @@ TEST_F(EditEmployeeTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMe
         {"Edit Employee × Phone Number 2", TypedKind::phone, openOwn, editField(&Edit::phone2Controller), saveEdit, edited,
          newest("phone_num_2"), close, editMessage(&Edit::phone2Controller)},
     });
+}
+
+// A new employee is saved without a photo, so the photo field never says "Image is required".
+TEST_F(EmployeeFormsTest, ThePhotoIsNeverMarkedRequiredSinceTheSaveGoesOnWithoutOne)
+{
+    AddEmployeeScreen *f = openAdd();
+    auto *photo = f->findChild<ImagePickerField *>("employee_photo");
+    saveAndWait(f); // refused: the required fields are empty
+    EXPECT_FALSE(photo->findChild<QLabel *>("image_required")->isVisibleTo(photo));
+    fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
+    saveAndWait(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<AddEmployeeScreen *>(); }));
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee linked successfully"));
+    EXPECT_TRUE(rows("SELECT u.photo FROM employees e JOIN users u ON u.id = e.user_id").first().value("photo").isNull());
 }

@@ -145,6 +145,8 @@ void AddCustomerScreen::buildForm()
 
     amount.inputKind.reset();
     maxBalance = field(inner, QStringLiteral("customer_max_balance"), amount);
+    InputRule::limitDecimals(balance.input, InputRule::moneyDecimals);
+    InputRule::limitDecimals(maxBalance.input, InputRule::moneyDecimals);
     maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
     fields_->addWidget(maxBalance.block);
     fields_->addStretch();
@@ -206,7 +208,7 @@ QCoro::Task<void> AddCustomerScreen::pickPhoto()
 QCoro::Task<void> AddCustomerScreen::pickBirthDate()
 {
     const std::function<void(QDate)> onPicked = [this](QDate picked) { calendarDate = picked; };
-    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, std::nullopt, onPicked);
+    co_await CustomerForm::pickDateInto(this, dob.input, calendarDate, QDate::currentDate(), onPicked);
 }
 
 QCoro::Task<void> AddCustomerScreen::_handleSave()
@@ -240,6 +242,11 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     const QString idText = idNumber.input->text().trimmed();
     const QString mailText = email.input->text().trimmed();
     const QString dobText = dob.input->text().trimmed();
+    if (const std::optional<QString> refused = CustomerForm::birthDateRefusal(dobText)) {
+        dob.input->setFocus(Qt::OtherFocusReason);
+        showDanger(*refused);
+        co_return;
+    }
     const QString addressText = address.input->text().trimmed();
     setBusy(true);
 

@@ -341,8 +341,7 @@ QCoro::Task<void> AddEmployeeScreen::save()
         co_return;
     QPointer<AddEmployeeScreen> self(this);
     QWidget *context = window();
-    // Every press asks for the photo; the save goes on without one.
-    photo_->setRequired(true);
+    // The photo is optional (the save goes on without one): it is never marked required.
     if (!validateForm()) {
         AppSnackBar::danger(fillRequired(), std::nullopt, context);
         co_return;
