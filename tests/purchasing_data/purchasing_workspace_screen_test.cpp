@@ -441,3 +441,23 @@ TEST_F(WorkspaceScreenTest, AfterARoundOfLanguagesTheScreenReadsAsWhenOpenedFres
             EXPECT_TRUE(round.contains(text)) << text.toStdString() << " after the round; shown: " << round.join(" | ").toStdString();
     }
 }
+
+// The expiry a chosen product suggests is its latest known one, unless that day is already past: goods
+// bought now do not expire before today, so nothing is suggested then.
+TEST_F(WorkspaceScreenTest, AnExpiryAlreadyPastIsNotSuggestedForAProductBoughtNow)
+{
+    openScreen();
+    const auto suggestedFor = [&](const QString &expiry) {
+        exec("UPDATE organization_products SET expire_date = ? WHERE id = 'op-1'", {expiry});
+        std::optional<PurchaseSearchProductModel> p = awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P1"));
+        EXPECT_TRUE(p.has_value());
+        if (!p)
+            return QString();
+        awaitTask(c().selectProduct(*p));
+        QCoreApplication::processEvents();
+        return c().expireDateField.get();
+    };
+    EXPECT_EQ(suggestedFor(QDate::currentDate().addDays(-17).toString("yyyy-MM-dd")), "");
+    const QDate later = QDate::currentDate().addYears(2);
+    EXPECT_EQ(suggestedFor(later.toString("yyyy-MM-dd")), later.toString("dd/MM/yyyy"));
+}
