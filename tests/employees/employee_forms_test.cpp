@@ -502,18 +502,18 @@ TEST_F(EditEmployeeTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMe
         return [f](QWidget *w) { return message(static_cast<Edit *>(w)->*f); };
     };
     runTypedValueTable({
-        {"Add Employee × Salary", TypedKind::amount, openNew, addField(&Add::salaryController), saveAdd, added,
+        {"Add Employee × Salary", TypedKind::money, openNew, addField(&Add::salaryController), saveAdd, added,
          newest("salary_amount"), close, addMessage(&Add::salaryController)},
-        {"Add Employee × Balance", TypedKind::signedAmount, openNew, addField(&Add::balanceController), saveAdd, added,
+        {"Add Employee × Balance", TypedKind::signedMoney, openNew, addField(&Add::balanceController), saveAdd, added,
          openingOfNewest, close, addMessage(&Add::balanceController)},
-        {"Add Employee × Maximum Balance", TypedKind::amount, openNew, addField(&Add::maxBalanceController), saveAdd, added,
+        {"Add Employee × Maximum Balance", TypedKind::money, openNew, addField(&Add::maxBalanceController), saveAdd, added,
          newest("max_balance_limit"), close, addMessage(&Add::maxBalanceController)},
         {"Add Employee × Mobile 2", TypedKind::phone, openNew,
          [](QWidget *w) -> QLineEdit * { return static_cast<Add *>(w)->phones->secondPhone()->field(); }, saveAdd, added,
          newest("phone_num_2"), close, [](QWidget *w) { return static_cast<Add *>(w)->phones->secondPhone()->shownError(); }},
-        {"Edit Employee × Salary", TypedKind::amount, openOwn, editField(&Edit::salaryController), saveEdit, edited,
+        {"Edit Employee × Salary", TypedKind::money, openOwn, editField(&Edit::salaryController), saveEdit, edited,
          newest("salary_amount"), close, editMessage(&Edit::salaryController)},
-        {"Edit Employee × Maximum Balance", TypedKind::amount, openOwn, editField(&Edit::maxBalanceController), saveEdit, edited,
+        {"Edit Employee × Maximum Balance", TypedKind::money, openOwn, editField(&Edit::maxBalanceController), saveEdit, edited,
          newest("max_balance_limit"), close, editMessage(&Edit::maxBalanceController)},
         {"Edit Employee × Phone Number 2", TypedKind::phone, openOwn, editField(&Edit::phone2Controller), saveEdit, edited,
          newest("phone_num_2"), close, editMessage(&Edit::phone2Controller)},

@@ -335,7 +335,7 @@ TEST_F(WorkspaceScreenTest, ThePurchaseLineTakesWhatWasTypedOrRefusesWithTheFiel
          last(&PurchaseDraftItem::packsQuantity)},
         {"Purchase line × Cost Price", TypedKind::amount, openLine, named("purchase_cost_price"), add, lines,
          last(&PurchaseDraftItem::unitPrice)},
-        {"Purchase line × Sell Price", TypedKind::amount, openLine, named("purchase_sell_price"), add, lines,
+        {"Purchase line × Sell Price", TypedKind::money, openLine, named("purchase_sell_price"), add, lines,
          last(&PurchaseDraftItem::sellPrice)},
     });
 }

@@ -213,6 +213,8 @@ void AddEmployeeScreen::build()
     amount.hintText = tx(u"أدخل الحد الأعلى للرصيد", u"Enter max balance", u"Maksimum bakiye girin");
     maxBalanceController = labelledField(inner, QStringLiteral("employee_max_balance"),
                                          tx(u"الحد الاقصى الرصيد", u"Maximum balance", u"Maksimum Bakiye"), amount);
+    for (MyTextField *money : {salaryController.input, balanceController.input, maxBalanceController.input})
+        InputRule::limitDecimals(money, InputRule::moneyDecimals);
     rows_ << row(column, {salaryController.block, balanceController.block, maxBalanceController.block});
     column->addStretch();
 
