@@ -410,6 +410,7 @@ TEST_F(CustomerScreensTest, AddAttachesAnExistingLocalPersonByEmail)
     type(screen->balance.input, "0");
     type(screen->email.input, "known@demo.test");
     type(screen->nickName.input, "Abu Known");
+    screen->confirmLinkByEmail = [](QWidget *, QString, QString, QString) -> QCoro::Task<bool> { co_return true; };
     awaitTask(screen->_handleSave());
     EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
     EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-known'").toString(), "Known Person");
@@ -697,4 +698,32 @@ TEST_F(CustomerScreensTest, ABirthDateInTheFutureIsRefusedAndNothingIsWritten)
             QCoreApplication::processEvents();
         }
     }
+}
+
+// Linking by an e-mail that a person of another name already has says so first: the typed name would
+// only be kept as the nickname. Declining writes nothing; the same name asks nothing.
+TEST_F(CustomerScreensTest, LinkingByAKnownEmailSaysTheTypedNameStaysOnlyAsTheNickname)
+{
+    person("u-known", "Known Person", "known@demo.test");
+    const auto addWith = [this](const QString &typedName, bool answer, QStringList *asked) {
+        auto *screen = new AddCustomerScreen(&window);
+        window.layout()->addWidget(screen);
+        type(screen->customerName.input, typedName);
+        type(screen->balance.input, "0");
+        type(screen->email.input, "known@demo.test");
+        screen->confirmLinkByEmail = [answer, asked](QWidget *, QString email, QString person, QString typed) -> QCoro::Task<bool> {
+            *asked << email + "|" + person + "|" + typed;
+            co_return answer;
+        };
+        awaitTask(screen->_handleSave());
+        screen->deleteLater();
+    };
+    QStringList asked;
+    addWith("Typed Name", false, &asked);
+    EXPECT_EQ(asked, QStringList{"known@demo.test|Known Person|Typed Name"});
+    EXPECT_EQ(count("customers"), 0) << "declined: nothing written";
+    asked.clear();
+    addWith("known person", false, &asked);
+    EXPECT_TRUE(asked.isEmpty()) << "the person's own name asks nothing";
+    EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
 }
