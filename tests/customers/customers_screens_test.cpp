@@ -389,7 +389,7 @@ TEST_F(CustomerScreensTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheField
         return [f](QWidget *form) { auto *m = (static_cast<AddCustomerScreen *>(form)->*f).message; return m->isHidden() ? QString() : m->text(); };
     };
     runTypedValueTable({
-        {"Add Customer × Previous Balance", TypedKind::signedAmount, openAdd,
+        {"Add Customer × Previous Balance", TypedKind::signedMoney, openAdd,
          [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->balance.input; }, saveAdd, added,
          [this]() -> std::optional<QString> {
              // The opening with the sign the customer's balance gives it.
@@ -399,14 +399,14 @@ TEST_F(CustomerScreensTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheField
              return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("signed").toString());
          },
          close, messageOf(&AddCustomerScreen::balance)},
-        {"Add Customer × Maximum Balance", TypedKind::amount, openAdd,
+        {"Add Customer × Maximum Balance", TypedKind::money, openAdd,
          [](QWidget *f) -> QLineEdit * { return static_cast<AddCustomerScreen *>(f)->maxBalance.input; }, saveAdd, added,
          newest("max_balance_limit"), close, messageOf(&AddCustomerScreen::maxBalance)},
         {"Add Customer × Mobile", TypedKind::phone, openAdd, phoneOf(first), saveAdd, added, newest("phone_num_1"), close,
          phoneMessage(first)},
         {"Add Customer × Mobile 2", TypedKind::phone, openAdd, phoneOf(second), saveAdd, added, newest("phone_num_2"), close,
          phoneMessage(second)},
-        {"Edit Customer × Maximum Balance", TypedKind::amount, openEdit,
+        {"Edit Customer × Maximum Balance", TypedKind::money, openEdit,
          [](QWidget *f) -> QLineEdit * { return static_cast<EditCustomerScreen *>(f)->maxBalance.input; }, saveEdit, edits,
          edited("max_balance_limit"), closeEdit, [](QWidget *f) {
              QLabel *m = static_cast<EditCustomerScreen *>(f)->maxBalance.message;
@@ -431,6 +431,7 @@ TEST_F(CustomerScreensTest, AddAttachesAnExistingLocalPersonByEmail)
     type(screen->balance.input, "0");
     type(screen->email.input, "known@demo.test");
     type(screen->nickName.input, "Abu Known");
+    screen->confirmLinkByEmail = [](QWidget *, QString, QString, QString) -> QCoro::Task<bool> { co_return true; };
     awaitTask(screen->_handleSave());
     EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
     EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-known'").toString(), "Known Person");
@@ -682,4 +683,68 @@ TEST_F(CustomerScreensTest, TheAddFormFollowsALanguageSwitchAndKeepsWhatWasTyped
     EXPECT_FALSE(textsShown(screen).contains("Previous Balance"));
     EXPECT_EQ(screen->customerName.input->text(), "Layla Haddad");
     EXPECT_EQ(screen->balance.input->text(), "150");
+}
+
+// A birth date after today, or one that reads as no day, is refused at the field and by the save;
+// nothing is written. Today's date is taken.
+TEST_F(CustomerScreensTest, ABirthDateInTheFutureIsRefusedAndNothingIsWritten)
+{
+    const QString future = QDate::currentDate().addYears(3).toString("dd/MM/yyyy");
+    const struct {
+        QString typed;
+        QString message;
+    } rows[] = {{future, "A birth date cannot be in the future"}, {"31/02/1990", "Write the date as day/month/year (05/03/1990)"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        // The form of the row before is gone first.
+        ASSERT_TRUE(eventually([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shown<AddCustomerScreen>() == nullptr;
+        }));
+        startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+        QPointer<AddCustomerScreen> screen = shown<AddCustomerScreen>();
+        ASSERT_FALSE(screen.isNull());
+        type(screen->customerName.input, "Omar Nasser");
+        type(screen->balance.input, "0");
+        type(screen->dob.input, row.typed);
+        ASSERT_FALSE(screen.isNull());
+        EXPECT_EQ(screen->dob.message->isHidden() ? QString() : screen->dob.message->text(), row.message);
+        const int before = count("customers");
+        SnackRecord snacks;
+        clickFormSave(screen);
+        ASSERT_TRUE(eventually([&] { return snacks.takeContaining(row.message); })) << snacks.keys().join(", ").toStdString();
+        EXPECT_EQ(count("customers"), before);
+        for (int i = 0; i < 3 && ModalLayer::topmost(&window); ++i) {
+            ModalLayer::topmost(&window)->finish();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// Linking by an e-mail that a person of another name already has says so first: the typed name would
+// only be kept as the nickname. Declining writes nothing; the same name asks nothing.
+TEST_F(CustomerScreensTest, LinkingByAKnownEmailSaysTheTypedNameStaysOnlyAsTheNickname)
+{
+    person("u-known", "Known Person", "known@demo.test");
+    const auto addWith = [this](const QString &typedName, bool answer, QStringList *asked) {
+        auto *screen = new AddCustomerScreen(&window);
+        window.layout()->addWidget(screen);
+        type(screen->customerName.input, typedName);
+        type(screen->balance.input, "0");
+        type(screen->email.input, "known@demo.test");
+        screen->confirmLinkByEmail = [answer, asked](QWidget *, QString email, QString person, QString typed) -> QCoro::Task<bool> {
+            *asked << email + "|" + person + "|" + typed;
+            co_return answer;
+        };
+        awaitTask(screen->_handleSave());
+        screen->deleteLater();
+    };
+    QStringList asked;
+    addWith("Typed Name", false, &asked);
+    EXPECT_EQ(asked, QStringList{"known@demo.test|Known Person|Typed Name"});
+    EXPECT_EQ(count("customers"), 0) << "declined: nothing written";
+    asked.clear();
+    addWith("known person", false, &asked);
+    EXPECT_TRUE(asked.isEmpty()) << "the person's own name asks nothing";
+    EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
 }

@@ -52,9 +52,9 @@ TEST_F(EmployeeFormsTest, AddRefusesBadFieldsAndWritesNothing)
     EXPECT_EQ(message(f->emailEmployeeController), "Email is required !");
     EXPECT_EQ(f->phones->firstPhone()->shownError(), QString::fromUtf8("⚠️ Number is required !"));
     EXPECT_EQ(message(f->idNumberController), ""); // an empty ID number is accepted
-    // Every press of Save asks for the photo until one is picked; Clear takes the mark back.
+    // The photo is optional: a refused save does not mark it required.
     auto *photo = f->findChild<ImagePickerField *>("employee_photo");
-    EXPECT_TRUE(photo->showsRequired());
+    EXPECT_FALSE(photo->showsRequired());
     f->clear();
     EXPECT_FALSE(photo->showsRequired());
 
@@ -502,20 +502,34 @@ TEST_F(EditEmployeeTest, TheFormsStoreWhatWasTypedOrRefuseTheSaveWithTheFieldsMe
         return [f](QWidget *w) { return message(static_cast<Edit *>(w)->*f); };
     };
     runTypedValueTable({
-        {"Add Employee × Salary", TypedKind::amount, openNew, addField(&Add::salaryController), saveAdd, added,
+        {"Add Employee × Salary", TypedKind::money, openNew, addField(&Add::salaryController), saveAdd, added,
          newest("salary_amount"), close, addMessage(&Add::salaryController)},
-        {"Add Employee × Balance", TypedKind::signedAmount, openNew, addField(&Add::balanceController), saveAdd, added,
+        {"Add Employee × Balance", TypedKind::signedMoney, openNew, addField(&Add::balanceController), saveAdd, added,
          openingOfNewest, close, addMessage(&Add::balanceController)},
-        {"Add Employee × Maximum Balance", TypedKind::amount, openNew, addField(&Add::maxBalanceController), saveAdd, added,
+        {"Add Employee × Maximum Balance", TypedKind::money, openNew, addField(&Add::maxBalanceController), saveAdd, added,
          newest("max_balance_limit"), close, addMessage(&Add::maxBalanceController)},
         {"Add Employee × Mobile 2", TypedKind::phone, openNew,
          [](QWidget *w) -> QLineEdit * { return static_cast<Add *>(w)->phones->secondPhone()->field(); }, saveAdd, added,
          newest("phone_num_2"), close, [](QWidget *w) { return static_cast<Add *>(w)->phones->secondPhone()->shownError(); }},
-        {"Edit Employee × Salary", TypedKind::amount, openOwn, editField(&Edit::salaryController), saveEdit, edited,
+        {"Edit Employee × Salary", TypedKind::money, openOwn, editField(&Edit::salaryController), saveEdit, edited,
          newest("salary_amount"), close, editMessage(&Edit::salaryController)},
-        {"Edit Employee × Maximum Balance", TypedKind::amount, openOwn, editField(&Edit::maxBalanceController), saveEdit, edited,
+        {"Edit Employee × Maximum Balance", TypedKind::money, openOwn, editField(&Edit::maxBalanceController), saveEdit, edited,
          newest("max_balance_limit"), close, editMessage(&Edit::maxBalanceController)},
         {"Edit Employee × Phone Number 2", TypedKind::phone, openOwn, editField(&Edit::phone2Controller), saveEdit, edited,
          newest("phone_num_2"), close, editMessage(&Edit::phone2Controller)},
     });
+}
+
+// A new employee is saved without a photo, so the photo field never says "Image is required".
+TEST_F(EmployeeFormsTest, ThePhotoIsNeverMarkedRequiredSinceTheSaveGoesOnWithoutOne)
+{
+    AddEmployeeScreen *f = openAdd();
+    auto *photo = f->findChild<ImagePickerField *>("employee_photo");
+    saveAndWait(f); // refused: the required fields are empty
+    EXPECT_FALSE(photo->findChild<QLabel *>("image_required")->isVisibleTo(photo));
+    fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
+    saveAndWait(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<AddEmployeeScreen *>(); }));
+    EXPECT_TRUE(snack(AppSnackBarType::success, "Employee linked successfully"));
+    EXPECT_TRUE(rows("SELECT u.photo FROM employees e JOIN users u ON u.id = e.user_id").first().value("photo").isNull());
 }

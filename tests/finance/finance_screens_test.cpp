@@ -364,7 +364,7 @@ TEST_F(FinanceScreensTest, AnAdvanceStoresWhatWasTypedOrRefusesTheSaveWithTheFie
         QTest::mouseClick(window.findChild<QPushButton *>("movement_submit"), Qt::LeftButton);
         answerIfAsked([this] { return dialog(); }, [](ConfirmDialogBody *d) { d->finish(true); });
     };
-    runTypedValueTable({{"Employee advance × Amount", TypedKind::amount, openForm,
+    runTypedValueTable({{"Employee advance × Amount", TypedKind::money, openForm,
                          [this](QWidget *) { return window.findChild<QLineEdit *>("movement_amount"); }, save,
                          [this] { return count("employee_transactions", "deleted_at IS NULL"); },
                          firstValueOf([](const QString &sql) { return rows(sql); },

@@ -637,7 +637,7 @@ TEST_F(PartnersLoansScreensTest, ALoanStoresWhatWasTypedOrRefusesTheSaveWithTheF
         // The loan asks before it is recorded: the user confirms.
         answerIfAsked([this] { return dialog(); }, [](ConfirmDialogBody *d) { d->finish(true); });
     };
-    runTypedValueTable({{"Take a loan × Amount", TypedKind::amount, openForm,
+    runTypedValueTable({{"Take a loan × Amount", TypedKind::money, openForm,
                          [this](QWidget *) { return window.findChild<QLineEdit *>("take_amount"); }, save,
                          [this] { return count("loans"); },
                          firstValueOf([](const QString &sql) { return rows(sql); },

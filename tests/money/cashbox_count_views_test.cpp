@@ -457,7 +457,7 @@ TEST_F(CashboxScreensTest, TheCountStoresWhatWasTypedAndAsksBeforeATenfoldCount)
         const syncdb::Rows r = rows("SELECT counted_amount FROM cashbox_count_lines ORDER BY rowid DESC LIMIT 1");
         return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("counted_amount").toString());
     };
-    runTypedValueTable({{"Record Over / Short × Cash counted", TypedKind::amount, openEntry,
+    runTypedValueTable({{"Record Over / Short × Cash counted", TypedKind::money, openEntry,
                          [cash](QWidget *) -> QLineEdit * { return cash(); }, save, written, counted}});
 
     // "166451,89" against 100 expected: the comma is the decimal mark, and the count asks first.

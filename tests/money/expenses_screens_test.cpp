@@ -19,6 +19,8 @@
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/overlay_text_field.h"
 #include "support/snack_record.h"
+#include "core/cache/cache_controller.h"
+#include "core/utils/json_qt.h"
 
 #include <QLineEdit>
 #include "support/language_switch.h"
@@ -427,4 +429,24 @@ TEST_F(ExpensesScreensTest, ADoublePressSavesOnce)
     startDetached(form->_saveExpense(), form);
     ASSERT_EVENTUALLY(snacks.takeContaining("Expense added successfully"));
     EXPECT_EQ(rows("SELECT id FROM expenses").size(), 1);
+}
+
+// An expense of the pharmacy cannot fall due before the pharmacy was created: it is refused with its
+// message and nothing is written; a day after it is taken.
+TEST_F(ExpensesScreensTest, AnExpenseDueBeforeThePharmacyWasCreatedIsRefused)
+{
+    const JsonQt::Json role{{"id", "role-1"}, {"type", "manager"},
+                            {"organization", {{"id", kOrg.toStdString()}, {"created_at", "2024-06-01T09:00:00"}}}};
+    CacheController().write(QStringLiteral("selectedRole"), role, true);
+    AddExpenseScreen *form = openForm(std::nullopt, true);
+    form->setNameChoice(expenseName(ExpenseViews::l10n()).at(2));
+    form->amountField()->setText("45");
+    form->dueDateField()->setText("01/01/2001");
+    startDetached(form->_saveExpense(), form);
+    ASSERT_EVENTUALLY(snacks.takeContaining("The due date is before the pharmacy was created (01/06/2024)"));
+    EXPECT_EQ(rows("SELECT id FROM expenses").size(), 0);
+    form->dueDateField()->setText("2024-06-02");
+    startDetached(form->_saveExpense(), form);
+    ASSERT_EVENTUALLY(rows("SELECT id FROM expenses").size() == 1);
+    CacheController().write(QStringLiteral("selectedRole"), std::nullopt);
 }

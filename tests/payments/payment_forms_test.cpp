@@ -66,6 +66,19 @@ protected:
         return r.isEmpty() ? syncdb::Row() : r.first();
     }
     static int paymentCount() { return rows("SELECT COUNT(*) AS n FROM payments").first().value("n").toInt(); }
+    // A cheque of 50 from the customer on 5 January 2026, of this type and with these details.
+    static PaymentInsert customerCheque(const QString &type, const QString &data)
+    {
+        PaymentInsert p;
+        p.customerId = QStringLiteral("cust-1");
+        p.employeeId = kEmployee;
+        p.organizationId = kOrg;
+        p.amount = 50;
+        p.paymentType = type;
+        p.bankCheckData = data;
+        p.createdAt = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+        return p;
+    }
     std::optional<QDateTime> askedDate;
     std::optional<double> askedBalance;
 };
@@ -170,6 +183,7 @@ TEST_F(PaymentFormsTest, CustomerChequeWithImageThenWithoutAndABankTransfer)
     CustomCheckSection::imagePicker() = [image]() -> QCoro::Task<std::optional<QString>> { co_return image; };
 
     auto *f = form<CustomBatchCustomer>();
+    const QDate due = QDate::currentDate().addDays(20);
     const auto cheque = [&](bool withImage) {
         awaitTask(f->_onCustomerSelected("Mona"));
         f->_selectPaymentType(PaymentBatchForm::checkText());
@@ -178,7 +192,7 @@ TEST_F(PaymentFormsTest, CustomerChequeWithImageThenWithoutAndABankTransfer)
         f->checkAmountController->setText("75");
         f->checkNumberController->setText("1234");
         section->picker()->_onPicked(QStringLiteral("ARAB BANK"));
-        section->_onDatePicked(QDate(2026, 3, 5));
+        section->_onDatePicked(due);
         if (withImage)
             awaitTask(section->_pickImage());
         awaitTask(f->_savePayment());
@@ -188,7 +202,7 @@ TEST_F(PaymentFormsTest, CustomerChequeWithImageThenWithoutAndABankTransfer)
     EXPECT_EQ(r.value("image").toString(), QString::fromLatin1(QByteArray("PNGDATA").toBase64()));
     const QString data = r.value("bank_check_data").toString();
     EXPECT_TRUE(data.contains(R"("check_number":"1234")")) << data.toStdString();
-    EXPECT_TRUE(data.contains(R"("check_date":"05/03/2026")"));
+    EXPECT_TRUE(data.contains(QStringLiteral(R"("check_date":"%1")").arg(due.toString("dd/MM/yyyy"))));
     EXPECT_TRUE(data.contains(R"("bank_name":"ARAB BANK")"));
     EXPECT_TRUE(data.contains(R"("check_direction":"incoming","organization_bank_id":"acc-a1")"));
     EXPECT_FALSE(f->checkImage());
@@ -427,14 +441,7 @@ TEST(CheckLogTest, DirectionsPeriodAndSort)
 
 TEST_F(PaymentFormsTest, TheChequeLogListsChequesAndRefundsAndSortsWithoutReading)
 {
-    PaymentInsert p;
-    p.customerId = QStringLiteral("cust-1");
-    p.employeeId = kEmployee;
-    p.organizationId = kOrg;
-    p.amount = 50;
-    p.paymentType = QStringLiteral("Check");
-    p.bankCheckData = QStringLiteral(R"({"check_number":"9","check_direction":"incoming"})");
-    p.createdAt = QDateTime(QDate(2026, 1, 5), QTime(10, 0));
+    const PaymentInsert p = customerCheque(QStringLiteral("Check"), QStringLiteral(R"({"check_number":"9","check_direction":"incoming"})"));
     auto written = std::make_shared<std::optional<Payment>>();
     awaitTask(PowerSyncManager::db().writeTransaction([p, written](syncdb::WriteContext &tx) -> QCoro::Task<void> {
         *written = co_await PaymentsService::createPayment(p, tx);
@@ -574,7 +581,7 @@ TEST_F(PaymentFormsTest, ThePaymentAndChequeStoreWhatWasTypedOrRefuseTheSaveWith
         f->checkAmountController->setText("75");
         f->checkNumberController->setText("1234");
         section->picker()->_onPicked(QStringLiteral("ARAB BANK"));
-        section->_onDatePicked(QDate(2026, 3, 5));
+        section->_onDatePicked(QDate::currentDate().addDays(20));
         return f;
     };
     const auto save = [](QWidget *form) { clickFormSave(form); };
@@ -593,13 +600,120 @@ TEST_F(PaymentFormsTest, ThePaymentAndChequeStoreWhatWasTypedOrRefuseTheSaveWith
             nlohmann::json::parse(r.value("bank_check_data").toString().toStdString()).value("check_number", std::string()));
     };
     runTypedValueTable({
-        {"Customer payment × Payment", TypedKind::amount, cash, shownField("amountField"), save, written, column("amount"),
+        {"Customer payment × Payment", TypedKind::money, cash, shownField("amountField"), save, written, column("amount"),
          nullptr, messageUnder("amountField")},
-        {"Customer payment × Discount", TypedKind::amount, cash, shownField("discountField"), save, written, column("discount"),
+        {"Customer payment × Discount", TypedKind::money, cash, shownField("discountField"), save, written, column("discount"),
          nullptr, messageUnder("discountField")},
-        {"Cheque × Check Amount", TypedKind::amount, cheque, shownField("amountField"), save, written, column("amount"),
+        {"Cheque × Check Amount", TypedKind::money, cheque, shownField("amountField"), save, written, column("amount"),
          nullptr, messageUnder("amountField")},
         {"Cheque × Check Number", TypedKind::count, cheque, shownField("checkNumberField"), save, written, chequeNumber,
          nullptr, messageUnder("checkNumberField")},
     });
+}
+
+// A cheque names the bank it is drawn from; its date, typed without separators, is read as a day and
+// stored as the calendar writes it; a date that is no day is refused with its message; one dated more
+// than six months back is saved only once confirmed.
+TEST_F(PaymentFormsTest, AChequeNeedsItsBankAndADayForADateAndAsksBeforeALongPastOne)
+{
+    auto *f = form<CustomBatchCustomer>();
+    const auto dialog = [this] { return window.findChild<ConfirmDialogBody *>(); };
+    const auto start = [&](bool withBank) {
+        awaitTask(f->_onCustomerSelected("Mona"));
+        f->_selectPaymentType(PaymentBatchForm::checkText());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto *section = qobject_cast<CustomCheckSection *>(f->section());
+        f->checkAmountController->setText("75");
+        f->checkNumberController->setText("1234");
+        if (withBank)
+            section->picker()->_onPicked(QStringLiteral("ARAB BANK"));
+        return section;
+    };
+    const auto typeDate = [&](CustomCheckSection *section, const QString &text) {
+        QLineEdit *date = section->findChild<QWidget *>("checkDateField")->findChild<QLineEdit *>();
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, text);
+        return date;
+    };
+    const int before = paymentCount();
+    SnackRecord snacks;
+
+    start(false);
+    clickFormSave(f);
+    ASSERT_TRUE(eventually([&] { return snacks.takeContaining("|Choose the bank the cheque is drawn from|"); }))
+        << snacks.keys().join(", ").toStdString();
+    EXPECT_EQ(paymentCount(), before) << "no bank: nothing written";
+
+    QLineEdit *date = typeDate(start(true), "31022026");
+    clickFormSave(f);
+    ASSERT_TRUE(eventually([&] { return snacks.takeContaining("|The cheque's date cannot be read"); }))
+        << snacks.keys().join(", ").toStdString();
+    EXPECT_EQ(paymentCount(), before) << "no such day: nothing written";
+    EXPECT_EQ(QApplication::focusWidget(), date);
+
+    typeDate(start(true), "01012020");
+    clickFormSave(f);
+    ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+    EXPECT_TRUE(allText(dialog()).contains("01/01/2020, is more than six months past")) << allText(dialog()).toStdString();
+    dialog()->finish(false);
+    ASSERT_TRUE(eventually([&] { return dialog() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paymentCount(), before) << "declined: nothing written";
+    clickFormSave(f);
+    ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+    dialog()->finish(true);
+    // The form is cleared once the save is over: the next cheque is typed after that.
+    ASSERT_TRUE(eventually([&] { return paymentCount() == before + 1 && f->checkAmountController->text().isEmpty(); }));
+    const nlohmann::json data = nlohmann::json::parse(lastPayment().value("bank_check_data").toString().toStdString());
+    EXPECT_EQ(data.value("check_date", std::string()), "01/01/2020");
+
+    // A recent day typed without separators asks nothing and is stored with them.
+    const QDate soon = QDate::currentDate().addDays(10);
+    QLineEdit *typed = typeDate(start(true), soon.toString("ddMMyyyy"));
+    clickFormSave(f);
+    ASSERT_TRUE(eventually([&] { return paymentCount() == before + 2; }))
+        << "date " << typed->text().toStdString() << ", asked " << (dialog() != nullptr) << ", snacks "
+        << snacks.keys().join(", ").toStdString();
+    EXPECT_EQ(nlohmann::json::parse(lastPayment().value("bank_check_data").toString().toStdString()).value("check_date", std::string()),
+              soon.toString("dd/MM/yyyy").toStdString());
+}
+
+// A cheque card of the log reads its number, date, holder and bank under their labels in the active
+// language, never the stored record; a record encoded twice reads the same, direction included.
+TEST_F(PaymentFormsTest, TheChequeLogShowsTheChequesFieldsUnderTheirLabelsNeverTheRawRecord)
+{
+    const QString record = QStringLiteral(R"({"check_number":"77","check_date":"05/03/2026","check_holder_name":"Sami",)"
+                                          R"("bank_name":"Arab Bank","amount":50.0,"discount":0.0,"check_direction":"incoming"})");
+    for (const QString &data : {record, QString::fromStdString(nlohmann::json(record.toStdString()).dump())}) {
+        exec("DELETE FROM payments");
+        const PaymentInsert p = customerCheque(QStringLiteral("check"), data);
+        awaitTask(PowerSyncManager::db().writeTransaction([p](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+            co_await PaymentsService::createPayment(p, tx);
+        }));
+        const struct {
+            AppLanguage language;
+            QStringList rows;
+            QString direction;
+        } languages[] = {
+            {AppLanguage::English, {"Check Number: 77", "Check - Date: 05/03/2026", "Check Holder Name: Sami", "Bank: Arab Bank"}, "Incoming"},
+            {AppLanguage::Arabic, {"رقم الشيك: 77", "شيك - التاريخ: 05/03/2026", "اسم حامل الشيك: Sami", "بنكي: Arab Bank"}, "وارد"},
+            {AppLanguage::Turkish, {"Çek Numarası: 77", "Çek - Tarih: 05/03/2026", "Çek Sahibi Adı: Sami", "Banka: Arab Bank"}, "Gelen"},
+        };
+        for (const auto &l : languages) {
+            LanguageScope scope{l.language};
+            auto *log = open(new CheckHistoryScreen);
+            ASSERT_EVENTUALLY(!log->loading());
+            ASSERT_EVENTUALLY(log->findChild<QWidget *>("checkCard") != nullptr);
+            const QString shown = allText(log->findChild<QWidget *>("checkCard"));
+            for (const QString &row : l.rows)
+                EXPECT_TRUE(shown.contains(row)) << row.toStdString() << " in " << shown.toStdString();
+            EXPECT_FALSE(shown.contains("check_number")) << shown.toStdString();
+            EXPECT_FALSE(shown.contains("{")) << shown.toStdString();
+            const Payment read = log->filteredChecks().first();
+            CheckDetailsView details(read);
+            EXPECT_EQ(details._checkDirection(), "incoming");
+            EXPECT_TRUE(allText(log->findChild<QWidget *>("checkCard")).contains(l.direction));
+        }
+    }
 }

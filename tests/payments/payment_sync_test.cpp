@@ -9,7 +9,17 @@
 #include "services/pos/pos_order_service.h"
 #include "views/payment/screens/payment_history_screen.h"
 #include "views/payment/widgets/payment_details_sheet.h"
+#include "views/payment/screens/check_history_screen.h"
+#include "views/payment/widgets/check_details_view.h"
+#include "views/financial_department/widgets/bank_dropdown_field.h"
+#include "core/widgets/custom_one_select_dropdown.h"
+#include "core/utils/date_input_formatter.h"
+#include "services/money/cashbox_service.h"
+#include "models/payment/payment.h"
+#include "bindings/init_power_sync.h"
 #include "support/await_task.h"
+
+#include <QLineEdit>
 
 #include <syncdb/sync_client.h>
 
@@ -316,4 +326,44 @@ TEST_F(PaymentSyncTest, TheDemoPaymentHistoryHidesTheGuestsSalesAndKeepsItsDirec
     const QHash<QDate, double> totals = paymentDayTotals(shown);
     for (const Payment &p : shown)
         ASSERT_TRUE(totals.contains(p.createdAt.date()));
+}
+
+// Over the demo pharmacy as it arrives: every demo cheque reads its direction, and the bank picker of
+// the cheque lists the very accounts the cash box lists.
+TEST_F(PaymentSyncTest, TheDemoChequesReadTheirDirectionAndTheChequesBankPickerListsTheCashboxBanks)
+{
+    std::optional<User> user;
+    QString org;
+    signInAndSync(&user, &org);
+    if (HasFatalFailure())
+        return;
+    syncdb::Database &db = PowerSyncManager::db();
+    const syncdb::Rows cheques = rowsOf(db, "SELECT * FROM payments WHERE organization_id = ? AND payment_type = 'check'", {org});
+    ASSERT_GT(cheques.size(), 2);
+    for (const syncdb::Row &row : cheques) {
+        const Payment p = Payment::fromMap(row);
+        const QString direction = CheckHistoryScreen::_getCheckDirection(p);
+        EXPECT_TRUE(direction == "incoming" || direction == "outgoing")
+            << p.id.toStdString() << ": " << p.bankCheckData.value_or(QString()).toStdString();
+        EXPECT_EQ(CheckDetailsView(p)._checkDirection(), direction);
+        EXPECT_TRUE(tryParseDdMmYyyy(CheckDetailsView::chequeData(p).value("check_date").toString()).has_value())
+            << p.bankCheckData.value_or(QString()).toStdString();
+    }
+
+    QStringList cashbox;
+    for (const DisplayedBankBalance &b : awaitTask(CashboxService().displayedBankBalances(org)))
+        if (!b.legacy && b.bankId != DisplayedBankBalance::kUnallocated)
+            cashbox << b.title;
+    ASSERT_EQ(cashbox.size(), 3);
+    // The database phase makes the data controllers available, as the program's start does.
+    injectPowerSyncControllers();
+    QLineEdit bankName;
+    BankDropdownField picker(&bankName, "Bank Drawn From", "Bank", [](const BankPick &) {});
+    ASSERT_EVENTUALLY(picker.dropdown() != nullptr);
+    QStringList listed;
+    for (const BankModel &b : picker._accounts())
+        listed << BankDropdownField::displayName(b);
+    listed.sort();
+    cashbox.sort();
+    EXPECT_EQ(listed, cashbox);
 }

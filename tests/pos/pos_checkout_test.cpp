@@ -977,7 +977,7 @@ TEST_F(PosCheckoutTest, TheSaleAndTheLineTakeWhatWasTypedOrRefuseWithTheFieldsMe
     };
     const auto addLine = [&](QWidget *) { emit screen->addItemRequested(); };
     runTypedValueTable({
-        {"Point of sale × Discount", TypedKind::amount, openSale, discountField, checkout,
+        {"Point of sale × Discount", TypedKind::money, openSale, discountField, checkout,
          [this] { return count("orders"); },
          []() -> std::optional<QString> {
              const syncdb::Rows r = rows("SELECT discount FROM orders ORDER BY rowid DESC LIMIT 1");

@@ -330,3 +330,33 @@ TEST_F(PosItemEntryTest, ItemSearchKeepsEveryKeyTypedWhileTheEntryRedraws)
         EXPECT_EQ(QApplication::focusWidget(), input);
     }
 }
+
+// The strips note names the box by its own name in each language ("(3 / Kutu)" in Turkish), never by
+// a translation of an English word that only looks like one.
+TEST_F(PosItemEntryTest, TheStripsNoteNamesTheBoxInEachLanguage)
+{
+    openPos();
+    OrganizationProductModel p = product("Panadol", 0.0004, "prod-1");
+    p.id = "op-1";
+    p.productStripsCount = 3;
+    p.productPillsCount = 0;
+    screen->state()._fillFieldsFromProduct(p, false);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    const AppLanguage before = activeLanguage();
+    const struct {
+        AppLanguage language;
+        const char16_t *note;
+    } rows[] = {{AppLanguage::Turkish, u"(3 / Kutu)"}, {AppLanguage::English, u"(3 / Box)"}, {AppLanguage::Arabic, u"(3 / علبة)"}};
+    for (const auto &row : rows) {
+        activeLanguageObs().set(row.language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(screen, &change);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        const QString label = child<QLabel>("pos_strip_label")->text();
+        EXPECT_TRUE(label.contains(QString::fromUtf16(row.note))) << label.toStdString();
+        EXPECT_FALSE(label.contains("olabilmek") || label.contains("can)")) << label.toStdString();
+    }
+    activeLanguageObs().set(before);
+}

@@ -294,14 +294,14 @@ TEST_F(LicensedSuppliersTest, TheSheetStoresWhatWasTypedOrRefusesWithTheFieldsMe
         return r.isEmpty() ? std::nullopt : std::optional<QString>(r.first().value("max_balance_limit").toString());
     };
     runTypedValueTable({
-        {"Licensed supplier × Opening credit", TypedKind::signedAmount, openSheet,
+        {"Licensed supplier × Opening credit", TypedKind::signedMoney, openSheet,
          [](QWidget *sheet) { return sheet->findChild<QLineEdit *>("licensed_opening"); }, attach, suppliers, newestOpening,
          nullptr,
          [](QWidget *sheet) {
              auto *line = sheet->findChild<QLabel *>("licensed_opening_error");
              return line && !line->isHidden() ? line->text() : QString();
          }},
-        {"Licensed supplier × Maximum Balance", TypedKind::amount, openSheet,
+        {"Licensed supplier × Maximum Balance", TypedKind::money, openSheet,
          [](QWidget *sheet) { return sheet->findChild<QLineEdit *>("licensed_max"); }, attach, suppliers, newestMax},
     });
     SessionContext::clear();

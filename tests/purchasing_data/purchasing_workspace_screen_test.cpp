@@ -12,6 +12,7 @@
 #include "support/typed_values.h"
 #include "support/eventually.h"
 #include "support/page_stack_window.h"
+#include "support/language_switch.h"
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
 
@@ -334,7 +335,129 @@ TEST_F(WorkspaceScreenTest, ThePurchaseLineTakesWhatWasTypedOrRefusesWithTheFiel
          last(&PurchaseDraftItem::packsQuantity)},
         {"Purchase line × Cost Price", TypedKind::amount, openLine, named("purchase_cost_price"), add, lines,
          last(&PurchaseDraftItem::unitPrice)},
-        {"Purchase line × Sell Price", TypedKind::amount, openLine, named("purchase_sell_price"), add, lines,
+        {"Purchase line × Sell Price", TypedKind::money, openLine, named("purchase_sell_price"), add, lines,
          last(&PurchaseDraftItem::sellPrice)},
     });
+}
+
+// The usual quantity is the middle one of the product's newest purchase lines; a line ten times off it
+// is added only once the user says so; declining adds nothing.
+TEST_F(WorkspaceScreenTest, AQuantityTenTimesTheProductsUsualOneAsksBeforeTheLineIsAdded)
+{
+    exec("INSERT INTO order_requests (id, organization_id, type, status, created_at) VALUES "
+         "('r1', ?, 'purchase', 'approved', '2026-01-01T10:00:00'), ('r2', ?, 'purchase', 'approved', '2026-02-01T10:00:00'), "
+         "('r3', ?, 'purchase', 'approved', '2026-03-01T10:00:00'), ('r4', ?, 'return', 'approved', '2026-03-02T10:00:00')",
+         {kOrg, kOrg, kOrg, kOrg});
+    exec("INSERT INTO order_request_items (id, organization_id, order_request_id, product_id, organization_product_id, "
+         "cost_price, unit_price, quantity) VALUES ('i1', ?, 'r1', 'P1', 'op-1', '5', '5', 4), "
+         "('i2', ?, 'r2', 'P1', 'op-1', '5', '5', 5), ('i3', ?, 'r3', 'P1', 'op-1', '5', '5', 6), "
+         "('i4', ?, 'r4', 'P1', 'op-1', '5', '5', 900)",
+         {kOrg, kOrg, kOrg, kOrg});
+    EXPECT_EQ(awaitTask(PurchasingItemsService().usualPurchaseQuantity(kOrg, "P1")), 5.0);
+    EXPECT_EQ(awaitTask(PurchasingItemsService().usualPurchaseQuantity(kOrg, "P2")), std::nullopt);
+
+    openScreen();
+    const auto dialog = [this] { return window.findChild<ConfirmDialogBody *>(); };
+    const auto lineOf = [&](const QString &boxes) {
+        readyLine();
+        ASSERT_TRUE(eventually([&] { return screen->usualQuantity() == 5.0; }));
+        field("purchase_packs")->selectAll();
+        QTest::keyClicks(field("purchase_packs"), boxes);
+        screen->findChild<QPushButton *>("purchase_add_item")->click();
+    };
+    lineOf("50");
+    ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+    EXPECT_TRUE(dialog()->findChild<QLabel *>() != nullptr);
+    QString shown;
+    for (QLabel *l : dialog()->findChildren<QLabel *>())
+        shown += l->text() + "\n";
+    EXPECT_TRUE(shown.contains("You entered 50, ten times or more away from the usual 5")) << shown.toStdString();
+    dialog()->finish(false);
+    ASSERT_TRUE(eventually([&] { return dialog() == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(c().activeSlot().items.isEmpty()) << "declined: no line";
+    EXPECT_EQ(field("purchase_packs")->text(), "50") << "the typed quantity stays to be corrected";
+
+    screen->findChild<QPushButton *>("purchase_add_item")->click();
+    ASSERT_TRUE(eventually([&] { return dialog() != nullptr; }));
+    dialog()->finish(true);
+    ASSERT_TRUE(eventually([&] { return c().activeSlot().items.size() == 1; }));
+    EXPECT_DOUBLE_EQ(c().activeSlot().items.first().quantity, 50);
+
+    // A usual quantity asks nothing, nor one far below the usual one.
+    lineOf("6");
+    EXPECT_EQ(c().activeSlot().items.size(), 2);
+    lineOf("0.5");
+    EXPECT_EQ(c().activeSlot().items.size(), 3);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+// 309.00 typed for three boxes with one box of bonus comes to 231.75 a box: the card says which cost it
+// shows, in the active language.
+TEST_F(WorkspaceScreenTest, TheLineCardNamesItsCostAsTheCostAfterDiscountAndBonus)
+{
+    openScreen();
+    readyLine();
+    field("purchase_packs")->selectAll();
+    QTest::keyClicks(field("purchase_packs"), "3");
+    field("purchase_cost_price")->selectAll();
+    QTest::keyClicks(field("purchase_cost_price"), "309.00");
+    c().bonusField.set("1");
+    screen->findChild<QPushButton *>("purchase_add_item")->click();
+    ASSERT_TRUE(eventually([&] { return screen->findChild<PurchaseDraftItemCard *>() != nullptr; }));
+    auto *card = screen->findChild<PurchaseDraftItemCard *>();
+    QLabel *cost = card->findChild<QLabel *>("line_cost");
+    ASSERT_NE(cost, nullptr);
+    EXPECT_TRUE(cost->text().contains("231.75")) << cost->text().toStdString();
+    QStringList captions;
+    for (QLabel *l : cost->parentWidget()->findChildren<QLabel *>())
+        captions << l->text();
+    EXPECT_TRUE(captions.contains("Cost after discount and bonus")) << captions.join(" | ").toStdString();
+}
+
+// English → Turkish → Arabic → English with the screen open: its labels read as when opened fresh
+// (a Turkish text standing for two English ones turns back into the one the screen was built with).
+TEST_F(WorkspaceScreenTest, AfterARoundOfLanguagesTheScreenReadsAsWhenOpenedFresh)
+{
+    const auto labelsOf = [](QWidget *root) {
+        QStringList texts;
+        for (QLabel *l : root->findChildren<QLabel *>())
+            if (l->isVisibleTo(root) && !l->text().isEmpty())
+                texts << l->text();
+        texts.sort();
+        return texts;
+    };
+    openScreen();
+    const QStringList fresh = labelsOf(screen);
+    ASSERT_TRUE(fresh.contains("Expiration Date")) << fresh.join(" | ").toStdString();
+    ASSERT_TRUE(fresh.contains("Discount Amount")) << fresh.join(" | ").toStdString();
+    {
+        LanguageSwitches switches;
+        for (const char *code : {"tr", "ar", "en"})
+            switchLanguage(code);
+        QCoreApplication::processEvents();
+        const QStringList round = labelsOf(screen);
+        for (const QString &text : fresh)
+            EXPECT_TRUE(round.contains(text)) << text.toStdString() << " after the round; shown: " << round.join(" | ").toStdString();
+    }
+}
+
+// The expiry a chosen product suggests is its latest known one, unless that day is already past: goods
+// bought now do not expire before today, so nothing is suggested then.
+TEST_F(WorkspaceScreenTest, AnExpiryAlreadyPastIsNotSuggestedForAProductBoughtNow)
+{
+    openScreen();
+    const auto suggestedFor = [&](const QString &expiry) {
+        exec("UPDATE organization_products SET expire_date = ? WHERE id = 'op-1'", {expiry});
+        std::optional<PurchaseSearchProductModel> p = awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P1"));
+        EXPECT_TRUE(p.has_value());
+        if (!p)
+            return QString();
+        awaitTask(c().selectProduct(*p));
+        QCoreApplication::processEvents();
+        return c().expireDateField.get();
+    };
+    EXPECT_EQ(suggestedFor(QDate::currentDate().addDays(-17).toString("yyyy-MM-dd")), "");
+    const QDate later = QDate::currentDate().addYears(2);
+    EXPECT_EQ(suggestedFor(later.toString("yyyy-MM-dd")), later.toString("dd/MM/yyyy"));
 }

@@ -444,7 +444,7 @@ TEST_F(CountingTest, CountFormSearchesSelectsComputesAndSaves)
     ASSERT_EVENTUALLY(form->selectedProduct() && !form->isLoadingContext());
     EXPECT_EQ(form->productSearchController->text(), "Panadol");
     EXPECT_FALSE(form->suggestionsShown());
-    EXPECT_EQ(form->countFields()->subtitleText(1), std::optional<QString>("(3 / can)"));
+    EXPECT_EQ(form->countFields()->subtitleText(1), std::optional<QString>("(3 / Box)"));
     EXPECT_EQ(form->countFields()->subtitleText(2), std::optional<QString>("(30 / Strip)"));
     EXPECT_EQ(form->costPriceController->text(), "2");
 
@@ -585,4 +585,48 @@ TEST_F(CountingTest, TheCountLineStoresWhatWasTypedOrRefusesWithTheFieldsMessage
         {"Stocktaking line × Strips", TypedKind::count, openLine, [form](QWidget *) -> QLineEdit * { return form->numberTapesController; },
          save, saves, inStock},
     });
+}
+
+// The packaging notes under the strips and pills counts name the pack unit by its own name in the
+// active language ("(3 / Kutu)"), never by a word that only reads like one in English.
+// The count form of a new screen with Panadol chosen from its suggestions.
+#define OPEN_COUNT_FORM_WITH_PANADOL(form)                                                                              \
+    TransitionInventoryScreen &s = open();                                                                             \
+    AddCategoryToInventory *form = openCountForm(s);                                                                   \
+    ASSERT_NE(form, nullptr);                                                                                          \
+    form->productSearchController->setFocus();                                                                         \
+    QTest::keyClicks(form->productSearchController, "pan");                                                            \
+    ASSERT_EVENTUALLY(form->suggestionsShown() && form->suggestionsList() && form->suggestionsList()->count() == 1);   \
+    QTest::mouseClick(form->suggestionsList()->viewport(), Qt::LeftButton, {},                                         \
+                      form->suggestionsList()->visualItemRect(form->suggestionsList()->item(0)).center());             \
+    ASSERT_EVENTUALLY(form->selectedProduct() && !form->isLoadingContext())
+
+TEST_F(CountingTest, TheCountFormsPackagingNotesNameTheBoxAndTheStripInEachLanguage)
+{
+    OPEN_COUNT_FORM_WITH_PANADOL(form);
+    const struct {
+        AppLanguage language;
+        const char16_t *strips, *pills;
+    } rows[] = {{AppLanguage::English, u"(3 / Box)", u"(30 / Strip)"},
+                {AppLanguage::Turkish, u"(3 / Kutu)", u"(30 / Serit)"},
+                {AppLanguage::Arabic, u"(3 / علبة)", u"(30 / شريط)"}};
+    const AppLanguage before = activeLanguage();
+    for (const auto &row : rows) {
+        activeLanguageObs().set(row.language);
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(form, &change);
+        EXPECT_EQ(form->countFields()->subtitleText(1), std::optional<QString>(QString::fromUtf16(row.strips)));
+        EXPECT_EQ(form->countFields()->subtitleText(2), std::optional<QString>(QString::fromUtf16(row.pills)));
+    }
+    activeLanguageObs().set(before);
+}
+
+// A saved count line's message says what happened, not the caption of the button that did it.
+TEST_F(CountingTest, ASavedCountLineSaysTheLineWasSavedNotTheButtonsCaption)
+{
+    OPEN_COUNT_FORM_WITH_PANADOL(form);
+    form->currentQuantityController->setText("4");
+    form->numberBoxesController->setText("2");
+    awaitTask(form->_onSave());
+    ASSERT_EVENTUALLY(lastSnack() == "The count line was saved");
 }

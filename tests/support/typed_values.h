@@ -24,7 +24,8 @@
 #include <functional>
 #include <optional>
 
-enum class TypedKind { amount, signedAmount, count, phone, taxId };
+// A field of money (money, signedMoney) takes two decimals at most; an amount of another kind any.
+enum class TypedKind { amount, signedAmount, money, signedMoney, count, phone, taxId };
 
 // The values, one a column of the table.
 inline const QStringList &untidyValues()
@@ -54,9 +55,14 @@ inline TypedOutcome expectedOutcome(TypedKind kind, const QString &typed)
     const auto kept = [](const QString &t) { return TypedOutcome{std::nullopt, t, {}}; };
     switch (kind) {
     case TypedKind::amount:
-    case TypedKind::signedAmount: {
-        const TypedOutcome row[] = {kind == TypedKind::amount ? refused(negative) : stored(-200), stored(12.5), refused(number),
-                                    refused(number), stored(150.755), refused(number)};
+    case TypedKind::signedAmount:
+    case TypedKind::money:
+    case TypedKind::signedMoney: {
+        const bool signedKind = kind == TypedKind::signedAmount || kind == TypedKind::signedMoney;
+        const bool money = kind == TypedKind::money || kind == TypedKind::signedMoney;
+        // More decimals than money is kept with would be stored, listed and confirmed as three figures.
+        const TypedOutcome row[] = {signedKind ? stored(-200) : refused(negative), stored(12.5), refused(number), refused(number),
+                                    money ? refused("This field takes at most 2 decimals") : stored(150.755), refused(number)};
         return row[column];
     }
     case TypedKind::count: {

@@ -1,5 +1,6 @@
 #include "controllers/money/banks_controller.h"
 
+#include "bindings/registry.h"
 #include "services/money/banks_service.h"
 #include "services/money/money_db.h"
 
@@ -8,6 +9,23 @@
 
 
 BanksController::BanksController(BanksService &service, QObject *parent) : QObject(parent), service_(service) {}
+
+BanksController *BanksController::started()
+{
+    try {
+        if (!Registry::hasInstance())
+            return nullptr;
+        Registry &registry = Registry::instance();
+        // Looked up as a controller, its start (the load and the watch of the accounts) runs once;
+        // a plain lookup would hand out one that never loads.
+        if (registry.isControllerRegistered<BanksController>())
+            return &registry.controller<BanksController>();
+        if (registry.isRegistered<BanksController>())
+            return &registry.get<BanksController>();
+    } catch (...) {
+    }
+    return nullptr;
+}
 
 void BanksController::onInit()
 {

@@ -26,6 +26,11 @@ public:
     Observable<bool> isLoading{false};
     Observable<QString> errorMessage;
 
+    // The registry's controller, started (its accounts loaded and followed from then on); none when the
+    // registry has none. A screen that lists the accounts reads them here, so that every picker and
+    // the cash box list the same accounts.
+    static BanksController *started();
+
     void onInit() override;
     QCoro::Task<void> loadBanks();
     QCoro::Task<void> loadSelectedBanks();

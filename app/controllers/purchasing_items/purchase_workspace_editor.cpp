@@ -6,6 +6,7 @@
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
 #include "core/utils/business_math.h"
+#include "core/utils/clock.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/expiry_date_range.h"
 #include "services/purchasing_items/purchasing_items_service.h"
@@ -490,6 +491,13 @@ QCoro::Task<bool> PurchaseWorkspaceController::selectProduct(PurchaseSearchProdu
 
 QCoro::Task<std::optional<QString>> PurchaseWorkspaceController::_suggestedExpiryFor(PurchaseSearchProductModel product)
 {
+    // A day already past is no expiry for goods bought now: nothing is suggested then.
+    const auto unlessPast = [](const std::optional<QString> &expiry) -> std::optional<QString> {
+        const std::optional<QDateTime> day = expiry ? tryParseAnyDate(*expiry) : std::nullopt;
+        if (day && day->date() < Clock::now().date())
+            return std::nullopt;
+        return expiry;
+    };
     if (openedOrganizationId_ && !product.productId.isEmpty()) {
         std::optional<QString> latest;
         try {
@@ -498,9 +506,9 @@ QCoro::Task<std::optional<QString>> PurchaseWorkspaceController::_suggestedExpir
             AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController._suggestedExpiryFor"));
         }
         if (filled(latest))
-            co_return latest;
+            co_return unlessPast(latest);
     }
-    co_return product.organizationExpireDate;
+    co_return unlessPast(product.organizationExpireDate);
 }
 
 QCoro::Task<bool> PurchaseWorkspaceController::selectScannedCode(QString code)

@@ -128,6 +128,36 @@ std::optional<QString> InputRule::refusal(InputKind kind, const QString &text)
     }
 }
 
+std::optional<QString> InputRule::refusalIn(const InputRuleValidator *validator, const QString &text)
+{
+    if (!validator)
+        return std::nullopt;
+    if (std::optional<QString> reason = refusal(validator->kind(), text))
+        return reason;
+    if (validator->decimals() < 0)
+        return std::nullopt;
+    const QString t = normalised(validator->kind(), text);
+    int mark = t.indexOf(QLatin1Char('.'));
+    if (mark < 0)
+        mark = t.indexOf(QLatin1Char(','));
+    if (mark >= 0 && t.size() - mark - 1 > validator->decimals())
+        return tooManyDecimals(validator->decimals());
+    return std::nullopt;
+}
+
+void InputRule::limitDecimals(QLineEdit *field, int decimals)
+{
+    if (InputRuleValidator *validator = validatorOf(field))
+        validator->setDecimals(decimals);
+}
+
+QString InputRule::tooManyDecimals(int decimals)
+{
+    return tx(u"يقبل هذا الحقل %1 منزلة عشرية على الأكثر", u"This field takes at most %1 decimals",
+              u"Bu alan en fazla %1 ondalık basamak alır")
+        .arg(decimals);
+}
+
 InputRuleValidator::InputRuleValidator(InputKind kind, QObject *parent) : QValidator(parent), kind_(kind) {}
 
 QValidator::State InputRuleValidator::validate(QString &input, int &) const
@@ -152,7 +182,7 @@ void InputRule::readDecimalComma(QLineEdit *field)
     const InputRuleValidator *validator = validatorOf(field);
     if (!validator || validator->kind() == InputKind::count || field->isReadOnly() ||
         !field->property(kUserTextProperty).toBool() || !field->text().contains(QLatin1Char(',')) ||
-        refusal(validator->kind(), field->text()))
+        refusalIn(validator, field->text()))
         return;
     QString read = field->text();
     read.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -194,7 +224,7 @@ InputRuleValidator *InputRule::attach(QLineEdit *field, InputKind kind)
         field->setProperty(kEditedProperty, false);
         field->setProperty(kUserTextProperty, edited);
         const std::optional<QString> reason =
-            edited && !field->isReadOnly() ? InputRule::refusal(validator->kind(), field->text()) : std::nullopt;
+            edited && !field->isReadOnly() ? InputRule::refusalIn(validator, field->text()) : std::nullopt;
         setShownRefusal(field, validator, reason.value_or(QString()));
     });
     return validator;
@@ -206,7 +236,7 @@ QString InputRule::shownRefusal(const QLineEdit *field)
     const InputRuleValidator *validator = validatorOf(field);
     if (!validator || field->isReadOnly() || field->property(kRefusalProperty).toString().isEmpty())
         return {};
-    if (const std::optional<QString> reason = refusal(validator->kind(), field->text()))
+    if (const std::optional<QString> reason = refusalIn(validator, field->text()))
         return *reason;
     return saveRefusal(field).value_or(QString());
 }
@@ -227,7 +257,7 @@ std::optional<QString> InputRule::saveRefusal(const QLineEdit *field)
     const InputRuleValidator *validator = validatorOf(field);
     if (!validator || field->isReadOnly() || !field->isEnabled() || !field->property(kUserTextProperty).toBool())
         return std::nullopt;
-    if (const std::optional<QString> reason = refusal(validator->kind(), field->text()))
+    if (const std::optional<QString> reason = refusalIn(validator, field->text()))
         return reason;
     const QString text = field->text().trimmed();
     const bool numeric = validator->kind() != InputKind::phone && validator->kind() != InputKind::taxId;

@@ -27,6 +27,8 @@ public:
     static constexpr int maxNumberDigits = 15;
     static constexpr int maxPhoneLength = 24;
     static constexpr int maxTaxIdLength = 20;
+    // The decimals an amount of money is kept with.
+    static constexpr int moneyDecimals = 2;
 
     // None when the text can stand in a field of this kind (also part way through typing: "", "-", "3."),
     // else the reason it cannot. Arabic-Indic digits count as digits; in a field of decimals a comma is
@@ -68,6 +70,12 @@ public:
     // The message a form shows under the field: the refusal that stands, else its own check's
     // answer; none for a read-only field.
     static std::optional<QString> messageOf(const QLineEdit *field, const std::optional<QString> &checked);
+    // A field of money takes at most this many decimals: a text with more is refused with its reason,
+    // so that what is stored, listed and confirmed is the one figure typed.
+    static void limitDecimals(QLineEdit *field, int decimals);
+    static QString tooManyDecimals(int decimals);
+    // The reason the field's validator finds in a text: its kind's, else its decimals'.
+    static std::optional<QString> refusalIn(const class InputRuleValidator *validator, const QString &text);
     // The message of a minus sign where a negative amount has no meaning.
     static QString negativeNotAllowed();
     // The message of a field that holds text but no number ("-" or "." alone).
@@ -79,6 +87,9 @@ class InputRuleValidator : public QValidator {
 public:
     InputRuleValidator(InputKind kind, QObject *parent);
     InputKind kind() const { return kind_; }
+    // The most decimals the field takes; -1 for no limit.
+    int decimals() const { return decimals_; }
+    void setDecimals(int decimals) { decimals_ = decimals; }
     // Every text is accepted as typed (a form refuses to save one that cannot stand); only the digits,
     // the minus sign and the decimal comma are put in the form the kind keeps.
     State validate(QString &input, int &pos) const override;
@@ -90,4 +101,5 @@ signals:
 
 private:
     InputKind kind_;
+    int decimals_ = -1;
 };

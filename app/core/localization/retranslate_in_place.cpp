@@ -20,16 +20,32 @@
 
 namespace {
 
-// Sets the text through the setter when it turns; returns whether it did.
-bool turn(const QString &text, AppLanguage from, AppLanguage to, const std::function<void(const QString &)> &set)
+// Sets the text through the setter when it turns; returns whether it did. The holder keeps, under the
+// slot's name, the text the slot showed when it was first turned and that text's language: while the
+// slot still shows what the last turn set, the next turn starts again from that first text, so that
+// one text of a language that stands for two (Turkish "Son Kullanma Tarihi" for "Expiry Date" and
+// "Expiration Date") turns back into the one the screen was built with.
+bool turn(QObject *holder, const QByteArray &slot, const QString &text, AppLanguage from, AppLanguage to,
+          const std::function<void(const QString &)> &set)
 {
-    if (std::optional<QString> turned = TextCatalogue::translate(text, from, to)) {
-        if (*turned != text) {
-            set(*turned);
-            return true;
-        }
+    const QByteArray memoryName = QByteArrayLiteral("kaveloTextOrigin:") + slot;
+    const QStringList memory = holder ? holder->property(memoryName.constData()).toStringList() : QStringList();
+    QString origin = text;
+    AppLanguage originLanguage = from;
+    if (memory.size() == 3 && memory.at(2) == text) {
+        origin = memory.at(0);
+        originLanguage = AppLanguage(memory.at(1).toInt());
     }
-    return false;
+    std::optional<QString> turned = originLanguage == to ? std::optional<QString>(origin)
+                                                         : TextCatalogue::translate(origin, originLanguage, to);
+    if (!turned && origin != text)
+        turned = TextCatalogue::translate(text, from, to);
+    if (!turned || *turned == text)
+        return false;
+    set(*turned);
+    if (holder)
+        holder->setProperty(memoryName.constData(), QStringList{origin, QString::number(int(originLanguage)), *turned});
+    return true;
 }
 
 // The properties that carry a text of the interface, never one typed by the user.
@@ -58,42 +74,42 @@ void turnProperties(QWidget *widget, AppLanguage from, AppLanguage to)
             || !interfaceTextProperty(widget, property.name()))
             continue;
         const QString text = property.read(widget).toString();
-        turn(text, from, to, [&](const QString &turned) { property.write(widget, turned); });
+        turn(widget, property.name(), text, from, to, [&](const QString &turned) { property.write(widget, turned); });
     }
 }
 
 void turnWidget(QWidget *widget, AppLanguage from, AppLanguage to)
 {
     turnProperties(widget, from, to);
-    turn(widget->toolTip(), from, to, [widget](const QString &t) { widget->setToolTip(t); });
-    turn(widget->windowTitle(), from, to, [widget](const QString &t) { widget->setWindowTitle(t); });
-    turn(widget->accessibleName(), from, to, [widget](const QString &t) { widget->setAccessibleName(t); });
+    turn(widget, "toolTip", widget->toolTip(), from, to, [widget](const QString &t) { widget->setToolTip(t); });
+    turn(widget, "windowTitle", widget->windowTitle(), from, to, [widget](const QString &t) { widget->setWindowTitle(t); });
+    turn(widget, "accessibleName", widget->accessibleName(), from, to, [widget](const QString &t) { widget->setAccessibleName(t); });
 
     if (auto *bar = qobject_cast<QTabBar *>(widget)) {
         for (int i = 0; i < bar->count(); ++i) {
-            turn(bar->tabText(i), from, to, [bar, i](const QString &t) { bar->setTabText(i, t); });
-            turn(bar->tabToolTip(i), from, to, [bar, i](const QString &t) { bar->setTabToolTip(i, t); });
+            turn(bar, "tabText" + QByteArray::number(i), bar->tabText(i), from, to, [bar, i](const QString &t) { bar->setTabText(i, t); });
+            turn(bar, "tabToolTip" + QByteArray::number(i), bar->tabToolTip(i), from, to, [bar, i](const QString &t) { bar->setTabToolTip(i, t); });
         }
     }
     if (auto *box = qobject_cast<QComboBox *>(widget)) {
         // In a list the user may type into, the chosen item's text is the field's text.
         for (int i = 0; i < box->count(); ++i)
             if (!box->isEditable() || i != box->currentIndex())
-                turn(box->itemText(i), from, to, [box, i](const QString &t) { box->setItemText(i, t); });
+                turn(box, "itemText" + QByteArray::number(i), box->itemText(i), from, to, [box, i](const QString &t) { box->setItemText(i, t); });
     }
     if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
         if (auto *model = qobject_cast<QStandardItemModel *>(view->model())) {
             for (int c = 0; c < model->columnCount(); ++c)
                 if (QStandardItem *head = model->horizontalHeaderItem(c))
-                    turn(head->text(), from, to, [head](const QString &t) { head->setText(t); });
+                    turn(nullptr, {}, head->text(), from, to, [head](const QString &t) { head->setText(t); });
             for (int r = 0; r < model->rowCount(); ++r)
                 if (QStandardItem *head = model->verticalHeaderItem(r))
-                    turn(head->text(), from, to, [head](const QString &t) { head->setText(t); });
+                    turn(nullptr, {}, head->text(), from, to, [head](const QString &t) { head->setText(t); });
         }
     }
     for (QAction *action : widget->actions()) {
-        turn(action->text(), from, to, [action](const QString &t) { action->setText(t); });
-        turn(action->toolTip(), from, to, [action](const QString &t) { action->setToolTip(t); });
+        turn(action, "text", action->text(), from, to, [action](const QString &t) { action->setText(t); });
+        turn(action, "toolTip", action->toolTip(), from, to, [action](const QString &t) { action->setToolTip(t); });
     }
 }
 

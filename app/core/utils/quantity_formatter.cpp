@@ -57,11 +57,15 @@ QString formatRetailBreakdown(double quantity, double pillsPerBox, double strips
 
 QString withRetail(double quantity, double pillsPerBox, double stripsPerBox)
 {
-    const QString box = QLatin1Char(' ') + tx(u"علبة", u"Box", u"Kutu");
-    const QString strip = QLatin1Char(' ') + tx(u"شريط", u"Strip", u"Serit");
-    const QString pill = QLatin1Char(' ') + tx(u"حبة", u"Pill", u"Tablet");
+    const QString box = QLatin1Char(' ') + boxUnitName();
+    const QString strip = QLatin1Char(' ') + stripUnitName();
+    const QString pill = QLatin1Char(' ') + pillUnitName();
     const QString breakdown = formatRetailBreakdown(quantity, pillsPerBox, stripsPerBox, box, strip, pill);
     if (breakdown.isEmpty())
         return formatQty(quantity);
     return formatQty(quantity) + QStringLiteral(" (") + breakdown + QLatin1Char(')');
 }
+
+QString boxUnitName() { return tx(u"علبة", u"Box", u"Kutu"); }
+QString stripUnitName() { return tx(u"شريط", u"Strip", u"Serit"); }
+QString pillUnitName() { return tx(u"حبة", u"Pill", u"Tablet"); }

@@ -12,6 +12,11 @@
 QString formatQty(double quantity);
 QString formatQty(std::optional<double> quantity);
 
+// The pack units' own names in the active language, as counts of them read ("3 strips / Box").
+QString boxUnitName();
+QString stripUnitName();
+QString pillUnitName();
+
 // Boxes, strips and pills as one text, e.g. "2/1ش/3ح"; parts that are 0 are left out.
 QString formatPackBreakdown(double boxes, double pills, double strips, const QString &packSuffix = QString(),
                             const QString &stripSuffix = QStringLiteral(u"ش"),

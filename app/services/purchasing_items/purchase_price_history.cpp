@@ -4,6 +4,9 @@
 #include "core/error/app_errors.h"
 #include "services/sync/power_sync_manager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // One branch per way a line names its product: by its own product id (served by ori_product), or,
@@ -43,4 +46,30 @@ QCoro::Task<QList<QVariantMap>> PurchasingItemsService::getProductPurchaseHistor
         AppErrors::report(e, QStringLiteral("PurchasingItemsService.getProductPurchaseHistory"));
     }
     co_return QList<QVariantMap>{};
+}
+
+std::optional<double> PurchasingItemsService::usualQuantityOf(QList<QVariantMap> history)
+{
+    std::stable_sort(history.begin(), history.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(QStringLiteral("created_at")).toString() > b.value(QStringLiteral("created_at")).toString();
+    });
+    std::vector<double> quantities;
+    for (const QVariantMap &row : history) {
+        bool ok = false;
+        const double q = row.value(QStringLiteral("quantity")).toString().toDouble(&ok);
+        if (ok && q > 0)
+            quantities.push_back(q);
+        if (int(quantities.size()) == kUsualQuantityLines)
+            break;
+    }
+    if (quantities.empty())
+        return std::nullopt;
+    std::sort(quantities.begin(), quantities.end());
+    const size_t n = quantities.size();
+    return n % 2 ? quantities[n / 2] : (quantities[n / 2 - 1] + quantities[n / 2]) / 2;
+}
+
+QCoro::Task<std::optional<double>> PurchasingItemsService::usualPurchaseQuantity(QString organizationId, QString productId)
+{
+    co_return usualQuantityOf(co_await getProductPurchaseHistory(organizationId, productId));
 }

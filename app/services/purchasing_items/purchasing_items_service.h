@@ -142,6 +142,11 @@ public:
     // out), cheapest cost first and, at one cost, the newest invoice first; empty when an id is
     // empty or the query fails.
     QCoro::Task<QList<QVariantMap>> getProductPurchaseHistory(QString organizationId, QString productId);
+    // The quantity the pharmacy usually buys of a product: the middle one (the median) of the priced
+    // quantities of its newest purchase lines, at most kUsualQuantityLines of them; none without any.
+    static constexpr int kUsualQuantityLines = 5;
+    static std::optional<double> usualQuantityOf(QList<QVariantMap> history);
+    QCoro::Task<std::optional<double>> usualPurchaseQuantity(QString organizationId, QString productId);
     QCoro::Task<QList<QVariantMap>> getOrderRequestItems(QString orderRequestId);
     // The live order request of the selected pharmacy with that id; none when absent or on failure.
     QCoro::Task<std::optional<PurchasingOrderRequestModel>> getOrderRequestById(QString id);

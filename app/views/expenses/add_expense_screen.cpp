@@ -80,6 +80,15 @@ QString amountText(double total)
     return QString::number(total, 'g', 15);
 }
 
+// The day the selected pharmacy was created, as its stored role tells it; none when it does not.
+std::optional<QDate> pharmacyCreatedOn()
+{
+    const QVariant organization = selectedRoleFromCache().value(QStringLiteral("organization"));
+    const QString created = organization.toMap().value(QStringLiteral("created_at")).toString().trimmed();
+    const std::optional<QDateTime> at = created.isEmpty() ? std::nullopt : tryParseAnyDate(created);
+    return at ? std::optional<QDate>(at->date()) : std::nullopt;
+}
+
 QCoro::Task<void> warn(QWidget *context, QString text)
 {
     co_await AppSnackBar::danger(QStringLiteral("⚠️ ") + text, std::nullopt, context);
@@ -539,6 +548,13 @@ QCoro::Task<void> AddExpenseScreen::_saveExpense()
     const QString typeKey = expenseTypeToDbKey(type_, ExpenseViews::l10n());
     const QString dueText = due_->text().trimmed();
     const std::optional<QDateTime> dueDate = dueText.isEmpty() ? std::nullopt : tryParseAnyDate(dueText);
+    // An expense of the pharmacy falls due once the pharmacy exists.
+    if (const std::optional<QDate> opened = pharmacyCreatedOn(); dueDate && opened && dueDate->date() < *opened) {
+        co_await warn(this, tx(u"تاريخ الاستحقاق قبل إنشاء الصيدلية (%1)", u"The due date is before the pharmacy was created (%1)",
+                               u"Vade tarihi eczanenin oluşturulmasından önce (%1)")
+                                .arg(formatDdMmYyyy(*opened)));
+        co_return;
+    }
     std::optional<QDateTime> fromDate;
     std::optional<QDateTime> toDate;
     if (typeKey != QLatin1String("daily")) {

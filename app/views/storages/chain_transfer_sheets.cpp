@@ -44,7 +44,7 @@ bool canViewCost()
     return Registry::instance().get<AuthService>().canViewCostPrices();
 }
 
-QString boxWord() { return tx(u"علبة", u"Box", u"Kutu"); }
+QString boxWord() { return boxUnitName(); }
 QString returnsText() { return tx(u"سيرجع إلى مخزون الفرع المُرسِل", u"Will return to the sending branch's stock",
                                   u"Gönderen şubenin stoğuna iade edilecek"); }
 QString sentText() { return tx(u"الكمية المُرسَلة", u"Sent quantity", u"Gönderilen miktar"); }

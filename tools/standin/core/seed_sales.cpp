@@ -153,13 +153,17 @@ void addDemoSales(Json &t, const Json &catalogue, const QDateTime &now)
     p["bank_check_data"] = nullptr;
     p["bank_transfer_data"] = nullptr;
     if (type == "check") {
+      // In the key order and date form of the payment forms; the customer's cheque comes in, the one
+      // given back on a return goes out.
       Json data = Json::object();
       data["check_number"] = std::to_string(700000 + serial);
+      data["check_date"] = at.substr(8, 2) + "/" + at.substr(5, 2) + "/" + at.substr(0, 4);
       data["check_holder_name"] = "Customer";
       data["bank_name"] = "Bank of Palestine";
-      data["organization_bank_id"] = account;
-      data["check_date"] = at.substr(0, 10);
       data["amount"] = amount;
+      data["discount"] = 0.0;
+      data["check_direction"] = refund ? "outgoing" : "incoming";
+      data["organization_bank_id"] = account;
       p["bank_check_data"] = data.dump();
     }
     if (type == "bank") {

@@ -5,6 +5,7 @@
 #include "controllers/allergies/allergies_controller.h"
 #include "controllers/customers/customers_controller.h"
 #include "core/forms/input_rule.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
@@ -146,6 +147,8 @@ void AddCustomerScreen::buildForm()
 
     amount.inputKind.reset();
     maxBalance = field(inner, QStringLiteral("customer_max_balance"), amount);
+    InputRule::limitDecimals(balance.input, InputRule::moneyDecimals);
+    InputRule::limitDecimals(maxBalance.input, InputRule::moneyDecimals);
     maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
     fields_->addWidget(maxBalance.block);
     fields_->addStretch();
@@ -242,6 +245,11 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     const QString idText = idNumber.input->text().trimmed();
     const QString mailText = email.input->text().trimmed();
     const QString dobText = dob.input->text().trimmed();
+    if (const std::optional<QString> refused = CustomerForm::birthDateRefusal(dobText)) {
+        dob.input->setFocus(Qt::OtherFocusReason);
+        showDanger(*refused);
+        co_return;
+    }
     const QString addressText = address.input->text().trimmed();
     setBusy(true);
 
@@ -266,6 +274,19 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
             newUserRow = built.value().pendingRow;
         } else if (built.failure().kind() == Failure::Kind::EmailAlreadyExists) {
             const std::optional<User> existing = co_await users->findExistingLocalUser(mailText);
+            if (!self)
+                co_return;
+            const QString personName = existing ? existing->name.value_or(QString()).trimmed() : QString();
+            // The typed name does not become the person's: the user is told so before the link.
+            if (existing && existing->id && personName.compare(name.trimmed(), Qt::CaseInsensitive) != 0) {
+                const bool link = co_await confirmLinkByEmail(context, mailText, personName, name);
+                if (!self)
+                    co_return;
+                if (!link) {
+                    setBusy(false);
+                    co_return;
+                }
+            }
             if (existing && existing->id)
                 userId = existing->id;
             else
@@ -323,4 +344,20 @@ QCoro::Task<void> AddCustomerScreen::_handleSave()
     } else if (!controller->errorMessage.isEmpty()) {
         showDanger(controller->errorMessage);
     }
+}
+
+QCoro::Task<bool> AddCustomerScreen::askLinkByEmail(QWidget *context, QString email, QString personName, QString typedName)
+{
+    ConfirmDialogArgs args;
+    args.message = tx(u"البريد %1 مسجّل باسم %2. سيُربط الزبون بـ %2، ويبقى «%3» كنيةً فقط. هل تربطه؟",
+                      u"The e-mail %1 already belongs to %2. The customer will be linked to %2, and \"%3\" kept only as "
+                      u"the nickname. Link to %2?",
+                      u"%1 e-postası zaten %2 adına kayıtlı. Müşteri %2 ile bağlanacak ve \"%3\" yalnızca takma ad olarak "
+                      u"kalacak. %2 ile bağlansın mı?")
+                       .arg(email, personName, typedName);
+    args.confirmText = tx(u"اربط", u"Link", u"Bağla");
+    args.cancelText = tx(u"إلغاء", u"Cancel", u"İptal");
+    co_return co_await AppConfirmDialog::show(context, ConfirmKind::info,
+                                              tx(u"شخص مسجّل بهذا البريد", u"A person has this e-mail", u"Bu e-posta bir kişiye ait"),
+                                              args);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "models/customers/customer_model.h"
 #include "views/customers/widgets/customer_form_fields.h"
 
@@ -30,6 +32,11 @@ public:
     static std::optional<NewCustomerResult> resultOf(const QVariant &value);
 
     QCoro::Task<void> _handleSave();
+    // Asked before a customer is linked to the person who already has the e-mail typed, when that
+    // person's name is not the name typed: true links. A test may answer in its place.
+    std::function<QCoro::Task<bool>(QWidget *context, QString email, QString personName, QString typedName)> confirmLinkByEmail =
+        &AddCustomerScreen::askLinkByEmail;
+    static QCoro::Task<bool> askLinkByEmail(QWidget *context, QString email, QString personName, QString typedName);
     bool isBusy() const { return busy_; }
 
     CustomerForm::Field customerName, balance, idNumber, dob, email, address, nickName, maxBalance;

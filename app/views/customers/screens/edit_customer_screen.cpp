@@ -94,6 +94,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerWithUser customer, QWidget *paren
     amount.suffixText = CurrencyHelper::suffixText().value_or(QString());
     maxBalance = field(inner_, QStringLiteral("customer_max_balance"), amount);
     maxBalance.caption->setText(tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"));
+    InputRule::limitDecimals(maxBalance.input, InputRule::moneyDecimals);
     maxBalance.input->setText(customer_.maxBalanceLimit ? DecimalText::withPoint(*customer_.maxBalanceLimit) : QStringLiteral("0.0"));
     fields_->addWidget(maxBalance.block);
     // The opening balance keeps its sign: a minus is what the pharmacy owes the customer.
@@ -280,6 +281,13 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
     QWidget *context = window();
     if (nickName.input->text().isEmpty()) {
         showDanger(tx(u"الكنية مطلوبة!", u"Nickname is required!", u"Takma ad gerekli!"));
+        co_return;
+    }
+    // The date as stored stands; one the user wrote is checked.
+    const bool dobEdited = !personRow || dob.input->text().trimmed() != _text(personRow->value(QStringLiteral("dob")));
+    if (const std::optional<QString> refused = dobEdited ? CustomerForm::birthDateRefusal(dob.input->text()) : std::nullopt) {
+        dob.input->setFocus(Qt::OtherFocusReason);
+        showDanger(*refused);
         co_return;
     }
     for (const auto &[field, stored] : {std::pair{&phone1, customer_.phoneNum1}, std::pair{&phone2, customer_.phoneNum2}}) {

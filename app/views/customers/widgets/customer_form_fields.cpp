@@ -4,6 +4,7 @@
 #include "controllers/allergies/allergies_controller.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
+#include "core/utils/clock.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/widgets/image_picker_field.h"
 #include "core/localization/app_localizations.h"
@@ -104,9 +105,24 @@ Field birthDateField(QWidget *parent, std::function<void()> onCalendar)
     date.keyboardType = TextKeyboard::number;
     date.suffixIcon = QStringLiteral("calendar");
     date.onSuffixTap = std::move(onCalendar);
-    Field f = field(parent, QStringLiteral("customer_dob"), date);
+    Field f = field(parent, QStringLiteral("customer_dob"), date, birthDateRefusal);
     f.caption->setText(tx(u"تاريخ الميلاد", u"Birth Date", u"Doğum Tarihi"));
     return f;
+}
+
+std::optional<QString> birthDateRefusal(const QString &text)
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return std::nullopt;
+    const std::optional<QDateTime> day = tryParseAnyDate(typed);
+    if (!day || !day->date().isValid())
+        return tx(u"اكتب التاريخ يومًا/شهرًا/سنة (05/03/1990)", u"Write the date as day/month/year (05/03/1990)",
+                  u"Tarihi gün/ay/yıl olarak yazın (05/03/1990)");
+    if (day->date() > Clock::now().date())
+        return tx(u"لا يمكن أن يكون تاريخ الميلاد في المستقبل", u"A birth date cannot be in the future",
+                  u"Doğum tarihi gelecekte olamaz");
+    return std::nullopt;
 }
 
 Field addressField(QWidget *parent)

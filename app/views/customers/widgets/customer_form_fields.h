@@ -41,6 +41,9 @@ Field nameField(QWidget *parent);
 Field idNumberField(QWidget *parent, std::function<std::optional<QString>(const QString &)> validator = {});
 // "customer_dob": a "DD/MM/YYYY" field whose calendar icon runs onCalendar.
 Field birthDateField(QWidget *parent, std::function<void()> onCalendar);
+// Why a birth date typed or picked cannot be saved: a text that reads as no day, or a day after
+// today; none for an empty field.
+std::optional<QString> birthDateRefusal(const QString &text);
 // "customer_address".
 Field addressField(QWidget *parent);
 // "customer_photo": onPick picks a file; removing clears the field and runs onRemoved.

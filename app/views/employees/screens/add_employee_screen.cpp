@@ -213,6 +213,8 @@ void AddEmployeeScreen::build()
     amount.hintText = tx(u"أدخل الحد الأعلى للرصيد", u"Enter max balance", u"Maksimum bakiye girin");
     maxBalanceController = labelledField(inner, QStringLiteral("employee_max_balance"),
                                          tx(u"الحد الاقصى الرصيد", u"Maximum balance", u"Maksimum Bakiye"), amount);
+    for (MyTextField *money : {salaryController.input, balanceController.input, maxBalanceController.input})
+        InputRule::limitDecimals(money, InputRule::moneyDecimals);
     rows_ << row(column, {salaryController.block, balanceController.block, maxBalanceController.block});
     column->addStretch();
 
@@ -341,8 +343,7 @@ QCoro::Task<void> AddEmployeeScreen::save()
         co_return;
     QPointer<AddEmployeeScreen> self(this);
     QWidget *context = window();
-    // Every press asks for the photo; the save goes on without one.
-    photo_->setRequired(true);
+    // The photo is optional (the save goes on without one): it is never marked required.
     if (!validateForm()) {
         AppSnackBar::danger(fillRequired(), std::nullopt, context);
         co_return;

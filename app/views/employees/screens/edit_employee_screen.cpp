@@ -134,6 +134,8 @@ void EditEmployeeScreen::build()
     maxBalanceController = labelled(inner, "edit_employee_max_balance",
                                     tx(u"الحد الأقصى للرصيد", u"Maximum Balance", u"Maksimum Bakiye"), amount, false);
     maxBalanceController.input->setText(decimalText(e.maxBalanceLimit));
+    for (MyTextField *money : {salaryController.input, maxBalanceController.input})
+        InputRule::limitDecimals(money, InputRule::moneyDecimals);
     // The person's own account details stand together; for someone else's account they stand in the
     // faint box under the note that says why they are locked, and the pharmacy's figures, which may
     // change, stand outside it.

@@ -25,12 +25,7 @@ BankDropdownField::BankDropdownField(QLineEdit *controller, QString label, QStri
     setObjectName(QStringLiteral("BankDropdownField"));
     selectedOrganizationBankId_.reset();
     // Without a registered banks controller the field lists no accounts.
-    try {
-        if (Registry::hasInstance() && Registry::instance().isRegistered<BanksController>())
-            banks_ = &Registry::instance().get<BanksController>();
-    } catch (...) {
-        banks_.clear();
-    }
+    banks_ = BanksController::started();
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);

@@ -357,8 +357,8 @@ void AddCategoryToInventory::refreshItemFields()
     f[0].label = tx(u"عدد العلب ", u"Number of Boxes ", u"Kutu Sayısı ") + numberBoxesController->text();
     f[1].label = tx(u"عدد الأشرطة ", u"Number of Strips ", u"Şerit Sayısı ") + numberTapesController->text();
     f[2].label = tx(u"عدد الحبوب ", u"Number of Pills ", u"Hap Sayısı ") + numberGrainsController->text();
-    f[1].subtitle = _packagingSubtitle(selected, strips, stripsMissing(), tx(u"علبة", u"can", u"olabilmek"));
-    f[2].subtitle = _packagingSubtitle(selected, pills, pillsMissing(), tx(u"شريط", u"Strip", u"Serit"));
+    f[1].subtitle = _packagingSubtitle(selected, strips, stripsMissing(), boxUnitName());
+    f[2].subtitle = _packagingSubtitle(selected, pills, pillsMissing(), stripUnitName());
     f[1].readOnly = perBox(strips) < 1;
     f[2].readOnly = perBox(pills) < 1;
     countFields_->update(f);

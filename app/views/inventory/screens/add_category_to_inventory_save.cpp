@@ -359,7 +359,8 @@ QCoro::Task<void> AddCategoryToInventory::_onSave()
     count.sellPrice = sell;
     count.stocktakingId = args_.stocktakingId;
     count.storageId = args_.storageId;
-    const QString saved = tx(u"حفظ التغييرات", u"Save Changes", u"Değişiklikleri Kaydet");
+    // What happened, not the caption of the button that did it.
+    const QString saved = tx(u"تم حفظ سطر الجرد", u"The count line was saved", u"Sayım satırı kaydedildi");
 
     if (_isEditMode()) {
         const StocktakingProductModel &line = *args_.existingProduct;

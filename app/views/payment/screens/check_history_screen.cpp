@@ -419,8 +419,10 @@ QWidget *CheckHistoryScreen::card(const Payment &p)
     column->addWidget(detailRow(tx(u"التاريخ", u"Date", u"Tarih"), _formatDate(p.createdAt), card));
     if (p.bondNumber && !p.bondNumber->isEmpty())
         column->addWidget(detailRow(tx(u"رقم السند", u"Document Number", u"Belge Numarası"), *p.bondNumber, card));
+    // The cheque's own details, each under its label (the stored record is no reading for a person).
     if (p.bankCheckData && !p.bankCheckData->isEmpty())
-        column->addWidget(detailRow(tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"), *p.bankCheckData, card));
+        for (const _DetailEntry &entry : CheckDetailsView::chequeEntries(p))
+            column->addWidget(detailRow(entry.label, entry.value, card));
     if (p.discount.value_or(0) > 0)
         column->addWidget(detailRow(tx(u"الخصم", u"Discount", u"İndirim"), CurrencyHelper::formatAmount(*p.discount), card));
     if (p.notes && !p.notes->isEmpty())

@@ -14,6 +14,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -81,14 +82,8 @@ CheckDetailsView::CheckDetailsView(Payment payment, QWidget *parent) : QWidget(p
     head->addWidget(net);
     column->addWidget(card);
 
-    const QVariantMap data = _checkData();
-    column->addWidget(_buildSection(
-        {{QStringLiteral("#"), tx(u"رقم الشيك", u"Check Number", u"Çek Numarası"), textOrUnavailable(data, "check_number")},
-         {QStringLiteral("📅"), tx(u"شيك", u"Check", u"Çek") + QStringLiteral(" - ") + tx(u"التاريخ", u"Date", u"Tarih"),
-          _coerceCheckDate(data.value(QStringLiteral("check_date")))},
-         {QStringLiteral("👤"), tx(u"اسم حامل الشيك", u"Check Holder Name", u"Çek Sahibi Adı"), textOrUnavailable(data, "check_holder_name")},
-         {QStringLiteral("🏦"), tx(u"بنكي", u"Bank", u"Banka"), textOrUnavailable(data, "bank_name")}},
-        tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"), QStringLiteral("checkDataSection")));
+    column->addWidget(_buildSection(chequeEntries(payment_), tx(u"بيانات الشيك", u"Check Data", u"Çek Verisi"),
+                                    QStringLiteral("checkDataSection")));
 
     QList<_DetailEntry> pay{
         {QStringLiteral("🧾"), tx(u"رقم الإيصال", u"Receipt number", u"Makbuz numarası"), paymentReceiptNumber(payment_.id)},
@@ -111,10 +106,38 @@ CheckDetailsView::CheckDetailsView(Payment payment, QWidget *parent) : QWidget(p
 
 QVariantMap CheckDetailsView::_checkData() const
 {
-    if (!payment_.bankCheckData || payment_.bankCheckData->isEmpty())
+    return chequeData(payment_);
+}
+
+QVariantMap CheckDetailsView::chequeData(const Payment &payment)
+{
+    if (!payment.bankCheckData || payment.bankCheckData->isEmpty())
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(payment_.bankCheckData->toUtf8());
-    return doc.isObject() ? doc.object().toVariantMap() : QVariantMap();
+    // Older rows carry the details encoded more than once: the text is decoded until it is an object.
+    QByteArray text = payment.bankCheckData->toUtf8();
+    for (int decodings = 0; decodings < 3; ++decodings) {
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]");
+        if (!doc.isArray() || doc.array().size() != 1)
+            return {};
+        const QJsonValue value = doc.array().first();
+        if (value.isObject())
+            return value.toObject().toVariantMap();
+        if (!value.isString())
+            return {};
+        text = value.toString().toUtf8();
+    }
+    return {};
+}
+
+QList<_DetailEntry> CheckDetailsView::chequeEntries(const Payment &payment)
+{
+    const QVariantMap data = chequeData(payment);
+    return {{QStringLiteral("#"), tx(u"رقم الشيك", u"Check Number", u"Çek Numarası"), textOrUnavailable(data, "check_number")},
+            {QStringLiteral("📅"), tx(u"شيك", u"Check", u"Çek") + QStringLiteral(" - ") + tx(u"التاريخ", u"Date", u"Tarih"),
+             _coerceCheckDate(data.value(QStringLiteral("check_date")))},
+            {QStringLiteral("👤"), tx(u"اسم حامل الشيك", u"Check Holder Name", u"Çek Sahibi Adı"),
+             textOrUnavailable(data, "check_holder_name")},
+            {QStringLiteral("🏦"), tx(u"بنكي", u"Bank", u"Banka"), textOrUnavailable(data, "bank_name")}};
 }
 
 QString CheckDetailsView::_checkDirection() const

@@ -28,6 +28,10 @@ public:
     // "unavailable" for nothing or blanks.
     static QString _coerceCheckDate(const QVariant &value);
     QVariantMap _checkData() const;
+    // The cheque's details as the payment keeps them; empty when there are none or they do not read.
+    static QVariantMap chequeData(const Payment &payment);
+    // The cheque's number, date, holder and bank, each with its label in the active language.
+    static QList<_DetailEntry> chequeEntries(const Payment &payment);
     QString _checkDirection() const;
     bool _isRefund() const;
     QString _directionLabel() const;

@@ -8,8 +8,11 @@
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
+#include "core/utils/clock.h"
+#include "core/utils/date_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_labeled_drop_down.h"
 #include "core/widgets/custom_loading_widget.h"
@@ -445,6 +448,11 @@ QCoro::Task<void> PaymentBatchForm::_savePayment()
                                            std::nullopt, this));
         co_return;
     }
+    if (check) {
+        const bool mayBeSaved = co_await _chequeMayBeSaved();
+        if (!self || !mayBeSaved)
+            co_return;
+    }
     const std::optional<QDateTime> date = _isPaymentBackdated() ? std::optional<QDateTime>(paymentDate_) : std::nullopt;
     bool ok = false;
     const double parsedBalance = currentBalanceController->text().trimmed().toDouble(&ok);
@@ -491,6 +499,70 @@ QCoro::Task<void> PaymentBatchForm::_savePayment()
     setSaving(false);
     if (escaped)
         std::rethrow_exception(escaped);
+}
+
+QCoro::Task<bool> PaymentBatchForm::_chequeMayBeSaved()
+{
+    QPointer<PaymentBatchForm> self(this);
+    const auto focusField = [this](const char *name) {
+        QWidget *holder = section_ ? section_->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+        QLineEdit *field = holder ? holder->findChild<QLineEdit *>() : nullptr;
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    };
+    // The cheque's money leaves or reaches one of the pharmacy's bank accounts: it names one.
+    if (checkBankNameController->text().trimmed().isEmpty()) {
+        startDetached(AppSnackBar::warning(chequeBankMissingText(), std::nullopt, this));
+        co_return false;
+    }
+    const QString typed = checkDateController->text().trimmed();
+    if (typed.isEmpty())
+        co_return true;
+    const std::optional<QDateTime> due = tryParseDdMmYyyy(typed);
+    if (!due) {
+        focusField("checkDateField");
+        startDetached(AppSnackBar::warning(chequeDateUnreadableText(), std::nullopt, this));
+        co_return false;
+    }
+    // Stored as the calendar writes it, whatever separators were typed.
+    const QString shown = formatDdMmYyyy(due->date());
+    if (checkDateController->text() != shown)
+        checkDateController->setText(shown);
+    if (due->date() < Clock::now().date().addMonths(-kChequeLongPastMonths)) {
+        ConfirmDialogArgs args;
+        args.message = chequeDateLongPastText(shown);
+        args.confirmText = tx(u"سجّله كما أدخلته", u"Record as entered", u"Girildiği gibi kaydet");
+        args.cancelText = tx(u"تصحيح", u"Correct it", u"Düzelt");
+        const bool keep = co_await AppConfirmDialog::show(this, ConfirmKind::warning,
+                                                          tx(u"تحقق من التاريخ", u"Check the date", u"Tarihi kontrol edin"), args);
+        if (!self)
+            co_return false;
+        if (!keep) {
+            focusField("checkDateField");
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+QString PaymentBatchForm::chequeBankMissingText()
+{
+    return tx(u"اختر البنك المسحوب منه الشيك", u"Choose the bank the cheque is drawn from", u"Çekin çekildiği bankayı seçin");
+}
+
+QString PaymentBatchForm::chequeDateUnreadableText()
+{
+    return tx(u"لا يمكن قراءة تاريخ الشيك: اكتبه يومًا/شهرًا/سنة (05/03/2026)",
+              u"The cheque's date cannot be read: write it as day/month/year (05/03/2026)",
+              u"Çekin tarihi okunamıyor: gün/ay/yıl olarak yazın (05/03/2026)");
+}
+
+QString PaymentBatchForm::chequeDateLongPastText(const QString &date)
+{
+    return tx(u"تاريخ الشيك %1 مضى عليه أكثر من ستة أشهر. هل تسجله كما أدخلته؟",
+              u"The cheque's date, %1, is more than six months past. Record it as entered?",
+              u"Çekin tarihi %1 altı aydan daha eskidir. Girildiği gibi kaydedilsin mi?")
+        .arg(date);
 }
 
 void PaymentBatchForm::_clearAllFields()

@@ -64,12 +64,20 @@ public:
     void _setPaymentDate(const QDateTime &date);
     bool _isPaymentBackdated() const;
     QCoro::Task<void> _savePayment();
+    // The cheque's own checks before the party's confirmation: false stops the save (its message said).
+    QCoro::Task<bool> _chequeMayBeSaved();
     void _clearAllFields();
 
     // The three type texts of the active language, in the order of the choice.
     static QString bankText();
     static QString cashText();
     static QString checkText();
+    // A cheque names the bank it is drawn from, and its date, when typed, reads as a day; one dated
+    // further back than this is saved only once the user confirms it.
+    static constexpr int kChequeLongPastMonths = 6;
+    static QString chequeBankMissingText();
+    static QString chequeDateUnreadableText();
+    static QString chequeDateLongPastText(const QString &date);
 
     // The questions before a save: PartyPaymentConfirm::mayProceed unless a test replaces it.
     std::function<QCoro::Task<bool>(QWidget *, std::optional<QDateTime>, std::optional<double>, PaymentParty, QString,

@@ -1,4 +1,6 @@
 #include "views/pos/screens/point_of_sales_screen.h"
+
+#include "core/utils/quantity_formatter.h"
 #include "core/forms/input_rule.h"
 #include "views/pos/screens/point_of_sales_screen_helpers.h"
 
@@ -56,7 +58,7 @@ void PointOfSalesScreen::renderEntry()
     const double strips = state_->_stripsPerBox(), pills = state_->_pillsPerBox();
     stripField_->setReadOnly(strips <= 0);
     pillField_->setReadOnly(pills <= 0);
-    const QString unit = tx(u"علبة", u"can", u"olabilmek");
+    const QString unit = boxUnitName();
     const std::optional<QString> stripNote =
         state_->_packagingSubtitle(strips, PointOfSalesScreenState::stripsNotDefinedText(), unit);
     const std::optional<QString> pillNote =

@@ -1,5 +1,7 @@
 #include "views/pos/widgets/invoice_status_section.h"
 
+#include "core/forms/input_rule.h"
+
 #include "core/localization/app_language.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/responsive.h"
@@ -114,6 +116,8 @@ InvoiceStatusSection::InvoiceStatusSection(Args args, QWidget *parent) : QWidget
                              : args_.showDiscountPercent ? static_cast<QWidget *>(percent_->field()) : tax_->field();
     discount_ = makeField(QStringLiteral("pos_discount"), QStringLiteral("0.00"), args_.currencySuffix, FormFocusAction::next,
                           afterDiscount);
+    // The discount is money: two decimals at most.
+    InputRule::limitDecimals(discount_->field(), InputRule::moneyDecimals);
     percent_->setVisible(args_.showDiscountPercent);
 
     auto *fields = new QVBoxLayout;

@@ -1,5 +1,6 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "core/forms/input_rule.h"
+#include "services/purchasing_items/purchasing_items_service.h"
 #include "core/localization/retranslate_in_place.h"
 #include "views/purchasing_items/screens/purchasing_items_screen_helpers.h"
 #include "views/scanner/barcode_scanner_screen.h"
@@ -240,8 +241,54 @@ bool PurchasingItemsScreen::_handlePurchaseHotkeys(const QKeyEvent &event)
 
 void PurchasingItemsScreen::_submitCurrentItem()
 {
-    if (InputRule::refuseSave(lineEditor_))
+    if (askingAboutQuantity_ || InputRule::refuseSave(lineEditor_))
         return;
+    // A quantity ten times the product's usual one or more, as a slipped digit or decimal mark gives,
+    // is recorded only once the user says so (buying less than usual is no slip to ask about).
+    if (controller_->selectedProduct && controller_->selectedProduct->productId == usualQuantityFor_ && usualQuantity_) {
+        const double entered = controller_->itemPricedQuantity();
+        if (entered > *usualQuantity_ && InputRule::farFromUsual(entered, *usualQuantity_)) {
+            startDetached(_confirmQuantityThenCommit(usualQuantityFor_, entered, *usualQuantity_), this);
+            return;
+        }
+    }
+    _commitCurrentItem();
+}
+
+QCoro::Task<void> PurchasingItemsScreen::_confirmQuantityThenCommit(QString productId, double entered, double usual)
+{
+    QPointer<PurchasingItemsScreen> self(this);
+    askingAboutQuantity_ = true;
+    const bool asEntered = co_await InputRule::confirmFarFromUsual(this, formatQty(entered),
+                                                                   formatQty(usual));
+    if (!self)
+        co_return;
+    askingAboutQuantity_ = false;
+    // Recorded only for the line that was asked about.
+    if (asEntered && controller_->selectedProduct && controller_->selectedProduct->productId == productId)
+        _commitCurrentItem();
+}
+
+void PurchasingItemsScreen::_readUsualQuantity()
+{
+    const QString productId = controller_->selectedProduct ? controller_->selectedProduct->productId : QString();
+    if (productId == usualQuantityFor_)
+        return;
+    usualQuantityFor_ = productId;
+    usualQuantity_.reset();
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (productId.isEmpty() || !organizationId)
+        return;
+    QPointer<PurchasingItemsScreen> self(this);
+    QCoro::connect(PurchasingItemsService().usualPurchaseQuantity(*organizationId, productId), this,
+                   [self, productId](std::optional<double> usual) {
+                       if (self && self->usualQuantityFor_ == productId)
+                           self->usualQuantity_ = usual;
+                   });
+}
+
+void PurchasingItemsScreen::_commitCurrentItem()
+{
     if (controller_->addOrUpdateCurrentItem()) {
         _bonusRevealedProductId.reset();
         _syncDisplayControllers();
@@ -485,8 +532,10 @@ void PurchasingItemsScreen::redraw(quint32 sections)
                 error_->setText(controller_->errorMessage);
             if (s & PurchaseSection::search)
                 _buildSearchResults();
-            if (s & (PurchaseSection::editor | PurchaseSection::search | PurchaseSection::tabs))
+            if (s & (PurchaseSection::editor | PurchaseSection::search | PurchaseSection::tabs)) {
                 _syncDisplayControllers();
+                _readUsualQuantity();
+            }
             if (s & PurchaseSection::savingOverlay) {
                 overlay_->setGeometry(rect());
                 overlay_->setVisible(controller_->isSaving);
@@ -533,7 +582,10 @@ void PurchasingItemsScreen::rebuildItems()
     const QString symbol = c.currencySymbol();
     const PurchaseDraftItemCard::Labels labels{tx(u"اجمالي الكمية", u"Total Quantity", u"Toplam Miktar"),
                                                tx(u"المجموع", u"Total", u"Toplam"),
-                                               tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı")};
+                                               // The cost each box comes to once the discount and the
+                                               // bonus are counted, not the price typed.
+                                               tx(u"التكلفة بعد الخصم والبونص", u"Cost after discount and bonus",
+                                                  u"İndirim ve bonus sonrası maliyet")};
     const QString look = symbol + QLatin1Char('|') + labels.quantity + QLatin1Char('|') + accent().name();
     QHash<QString, PurchaseDraftItemCard *> kept;
     const qsizetype n = lines.size();

@@ -69,6 +69,8 @@ public:
     bool _handlePurchaseHotkeys(const QKeyEvent &event);
     bool _isDesktop() const;
     void _submitCurrentItem();
+    // The usual quantity of the product in the line editor (its newest purchases), once read.
+    std::optional<double> usualQuantity() const { return usualQuantity_; }
     static bool _isPositiveEntry(const QString &text);
     bool _shouldShowRetailFields() const;
     void _toggleRetailPurchase();
@@ -192,6 +194,13 @@ private:
     QPushButton *addItem_ = nullptr;
     QList<QLineEdit *> lineEditorFields_; // where Enter adds the line
     QWidget *lineEditor_ = nullptr;       // the fields of the line being added or edited
+    // The product whose usual quantity was asked for, and the answer; a line ten times off it asks first.
+    QString usualQuantityFor_;
+    std::optional<double> usualQuantity_;
+    bool askingAboutQuantity_ = false;
+    void _readUsualQuantity();
+    void _commitCurrentItem();
+    QCoro::Task<void> _confirmQuantityThenCommit(QString productId, double entered, double usual);
     QPointer<SharedDraftsWatch> drafts_;
     QList<SharedPurchaseDraft> latestDrafts_;
     quint32 pending_ = 0;

@@ -641,6 +641,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     auto *r5 = new QHBoxLayout();
     grid->addLayout(r5);
     QLineEdit *sell = input(QStringLiteral("purchase_sell_price"), QStringLiteral("0"), c.sellPriceField, InputKind::amount, false);
+    InputRule::limitDecimals(sell, InputRule::moneyDecimals);
     QWidget *sellBox = labelled(editor, tx(u"السعر للجمهور", u"Public Price", u"Halka Açık Fiyat"), sell, sell);
     suggestionHost_ = new QWidget(sellBox);
     suggestionHost_->setObjectName(QStringLiteral("purchase_price_suggestion"));

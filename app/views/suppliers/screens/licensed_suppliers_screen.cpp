@@ -131,6 +131,7 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     opening_->setObjectName(QStringLiteral("licensed_opening"));
     // The opening keeps its sign: a minus is what the supplier owes the pharmacy.
     InputRule::attach(opening_, InputKind::signedAmount);
+    InputRule::limitDecimals(opening_, InputRule::moneyDecimals);
     column->addWidget(opening_);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("licensed_opening_error"));
@@ -147,6 +148,7 @@ _LicensedSupplierDetailsSheet::_LicensedSupplierDetailsSheet(LicensedSupplier su
     max_ = new QLineEdit(QStringLiteral("0"), this);
     max_->setObjectName(QStringLiteral("licensed_max"));
     InputRule::attach(max_, InputKind::amount);
+    InputRule::limitDecimals(max_, InputRule::moneyDecimals);
     column->addWidget(max_);
     auto *add = new QPushButton(tx(u"أضف إلى صيدليتي", u"Add to my pharmacy", u"Eczaneme ekle"), this);
     add->setObjectName(QStringLiteral("licensed_attach"));

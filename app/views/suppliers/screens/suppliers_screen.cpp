@@ -109,6 +109,7 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     openingCaption->setText(openingLabel());
     // The opening keeps its sign: a minus is what the supplier owes the pharmacy.
     InputRule::attach(_openingCtrl, InputKind::signedAmount);
+    InputRule::limitDecimals(_openingCtrl, InputRule::moneyDecimals);
     openingError_ = new QLabel(this);
     openingError_->setObjectName(QStringLiteral("supplier_opening_error"));
     openingError_->setStyleSheet(QStringLiteral("color: #E53935;"));
@@ -125,6 +126,7 @@ _SupplierBalanceEditor::_SupplierBalanceEditor(SupplierWithUser supplier, QPoint
     _maxCtrl = amountField(column, this, QStringLiteral("supplier_max_field"), &maxCaption);
     maxCaption->setText(maxLabel());
     InputRule::attach(_maxCtrl, InputKind::amount);
+    InputRule::limitDecimals(_maxCtrl, InputRule::moneyDecimals);
     _maxCtrl->setText(plainText(_initialMax));
 
     saveButton_ = new QPushButton(saveText(), this);

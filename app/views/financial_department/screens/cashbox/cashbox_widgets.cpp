@@ -60,6 +60,7 @@ AppTextFormField *amountField(QWidget *parent, const QString &name, AppTextFormF
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // An amount is never negative here: a minus or a letter is refused with its reason.
     InputRule::attach(field, InputKind::amount);
+    InputRule::limitDecimals(field, InputRule::moneyDecimals);
     return field;
 }
 

@@ -191,6 +191,7 @@ QLineEdit *JardBoxForm::makeField(const CashboxBox &box)
     field->setObjectName(QStringLiteral("jard_field_") + box.key());
     // Only digits and the decimal point get in, typed or pasted; anything else is refused with its reason.
     InputRule::attach(field, InputKind::amount);
+    InputRule::limitDecimals(field, InputRule::moneyDecimals);
     field->setPlaceholderText(QStringLiteral("0.00"));
     field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     QFont f = field->font();

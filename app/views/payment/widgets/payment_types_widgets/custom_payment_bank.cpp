@@ -15,12 +15,7 @@ CustomPaymentBank::CustomPaymentBank(Args args, QWidget *parent)
     : PaymentSectionBase(args.amount, args.discount, args.currentBalance, args.remaining, parent), args_(std::move(args))
 {
     setObjectName(QStringLiteral("bankSection"));
-    try {
-        if (Registry::hasInstance() && Registry::instance().isRegistered<BanksController>())
-            banks_ = &Registry::instance().get<BanksController>();
-    } catch (...) {
-        banks_.clear();
-    }
+    banks_ = BanksController::started();
     acceptsVisa_ = _acceptsVisa(args_.transferBank ? args_.transferBank->text() : QString());
 
     QWidget *balance = balanceField(args_.currentBalance);

@@ -1,5 +1,7 @@
 #include "views/payment/widgets/payment_types_widgets/payment_section_base.h"
 
+#include "core/forms/input_rule.h"
+
 #include <QHash>
 
 #include "core/helper/currency_helper.h"
@@ -140,6 +142,7 @@ LabeledTextField *PaymentSectionBase::moneyField(QLineEdit *controller, const QS
     a.validator = [](const QString &text) { return PartyAmountLimit::validate(text); };
     auto *field = new CustomShapeTextField(a, QString(), this);
     field->setObjectName(QString::fromLatin1(objectName));
+    InputRule::limitDecimals(field->field(), InputRule::moneyDecimals);
     bind(field->field(), controller);
     return field;
 }

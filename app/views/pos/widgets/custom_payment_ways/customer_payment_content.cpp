@@ -185,11 +185,7 @@ CustomerPaymentContent::CustomerPaymentContent(Args args, QWidget *parent) : QWi
     connect(cashAmountController, &QLineEdit::textChanged, this, [this] { _handleAmountChange(); });
     connect(cashNotesController, &QPlainTextEdit::textChanged, this, [this] { _notifyParent(); });
     connect(bankWalletNumberController, &QLineEdit::textChanged, this, [this] { _notifyParent(); });
-    try {
-        if (Registry::hasInstance() && Registry::instance().isRegistered<BanksController>())
-            (void)Registry::instance().get<BanksController>();
-    } catch (...) {
-    }
+    (void)BanksController::started();
 
     const bool wide = Responsive::isDesktop(parent ? parent : this);
     auto *column = new QVBoxLayout(this);

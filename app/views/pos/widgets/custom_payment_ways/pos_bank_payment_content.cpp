@@ -62,12 +62,7 @@ PosBankPaymentContent::PosBankPaymentContent(Args args, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("pos_bank_payment_content"));
     home_ = args_.fieldHome;
     borrowed_ = {args_.number, args_.receivingBank, args_.transferDate, args_.cashPart, args_.notes};
-    try {
-        if (Registry::hasInstance() && Registry::instance().isRegistered<BanksController>())
-            banks_ = &Registry::instance().get<BanksController>();
-    } catch (...) {
-        banks_.clear();
-    }
+    banks_ = BanksController::started();
     acceptsVisa_ = banks_ && args_.receivingBank && !args_.receivingBank->text().trimmed().isEmpty()
                    && banks_->bankTitleAcceptsVisa(args_.receivingBank->text());
 
