@@ -8,6 +8,7 @@
 #include "core/helper/currency_helper.h"
 #include "core/helper/picker_helper.h"
 #include "core/localization/app_language.h"
+#include "core/utils/clock.h"
 #include "core/utils/date_input_formatter.h"
 #include "core/utils/detach.h"
 #include "core/utils/decimal_text.h"
@@ -227,7 +228,7 @@ QCoro::Task<void> EditCustomerScreen::pickBirthDate()
     const QDate earliest(2000, 1, 1);
     const QDate start = calendarDate < earliest ? earliest : calendarDate;
     const std::function<void(QDate)> onPicked = [this](QDate picked) { calendarDate = picked; };
-    co_await CustomerForm::pickDateInto(this, dob.input, start, QDate::currentDate(), onPicked);
+    co_await CustomerForm::pickDateInto(this, dob.input, start, Clock::now().date(), onPicked);
 }
 
 QCoro::Task<void> EditCustomerScreen::pickPhoto()
