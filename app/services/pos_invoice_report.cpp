@@ -2,6 +2,7 @@
 
 #include "core/helper/localization_helper.h"
 #include "core/utils/clock.h"
+#include "core/utils/display_number.h"
 #include "core/utils/bidi_safe_text.h"
 #include "core/utils/row_values.h"
 #include "services/manual_invoices/manual_invoice_pdf.h"
@@ -187,7 +188,7 @@ PosInvoiceReportData PosInvoiceReport::fromOrder(const QVariantMap &order, const
     }
     d.title = d.isReturn ? pick(l, u"مردود - فاتورة", u"Return - invoice", u"İade - fatura")
                          : pick(l, u"فاتورة بيع", u"Bill of sale", u"Satış faturası");
-    d.invoiceNumber = _text(order.value(QStringLiteral("id")));
+    d.invoiceNumber = DisplayNumber::ofRow(order);
     const std::optional<QString> created = RowValues::toOptionalText(order.value(QStringLiteral("created_at")));
     d.date = formatDayMonthYear(created);
     d.time = formatHourMinute(created);

@@ -113,6 +113,27 @@ TEST(TransactionDescriptionHelper, LocalizesKnownDescriptions)
     }
 }
 
+// A movement carried in with the opening position is stored with a bracketed opening note before
+// its own words; the reader sees the movement in the language shown, without the note, and a text
+// a person typed keeps its words.
+TEST(TransactionDescriptionHelper, AnOpeningNoteIsNotShownAndTheMovementFollowsTheLanguage)
+{
+    struct Case { AppLanguage lang; QString in, out; };
+    const Case cases[] = {
+        {AppLanguage::English, u(u"[رصيد افتتاحي] فاتورة بيع"), QStringLiteral("Bill of sale")},
+        {AppLanguage::English, u(u"[رصيد افتتاحي] دفع cash - "), QStringLiteral("Payment - cash")},
+        {AppLanguage::Arabic, QStringLiteral("[Opening credit] Bill of sale"), u(u"فاتورة بيع")},
+        {AppLanguage::Turkish, u(u"[رصيد افتتاحي] مردود بيع 4"), u(u"Satış İadesi 4")},
+        {AppLanguage::English, u(u"[رصيد افتتاحي]"), QStringLiteral("Opening credit")},
+        {AppLanguage::English, u(u"[رصيد افتتاحي] أدوية الشهر"), u(u"أدوية الشهر")},
+        {AppLanguage::English, QStringLiteral("[note] Bill of sale"), QStringLiteral("[note] Bill of sale")},
+    };
+    for (const Case &c : cases) {
+        LanguageGuard lang(c.lang);
+        EXPECT_EQ(TransactionDescriptionHelper::localize(c.in), c.out) << c.in.toStdString();
+    }
+}
+
 TEST(LedgerKindHelper, BadgesByKind)
 {
     EXPECT_EQ(LedgerKindHelper::badge(QStringLiteral("sale")).color, QColor::fromRgba(0xFF2E7D32));

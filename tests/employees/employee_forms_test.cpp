@@ -87,7 +87,7 @@ TEST_F(EmployeeFormsTest, AddRefusesBadFieldsAndWritesNothing)
     EXPECT_EQ(count("users"), people);
 }
 
-TEST_F(EmployeeFormsTest, AddCreatesTheNewPersonWithTheirOpeningCredit)
+TEST_F(EmployeeFormsTest, AddCreatesTheNewPersonWithTheirOpeningBalance)
 {
     AddEmployeeScreen *f = openAdd();
     fill(f, "Nour Hamdan", "nour@example.com", "0599123456");
@@ -110,7 +110,7 @@ TEST_F(EmployeeFormsTest, AddCreatesTheNewPersonWithTheirOpeningCredit)
     ASSERT_EQ(opening.size(), 1);
     EXPECT_EQ(opening.first().value("amount").toDouble(), 250);
     EXPECT_EQ(opening.first().value("transaction_type").toString(), "debit"); // the employee owes 250
-    EXPECT_EQ(opening.first().value("description").toString(), "Opening credit");
+    EXPECT_EQ(opening.first().value("description").toString(), "Opening debit"); // labelled by what it is
 }
 
 TEST_F(EmployeeFormsTest, TheOpeningBalanceIsShownAndSavedWithTheSignTyped)

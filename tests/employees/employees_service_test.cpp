@@ -1,5 +1,6 @@
 #include "employees_fixture.h"
 
+#include "core/localization/app_language.h"
 #include "models/employees/employee_model.h"
 #include "services/employees/employees_service.h"
 #include "services/money/transactions_service.h"
@@ -120,6 +121,23 @@ TEST_F(EmployeesServiceTest, TheNewRowAndItsOpeningBalanceWithItsSign)
     EXPECT_EQ(value("SELECT transaction_type FROM employee_transactions WHERE employee_id = ?", {owed}).toString(), "credit");
     EXPECT_DOUBLE_EQ(value("SELECT CAST(amount AS REAL) FROM employee_transactions WHERE employee_id = ?", {owed}).toDouble(), 200);
     EXPECT_DOUBLE_EQ(awaitTask(TransactionsService::getEmployeeBalance(owed)), -200);
+}
+
+// An opening balance the employee owes is a debit row, and its words say so in the language of the
+// form; one the pharmacy owes keeps the opening-credit words. Both stay opening balances.
+TEST_F(EmployeesServiceTest, AnOpeningBalanceIsLabelledByTheSideItIsOn)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    person("u-d", "D");
+    person("u-e", "E");
+    ASSERT_TRUE(add("u-d", 80).isRight());
+    ASSERT_TRUE(add("u-e", -30).isRight());
+    activeLanguageObs().set(AppLanguage::Arabic);
+    const QString sql = QStringLiteral("SELECT t.transaction_type || ' ' || t.description FROM employee_transactions t "
+                                       "JOIN employees e ON e.id = t.employee_id WHERE e.user_id = ?");
+    EXPECT_EQ(value(sql, {QStringLiteral("u-d")}).toString(), "debit Opening debit");
+    EXPECT_EQ(value(sql, {QStringLiteral("u-e")}).toString(), "credit Opening credit");
+    EXPECT_TRUE(TransactionsService::isOpeningLabel(QStringLiteral("Opening debit")));
 }
 
 TEST_F(EmployeesServiceTest, SuspensionReactivationAndRemoval)

@@ -6,6 +6,8 @@
 #include "controllers/money/expenses_controller.h"
 #include "core/helper/currency_helper.h"
 #include "core/utils/detach.h"
+#include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
 #include "core/utils/label_tables.h"
 #include "core/widgets/app_sheet.h"
 #include "support/form_buttons.h"
@@ -244,6 +246,29 @@ TEST_F(ExpensesScreensTest, DetailsSayTheDaysAnEntryIsSpreadOverAndTheMonthsItCo
     ASSERT_NE(months, nullptr);
     EXPECT_EQ(months->text(), QStringLiteral("🗓 12-2026, 01-2027"));
     EXPECT_EQ(months->toolTip(), QStringLiteral("Dec 21, 2026 – Jan 20, 2027 (31 days)"));
+}
+
+// A name picked from the fifteen expense names is the program's text: it is shown in the language
+// shown whichever language it was picked in (the demo's are Arabic, a new one here English); a name
+// a person typed is shown as typed.
+TEST_F(ExpensesScreensTest, APickedExpenseNameFollowsTheLanguageShownAndATypedOneStaysAsTyped)
+{
+    insertExpense("e1", QString::fromUtf8("إيجارات (إيجارات المحل ، إيجارات المخزن)"), 100, "daily", "2026-01-03T10:00:00.000");
+    insertExpense("e2", "Service Bills (Electricity, water, internet)", 50, "daily", "2026-01-02T10:00:00.000");
+    insertExpense("e3", QString::fromUtf8("قهوة للموظفين"), 20, "daily", "2026-01-01T10:00:00.000");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 3);
+    QStringList names;
+    for (const ExpenseCard *card : screen->cards())
+        names << card->findChild<QLabel *>("expenseCardName")->toolTip();
+    EXPECT_EQ(names, (QStringList{"Rentals (Shop rent, warehouse rent)", "Service Bills (Electricity, water, internet)",
+                                  QString::fromUtf8("قهوة للموظفين")}));
+    ExpenseDetailsBottomSheet sheet(screen->cards().first()->expense(), {}, {});
+    EXPECT_EQ(labelText(&sheet, "expenseRowName"), "Rentals (Shop rent, warehouse rent)");
+    activeLanguageObs().set(AppLanguage::Arabic);
+    EXPECT_EQ(expenseNameLabel("Service Bills (Electricity, water, internet)", &AppLocalizations::forActiveLanguage()),
+              QString::fromUtf8("فواتير خدمات (كهرباء ، ماء ، إنترنت)"));
+    activeLanguageObs().set(AppLanguage::English);
 }
 
 TEST_F(ExpensesScreensTest, DetailsSheetRows)

@@ -231,6 +231,24 @@ TEST_F(PaymentViewsTest, TheSheetNamesReceiptAndInvoiceByTheShortFormOfTheirIds)
     closeSheet();
 }
 
+// A payment taken with a sale names the sale by the pharmacy's running number, as the billing
+// history does; a sale the pharmacy's rows do not hold keeps its id's short form (above).
+TEST_F(PaymentViewsTest, TheSheetNamesTheSaleByItsRunningNumber)
+{
+    English en;
+    const QString first = "0a000000-0000-4000-8000-000000000001", second = "0b000000-0000-4000-8000-000000000002";
+    exec("INSERT INTO orders (id, organization_id, type, total, created_at) VALUES (?, ?, 'purchase', 10, '2026-01-01T09:00:00.000')",
+         {first, kOrg});
+    exec("INSERT INTO orders (id, organization_id, type, total, created_at) VALUES (?, ?, 'purchase', 50, '2026-01-02T09:00:00.000')",
+         {second, kOrg});
+    PaymentInsert cash = customerCash(50);
+    cash.orderId = second;
+    auto *sheet = openSheet(write(cash).id);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(text(sheet, "paymentInvoiceNumber"), "2");
+    closeSheet();
+}
+
 TEST_F(PaymentViewsTest, RefundWriteKeepsToTheNetAmount)
 {
     PaymentInsert p = customerCash(100);

@@ -18,6 +18,8 @@
 #include "views/invoices/invoice_detail_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
 #include "services/pos/invoice_actions_queries.h"
+#include "services/pos_invoice_report.h"
+#include "services/record_numbers/record_numbers.h"
 #include "core/widgets/infinite_paginated_list_view.h"
 #include "core/widgets/period_date_field.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
@@ -629,7 +631,7 @@ TEST_F(InvoiceHistoryTest, TheScreenListsSearchesAndOpensTheDetails)
         QWidget *w = sheet->findChild<QWidget *>(QStringLiteral("invoiceDetail_") + row);
         return w ? w->findChild<QLabel *>("value")->text() : QStringLiteral("<none>");
     };
-    EXPECT_EQ(value("number"), sale.left(8)); // the short form of its id
+    EXPECT_EQ(value("number"), "2"); // the pharmacy's second invoice
     EXPECT_EQ(value("customer"), "Mona");
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailResell"), nullptr); // a sale resells
     EXPECT_NE(sheet->findChild<QWidget *>("invoiceDetailExport"), nullptr);
@@ -895,6 +897,47 @@ TEST_F(InvoiceHistoryTest, ACardAndTheDetailsNameASaleByTheShortFormOfItsId)
     auto *number = sheet.findChild<QWidget *>("invoiceDetail_number");
     ASSERT_NE(number, nullptr);
     EXPECT_EQ(number->findChild<QLabel *>("value")->text(), "8f98c424");
+}
+
+// An invoice is quoted by its place in the pharmacy's invoices, oldest first: removed ones keep
+// their places (so no number moves when one goes), another pharmacy's invoices count nowhere, a
+// new sale takes the next number, and the card, the details and the printed invoice say the same.
+TEST_F(InvoiceHistoryTest, AnInvoiceIsQuotedByThePharmacysRunningNumberTheSameOnItsCardItsDetailsAndItsPrint)
+{
+    const QString a = "0a000000-0000-4000-8000-000000000001", b = "0b000000-0000-4000-8000-000000000002",
+                  gone = "0c000000-0000-4000-8000-000000000003", d = "0d000000-0000-4000-8000-000000000004",
+                  tie = "0e000000-0000-4000-8000-000000000005";
+    order(a, "purchase", 10, "2026-01-01T09:00:00.000");
+    order(d, "purchase", 40, "2026-01-04T09:00:00.000");
+    order(b, "return", 20, "2026-01-02T09:00:00.000", a);
+    order(tie, "purchase", 25, "2026-01-04T09:00:00.000"); // the same moment as d: the id decides
+    order(gone, "purchase", 30, "2026-01-03T09:00:00.000");
+    exec("UPDATE orders SET deleted_at = '2026-01-05T00:00:00.000' WHERE id = ?", {gone});
+    exec("INSERT INTO orders (id, organization_id, type, total, created_at, status) "
+         "VALUES ('0f000000-0000-4000-8000-000000000006', 'org-elsewhere', 'purchase', 5, '2026-01-01T08:00:00.000', 'completed')");
+
+    const QHash<QString, QString> numbers =
+        awaitTask(RecordNumbers::of(RecordNumbers::Kind::Invoice, kOrg, {d, gone, a, tie, b, "not-a-row"}));
+    EXPECT_EQ(numbers, (QHash<QString, QString>{{a, "1"}, {b, "2"}, {gone, "3"}, {d, "4"}, {tie, "5"}}));
+    // Asked alone, a row has the number it has among all.
+    EXPECT_EQ(awaitTask(RecordNumbers::of(RecordNumbers::Kind::Invoice, kOrg, {b})).value(b), "2");
+
+    save(cashSale(80, {item(kOpA, 1, 80)}));
+    const QString sale = lastOrder().value("id").toString();
+    InvoiceHistoryScreen screen;
+    screen.resize(1300, 800);
+    screen.show();
+    ASSERT_EVENTUALLY(cardOf(&screen, sale) != nullptr && cardOf(&screen, d) != nullptr && cardOf(&screen, a) != nullptr);
+    EXPECT_EQ(textOf(cardOf(&screen, sale), "invoiceCardId"), "6");
+    EXPECT_EQ(textOf(cardOf(&screen, d), "invoiceCardId"), "4");
+    EXPECT_EQ(textOf(cardOf(&screen, a), "invoiceCardId"), "1");
+
+    // The details and the print take the row the card was built from.
+    const std::optional<QVariantMap> header = awaitTask(InvoiceHistoryService::invoiceHeader(d, kOrg));
+    ASSERT_TRUE(header.has_value());
+    InvoiceDetailSheet sheet(*header, {}, [](const std::optional<QString> &) { return QString(); });
+    EXPECT_EQ(sheet.findChild<QWidget *>("invoiceDetail_number")->findChild<QLabel *>("value")->text(), "4");
+    EXPECT_EQ(PosInvoiceReport::fromOrder(*header, {}, {}, AppLanguage::English).invoiceNumber, "4");
 }
 
 TEST_F(InvoiceHistoryTest, TheListReadsItsNextPageAndKeepsOneHeaderADay)

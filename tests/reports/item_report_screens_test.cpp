@@ -395,6 +395,12 @@ TEST_F(ItemReportScreensTest, TheReorderCardsSayWhatTheyCountOfTheListedItems)
     for (const CustomLabeledContainer *card : kpis->findChildren<CustomLabeledContainer *>())
         tips << card->toolTip();
     EXPECT_EQ(tips, (QStringList{ReorderPointItemsReport::_reorderCardNote(), ReorderPointItemsReport::_outOfStockCardNote()}));
+    // The second card counts Amoxil, which has one unit left: its title says what it counts.
+    QStringList texts;
+    for (const QLabel *label : kpis->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("Items with one unit or less")) << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.contains("Out of Stock Items"));
     auto *note = kpis->findChild<QLabel *>("reorder_point_kpis_note");
     ASSERT_TRUE(note);
     EXPECT_TRUE(note->text().contains("The list shows every item (3) with its status")) << note->text().toStdString();

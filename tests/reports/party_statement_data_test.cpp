@@ -99,6 +99,23 @@ TEST_F(PartyStatementDataTest, CustomerStatementOfMarchOpensWithWhatCameBeforeAn
     EXPECT_EQ(all.rows.first().debit, 90); // a sale's discount lowers the debit
 }
 
+// The statement's account number is the party's own number on the pharmacy's records: the identity
+// number of the person behind a customer, a supplier's tax number; none where the records hold none.
+TEST_F(PartyStatementDataTest, TheAccountNumberIsTheCustomersIdentityNumberAndTheSuppliersTaxNumber)
+{
+    customerC();
+    insert("users", {{"id", "user-c"}, {"email", "c@example.com"}, {"id_number", 123456782}});
+    insert("customers", {{"id", "C"}, {"organization_id", kOrg}, {"user_id", "user-c"}});
+    insert("suppliers", {{"id", "S"}, {"organization_id", kOrg}, {"user_id", "user-s"}, {"tax_number", " 514-22 "}});
+    EXPECT_EQ(customer(std::nullopt, std::nullopt).accountNumber, "123456782");
+    EXPECT_EQ(supplier(std::nullopt, std::nullopt).accountNumber, "514-22");
+    // Another pharmacy's customer row of the same id gives nothing here.
+    exec("UPDATE customers SET organization_id = 'org-elsewhere' WHERE id = 'C'");
+    exec("UPDATE suppliers SET tax_number = NULL WHERE id = 'S'");
+    EXPECT_EQ(customer(std::nullopt, std::nullopt).accountNumber, "");
+    EXPECT_EQ(supplier(std::nullopt, std::nullopt).accountNumber, "");
+}
+
 TEST_F(PartyStatementDataTest, PeriodBoundsTakeWholeDaysAndUnparsableTimesFollowTheStart)
 {
     customerRow("debit", 10, 0, "2024-03-01T00:00:00.000");

@@ -67,6 +67,21 @@ TEST_F(ReportsTest, MarchFiguresCountRealSalesAndReturnsOnly)
     EXPECT_EQ(byBank.rows.first().invoiceNumber, "F");
 }
 
+// The report's invoices carry the pharmacy's running number (what the billing history shows): the
+// cancelled, the follow-up and the removed orders keep their places in the count, though not listed.
+TEST_F(ReportsTest, TheReportsInvoicesCarryThePharmacysRunningNumber)
+{
+    marchSales();
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport({}, {}, {}));
+    QStringList numbers;
+    for (const SalesMovementRowModel &row : report.rows)
+        numbers << row.invoiceNumber + "=" + row.invoiceNo;
+    EXPECT_EQ(numbers, (QStringList{"F=6", "E=5", "B=2", "A=1"}));
+    const SalesReturnReportDataModel returns = awaitTask(ReportsService::getSalesReturnReport({}, {}, {}));
+    ASSERT_EQ(returns.rows.size(), 1);
+    EXPECT_EQ(returns.rows.first().invoiceNo, "5");
+}
+
 TEST_F(ReportsTest, EmployeeChartNetsReturnsAndListsTheReturnOnlyEmployeeLast)
 {
     employee("e1", "Salma");

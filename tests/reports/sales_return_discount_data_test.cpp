@@ -205,6 +205,12 @@ TEST_F(ReportsTest, DiscountRowsAreThoseReadPerOrderOverEveryKindOfSale)
         for (const syncdb::Row &row : rows(discountRowsReadPerOrder(clause), params))
             expected.append(SalesDiscountRowModel::fromMap(row));
         ASSERT_FALSE(expected.isEmpty());
-        EXPECT_EQ(awaitTask(ReportsService::getSalesDiscountReport(read.from, read.to, read.methods)).rows, expected);
+        // Each row also carries its order's running number, which the read per order does not give.
+        QList<SalesDiscountRowModel> got = awaitTask(ReportsService::getSalesDiscountReport(read.from, read.to, read.methods)).rows;
+        for (SalesDiscountRowModel &row : got) {
+            EXPECT_FALSE(row.invoiceNo.isEmpty()) << row.invoiceNumber.toStdString();
+            row.invoiceNo.clear();
+        }
+        EXPECT_EQ(got, expected);
     }
 }

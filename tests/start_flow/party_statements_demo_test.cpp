@@ -2,6 +2,9 @@
 // general report and each statement's closing balance match the balance the party screens show; the
 // seeded notes and invoice lines are on the statements; the cashier's employee statement lists every
 // row the cashier recorded in the pharmacy.
+#include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
+#include "models/reports/party_statement.h"
 #include "services/money/transactions_service.h"
 #include "support/eventually.h"
 #include "services/reports_service.h"
@@ -125,4 +128,41 @@ TEST_F(PartyStatementsDemo, ADemoCustomersStatementOpensWithItsCardPaymentAndInv
     ASSERT_EVENTUALLY_WITHIN(std::any_of(detailed->extents().begin(), detailed->extents().end(),
                                          [](double h) { return h > 40; }), 10000);
     delete screen;
+}
+
+// In English every demo customer's statement words what the program wrote in English: no movement
+// carries an opening note, and none begins with an Arabic word (a sale, a payment, a return, an
+// opening balance all read in the language shown; what a person typed after them may stay as typed).
+TEST_F(PartyStatementsDemo, InEnglishEveryCustomersStatementWordsItsMovementsInEnglish)
+{
+    std::unique_ptr<syncdb::SyncClient> client;
+    signInDemoManagerAndSync(client);
+    if (HasFatalFailure())
+        return;
+    const QString org = registry->get<AuthService>().getCurrentRole()->organization->id.value_or(QString());
+    const QVariantList params{org};
+    const syncdb::Rows customers = awaitTask(PowerSyncManager::db().getAll(
+        QStringLiteral("SELECT DISTINCT customer_id FROM customer_transactions WHERE organization_id = ? AND deleted_at IS NULL"),
+        params));
+    ASSERT_GT(customers.size(), 5);
+    const AppLanguage before = activeLanguage();
+    activeLanguageObs().set(AppLanguage::English);
+    QStringList wrong;
+    int rows = 0;
+    for (const syncdb::Row &c : customers) {
+        const QString id = c.value("customer_id").toString();
+        const CustomerStatementData data = awaitTask(ReportsService::getCustomerStatement(id, "C", {}, {}, false));
+        const PartyStatement statement = PartyStatement::fromCustomer(data, AppLocalizations::forActiveLanguage());
+        for (const PartyStatementRow &row : statement.rows) {
+            ++rows;
+            const QChar first = row.description.isEmpty() ? QChar() : row.description.front();
+            const bool arabic = first.script() == QChar::Script_Arabic;
+            if (arabic || row.description.contains(QLatin1Char('[')))
+                wrong << row.description;
+        }
+    }
+    activeLanguageObs().set(before);
+    EXPECT_GT(rows, 50);
+    wrong.removeDuplicates();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(" | ").toStdString();
 }

@@ -137,11 +137,16 @@ TEST(StatementTablesTest, ClosingLineSideAndColour)
     EXPECT_EQ(line.textColor(), QColor::fromRgba(0xFF6FD195));
 }
 
-TEST(StatementTablesTest, HeaderBandHidesTheAccountNumber)
+// The account's own number is shown where the records hold one; a dash only where they hold none.
+TEST(StatementTablesTest, HeaderBandShowsTheAccountsOwnNumberAndADashOnlyWithoutOne)
 {
     StatementHeaderBand band(QStringLiteral("Account No."), QStringLiteral("123"), QStringLiteral("Customer Name"),
                              QString(), QStringLiteral("Currency"), QStringLiteral("₪"));
-    EXPECT_EQ(band.shownTexts(), (QStringList{QStringLiteral("Account No."), QStringLiteral("-"),
+    EXPECT_EQ(band.shownTexts(), (QStringList{QStringLiteral("Account No."), QStringLiteral("123"),
                                               QStringLiteral("Customer Name"), QStringLiteral("-"),
                                               QStringLiteral("Currency"), QStringLiteral("₪")}));
+    band.setTexts(QStringLiteral("Account No."), QStringLiteral("  "), QStringLiteral("Customer Name"), QStringLiteral("Huda"),
+                  QStringLiteral("Currency"), QStringLiteral("₪"));
+    EXPECT_EQ(band.shownTexts().mid(0, 4), (QStringList{QStringLiteral("Account No."), QStringLiteral("-"),
+                                                        QStringLiteral("Customer Name"), QStringLiteral("Huda")}));
 }

@@ -159,6 +159,20 @@ QString TransactionDescriptionHelper::localize(const QString &description)
 {
     if (description.isEmpty())
         return description;
+    // A movement carried in with the pharmacy's opening position holds a bracketed note with the
+    // opening word before its own description ("[رصيد افتتاحي] فاتورة بيع"): the note tells the
+    // balance sheet what it is, the reader is shown the movement by its own words.
+    if (description.startsWith(QLatin1Char('['))) {
+        const qsizetype close = description.indexOf(QLatin1Char(']'));
+        if (close > 0) {
+            const QStringView note = QStringView(description).mid(1, close - 1).trimmed();
+            const QString rest = description.mid(close + 1).trimmed();
+            for (const char16_t *stored : {u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi"}) {
+                if (note.compare(QStringView(stored), Qt::CaseInsensitive) == 0)
+                    return rest.isEmpty() ? tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi") : localize(rest);
+            }
+        }
+    }
     // The payment form holds a hyphen; most descriptions do not, and skip the pattern.
     const QRegularExpressionMatch payment =
         description.contains(QLatin1Char('-')) ? _payment().match(description) : QRegularExpressionMatch();

@@ -11,4 +11,15 @@ QString of(const QString &idOrNumber)
     return uuid.match(text).hasMatch() ? text.left(8).toLower() : text;
 }
 
+QString ofRecord(const QString &number, const QString &id)
+{
+    const QString own = number.trimmed();
+    return own.isEmpty() ? of(id) : own;
+}
+
+QString ofRow(const QVariantMap &row)
+{
+    return ofRecord(row.value(QStringLiteral("number")).toString(), row.value(QStringLiteral("id")).toString());
+}
+
 } // namespace DisplayNumber

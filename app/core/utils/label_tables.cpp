@@ -238,6 +238,16 @@ QStringList expenseName(const AppLocalizations *l10n)
     return labels(l10n, kExpenseNames);
 }
 
+QString expenseNameLabel(const QString &stored, const AppLocalizations *l10n)
+{
+    const QString name = stored.trimmed();
+    for (const Label &l : kExpenseNames)
+        for (const char16_t *text : {l.ar, l.en, l.tr})
+            if (name == QStringView(text))
+                return pick(l10n, l);
+    return stored;
+}
+
 QStringList optionsTypes(const AppLocalizations *l10n)
 {
     return labels(l10n, kExpenseTypes);

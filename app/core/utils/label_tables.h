@@ -41,6 +41,9 @@ QString weekdayValueFromLabel(const QString &label, const AppLocalizations *l10n
 
 // Expenses.
 QStringList expenseName(const AppLocalizations *l10n);
+// A stored expense name in the language shown: one of the fifteen names, in whichever language it
+// was picked, becomes that name in the given language; a name a person typed stays as typed.
+QString expenseNameLabel(const QString &stored, const AppLocalizations *l10n);
 QStringList optionsTypes(const AppLocalizations *l10n);
 QString expenseTypeFromDbKey(const QString &key, const AppLocalizations *l10n);
 QString expenseTypeToDbKey(const QString &label, const AppLocalizations *l10n);

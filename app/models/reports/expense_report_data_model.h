@@ -13,6 +13,7 @@ class LocalDateTimes;
 // One expense of the expenses report, with its total spread over its accrual window.
 struct ExpenseReportRowModel {
     QString expenseId;
+    QString expenseNumber; // the pharmacy's running number of the expense (RecordNumbers); empty when unknown
     QString expenseName;
     QString expenseType; // "daily", "weekly", "monthly", "yearly", "custom", or "-"
     QString attachment;

@@ -74,6 +74,7 @@ PartyStatement build(PartyStatementKind kind, const Data &data, Convert convert)
 {
     PartyStatement statement = PartyStatement::empty(kind);
     statement.accountName = data.accountName;
+    statement.accountNumber = data.accountNumber;
     statement.openingBalance = data.openingBalance;
     statement.totalDebit = data.totalDebit;
     statement.totalCredit = data.totalCredit;

@@ -49,6 +49,7 @@ struct PartyStatementRow {
 struct PartyStatement {
     PartyStatementKind kind = PartyStatementKind::customer;
     QString accountName;
+    QString accountNumber; // empty when the party has none
     double openingBalance = 0;
     QList<PartyStatementRow> rows;
     double totalDebit = 0;

@@ -31,6 +31,7 @@ struct StatementRowModel {
 template <typename Row>
 struct StatementDataModel {
     QString accountName;
+    QString accountNumber; // the party's own number on the pharmacy's records; empty when it has none
     double openingBalance = 0;
     QList<Row> rows;
     double totalDebit = 0;

@@ -12,6 +12,7 @@
 // One discounted sale of the sales discount report.
 struct SalesDiscountRowModel {
     QString invoiceNumber;
+    QString invoiceNo;     // the pharmacy's running number of the order (RecordNumbers); empty when unknown
     QString itemName;
     QString employeeName;
     QString customerName;

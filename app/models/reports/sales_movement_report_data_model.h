@@ -15,6 +15,7 @@ class LocalDateTimes;
 // One sale or return invoice of the sales movement report.
 struct SalesMovementRowModel {
     QString invoiceNumber; // the order id
+    QString invoiceNo;     // the pharmacy's running number of the order (RecordNumbers); empty when unknown
     QString itemName;
     double costPrice = 0;
     QString employeeName;

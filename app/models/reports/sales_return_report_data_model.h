@@ -12,6 +12,7 @@
 // One return invoice of the sales return report.
 struct SalesReturnRowModel {
     QString invoiceNumber;
+    QString invoiceNo;     // the pharmacy's running number of the order (RecordNumbers); empty when unknown
     QString itemName;
     QString employeeName;
     QString customerName;

@@ -73,7 +73,7 @@ struct StatementPdfPayload {
     bool hasNotes = false;
     QString title;
     StatementPdfLabels labels;
-    QString accountNumber; // never printed
+    QString accountNumber; // "-" is printed when empty
     QString accountName;
     QString currency;
     QString periodLine;

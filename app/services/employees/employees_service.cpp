@@ -70,6 +70,11 @@ QString EmployeesService::openingCreditLabel()
     return tx(u"رصيد افتتاحي", u"Opening credit", u"Açılış kredisi");
 }
 
+QString EmployeesService::openingDebitLabel()
+{
+    return tx(u"رصيد افتتاحي مدين", u"Opening debit", u"Açılış borcu");
+}
+
 QString EmployeesService::ownerOnlyMessage()
 {
     return tx(u"بيانات المستخدم يعدّلها صاحبها فقط", u"User details can only be edited by the person they belong to",
@@ -162,9 +167,11 @@ QCoro::Task<Result<Unit>> EmployeesService::addEmployeeWithExistingUser(QString 
         // a negative one is what the pharmacy owes the employee (an opening credit), a positive one what
         // the employee owes (an opening debit).
         if (std::isfinite(openingBalance) && openingBalance != 0) {
-            const QString type = openingBalance < 0 ? QStringLiteral("credit") : QStringLiteral("debit");
-            co_await TransactionsService::createEmployeeTransaction(openingCreditLabel(), *employee.id, organizationId,
-                                                                    std::abs(openingBalance), type);
+            const bool credit = openingBalance < 0;
+            const QString label = credit ? openingCreditLabel() : openingDebitLabel();
+            const QString type = credit ? QStringLiteral("credit") : QStringLiteral("debit");
+            co_await TransactionsService::createEmployeeTransaction(label, *employee.id, organizationId, std::abs(openingBalance),
+                                                                    type);
         }
         co_return Unit{};
     } catch (const EmployeeAlreadyLive &) {

@@ -83,6 +83,7 @@ public:
     static EmployeeShiftUserEntity _rowToShiftEntity(const QVariantMap &row);
     static std::optional<QString> _uuidOrNull(const QString &text);
     static QString openingCreditLabel();
+    static QString openingDebitLabel();
     static QString ownerOnlyMessage();
     static const QString &shiftsSql();
 

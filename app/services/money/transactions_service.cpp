@@ -82,7 +82,7 @@ QVariantList partyRowParams(const Row &t, const QString &partyId, const QVariant
 
 bool TransactionsService::isOpeningLabel(const QString &description)
 {
-    return kOpeningLabels.contains(description);
+    return kOpeningLabels.contains(description) || kOpeningDebitLabels.contains(description);
 }
 
 double TransactionsService::foldBalance(const syncdb::RowGrid &rows, bool creditPlusDiscount, bool debitPlusDiscount,

@@ -64,6 +64,10 @@ public:
     static bool isOpeningLabel(const QString &description);
     static inline const QStringList kOpeningLabels = {QStringLiteral("رصيد افتتاحي"), QStringLiteral("Opening credit"),
                                                       QStringLiteral("Açılış kredisi")};
+    // An employee's opening balance that the employee owes (a debit row) says so; it is an opening
+    // balance all the same.
+    static inline const QStringList kOpeningDebitLabels = {QStringLiteral("رصيد افتتاحي مدين"), QStringLiteral("Opening debit"),
+                                                           QStringLiteral("Açılış borcu")};
 
     // Removal of parked upload batches that hold an operation on (table, row id); installed by the
     // upload machinery when its parked-batch store exists, else none.

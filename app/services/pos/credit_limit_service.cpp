@@ -3,6 +3,7 @@
 #include "core/utils/payment_method_match.h"
 #include "core/session/session_context.h"
 #include "services/money/transactions_service.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/sync/power_sync_manager.h"
 
 namespace {
@@ -71,5 +72,12 @@ QCoro::Task<std::optional<QVariantMap>> CustomerLastTransactionsService::lastInv
                         + QStringLiteral(" AS payment_buckets FROM orders o WHERE o.customer_id = ? AND o.type = 'purchase' "
                                          "AND o.deleted_at IS NULL")
                         + filter + QStringLiteral(" ORDER BY o.created_at DESC LIMIT 1");
-    co_return co_await firstRow(sql, params);
+    const std::optional<QVariantMap> row = co_await firstRow(sql, params);
+    if (!row)
+        co_return row;
+    const QString org = row->value(QStringLiteral("organization_id")).toString();
+    QList<QVariantMap> one;
+    one.append(*row);
+    const QList<QVariantMap> numbered = co_await RecordNumbers::attach(RecordNumbers::Kind::Invoice, org, std::move(one));
+    co_return numbered.first();
 }

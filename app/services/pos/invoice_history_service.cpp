@@ -5,6 +5,7 @@
 #include "core/utils/payment_method_match.h"
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
@@ -362,7 +363,8 @@ QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::historyPage(InvoiceHistor
     const QString sql = listHead() + QStringLiteral("WHERE o.id IN (") + pick +
         QStringLiteral(") ORDER BY o.created_at DESC, o.id ASC");
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params, cancel);
-    co_return QList<QVariantMap>(rows.begin(), rows.end());
+    co_return co_await RecordNumbers::attach(RecordNumbers::Kind::Invoice, filter.organizationId,
+                                             QList<QVariantMap>(rows.begin(), rows.end()));
 }
 
 QCoro::Task<QHash<QDate, double>> InvoiceHistoryService::dayTotals(InvoiceHistoryFilter filter, QDate from, QDate to,
@@ -554,7 +556,10 @@ QCoro::Task<std::optional<QVariantMap>> InvoiceHistoryService::invoiceHeader(QSt
     const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(sql, params);
     if (rows.isEmpty())
         co_return std::nullopt;
-    co_return QVariantMap(rows.first());
+    QList<QVariantMap> one;
+    one.append(rows.first());
+    const QList<QVariantMap> numbered = co_await RecordNumbers::attach(RecordNumbers::Kind::Invoice, organizationId, std::move(one));
+    co_return numbered.first();
 }
 
 QCoro::Task<QList<QVariantMap>> InvoiceHistoryService::invoiceLines(QString orderId, QString organizationId)

@@ -2,6 +2,7 @@
 
 #include "core/session/session_context.h"
 #include "core/utils/row_values.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -110,6 +111,13 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     // Each row's dates are read and its daily amount worked out: some microseconds a row, so the
     // records are made on a worker thread.
     data.rows = co_await ReportTasks::datedRecordsInWorker<ExpenseReportRowModel>(std::move(rows));
+    QStringList ids;
+    ids.reserve(data.rows.size());
+    for (const ExpenseReportRowModel &row : std::as_const(data.rows))
+        ids << row.expenseId;
+    const QHash<QString, QString> numbers = co_await RecordNumbers::of(RecordNumbers::Kind::Expense, *organizationId, ids);
+    for (ExpenseReportRowModel &row : data.rows)
+        row.expenseNumber = numbers.value(row.expenseId);
     double totalDaily = 0;
     for (const ExpenseReportRowModel &row : std::as_const(data.rows))
         totalDaily += row.dailyAmount;

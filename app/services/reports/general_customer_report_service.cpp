@@ -1,6 +1,7 @@
 #include "services/reports/general_customer_report_service.h"
 
 #include "core/session/session_context.h"
+#include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/pos/pos_order_service.h"
 #include "services/reports/general_supplier_report_service.h"
@@ -142,6 +143,13 @@ QCoro::Task<CustomerStatementData> _GeneralCustomerReportService::getCustomerSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList ledgerParams{customerId, *organizationId};
+    // A customer's own number is the identity number of the person on the account.
+    const syncdb::Rows numbers = co_await statementQuery(
+        QStringLiteral("SELECT TRIM(CAST(u.id_number AS TEXT)) AS number FROM customers c JOIN users u ON u.id = c.user_id "
+                       "WHERE c.id = ? AND c.organization_id = ? LIMIT 1"),
+        ledgerParams);
+    if (!numbers.isEmpty())
+        data.accountNumber = RowValues::toText(numbers.front().value(QStringLiteral("number")));
     syncdb::RowGrid ledger = co_await statementGrid(GeneralCustomerReportQueries::statementRows, ledgerParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::customer, period);
 

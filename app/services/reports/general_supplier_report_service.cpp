@@ -227,6 +227,11 @@ QCoro::Task<SupplierStatementData> _GeneralSupplierReportService::getSupplierSta
         co_return data;
     const StatementPeriod period = StatementPeriod::of(start, end);
     const QVariantList partyParams{supplierId, *organizationId};
+    // A supplier's own number is its tax number.
+    const syncdb::Rows numbers = co_await statementQuery(
+        QStringLiteral("SELECT TRIM(tax_number) AS number FROM suppliers WHERE id = ? AND organization_id = ? LIMIT 1"), partyParams);
+    if (!numbers.isEmpty())
+        data.accountNumber = RowValues::toText(numbers.front().value(QStringLiteral("number")));
     syncdb::RowGrid ledger = co_await statementGrid(GeneralSupplierReportQueries::statementRows, partyParams);
     StatementWalk walk = co_await walkStatementInWorker(std::move(ledger), StatementLedger::supplier, period);
 

@@ -6,6 +6,7 @@
 #include "core/utils/row_values.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/sales_report_queries.h"
@@ -26,6 +27,23 @@
 #include <vector>
 
 namespace {
+
+// The rows with the pharmacy's running number of their orders (by the order id they carry).
+template <typename Row>
+QCoro::Task<QList<Row>> numbered(QList<Row> rows)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId || rows.isEmpty())
+        co_return rows;
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const Row &row : std::as_const(rows))
+        ids << row.invoiceNumber;
+    const QHash<QString, QString> numbers = co_await RecordNumbers::of(RecordNumbers::Kind::Invoice, *organizationId, ids);
+    for (Row &row : rows)
+        row.invoiceNo = numbers.value(row.invoiceNumber);
+    co_return rows;
+}
 
 using ReportTasks::FirstError;
 using ReportTasks::inWorker;
@@ -360,7 +378,8 @@ QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovemen
     if (!sales || !returns)
         co_return QList<SalesMovementRowModel>{};
     syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns, withItems), params);
-    co_return co_await ReportTasks::datedRecordsInWorker<SalesMovementRowModel>(std::move(rows));
+    QList<SalesMovementRowModel> records = co_await ReportTasks::datedRecordsInWorker<SalesMovementRowModel>(std::move(rows));
+    co_return co_await numbered(std::move(records));
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -682,7 +701,7 @@ _SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens p
     const syncdb::RowGrid rowGrid = failure.take(rows);
     const syncdb::RowGrid lineGrid = lines ? joined(failure.take(*lines)) : syncdb::RowGrid{};
     failure.raise();
-    out.first = mappedDatedGrid<SalesMovementRowModel>(rowGrid);
+    out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid));
     if (withLines && lineGrid.rowCount() > 0)
         out.second = _linesWithItems(lineGrid, out.first);
     co_return out;
@@ -717,6 +736,7 @@ QCoro::Task<SalesReturnReportDataModel> _SalesReportsService::getSalesReturnRepo
     report.mostReturnedItems = failure.take(most);
     report.employeeReturns = failure.take(employees);
     failure.raise();
+    report.rows = co_await numbered(std::move(report.rows));
     co_return report;
 }
 
@@ -741,6 +761,7 @@ QCoro::Task<SalesDiscountReportDataModel> _SalesReportsService::getSalesDiscount
     report.rows = failure.take(rows);
     report.employeeDiscounts = failure.take(employees);
     failure.raise();
+    report.rows = co_await numbered(std::move(report.rows));
     // The seller who gave the most discount (by discount, then name) heads the chart, which names every
     // seller of the sales, also one who gave none.
     if (!report.employeeDiscounts.isEmpty() && !report.employeeDiscounts.constFirst().label.isEmpty())

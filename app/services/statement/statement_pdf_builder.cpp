@@ -352,7 +352,7 @@ Result<PdfPageLayout> StatementPdfBuilder::buildDocument(const StatementPdfJob &
                                                     p.periodLine, job.rtl);
     section.firstPageHeader = after(8, ReportPdfTheme::infoBoxesRow(
                                            fonts,
-                                           {{p.labels.accountNo, QStringLiteral("-")},
+                                           {{p.labels.accountNo, dashed(p.accountNumber)},
                                             {p.labels.accountName, dashed(p.accountName)},
                                             {p.labels.currency, dashed(p.currency)}},
                                            job.rtl));

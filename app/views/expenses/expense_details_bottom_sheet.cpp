@@ -2,6 +2,8 @@
 
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
+#include "core/utils/label_tables.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
@@ -72,7 +74,7 @@ QWidget *ExpenseDetailsBottomSheet::_buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
-    auto *name = new QLabel(expense_.name, header);
+    auto *name = new QLabel(expenseNameLabel(expense_.name, &AppLocalizations::forActiveLanguage()), header);
     name->setObjectName(QStringLiteral("expenseDetailsName"));
     name->setWordWrap(true);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4);
@@ -174,7 +176,8 @@ QWidget *ExpenseDetailsBottomSheet::_buildDetailsSection()
     auto *content = new QWidget;
     auto *rows = new QVBoxLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
-    _buildDetailRow(rows, QStringLiteral("expenseRowName"), tx(u"اسم المصروف", u"Expense Name", u"Gider Adı"), expense_.name);
+    _buildDetailRow(rows, QStringLiteral("expenseRowName"), tx(u"اسم المصروف", u"Expense Name", u"Gider Adı"),
+                    expenseNameLabel(expense_.name, &AppLocalizations::forActiveLanguage()));
     _buildDetailRow(rows, QStringLiteral("expenseRowType"), tx(u"النوع", u"Type", u"Tür"), ExpenseViews::typeLabel(expense_.type));
     if (expense_.fromDate)
         _buildDetailRow(rows, QStringLiteral("expenseRowFrom"), tx(u"بداية الاحتساب", u"Calculation start", u"Hesaplama başlangıcı"),

@@ -190,8 +190,9 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setText(name->fontMetrics().elidedText(expense_.name, Qt::ElideRight, 480));
-    name->setToolTip(expense_.name);
+    const QString shownName = expenseNameLabel(expense_.name, ExpenseViews::l10n());
+    name->setText(name->fontMetrics().elidedText(shownName, Qt::ElideRight, 480));
+    name->setToolTip(shownName);
     middle->addWidget(name);
     if (expense_.description && !expense_.description->isEmpty()) {
         auto *description = new QLabel(this);

@@ -418,7 +418,7 @@ void InvoiceDetailSheet::_content(bool inSheet)
 
     // Detail rows.
     list->addWidget(_detailRow(QStringLiteral("number"), tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"),
-                               DisplayNumber::of(RowValues::toText(order_.value(QStringLiteral("id"))))));
+                               DisplayNumber::ofRow(order_)));
     const QVariant customer = order_.value(QStringLiteral("customer_name"));
     list->addWidget(_detailRow(QStringLiteral("customer"), tx(u"الزبون", u"Customer", u"Müşteri"),
                                RowValues::isNull(customer) ? tx(u"زبون طيار", u"Pilot customer", u"Pilot müşteri")

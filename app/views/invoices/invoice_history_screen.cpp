@@ -1,61 +1,35 @@
 #include "views/invoices/invoice_history_screen.h"
 
-#include "core/helper/currency_helper.h"
-#include "views/reports/widgets/export_notice.h"
-
 #include "core/helper/image_helper.h"
 
 #include "bindings/registry.h"
 #include "controllers/invoices/invoice_history_controller.h"
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
-#include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
 #include "core/styles/colors_manager.h"
-#include "core/styles/dark_mode.h"
-#include "core/styles/theme_manager.h"
 #include "core/utils/display_number.h"
 #include "core/utils/detach.h"
-#include "core/utils/payment_method_match.h"
 #include "core/utils/responsive.h"
 #include "core/utils/row_values.h"
 #include "core/widgets/app_empty_state.h"
 #include "core/widgets/app_sheet.h"
-#include "core/widgets/app_snack_bar.h"
-#include "core/widgets/app_tappable.h"
 #include "core/widgets/custom_loading_widget.h"
 #include "core/widgets/infinite_paginated_list_view.h"
-#include "core/widgets/measured_once.h"
-#include "core/widgets/modal_layer.h"
 #include "core/widgets/period_date_field.h"
-#include "core/widgets/quiet_updates.h"
-#include "models/upload/pending_upload_invoices.h"
-#include "repositories/_shared/sql_fragments.h"
-#include "services/money/transactions_service.h"
-#include "services/pos/invoice_actions_queries.h"
 #include "services/pos/invoice_history_service.h"
-#include "services/pos/pos_order_service.h"
-#include "services/pos_invoice_report.h"
-#include "services/report_export_service.h"
-#include "services/sync/power_sync_manager.h"
-#include "views/invoices/invoice_detail_sheet.h"
+#include "views/invoices/invoice_card_parts.h"
 #include "views/payment/widgets/bank_balances_dialog.h"
-#include "views/pos/screens/point_of_sales_screen.h"
-#include "views/pos/screens/refund_pos_screen.h"
 #include "views/pos/widgets/invoice_filters_sheet.h"
 #include "views/shell/desktop_layout.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFrame>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -63,220 +37,12 @@
 
 #include <functional>
 
-namespace {
+// The billing history's frame: the search, the filters, the list by pages with its day headers.
+// The cards are built in invoice_history_card.cpp, the actions on an invoice in
+// invoice_history_actions.cpp.
 
-const QColor kGreen = QColor::fromRgba(0xFF07BD74);
-const QColor kRed = QColor::fromRgba(0xFFF75555);
-const QColor kOrange = QColor::fromRgba(0xFFF59E0B);
-
-QColor primaryColor()
-{
-    return (isDarkMode() ? ThemeManager::getDarkThemeData() : ThemeManager::getThemeData()).primary;
-}
-
-// The cards take their colours from palettes (putTextColor) and paint their own frames: a style
-// sheet per label, pill and button would cost a parse and a polish each, for thirty cards at a time.
-// The texts every card repeats (its symbols, pills and buttons) are measured once a process.
-
-// A label whose text repeats from card to card.
-class RepeatedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize sizeHint() const override
-    {
-        return measuredOnce('h', 0, text(), font(), contentsMargins(), wordWrap(), [this] { return QLabel::sizeHint(); });
-    }
-    QSize minimumSizeHint() const override
-    {
-        return measuredOnce('m', 0, text(), font(), contentsMargins(), wordWrap(), [this] { return QLabel::minimumSizeHint(); });
-    }
-};
-
-QLabel *label(const QString &text, int px, bool bold, const QColor &color, QWidget *parent, const QString &name = {},
-              bool repeated = false)
-{
-    auto *l = repeated ? new RepeatedLabel(text, parent) : new QLabel(text, parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    l->setFont(f);
-    if (color.isValid())
-        putTextColor(l, color);
-    if (!name.isEmpty())
-        l->setObjectName(name);
-    return l;
-}
-
-// A label on a rounded tint of its own colour.
-class PillLabel : public RepeatedLabel {
-public:
-    PillLabel(const QString &text, const QColor &color, QWidget *parent) : RepeatedLabel(text, parent), tint_(color)
-    {
-        tint_.setAlphaF(0.12);
-        setContentsMargins(8, 2, 8, 2);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tint_);
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
-        p.end();
-        QLabel::paintEvent(event);
-    }
-
-private:
-    QColor tint_;
-};
-
-QWidget *pill(const QString &text, const QColor &color, QWidget *parent, const QString &name)
-{
-    auto *l = new PillLabel(text, color, parent);
-    QFont f = l->font();
-    f.setPixelSize(11);
-    f.setBold(true);
-    l->setFont(f);
-    putTextColor(l, color);
-    l->setObjectName(name);
-    return l;
-}
-
-// The card's rounded frame: a 1.5-pixel border over its background.
-class CardFrame : public QFrame {
-public:
-    CardFrame(const QColor &border, const QColor &background) : border_(border), background_(background) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(border_, 1.5));
-        p.setBrush(background_.isValid() ? QBrush(background_) : QBrush(Qt::NoBrush));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
-    }
-
-private:
-    QColor border_, background_;
-};
-
-// A flat button outlined in its text colour.
-class OutlineButton : public QPushButton {
-public:
-    OutlineButton(const QString &text, const QColor &color, QWidget *parent) : QPushButton(text, parent), color_(color)
-    {
-        putTextColor(this, color);
-    }
-    QSize sizeHint() const override
-    {
-        return measuredOnce('b', 0, text(), font(), {}, false, [this] {
-            const QFontMetrics fm(font());
-            return QSize(fm.horizontalAdvance(text()) + 22, fm.height() + 8);
-        });
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(color_, 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-
-private:
-    QColor color_;
-};
-
-// An icon of the set, drawn at the given size in the colour.
-QLabel *iconLabel(const QString &icon, int px, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setObjectName(QStringLiteral("icon_") + icon);
-    l->setPixmap(ImageHelper::appSvgImage(icon, color, px, px));
-    l->setFixedSize(px, px);
-    return l;
-}
-
-// _infoChip: a 14-pixel icon and a 12-pixel text in the secondary text colour.
-QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, const QString &name)
-{
-    auto *w = new QWidget(parent);
-    w->setObjectName(name);
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(iconLabel(icon, 14, ColorsManager::grayLight500(), w));
-    row->addWidget(label(text, 12, false, ColorsManager::grayLight500(), w, QStringLiteral("text")));
-    return w;
-}
-
-// An amount as every screen writes it: two decimals and the pharmacy's currency symbol.
-QString totalText(const QVariant &total)
-{
-    return CurrencyHelper::formatAmount(RowValues::toDouble(total));
-}
-
-int intOf(const QVariant &v)
-{
-    return int(RowValues::toDouble(v));
-}
-
-// The modal loading indicator of resell and return: a tap outside does not close it.
-QPointer<ModalLayer> showLoading(QWidget *context)
-{
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("invoiceActionLoading"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(24, 24, 24, 24);
-    row->addWidget(new CustomLoadingWidget(40, QColor(), card));
-    ModalLayer::Options options;
-    options.barrierDismissible = false;
-    options.escapeDismisses = false;
-    options.maxWidth = 120;
-    startDetached([](QWidget *ctx, QWidget *c, ModalLayer::Options o) -> QCoro::Task<void> {
-        co_await ModalLayer::open(ctx, c, o);
-    }(context, card, options));
-    return ModalLayer::of(card);
-}
-
-void closeLoading(QPointer<ModalLayer> &layer)
-{
-    if (layer)
-        layer->finish();
-    layer = nullptr;
-}
-
-QString organizationId()
-{
-    return currentOrganizationIdFromCache().value_or(QString());
-}
-
-QString noItemsTitle()
-{
-    return tx(u"تنبيه", u"alert", u"uyarı");
-}
-
-QString noItemsMessage()
-{
-    return tx(u"لا توجد أصناف في هذه الفاتورة", u"There are no items in this invoice", u"Bu faturada hiçbir öğe yok");
-}
-
-void showDownloadFailure(const QString &error)
-{
-    startDetached(AppSnackBar::danger(tx(u"خطأ", u"mistake", u"hata"),
-                                      tx(u"فشل في تحميل بيانات الفاتورة", u"Failed to download invoice data",
-                                         u"Fatura verileri indirilemedi") +
-                                          QStringLiteral(": ") + error));
-}
-
-} // namespace
+using InvoiceCardParts::label;
+using InvoiceCardParts::primaryColor;
 
 QHash<QDate, double> invoiceDayTotals(const QList<QVariantMap> &rows)
 {
@@ -613,142 +379,6 @@ QWidget *InvoiceHistoryScreen::_buildItem(const QVariant &item, int index)
     return w;
 }
 
-QWidget *InvoiceHistoryScreen::_buildOrderCard(const QVariantMap &row)
-{
-    const QString id = RowValues::toText(row.value(QStringLiteral("id")));
-    const InvoiceMoneySplit split = PaymentMethodMatch::splitOfRow(row);
-    const bool isReturn = RowValues::toText(row.value(QStringLiteral("type"))) == QLatin1String("return");
-    const bool cancelled = RowValues::toText(row.value(QStringLiteral("status"))) == QLatin1String("cancelled");
-    const int returnCount = isReturn ? 0 : intOf(row.value(QStringLiteral("return_count")));
-    const int returnSeq = isReturn ? intOf(row.value(QStringLiteral("return_seq"))) : 0;
-    const QString employee = RowValues::toText(row.value(QStringLiteral("employee_name")));
-    const bool unsent = isPendingUploadRow(row);
-    const QString customerName = RowValues::toText(row.value(QStringLiteral("customer_name")));
-
-    const QColor border = cancelled ? kRed : unsent ? kOrange : isReturn ? QColor(kGreen.red(), kGreen.green(), kGreen.blue(), 128)
-                                                                         : ColorsManager::grayLight300();
-    QColor background;
-    if (isReturn) {
-        background = kGreen;
-        background.setAlphaF(0.05);
-    }
-    auto *card = new CardFrame(border, background);
-    card->setObjectName(QStringLiteral("invoiceCard"));
-    card->setProperty("orderId", id);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(6);
-    head->addWidget(iconLabel(isReturn ? QStringLiteral("receipt-refund") : QStringLiteral("receipt-item"), 16,
-                              isReturn ? kGreen : palette().color(QPalette::WindowText), card));
-    auto *number = label(_shortId(id), 14, true, QColor(), card, QStringLiteral("invoiceCardId"));
-    if (cancelled) {
-        QFont f = number->font();
-        f.setStrikeOut(true);
-        number->setFont(f);
-    }
-    head->addWidget(number);
-    if (cancelled)
-        head->addWidget(pill(tx(u"ملغي", u"Cancelled", u"Iptal edildi"), kRed, card, QStringLiteral("pill_cancelled")));
-    if (unsent)
-        head->addWidget(pill(QStringLiteral("☁ ") + tx(u"لم تُرفع بعد", u"Not uploaded yet", u"Henüz yüklenmedi"), kOrange, card,
-                             QStringLiteral("pill_unsent")));
-    if (isReturn) {
-        QString text = tx(u"مردود", u"Return", u"Geri dönmek");
-        if (returnSeq >= 1)
-            text += QLatin1Char(' ') + QString::number(returnSeq);
-        head->addWidget(pill(text, kGreen, card, QStringLiteral("pill_return")));
-    } else if (returnCount > 0) {
-        head->addWidget(pill(tx(u"مُرتجعة", u"Returned", u"İade Edildi") + QLatin1Char(' ') + QString::number(returnCount), kOrange,
-                             card, QStringLiteral("pill_returned")));
-    }
-    head->addStretch(1);
-    column->addLayout(head);
-
-    auto *second = new QHBoxLayout;
-    second->addWidget(infoChip(QStringLiteral("user"), customerName.isEmpty() ? tx(u"زبون طيار", u"Pilot customer", u"Pilot müşteri")
-                                                                         : customerName,
-                               card, QStringLiteral("invoiceCardCustomer")));
-    second->addStretch(1);
-    second->addWidget(label(totalText(row.value(QStringLiteral("total"))), 15, true, isReturn ? kGreen : primaryColor(), card,
-                            QStringLiteral("invoiceCardTotal")));
-    column->addLayout(second);
-
-    if (!employee.isEmpty())
-        column->addWidget(infoChip(QStringLiteral("id-badge"), employee, card, QStringLiteral("invoiceCardEmployee")));
-
-    if (!isReturn && split.debt > 0.005) {
-        auto *money = new QHBoxLayout;
-        const double paid = split.cash + split.bank + split.check;
-        if (paid > 0.005)
-            money->addWidget(label(tx(u"المدفوع", u"Paid", u"Paralı") + QStringLiteral(": ") + totalText(paid), 12, true,
-                                   kGreen, card, QStringLiteral("invoiceCardPaid")));
-        money->addWidget(label(tx(u"دين", u"Debit", u"Borç") + QStringLiteral(": ") + totalText(split.debt), 12, true,
-                               kRed, card, QStringLiteral("invoiceCardDebit")));
-        money->addStretch(1);
-        column->addLayout(money);
-    }
-
-    auto *footer = new QHBoxLayout;
-    footer->addWidget(infoChip(QStringLiteral("time"), _formatDate(RowValues::toOptionalText(row.value(QStringLiteral("created_at")))),
-                               card, QStringLiteral("invoiceCardDate")));
-    footer->addStretch(1);
-    if (!isReturn && !cancelled && !unsent) {
-        auto button = [card](const QString &text, const QColor &color, const QString &name) {
-            auto *b = new OutlineButton(text, color, card);
-            b->setObjectName(name);
-            return b;
-        };
-        auto *resell = button(QStringLiteral("⟳ ") + tx(u"إعادة البيع", u"Resell", u"Yeniden sat"), primaryColor(),
-                              QStringLiteral("invoiceResell"));
-        connect(resell, &QPushButton::clicked, this, [this, id] { startDetached(_openReorderScreen(id), this); });
-        footer->addWidget(resell);
-        auto *ret = button(QStringLiteral("↩ ") + tx(u"مردود", u"Return", u"Geri dönmek"), kGreen, QStringLiteral("invoiceReturn"));
-        const bool hasReturn = returnCount > 0;
-        connect(ret, &QPushButton::clicked, this, [this, id, hasReturn] { startDetached(_openRefundScreen(id, hasReturn), this); });
-        footer->addWidget(ret);
-    }
-    column->addLayout(footer);
-
-    if (cancelled) {
-        auto *fade = new QGraphicsOpacityEffect(card);
-        fade->setOpacity(0.6);
-        card->setGraphicsEffect(fade);
-    }
-    const QVariantMap copy = row;
-    auto *tap = new AppTappable(card, [this, copy] { _onCardTap(copy); });
-    tap->setChildControlsReachable(true); // Resell and Return act, the rest of the card opens the details
-    tap->setObjectName(QStringLiteral("invoiceCardTap"));
-    tap->setProperty("orderId", id);
-    return tap;
-}
-
-void InvoiceHistoryScreen::_onCardTap(const QVariantMap &row)
-{
-    if (isPendingUploadRow(row)) {
-        startDetached(AppSnackBar::info(
-            tx(u"لم تُرفع بعد", u"Not uploaded yet", u"Henüz yüklenmedi"),
-            tx(u"هذه الفاتورة محفوظة على هذا الجهاز ولم تصل إلى السيرفر بعد، وستُرفع تلقائياً عند توفّر الاتصال — لا تُدخلها مرة أخرى.",
-               u"This invoice is saved on this device and has not reached the server yet. It will upload automatically when the "
-               u"connection allows — do not enter it again.",
-               u"Bu fatura bu cihazda kayıtlı ve henüz sunucuya ulaşmadı. Bağlantı uygun olduğunda otomatik olarak yüklenecek — "
-               u"tekrar girmeyin."),
-            this));
-        return;
-    }
-    QPointer<InvoiceHistoryScreen> self(this);
-    startDetached([](QPointer<InvoiceHistoryScreen> screen, QVariantMap r) -> QCoro::Task<void> {
-        try {
-            if (screen)
-                co_await screen->_showInvoiceDetails(r);
-        } catch (const std::exception &e) {
-            AppErrors::report(e, QStringLiteral("InvoiceHistoryScreen._showInvoiceDetails"));
-        }
-    }(self, row));
-}
-
 // ---- filters ------------------------------------------------------------------------------------
 
 QCoro::Task<void> InvoiceHistoryScreen::_openFilters()
@@ -779,149 +409,3 @@ QCoro::Task<void> InvoiceHistoryScreen::_openFilters()
 }
 
 // ---- actions --------------------------------------------------------------------------------------
-
-QCoro::Task<void> InvoiceHistoryScreen::_showInvoiceDetails(QVariantMap row)
-{
-    QPointer<InvoiceHistoryScreen> self(this);
-    PowerSyncManager::db(); // a closed database fails here, to the caller
-    const QString orderId = RowValues::toText(row.value(QStringLiteral("id")));
-    const QString org = organizationId();
-    auto linesTask = InvoiceActionQueries::detailLines(orderId, org);
-    auto paymentTask = InvoiceActionQueries::firstPayment(orderId, org);
-    const QList<QVariantMap> lines = co_await linesTask;
-    const std::optional<QVariantMap> payment = co_await paymentTask;
-    const std::optional<QString> bankData =
-        payment ? RowValues::toOptionalText(payment->value(QStringLiteral("bank_transfer_data"))) : std::nullopt;
-    if (!self)
-        co_return;
-    const std::optional<QString> sourceDate = co_await InvoiceHistoryService::_sourceInvoiceDateOf(row);
-    if (!self)
-        co_return;
-    const InvoiceDetailSheet::ExportAction onExport = [self, row, lines](QString kind) -> QCoro::Task<void> {
-        if (self)
-            co_await self->_handleInvoiceExport(row, lines, kind);
-    };
-    std::function<void()> onResell;
-    if (RowValues::toText(row.value(QStringLiteral("type"))) != QLatin1String("return"))
-        onResell = [self, orderId] {
-            if (!self)
-                return;
-            if (ModalLayer *sheet = ModalLayer::topmost(self))
-                sheet->finish();
-            startDetached(self->_openReorderScreen(orderId), self);
-        };
-    co_await InvoiceDetailSheet::open(this, row, lines, &InvoiceHistoryScreen::_formatDate, onExport, onResell, bankData, sourceDate);
-}
-
-QCoro::Task<std::optional<CustomerDebtAging>> InvoiceHistoryScreen::_customerDebtAgingFor(QVariantMap row)
-{
-    const QString customer = RowValues::toText(row.value(QStringLiteral("customer_id"))).trimmed();
-    if (customer.isEmpty())
-        co_return std::nullopt;
-    try {
-        const QString org = RowValues::toText(row.value(QStringLiteral("organization_id")));
-        if (!org.isEmpty()) {
-            const std::optional<QString> guest = co_await PosOrderService::getGuestCustomerId(org);
-            if (guest && *guest == customer)
-                co_return std::nullopt; // walk-in sales carry no ageing
-        }
-        const CustomerDebtAging aging = co_await TransactionsService::getCustomerDebtAging(customer);
-        co_return aging;
-    } catch (...) {
-        co_return std::nullopt;
-    }
-}
-
-QCoro::Task<void> InvoiceHistoryScreen::_handleInvoiceExport(QVariantMap row, QList<QVariantMap> lines, QString kind)
-{
-    QPointer<InvoiceHistoryScreen> self(this);
-    QString failure;
-    try {
-        const InvoiceMoneySplit split = PaymentMethodMatch::splitOfRow(row);
-        const std::optional<CustomerDebtAging> aging = co_await _customerDebtAgingFor(row);
-        const AppLanguage language = activeLanguage();
-        const PosInvoiceReportData data = PosInvoiceReport::fromOrder(row, lines, split, language, aging);
-        const QString fileName = PosInvoiceReport::fileNameFor(data);
-        ExportResult result;
-        if (kind == QLatin1String("excel")) {
-            const QStringList headers = PosInvoiceReport::headers(language);
-            const QList<QStringList> rows = PosInvoiceReport::excelRows(language, data);
-            result = co_await ReportExportService::exportExcel(fileName, headers, rows);
-        } else if (kind == QLatin1String("print")) {
-            const _BuiltPdf built = co_await PosInvoiceReport::buildPdfWithPages(data, language);
-            result = co_await ReportExportService::printPdfBytes(built.pdf, fileName, built.pngPages);
-        } else {
-            const QByteArray bytes = co_await PosInvoiceReport::buildPdf(data, language);
-            result = co_await ReportExportService::deliverPdfBytes(bytes, fileName);
-        }
-        if (self)
-            ExportNotice::showSaved(result, self);
-        if (!self || result.ok)
-            co_return;
-        failure = result.error.value_or(QStringLiteral("no viewer available"));
-    } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
-    }
-    if (!self)
-        co_return;
-    const QString title = tx(u"فشل التصدير: ", u"Export failed: ", u"Dışa aktarma başarısız: ") + failure;
-    QWidget *context = self;
-    co_await AppSnackBar::danger(title, std::nullopt, context);
-}
-
-QCoro::Task<void> InvoiceHistoryScreen::_openReorderScreen(QString orderId)
-{
-    QPointer<ModalLayer> loading = showLoading(this);
-    try {
-        const QString org = organizationId();
-        PowerSyncManager::db();
-        auto linesTask = InvoiceActionQueries::reorderLines(orderId, org);
-        auto sourceTask = InvoiceActionQueries::resellSource(orderId, org);
-        const QList<QVariantMap> lines = co_await linesTask;
-        const std::optional<QVariantMap> source = co_await sourceTask;
-        closeLoading(loading);
-        if (lines.isEmpty()) {
-            startDetached(AppSnackBar::warning(noItemsTitle(), noItemsMessage()));
-            co_return;
-        }
-        PointOfSalesScreen::Args args;
-        args.state.screenType = PurchasingItemsScreenType::payment;
-        args.state.resaleSourceRows = lines;
-        args.state.resaleSourceInvoice = source.value_or(QVariantMap());
-        AppNavigator::push(PointOfSalesScreen::kRoute, new PointOfSalesScreen(args));
-    } catch (const std::exception &e) {
-        closeLoading(loading);
-        showDownloadFailure(QString::fromUtf8(e.what()));
-    }
-}
-
-QCoro::Task<void> InvoiceHistoryScreen::_openRefundScreen(QString orderId, bool hasReturn)
-{
-    QPointer<ModalLayer> loading = showLoading(this);
-    try {
-        const QString org = organizationId();
-        PowerSyncManager::db();
-        auto linesTask = InvoiceActionQueries::reorderLines(orderId, org);
-        auto orderTask = InvoiceActionQueries::returnOrder(orderId, org);
-        auto paymentTask = InvoiceActionQueries::firstPayment(orderId, org);
-        const QList<QVariantMap> lines = co_await linesTask;
-        const std::optional<QVariantMap> order = co_await orderTask;
-        const std::optional<QVariantMap> payment = co_await paymentTask;
-        closeLoading(loading);
-        if (lines.isEmpty()) {
-            startDetached(AppSnackBar::warning(noItemsTitle(), noItemsMessage()));
-            co_return;
-        }
-        std::optional<QString> guest;
-        if (order) {
-            const QString orderOrg = RowValues::toText(order->value(QStringLiteral("organization_id")));
-            if (!orderOrg.isEmpty())
-                guest = co_await PosOrderService::getGuestCustomerId(orderOrg);
-        }
-        const QVariantMap source = InvoiceActionQueries::returnSourceMap(order, payment, guest, orderId, hasReturn);
-        AppNavigator::push(QStringLiteral("RefundPosScreen"), new RefundPosScreen(lines, source));
-    } catch (const std::exception &e) {
-        closeLoading(loading);
-        showDownloadFailure(QString::fromUtf8(e.what()));
-    }
-}

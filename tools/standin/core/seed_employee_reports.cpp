@@ -16,6 +16,11 @@ namespace standin {
 
 namespace {
 
+// A sale on account and a collection are written as the point of sale and the payment form write
+// them ("فاتورة بيع", "دفع cash - "), so that the statements word them as they word every other.
+const char *const kCreditSaleText = "فاتورة بيع";
+const char *const kCollectionText = "دفع cash - ";
+
 const auto kIso = [](const QDateTime &at) { return at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(); };
 
 Json staffLedgerRow(const std::string &key, const std::string &org, const char *partyColumn, const std::string &party,
@@ -61,9 +66,9 @@ Json demoStaffLedger(const std::string &org, const std::string &supplier, const 
       const std::string customer = stableUuid("customer:" + std::to_string((i + round) % 5));
       const double amount = 35 + 12.5 * i + 20 * round;
       out["customer_transactions"].push_back(
-          staffLedgerRow("customer:sale:" + key, org, "customer_id", customer, staff(i), amount, "debit", "فاتورة آجلة", 0, sold));
+          staffLedgerRow("customer:sale:" + key, org, "customer_id", customer, staff(i), amount, "debit", kCreditSaleText, 0, sold));
       out["customer_transactions"].push_back(staffLedgerRow("customer:collection:" + key, org, "customer_id", customer,
-                                                            staff(i + 1), amount, "credit", "تحصيل دفعة", round == 2 ? 1 : 0,
+                                                            staff(i + 1), amount, "credit", kCollectionText, round == 2 ? 1 : 0,
                                                             sold.addSecs(1800)));
       if (supplier.empty() || round != 1)
         continue;
@@ -225,7 +230,7 @@ void addDemoEmployeeReports(Json &t, const Json &seedTables, const std::string &
     c["amount"] = std::to_string(40 + 15 * week) + ".00";
     c["discount"] = week % 4 == 1 ? "5.00" : "0";
     c["transaction_type"] = week % 3 == 2 ? "debit" : "credit";
-    c["description"] = week % 3 == 2 ? "فاتورة آجلة" : "تحصيل دفعة";
+    c["description"] = week % 3 == 2 ? kCreditSaleText : kCollectionText;
     c["is_visa"] = week % 4 == 3 ? 1 : 0;
     c["created_at"] = iso(at);
     c["updated_at"] = iso(at);

@@ -429,8 +429,8 @@ void addCreditLimitDemo(Json &t, const Json &seedTables, const std::string &org)
     r["customer_id"] = customer;
     r["amount"] = std::fabs(change);
     r["transaction_type"] = change > 0 ? "debit" : "credit";
-    // A correction of the customer's opening position.
-    r["description"] = openingDetail("تسوية رصيد");
+    // A correction of the customer's opening position: an opening balance, as the note alone says.
+    r["description"] = "[رصيد افتتاحي]";
     r["discount"] = 0.0;
     r["employee_id"] = nullptr;
     r["is_visa"] = 0;

@@ -12,6 +12,7 @@
 #include "core/widgets/modal_layer.h"
 #include "services/money/money_db.h"
 #include "services/payments/payments_service.h"
+#include "services/record_numbers/record_numbers.h"
 #include "views/invoices/invoice_details_opener.h"
 #include "views/payment/screens/refund_screen.h"
 
@@ -207,8 +208,23 @@ QCoro::Task<void> showPaymentDetailsForPaymentId(QWidget *context, QString payme
     co_await _presentPaymentDetailsSheet(ctx, std::move(inputs));
 }
 
-QCoro::Task<void> _presentPaymentDetailsSheet(QWidget *context, _PaymentDetailsSheet::Inputs inputs)
+QCoro::Task<void> _presentPaymentDetailsSheet(QWidget *contextArg, _PaymentDetailsSheet::Inputs inputs)
 {
+    QPointer<QWidget> context(contextArg);
+    if (paymentHasSaleInvoice(inputs.payment) && inputs.invoiceNumber.isEmpty()) {
+        try {
+            const QString orderId = *inputs.payment.orderId;
+            const QString org = inputs.payment.organizationId.value_or(QString());
+            QStringList ids;
+            ids << orderId;
+            const QHash<QString, QString> numbers = co_await RecordNumbers::of(RecordNumbers::Kind::Invoice, org, ids);
+            inputs.invoiceNumber = numbers.value(orderId);
+        } catch (const std::exception &) {
+            // The sheet still opens; the invoice is then named by its id's short form.
+        }
+        if (!context)
+            co_return;
+    }
     AppSheet::Options options;
     options.maxWidth = 640;
     options.maxHeight = 720;
@@ -302,7 +318,7 @@ void _PaymentDetailsSheet::_content(QVBoxLayout *column)
     if (present(p.bondNumber))
         _row(column, tx(u"رقم السند", u"Bond Number", u"Tahvil Numarası"), *p.bondNumber, QStringLiteral("#"), QStringLiteral("paymentBond"));
     if (paymentHasSaleInvoice(p))
-        _row(column, tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), DisplayNumber::of(*p.orderId), QStringLiteral("🧾"),
+        _row(column, tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), DisplayNumber::ofRecord(in_.invoiceNumber, *p.orderId), QStringLiteral("🧾"),
              QStringLiteral("paymentInvoiceNumber"));
     if (in_.isRefund)
         _row(column, tx(u"مردود للدفعة", u"Payback for payment", u"Ödeme için geri ödeme"), DisplayNumber::of(*p.parentId), QStringLiteral("↶"),

@@ -53,6 +53,7 @@ public:
         std::function<QString(const QDateTime &)> formatDate;
         std::function<void()> onCreateRefund;  // always given
         std::function<void()> onOpenInvoice;   // only with a sale invoice
+        QString invoiceNumber;                  // the sale's running number; read when the sheet opens
     };
     _PaymentDetailsSheet(Inputs inputs, bool inSheet, QWidget *parent = nullptr);
 

@@ -230,7 +230,7 @@ void CustomerLastTransactionsDialog::redraw()
     QList<std::pair<QString, QString>> inv;
     if (lastInvoice) {
         const QVariantMap &o = *lastInvoice;
-        inv << std::pair{tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), _shortId(text(o, "id"))};
+        inv << std::pair{tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), _shortId(DisplayNumber::ofRow(o))};
         inv << std::pair{tx(u"التاريخ", u"Date", u"Tarih"), _formatIso(text(o, "created_at"))};
         inv << std::pair{tx(u"المجموع الفرعي", u"Subtotal", u"Ara toplam"), money(o.value(QStringLiteral("sub_total")))};
         if (o.value(QStringLiteral("discount")).toDouble() > 0)

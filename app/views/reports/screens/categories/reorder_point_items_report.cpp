@@ -163,9 +163,11 @@ void ReorderPointItemsReport::renderBody(QVBoxLayout *body)
     below.value = QString::number(controller_->reorderCount.get());
     below.note = _reorderCardNote();
     Report out;
-    out.title = tx(u"أصناف نفذت الكمية", u"Out of Stock Items", u"Stokta Olmayan Ürünler");
+    out.title = tx(u"أصناف بقي منها وحدة أو أقل", u"Items with one unit or less", u"Bir birim veya daha az kalan ürünler");
     out.value = QString::number(controller_->outOfStockCount.get());
     out.note = _outOfStockCardNote();
+    // The card counts items with one unit or less (as the list's "Out of Stock" status does): its
+    // title says so rather than promise items with none.
     // The cards count parts of the records the list shows whole: the caption under them says so.
     kpis_ = new QWidget(page());
     kpis_->setObjectName(QStringLiteral("reorder_point_kpis"));

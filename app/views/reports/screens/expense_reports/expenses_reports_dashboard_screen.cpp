@@ -4,6 +4,8 @@
 #include "bindings/registry.h"
 #include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
+#include "core/localization/app_localizations.h"
+#include "core/utils/label_tables.h"
 #include "core/utils/detach.h"
 #include "views/reports/screens/expense_reports/expense_attachment.h"
 #include "views/reports/widgets/report_date_filter_dialog.h"
@@ -15,6 +17,11 @@
 #include <memory>
 
 namespace {
+
+QString shownExpenseName(const QString &stored)
+{
+    return expenseNameLabel(stored, &AppLocalizations::forActiveLanguage());
+}
 
 struct TypeLabel {
     const char *key;
@@ -134,9 +141,9 @@ QString ExpensesReportsDashboardScreen::_cell(const ExpenseReportRowModel &row, 
 {
     switch (Column(column)) {
     case serial:
-        return orDash(DisplayNumber::of(row.expenseId));
+        return orDash(DisplayNumber::ofRecord(row.expenseNumber, row.expenseId));
     case name:
-        return row.expenseName;
+        return shownExpenseName(row.expenseName);
     case type:
         return typeText(row.expenseType);
     case attachments:
@@ -158,7 +165,7 @@ QList<QStringList> ExpensesReportsDashboardScreen::_exportRows(const QList<Expen
     QList<QStringList> out;
     out.reserve(rows.size());
     for (const ExpenseReportRowModel &r : rows)
-        out.append({orDash(DisplayNumber::of(r.expenseId)), orDash(r.expenseName), typeText(r.expenseType), orDash(r.attachment),
+        out.append({orDash(DisplayNumber::ofRecord(r.expenseNumber, r.expenseId)), orDash(shownExpenseName(r.expenseName)), typeText(r.expenseType), orDash(r.attachment),
                     twoDecimals(r.dailyAmount), _formatDateTime(r.createdAt), orDash(r.description), twoDecimals(r.totalAmount)});
     return out;
 }
@@ -167,10 +174,10 @@ ReportCardData ExpensesReportsDashboardScreen::_buildCard(const ExpenseReportRow
 {
     const QStringList cols = _columns();
     QStringList cells = _buildRowData(row);
-    cells[name] = orDash(row.expenseName);
+    cells[name] = orDash(shownExpenseName(row.expenseName));
     const auto text = [&](int c) { return ReportTextMap{{QStringLiteral("label"), cols.at(c)}, {QStringLiteral("value"), cells.at(c)}}; };
     ReportCardData card;
-    card.title = orDash(row.expenseName);
+    card.title = orDash(shownExpenseName(row.expenseName));
     if (!row.expenseType.isEmpty())
         card.subtitle = typeText(row.expenseType);
     card.fields = {text(total), text(created), text(daily)};

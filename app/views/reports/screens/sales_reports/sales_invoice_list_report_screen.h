@@ -94,7 +94,7 @@ struct SalesListDesign {
     ReportCardData card(AppLanguage l, const Row &row) const
     {
         ReportCardData card;
-        card.title = row.invoiceNumber.isEmpty() ? row.itemName : DisplayNumber::of(row.invoiceNumber);
+        card.title = row.invoiceNumber.isEmpty() ? row.itemName : DisplayNumber::ofRecord(row.invoiceNo, row.invoiceNumber);
         card.subtitle = row.itemName;
         if (cardFields)
             card.fields = cardFields(row, l);

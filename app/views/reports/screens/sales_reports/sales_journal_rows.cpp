@@ -84,7 +84,7 @@ QStringList salesJournalCells(const SalesJournalEntry &e, AppLanguage l, const S
     const JournalDateFormats &formats = _journalDateFormats(QLocale().name());
     const std::optional<double> returned = e.returnedValue();
     const QString returnedText = returned ? money(*returned) : QString();
-    QStringList cells{salesJournalTimeText(r.orderDate, formats.day), salesJournalTimeText(r.orderDate, formats.time), DisplayNumber::of(r.invoiceNumber)};
+    QStringList cells{salesJournalTimeText(r.orderDate, formats.day), salesJournalTimeText(r.orderDate, formats.time), DisplayNumber::ofRecord(r.invoiceNo, r.invoiceNumber)};
     if (const std::optional<SalesMovementLineModel> &line = e.line) {
         QString quantity = formatPackBreakdown(line->packsQuantity, line->pillsQuantity, line->stripsQuantity);
         if (quantity.isEmpty())

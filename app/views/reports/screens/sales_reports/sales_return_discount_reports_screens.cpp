@@ -96,7 +96,7 @@ QString returnMethodOf(const ReturnRow &r, AppLanguage) { return paymentBucketsL
 const SalesListDesign<ReturnRow> kReturnDesign{
     {
         {u"رقم فاتورة البيع المرجعة", u"Returned Sales Invoice Number", u"İade Edilen Satış Fatura Numarası",
-         [](const ReturnRow &r, AppLanguage) { return DisplayNumber::of(r.invoiceNumber); }},
+         [](const ReturnRow &r, AppLanguage) { return DisplayNumber::ofRecord(r.invoiceNo, r.invoiceNumber); }},
         {u"اسم الصنف", u"Item Name", u"Ürün Adı", [](const ReturnRow &r, AppLanguage) { return r.itemName; }},
         {u"اسم الموظف", u"Employee Name", u"Çalışan Adı", [](const ReturnRow &r, AppLanguage) { return r.employeeName; },
          [](const ReturnRow &r, AppLanguage) { return orDash(r.employeeName); }},
@@ -135,7 +135,7 @@ QString percentSignedOf(const DiscountRow &r, AppLanguage) { return twoDecimals(
 
 const SalesListDesign<DiscountRow> kDiscountDesign{
     {
-        {u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası", [](const DiscountRow &r, AppLanguage) { return DisplayNumber::of(r.invoiceNumber); }},
+        {u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası", [](const DiscountRow &r, AppLanguage) { return DisplayNumber::ofRecord(r.invoiceNo, r.invoiceNumber); }},
         {u"اسم الصنف", u"Item Name", u"Ürün Adı", [](const DiscountRow &r, AppLanguage) { return r.itemName; }},
         {u"اسم الموظف", u"Employee Name", u"Çalışan Adı", [](const DiscountRow &r, AppLanguage) { return r.employeeName; },
          [](const DiscountRow &r, AppLanguage) { return orDash(r.employeeName); }},

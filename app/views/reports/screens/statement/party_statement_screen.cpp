@@ -438,7 +438,7 @@ void PartyStatementScreen::refreshHeaderBand()
     const StatementTexts &t = texts();
     const auto statement = _binding->statement(AppLocalizations::forActiveLanguage());
     const QString name = statement->accountName.isEmpty() ? name_ : statement->accountName;
-    band_->setTexts(t.accountNo, QString(), _binding->accountNameLabel(AppLocalizations::forActiveLanguage()), name,
+    band_->setTexts(t.accountNo, statement->accountNumber, _binding->accountNameLabel(AppLocalizations::forActiveLanguage()), name,
                     t.currency, CurrencyHelper::symbol());
 }
 

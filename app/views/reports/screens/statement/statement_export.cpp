@@ -148,6 +148,7 @@ StatementPdfPayload _ExportPlumbing::pdfPayload(const StatementTexts &t, const P
     p.title = title;
     p.labels = pdfLabels(t, openingLabel, accountNameLabel);
     p.accountName = s.accountName;
+    p.accountNumber = s.accountNumber;
     p.currency = CurrencyHelper::symbol();
     p.periodLine = periodText;
     p.openingBalance = statementMoney(s.openingBalance);

@@ -57,12 +57,12 @@ StatementHeaderBand::StatementHeaderBand(QString accountLabel, QString accountNu
     setFixedHeight(int(2 * kChip + 4));
 }
 
-void StatementHeaderBand::setTexts(QString accountLabel, QString, QString nameLabel, QString name, QString currencyLabel,
-                                   QString currency)
+void StatementHeaderBand::setTexts(QString accountLabel, QString accountNumber, QString nameLabel, QString name,
+                                   QString currencyLabel, QString currency)
 {
-    // The account number is not displayed.
+    // The party's own number where the pharmacy's records hold one, else "-".
     texts_[0] = std::move(accountLabel);
-    texts_[1] = QStringLiteral("-");
+    texts_[1] = dashed(accountNumber.trimmed());
     texts_[2] = std::move(nameLabel);
     texts_[3] = dashed(name);
     texts_[4] = std::move(currencyLabel);

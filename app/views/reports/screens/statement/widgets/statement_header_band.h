@@ -9,7 +9,7 @@
 struct PartyStatement;
 
 // Three boxes taking 2 : 5 : 2 of the width: account number, party name and currency, each a label
-// chip above a value chip. The account number itself is never shown ("-").
+// chip above a value chip. An account without a number of its own shows "-".
 class StatementHeaderBand : public QWidget {
     Q_OBJECT
 public:
