@@ -953,6 +953,8 @@ TEST_F(PosCheckoutTest, TheSaleAndTheLineTakeWhatWasTypedOrRefuseWithTheFieldsMe
                            {"Number of Pills", "0"},  {"Actual Total", "2"},    {"Price", "500"},
                            {"Amount", "1000"},        {PosCartRow::kCostPrice, "4"}, {PosCartRow::kOrgProductId, "op-a"}};
     const auto openSale = [&]() -> QWidget * {
+        // The sale of the value before has ended (a save under way takes no second one).
+        eventually([&] { return !screen->state().busy; });
         screen->state().cart = {cartLine};
         screen->state().tabs[0].invoiceItems = {cartLine};
         emit screen->state().refresh(PointOfSalesScreenState::Cart);
