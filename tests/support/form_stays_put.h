@@ -19,7 +19,7 @@
 #include <functional>
 
 struct FormPlaces {
-    QMap<QObject *, QRect> places; // each visible field and button, in the window
+    QMap<QObject *, QRect> places; // each visible widget of the form, in the window
     int width = 0;
     bool sidewaysScroll = false;
 };
@@ -32,10 +32,8 @@ inline FormPlaces formPlacesOf(QWidget *form)
         if (w->isVisibleTo(window))
             p.places.insert(w, QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
     };
-    for (QLineEdit *field : form->findChildren<QLineEdit *>())
-        note(field);
-    for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
-        note(button);
+    for (QWidget *w : form->findChildren<QWidget *>())
+        note(w);
     p.width = form->width();
     for (QScrollArea *area : form->findChildren<QScrollArea *>())
         p.sidewaysScroll = p.sidewaysScroll || area->horizontalScrollBar()->isVisible();
@@ -70,7 +68,8 @@ inline void expectNothingMovesWhenAMessageAppears(QWidget *form, QLineEdit *fiel
     EXPECT_FALSE(after.sidewaysScroll) << "a sideways scroll bar appeared";
     for (auto it = before.places.cbegin(); it != before.places.cend(); ++it) {
         const QWidget *w = static_cast<QWidget *>(it.key());
-        EXPECT_EQ(after.places.value(it.key()), it.value()) << w->objectName().toStdString() << " moved";
+        EXPECT_EQ(after.places.value(it.key()), it.value())
+            << w->metaObject()->className() << " " << w->objectName().toStdString() << " moved";
     }
     // The click aimed at the next field where it was drawn before the message, then the keys.
     const QPoint at = before.places.value(next).center();

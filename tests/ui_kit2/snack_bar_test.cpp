@@ -119,6 +119,11 @@ TEST_F(SnackBarFixture, ABarWaitingForTheScreenNeverReplacesANewerOneUnseen)
     QObject::connect(saved.data(), &AppSnackBarView::closed, &window, [this] {
         AppSnackBar::danger(QStringLiteral("Only a number can be entered here"), std::nullopt, &window);
     });
+    // The refusal runs its time: the bar that waited does not take its place a turn later.
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == QStringLiteral("danger|Only a number can be entered here|"));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(AppSnackBar::currentKey(), QStringLiteral("danger|Only a number can be entered here|"));
     ASSERT_EVENTUALLY(AppSnackBar::currentKey() == QStringLiteral("info|Added|"));
     EXPECT_TRUE(record.take(QStringLiteral("success|Saved|")));
     EXPECT_TRUE(record.take(QStringLiteral("danger|Only a number can be entered here|"))) << record.keys().join(' ').toStdString();
