@@ -15,6 +15,7 @@
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
 #include "support/form_buttons.h"
+#include "support/form_stays_put.h"
 #include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/person_card.h"
@@ -328,6 +329,27 @@ TEST_F(CustomerScreensTest, ANegativePreviousBalanceIsKeptWithItsSignAsWhatThePh
     ASSERT_TRUE(edit);
     ASSERT_EVENTUALLY(edit->openingLoaded());
     EXPECT_EQ(edit->openingBalance.input->text(), "-200");
+}
+
+// The mobile's message takes room kept for it: Mobile 2 beside it, the fields below and the dialog's
+// width stay, and the number typed next lands in Mobile 2.
+TEST_F(CustomerScreensTest, AMobileMessageMovesNothingOfTheAddForm)
+{
+    startDetached([](QWidget *context) -> QCoro::Task<void> { co_await AddCustomerScreen::open(context); }(&window));
+    auto *screen = shown<AddCustomerScreen>();
+    ASSERT_TRUE(screen);
+    auto *phones = screen->findChild<SupplierPhoneSection *>();
+    ASSERT_TRUE(phones);
+    ModalLayer *layer = ModalLayer::topmost(&window);
+    ASSERT_TRUE(layer && layer->card());
+    expectNothingMovesWhenAMessageAppears(layer->card(), phones->firstPhone()->field(), "0599abc777",
+                                          [phones] { return phones->firstPhone()->shownError(); },
+                                          phones->secondPhone()->field(), "0599777888");
+    // The same for a field's own line (the maximum balance's).
+    QLabel *line = screen->maxBalance.message;
+    expectNothingMovesWhenAMessageAppears(layer->card(), screen->maxBalance.input, "5x0",
+                                          [line] { return line->isHidden() ? QString() : line->text(); },
+                                          screen->address.input, "Nablus");
 }
 
 // The table of untidy values over the add and edit forms' fields: each is stored exactly as typed or

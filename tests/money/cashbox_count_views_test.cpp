@@ -177,9 +177,14 @@ TEST_F(CashboxScreensTest, CountWithShortageReasonAndHistory)
     EXPECT_FALSE(save()->isEnabled());
     EXPECT_TRUE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));
     EXPECT_EQ(labelText(screen, "jard_note_label"), QStringLiteral("السبب (إلزامي للعجز)"));
+    // The warning's room is kept: "Adjust balance" stays where it is drawn when the warning goes.
+    QCoreApplication::processEvents();
+    const QRect saveWasAt(save()->mapTo(&window, QPoint(0, 0)), save()->size());
     QTest::keyClicks(window.findChild<QPlainTextEdit *>("jard_note"), "Till miscount");
     EXPECT_TRUE(save()->isEnabled());
     EXPECT_FALSE(window.findChild<QLabel *>("jard_reason_warning")->isVisibleTo(screen));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QRect(save()->mapTo(&window, QPoint(0, 0)), save()->size()), saveWasAt);
 
     // Offline: the sync dialog asks first; declining saves nothing.
     syncComplete(false);

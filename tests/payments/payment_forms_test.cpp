@@ -25,6 +25,7 @@
 #include "core/forms/input_rule.h"
 #include "support/form_buttons.h"
 #include "support/typed_values.h"
+#include "support/form_stays_put.h"
 #include "core/widgets/labeled_text_field.h"
 
 #include <QCheckBox>
@@ -543,6 +544,44 @@ TEST_F(PaymentFormsTest, TheChequeLogBuildsItsCardsAStepAtATimeUntilTheyPassTheV
 }
 
 } // namespace
+
+// The payment's discount and the cheque's amount say what is wrong in room kept for it: the form
+// keeps its width and places, and the next key lands where it was aimed.
+TEST_F(PaymentFormsTest, AFieldMessageMovesNothingOfThePaymentForm)
+{
+    auto *f = form<CustomBatchCustomer>();
+    const auto labelled = [f](const char *name) {
+        return f->section() ? f->section()->findChild<LabeledTextField *>(QString::fromLatin1(name)) : nullptr;
+    };
+    const auto messageOf = [labelled](const char *name) {
+        return [labelled, name] {
+            QLabel *line = labelled(name)->findChild<QLabel *>("labeled_field_error");
+            return line->isVisibleTo(labelled(name)) ? line->text() : QString();
+        };
+    };
+    awaitTask(f->_onCustomerSelected("Mona"));
+    // Each section of the type, its two fields empty: a bad value in the first, then the second.
+    const struct {
+        QString type;
+        const char *field, *next, *typed, *nextTyped;
+        QLineEdit *const PaymentBatchForm::*controllers[2];
+    } cases[] = {
+        {PaymentBatchForm::cashText(), "discountField", "amountField", "-10", "60",
+         {&PaymentBatchForm::cashAmountController, &PaymentBatchForm::cashDiscountController}},
+        {PaymentBatchForm::checkText(), "amountField", "checkNumberField", "7x5", "1234",
+         {&PaymentBatchForm::checkAmountController, &PaymentBatchForm::checkNumberController}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        f->_selectPaymentType(c.type);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the section before
+        ASSERT_TRUE(labelled(c.field) && labelled(c.next));
+        for (QLineEdit *const PaymentBatchForm::*controller : c.controllers)
+            (f->*controller)->clear();
+        expectNothingMovesWhenAMessageAppears(f, labelled(c.field)->field(), c.typed, messageOf(c.field),
+                                              labelled(c.next)->field(), c.nextTyped);
+    }
+}
 
 // The table of untidy values over the payment form's figures and the cheque's number: each is stored
 // exactly as typed or the save is refused with the field's message, nothing written.

@@ -3,6 +3,7 @@
 #include "core/cache/storage_box.h"
 #include "core/localization/app_language.h"
 #include "core/session/session_context.h"
+#include "core/utils/completion.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
@@ -17,6 +18,8 @@
 #include "views/purchasing_items/widgets/purchase_draft_item_card.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +50,12 @@ protected:
     CacheController cache;
     PurchasingItemsScreen *screen = nullptr;
     QList<PurchaseSearchProductModel> searchAnswer;
+    // The latest known expiry of each product; that of a held product is answered once the gate
+    // of the moment completes.
+    QHash<QString, QString> expiryAnswer;
+    QSet<QString> heldExpiry;
+    Completion gates[2];
+    Completion *expiryGate = &gates[0];
 
     void SetUp() override
     {
@@ -89,6 +98,14 @@ protected:
         args.cache = &cache;
         args.searchProducts = [this](QString, QString) -> QCoro::Task<QList<PurchaseSearchProductModel>> {
             co_return searchAnswer;
+        };
+        args.latestKnownExpiry = [this](QString, QString productId) -> QCoro::Task<std::optional<QString>> {
+            Completion *gate = expiryGate;
+            if (heldExpiry.contains(productId) && !gate->isDone())
+                co_await qCoro(gate, &Completion::completed);
+            if (!expiryAnswer.contains(productId))
+                co_return std::nullopt;
+            co_return expiryAnswer.value(productId);
         };
         screen = new PurchasingItemsScreen(args);
         AppNavigator::push(isReturn ? "/purchasing_items_refund" : "/purchasing_items_payment", screen);
@@ -299,6 +316,57 @@ TEST_F(WorkspaceScreenTest, ACommittedLineAddsOneCardAndTheOthersStayInPlace)
     ASSERT_EVENTUALLY(cards().size() == 2);
     EXPECT_EQ(cards().last(), before.last());
     EXPECT_EQ(cards().first()->findChild<SerialBadge *>()->number(), 2);
+}
+
+// The suggested expiry of a chosen product comes after a wait: what the user typed meanwhile stays,
+// and the answer for a product no longer chosen is dropped.
+TEST_F(WorkspaceScreenTest, TheLateExpiryOfAChoiceNeverOverwritesWhatWasTypedMeanwhile)
+{
+    openScreen();
+    expiryAnswer = {{"P1", "2028-03-01"}, {"P2", "2029-04-01"}};
+    heldExpiry = {"P1"};
+    std::optional<PurchaseSearchProductModel> p1 = awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P1"));
+    std::optional<PurchaseSearchProductModel> p2 = awaitTask(PurchasingItemsService().getPurchaseProductById(kOrg, "P2"));
+    ASSERT_TRUE(p1 && p2);
+    auto chosen = std::make_shared<std::optional<bool>>();
+    QCoro::connect(c().selectProduct(*p1), screen, [chosen](bool ok) { *chosen = ok; });
+    ASSERT_EVENTUALLY(c().selectedProduct && c().selectedProduct->productId == "P1");
+    QCoreApplication::processEvents();
+    QTest::keyClicks(field("purchase_packs"), "3");
+    QTest::keyClicks(field("purchase_expire_date"), "15062031");
+    QTest::keyClicks(field("purchase_sell_price"), "12a");
+    const QString typedExpiry = field("purchase_expire_date")->text();
+    ASSERT_FALSE(typedExpiry.isEmpty());
+
+    expiryGate->complete();
+    ASSERT_EVENTUALLY(chosen->has_value());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field("purchase_packs")->text(), "3");
+    EXPECT_EQ(c().packsField.get(), "3");
+    EXPECT_EQ(field("purchase_expire_date")->text(), typedExpiry);
+    EXPECT_EQ(c().expireDateField.get(), typedExpiry);
+    EXPECT_EQ(field("purchase_sell_price")->text(), "12a");
+    // The refused text still stops the line.
+    screen->findChild<QPushButton *>("purchase_add_item")->click();
+    EXPECT_TRUE(c().activeSlot().items.isEmpty());
+    EXPECT_TRUE(field("purchase_sell_price")->hasFocus());
+
+    // A choice overtaken by another: its late answer never lands in the other's editor.
+    c().clearSelectedProduct();
+    expiryGate = &gates[1];
+    auto overtaken = std::make_shared<std::optional<bool>>();
+    QCoro::connect(c().selectProduct(*p1), screen, [overtaken](bool ok) { *overtaken = ok; });
+    ASSERT_EVENTUALLY(c().selectedProduct && c().selectedProduct->productId == "P1");
+    EXPECT_TRUE(awaitTask(c().selectProduct(*p2)));
+    EXPECT_EQ(c().expireDateField.get(), "01/04/2029");
+    QTest::keyClicks(field("purchase_packs"), "4");
+    expiryGate->complete();
+    ASSERT_EVENTUALLY(overtaken->has_value());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(**overtaken);
+    EXPECT_EQ(c().selectedProduct->productId, "P2");
+    EXPECT_EQ(c().expireDateField.get(), "01/04/2029");
+    EXPECT_EQ(field("purchase_packs")->text(), "4");
 }
 
 } // namespace

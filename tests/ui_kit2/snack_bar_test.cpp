@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/eventually.h"
+#include "support/snack_record.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ struct SnackBarFixture : ::testing::Test {
             if (!bar->isClosing())
                 open.append(bar);
         return open;
+    }
+    // A bar that slides (in and out) shown and in its place, so that it slides out when asked to go;
+    // none when it never got there.
+    QPointer<AppSnackBarView> slidIn(AppSnackBarType type, const QString &title)
+    {
+        AppSnackBar::setTiming({400, 20, 500});
+        showReturnedAtOnce(type, title);
+        QPointer<AppSnackBarView> bar = AppSnackBar::currentBar();
+        if (!bar || !eventually([&] { return bar && bar->cardGeometry() == bar->targetGeometry(); }))
+            return nullptr;
+        return bar;
     }
     // Starts a bar and tells whether the call returned at once.
     bool showReturnedAtOnce(AppSnackBarType type, const QString &title, std::optional<QString> message = std::nullopt)
@@ -93,6 +105,44 @@ TEST_F(SnackBarFixture, AnOlderBarEndingLateNeverClearsANewerOne)
     ASSERT_EVENTUALLY(seen->done);
     EXPECT_TRUE(seen->showing);
     EXPECT_EQ(seen->key, QStringLiteral("info|Another|"));
+}
+
+// A bar that waits for the one on screen to slide out goes on a turn later; a bar asked for in
+// between takes the screen, and the waiting one waits for it too instead of replacing it unseen (a
+// refusal once vanished under the late "added" of the value before).
+TEST_F(SnackBarFixture, ABarWaitingForTheScreenNeverReplacesANewerOneUnseen)
+{
+    SnackRecord record;
+    QPointer<AppSnackBarView> saved = slidIn(AppSnackBarType::success, QStringLiteral("Saved"));
+    ASSERT_TRUE(saved);
+    AppSnackBar::info(QStringLiteral("Added"), std::nullopt, &window);
+    QObject::connect(saved.data(), &AppSnackBarView::closed, &window, [this] {
+        AppSnackBar::danger(QStringLiteral("Only a number can be entered here"), std::nullopt, &window);
+    });
+    // The refusal runs its time: the bar that waited does not take its place a turn later.
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == QStringLiteral("danger|Only a number can be entered here|"));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(AppSnackBar::currentKey(), QStringLiteral("danger|Only a number can be entered here|"));
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == QStringLiteral("info|Added|"));
+    EXPECT_TRUE(record.take(QStringLiteral("success|Saved|")));
+    EXPECT_TRUE(record.take(QStringLiteral("danger|Only a number can be entered here|"))) << record.keys().join(' ').toStdString();
+    EXPECT_EQ(bars().size(), 1);
+}
+
+// The same bar asked for again while it slides out for a newer one is said again, not dropped as a
+// repeat of a bar that is going.
+TEST_F(SnackBarFixture, ARepeatOfABarOnItsWayOutIsShownAgain)
+{
+    SnackRecord record;
+    QPointer<AppSnackBarView> first = slidIn(AppSnackBarType::danger, QStringLiteral("Only a number can be entered here"));
+    ASSERT_TRUE(first);
+    AppSnackBar::info(QStringLiteral("Added"), std::nullopt, &window); // asks the refusal to go
+    ASSERT_TRUE(first->isClosing());
+    record.take(QStringLiteral("danger|Only a number can be entered here|"));
+    AppSnackBar::danger(QStringLiteral("Only a number can be entered here"), std::nullopt, &window);
+    ASSERT_EVENTUALLY(AppSnackBar::currentKey() == QStringLiteral("info|Added|"));
+    EXPECT_TRUE(record.take(QStringLiteral("danger|Only a number can be entered here|"))) << record.keys().join(' ').toStdString();
 }
 
 TEST_F(SnackBarFixture, BlankMessageShowsNoLineButKeepsItsOwnKey)

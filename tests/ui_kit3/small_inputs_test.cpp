@@ -7,6 +7,8 @@
 #include "core/widgets/date_range_picker.h"
 #include "core/widgets/custom_labeled_drop_down.h"
 #include "core/widgets/form_action_buttons.h"
+#include "core/widgets/form_small_actions_btns.h"
+#include "core/utils/completion.h"
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/modal_layer.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "support/await_task.h"
@@ -380,6 +383,85 @@ TEST_F(English, FormButtonsRunTheirActionsAndIgnoreTapsWhileBusy)
     QTest::qWait(0);
     tap("form_primary");
     EXPECT_EQ(saves, 2);
+}
+
+// Save is held from its first click until the save ends: a second click, fast after the first, finds
+// nothing to press, so one save runs; a save that ends refused gives Save back.
+TEST_F(English, SaveIsHeldFromTheFirstClickUntilTheSaveEnds)
+{
+    int attempts = 0, writes = 0;
+    bool valid = true;
+    std::unique_ptr<Completion> gate;
+    FormSmallActionsBtns::Args a;
+    a.showCancel = false;
+    a.onSaveTask = [&]() -> QCoro::Task<void> {
+        ++attempts;
+        gate = std::make_unique<Completion>();
+        co_await qCoro(gate.get(), &Completion::completed);
+        if (valid)
+            ++writes; // else refused: the form stays open
+    };
+    auto *small = new FormSmallActionsBtns(a, &window);
+    column->addWidget(small);
+    // A form that makes its footer busy itself, from a save given as a call.
+    int wideAttempts = 0;
+    FormActionButtons *wide = nullptr;
+    FormActionButtons::Args w;
+    w.primaryLabel = "Save";
+    w.cancelLabel = "Cancel";
+    w.onPrimary = [&] {
+        ++wideAttempts;
+        wide->setBusy(true);
+    };
+    wide = new FormActionButtons(w, &window);
+    column->addWidget(wide);
+    show();
+    const auto clickAt = [&](QWidget *footer, const char *name) {
+        auto *button = footer->findChild<QWidget *>(name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        const QPoint at = button->mapTo(&window, button->rect().center());
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at); // the second, fast
+        QCoreApplication::processEvents();
+    };
+    const auto saveShown = [&](QWidget *footer, const char *name) {
+        QWidget *button = nullptr;
+        for (QWidget *b : footer->findChildren<QWidget *>(name))
+            if (b->isVisibleTo(footer))
+                button = b;
+        return button != nullptr;
+    };
+
+    clickAt(small, "form_save");
+    EXPECT_EQ(attempts, 1);
+    EXPECT_FALSE(saveShown(small, "form_save")) << "Save is not held while the save runs";
+    EXPECT_TRUE(saveShown(small, "form_save_loading"));
+    gate->complete();
+    ASSERT_EVENTUALLY(saveShown(small, "form_save"));
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(attempts, 1);
+
+    // Refused: Save is back for the corrected value.
+    valid = false;
+    clickAt(small, "form_save");
+    EXPECT_EQ(attempts, 2);
+    EXPECT_FALSE(saveShown(small, "form_save"));
+    gate->complete();
+    ASSERT_EVENTUALLY(saveShown(small, "form_save"));
+    EXPECT_EQ(writes, 1);
+    valid = true;
+    clickAt(small, "form_save");
+    EXPECT_EQ(attempts, 3);
+    gate->complete();
+    ASSERT_EVENTUALLY(writes == 2);
+
+    // The form's own busy state holds Save until the form ends it.
+    clickAt(wide, "form_primary");
+    EXPECT_EQ(wideAttempts, 1);
+    EXPECT_FALSE(saveShown(wide, "form_primary"));
+    wide->setBusy(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(saveShown(wide, "form_primary"));
 }
 
 TEST(DateHeaders, SameDayLabelsAndReturnNote)

@@ -630,6 +630,7 @@ void PurchaseWorkspaceController::_scheduleDraftSave()
 
 void PurchaseWorkspaceController::_restoreActiveSlot()
 {
+    ++_selectionGeneration;
     _isRestoring = true;
     percentLast_ = false;
     const PurchaseDraftSlot &slot = activeSlot();

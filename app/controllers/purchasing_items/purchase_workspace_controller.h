@@ -63,6 +63,8 @@ public:
         CacheController *cache = nullptr;
         // The product search (pharmacy, term); none: the purchasing service's. Tests hold answers back.
         std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
+        // The latest expiry known for a product (pharmacy, product); none: the purchasing service's.
+        std::function<QCoro::Task<std::optional<QString>>(QString, QString)> latestKnownExpiry;
     };
     explicit PurchaseWorkspaceController(Options options, QObject *parent = nullptr);
     ~PurchaseWorkspaceController() override;
@@ -123,6 +125,7 @@ public:
     bool _isRestoring = false;
     bool _syncingLineDiscount = false;
     int _searchGeneration = 0;
+    int _selectionGeneration = 0; // each product choice, tab switch or emptied editor
 
     const PurchaseDraftSlot &activeSlot() const { return draftState.draftSlots.at(draftState.activeSlot); }
     QString currencySymbol() const;

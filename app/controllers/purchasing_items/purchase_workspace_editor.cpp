@@ -176,6 +176,7 @@ bool PurchaseWorkspaceController::addOrUpdateCurrentItem()
 
 void PurchaseWorkspaceController::restoreExistingItemFields(const PurchaseDraftItem &line)
 {
+    ++_selectionGeneration;
     _isRestoring = true;
     packsField.set(formatEditableNumber(line.packsQuantity));
     stripsField.set(formatEditableNumber(line.stripsQuantity));
@@ -200,6 +201,7 @@ void PurchaseWorkspaceController::restoreExistingItemFields(const PurchaseDraftI
 
 void PurchaseWorkspaceController::_clearEditorFields(bool keepSearchText)
 {
+    ++_selectionGeneration;
     const bool wasRestoring = _isRestoring;
     _isRestoring = true;
     if (!keepSearchText)
@@ -450,7 +452,10 @@ QCoro::Task<bool> PurchaseWorkspaceController::selectProduct(PurchaseSearchProdu
     errorMessage.clear();
     searchTimer_.stop();
     ++_searchGeneration;
+    // A choice made later, a tab switch or an emptied editor owns the editor once this one waits.
+    const int generation = ++_selectionGeneration;
     QPointer<PurchaseWorkspaceController> self(this);
+    const auto movedOn = [&] { return !self || closed_ || _selectionGeneration != generation; };
     if (!product.latestOrderRequestCostPrice && openedOrganizationId_) {
         std::optional<PurchaseSearchProductModel> reloaded;
         try {
@@ -458,7 +463,7 @@ QCoro::Task<bool> PurchaseWorkspaceController::selectProduct(PurchaseSearchProdu
         } catch (const std::exception &e) {
             AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController.selectProduct"));
         }
-        if (!self)
+        if (movedOn())
             co_return false;
         if (reloaded && reloaded->latestOrderRequestCostPrice) {
             PurchaseSearchProductModel::Changes changes;
@@ -475,10 +480,6 @@ QCoro::Task<bool> PurchaseWorkspaceController::selectProduct(PurchaseSearchProdu
     costPriceField.set(twoDecimalsOrEmpty(product.resolvedCostPrice()));
     sellPriceField.set(twoDecimalsOrEmpty(product.organizationSellPrice));
     reorderLimitField.set(_reorderLimitToText(product.organizationReorderLimit));
-    const std::optional<QString> expiry = co_await _suggestedExpiryFor(product);
-    if (!self)
-        co_return false;
-    expireDateField.set(_expireDateToDisplay(expiry));
     for (Observable<QString> *field : {&packsField, &stripsField, &pillsField, &bonusField, &discountPercentField,
                                        &discountAmountField})
         field->set(QString());
@@ -486,6 +487,14 @@ QCoro::Task<bool> PurchaseWorkspaceController::selectProduct(PurchaseSearchProdu
     _isRestoring = false;
     _scheduleDraftSave();
     emit refresh(PurchaseSection::editor | PurchaseSection::search | PurchaseSection::error | PurchaseSection::tabs);
+    // The editor is the user's from here: the suggested expiry lands later, and only in a field still
+    // holding what it held when it was asked for (a day typed meanwhile stays).
+    const QString expiryAsked = expireDateField.get();
+    const std::optional<QString> expiry = co_await _suggestedExpiryFor(product);
+    if (movedOn())
+        co_return false;
+    if (expireDateField.setIfStill(expiryAsked, _expireDateToDisplay(expiry)))
+        emit refresh(PurchaseSection::editor);
     co_return true;
 }
 
@@ -501,7 +510,12 @@ QCoro::Task<std::optional<QString>> PurchaseWorkspaceController::_suggestedExpir
     if (openedOrganizationId_ && !product.productId.isEmpty()) {
         std::optional<QString> latest;
         try {
-            latest = co_await PurchasingItemsService().getLatestKnownExpiry(*openedOrganizationId_, product.productId);
+            if (options_.latestKnownExpiry) {
+                const auto ask = options_.latestKnownExpiry;
+                latest = co_await ask(*openedOrganizationId_, product.productId);
+            } else {
+                latest = co_await PurchasingItemsService().getLatestKnownExpiry(*openedOrganizationId_, product.productId);
+            }
         } catch (const std::exception &e) {
             AppErrors::report(e, QStringLiteral("PurchaseWorkspaceController._suggestedExpiryFor"));
         }

@@ -28,6 +28,15 @@ public:
         value_ = std::move(value);
         emit changed();
     }
+    // For a value that arrives after a wait: set only while the observable still holds what it held
+    // when the wait began, so that what a user entered meanwhile stays. Whether it was set.
+    bool setIfStill(const T &before, T value)
+    {
+        if (!(value_ == before))
+            return false;
+        set(std::move(value));
+        return true;
+    }
     // Emits changed() even when the value is the same (for values changed in place).
     void refresh() { emit changed(); }
     T &mutableValue() { return value_; }

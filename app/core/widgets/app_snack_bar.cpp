@@ -317,14 +317,21 @@ QCoro::Task<void> AppSnackBar::show(QWidget *context, QString title, AppSnackBar
     if (!host)
         co_return;
     const QString key = keyFor(type, title, message);
-    if (_showing && _currentKey == key)
+    // A repeat of the bar on screen is dropped; not of one on its way out (a newer bar asked it to
+    // go), which would take the repeat with it.
+    if (_showing && _currentKey == key && !(current_ && current_->isClosing()))
         co_return;
-    if (_showing && current_ && !current_->isClosing()) {
-        // Another bar is on screen: let it close first (or go with its window, which it never says).
+    // Another bar is on screen: it is asked to close first (or goes with its window, which it never
+    // says). A newer bar that takes the screen while this one waits is not cut short: this one waits
+    // for it to run out too, so that no bar is replaced unseen by one asked for before it.
+    for (bool first = true; _showing && current_ && !current_->isClosing(); first = false) {
+        if (!first && _currentKey == key)
+            co_return;
         auto sink = std::make_unique<Completion>();
         QObject::connect(current_.data(), &AppSnackBarView::closed, sink.get(), [s = sink.get()] { s->complete(); });
         completeWhenDestroyed(sink.get(), current_.data());
-        current_->requestClose();
+        if (first)
+            current_->requestClose();
         co_await awaitCompletion(std::move(sink));
         if (!host)
             co_return;

@@ -5,6 +5,7 @@
 #include "core/styles/decoration.h"
 #include "core/widgets/custom_crud_btn.h"
 #include "core/widgets/custom_loading_widget.h"
+#include "core/widgets/modal_layer.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -26,6 +27,23 @@ void FormBusyBox::paintEvent(QPaintEvent *)
     d.color = withOpacity(fill_, 0.6);
     d.borderRadius = BorderRadiusDirectional::all(8);
     d.paint(p, rect());
+}
+
+void FormSave::run(QObject *footer, const std::function<void()> &save, const std::function<QCoro::Task<void>()> &saveTask,
+                   const std::function<void(bool)> &showBusy)
+{
+    if (!saveTask) {
+        if (save)
+            save();
+        return;
+    }
+    showBusy(true);
+    // A dialog that closes after the save keeps its Save held while it goes.
+    QCoro::connect(saveTask(), footer, [footer, showBusy] {
+        const ModalLayer *layer = ModalLayer::of(qobject_cast<QWidget *>(footer));
+        if (!layer || !layer->isClosed())
+            showBusy(false);
+    });
 }
 
 FormActionButtons::FormActionButtons(Args args, QWidget *parent) : QWidget(parent), args_(std::move(args))
@@ -64,8 +82,9 @@ void FormActionButtons::rebuild()
         a.color = primary;
         a.verticalSpace = 12;
         a.onTap = [this] {
-            if (args_.onPrimary && !args_.busy && !InputRule::refuseSave(InputRule::formAround(this)))
-                args_.onPrimary();
+            if ((!args_.onPrimary && !args_.onPrimaryTask) || args_.busy || InputRule::refuseSave(InputRule::formAround(this)))
+                return;
+            FormSave::run(this, args_.onPrimary, args_.onPrimaryTask, [this](bool busy) { setBusy(busy); });
         };
         auto *button = new CustomCrudBtn(a, this);
         button->setObjectName(QStringLiteral("form_primary"));

@@ -4,9 +4,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QHBoxLayout;
+
+// The save of a footer's Save. One given as a task holds Save from the first click until the task
+// ends: the footer shows busy at once, so a second click finds nothing to press, and when the save
+// ends with the form still open (refused, failed) Save is back. One given as a call has ended when it
+// returns; a form that goes on after it makes the footer busy itself.
+namespace FormSave {
+void run(QObject *footer, const std::function<void()> &save, const std::function<QCoro::Task<void>()> &saveTask,
+         const std::function<void(bool)> &showBusy);
+}
 
 // The place of a form's save button while it saves: the button's colour at 60 % with corners of 8
 // and a 16 px spinner; nothing there can be tapped.
@@ -34,6 +45,8 @@ public:
         QString cancelLabel;
         bool busy = false;
         QColor primaryColor;   // invalid: the theme's primary colour
+        // The save as a task, in onPrimary's place: Save stays held until it ends.
+        std::function<QCoro::Task<void>()> onPrimaryTask;
     };
     explicit FormActionButtons(Args args, QWidget *parent = nullptr);
 

@@ -87,8 +87,9 @@ void FormSmallActionsBtns::rebuild()
         save.verticalSpace = 12;
         save.horizontalSpace = savePad;
         save.onTap = [this] {
-            if (args_.onSave && !InputRule::refuseSave(InputRule::formAround(this)))
-                args_.onSave();
+            if ((!args_.onSave && !args_.onSaveTask) || args_.isLoading || InputRule::refuseSave(InputRule::formAround(this)))
+                return;
+            FormSave::run(this, args_.onSave, args_.onSaveTask, [this](bool loading) { setLoading(loading); });
         };
         auto *button = new CustomCrudBtn(save, this);
         button->setObjectName(QStringLiteral("form_save"));

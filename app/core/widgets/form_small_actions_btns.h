@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/form_action_buttons.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -22,6 +24,8 @@ public:
         bool showCancel = true;
         bool expandSave = false;
         bool isLoading = false;
+        // The save as a task, in onSave's place: Save stays held until it ends.
+        std::function<QCoro::Task<void>()> onSaveTask;
     };
     explicit FormSmallActionsBtns(Args args, QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/field_message_line.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,10 +32,12 @@ LabeledTextField::LabeledTextField(Args args, QWidget *parent) : QWidget(parent)
     field_ = new MyTextField(fieldArgs(), this);
     field_->setObjectName(QStringLiteral("labeled_field_input"));
     column->addWidget(field_);
-    error_ = new QLabel(this);
+    error_ = new FieldMessageLine(this);
     error_->setObjectName(QStringLiteral("labeled_field_error"));
     error_->hide();
     column->addWidget(error_);
+    // The line's room is its look's from the start: the first message takes no more.
+    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
     // A message that stands is asked again whenever the value changes (also when it is set, not typed).
     connect(field_, &QLineEdit::textChanged, this, [this] {
         if (lastMessage_)

@@ -7,6 +7,7 @@
 #include "core/styles/styles.h"
 #include "core/utils/responsive.h"
 #include "core/utils/validators.h"
+#include "core/widgets/field_message_line.h"
 #include "core/widgets/my_text_field.h"
 
 #include <QHBoxLayout>
@@ -69,9 +70,11 @@ PhoneInputSeparated::PhoneInputSeparated(bool required, QColor countryBackground
     row->addWidget(country_);
     row->addWidget(field_, 1);
     column->addLayout(row);
-    error_ = new QLabel(this);
+    error_ = new FieldMessageLine(this);
     error_->setObjectName(QStringLiteral("phone_error"));
     column->addWidget(error_);
+    // The line's room is its look's from the start: the first message takes no more.
+    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
     // A refused key's reason stands under the field (and keeps the mark from turning green) while it stands.
     connect(field_, &MyTextField::inputRefused, this, [this] { refresh(); });
     // A number written by the program (or cleared) is judged as it stands, and a refusal that went, goes.

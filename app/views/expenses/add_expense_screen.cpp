@@ -347,14 +347,14 @@ void AddExpenseScreen::_build()
     const QString cancel = tx(u"إلغاء", u"Cancel", u"İptal");
     if (wide_) {
         FormSmallActionsBtns::Args a;
-        a.onSave = [this] { startDetached(_saveExpense(), this); };
+        a.onSaveTask = [this] { return _saveExpense(); };
         a.onCancel = [this] { ModalLayer::close(this); };
         wideActions_ = new FormSmallActionsBtns(a, this);
         wideActions_->setObjectName(QStringLiteral("expenseWideActions"));
         column->addWidget(wideActions_);
     } else {
         FormActionButtons::Args a;
-        a.onPrimary = [this] { startDetached(_saveExpense(), this); };
+        a.onPrimaryTask = [this] { return _saveExpense(); };
         a.onCancel = [this] { ModalLayer::close(this); };
         a.primaryLabel = save;
         a.cancelLabel = cancel;

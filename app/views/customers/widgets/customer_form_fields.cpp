@@ -11,6 +11,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/label_tables.h"
 #include "core/widgets/custom_one_select_dropdown.h"
+#include "core/widgets/field_message_line.h"
 #include "core/widgets/form_action_buttons.h"
 #include "core/widgets/form_small_actions_btns.h"
 #include "core/widgets/modal_layer.h"
@@ -43,10 +44,9 @@ Field field(QWidget *parent, const QString &objectName, MyTextField::Args args,
     f.input = new MyTextField(std::move(args), f.block);
     f.input->setObjectName(objectName);
     column->addWidget(f.input);
-    f.message = new QLabel(f.block);
+    f.message = new FieldMessageLine(f.block);
     f.message->setObjectName(objectName + QStringLiteral("_message"));
     f.message->setStyleSheet(QStringLiteral("color: #F75555;"));
-    f.message->setWordWrap(true);
     f.message->hide();
     column->addWidget(f.message);
     QLabel *message = f.message;

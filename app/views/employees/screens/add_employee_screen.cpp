@@ -16,6 +16,7 @@
 #include "core/widgets/image_picker_field.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/phone_input_separated.h"
+#include "core/widgets/field_message_line.h"
 #include "services/auth/auth_service.h"
 #include "services/users/user_search_service.h"
 #include "views/customers/widgets/user_search_field.h"
@@ -175,7 +176,7 @@ void AddEmployeeScreen::build()
     phones = new SupplierPhoneSection(true, {}, inner);
     phones->setObjectName(QStringLiteral("employee_phones"));
     column->addWidget(phones);
-    secondPhoneMessage_ = new QLabel(inner);
+    secondPhoneMessage_ = new FieldMessageLine(inner);
     secondPhoneMessage_->setObjectName(QStringLiteral("employee_phone2_message"));
     secondPhoneMessage_->setStyleSheet(QStringLiteral("color: #F75555;"));
     secondPhoneMessage_->hide();
@@ -221,7 +222,7 @@ void AddEmployeeScreen::build()
     FormActionButtons::Args buttons;
     buttons.primaryLabel = tx(u"حفظ", u"Save", u"Kaydet");
     buttons.cancelLabel = tx(u"إلغاء", u"Cancel", u"İptal");
-    buttons.onPrimary = [this] { startDetached(save(), this); };
+    buttons.onPrimaryTask = [this] { return save(); };
     buttons.onCancel = [this] { ModalLayer::close(this); };
     buttons_ = new FormActionButtons(buttons, this);
     buttons_->setObjectName(QStringLiteral("add_employee_actions"));

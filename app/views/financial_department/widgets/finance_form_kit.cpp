@@ -12,6 +12,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/field_message_line.h"
 #include "core/routers/app_navigator.h"
 #include "core/session/session_context.h"
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
@@ -173,8 +174,9 @@ QWidget *withError(QWidget *field, const QString &name, QLabel **error, QWidget 
     column->setSpacing(2);
     field->setParent(box);
     column->addWidget(field);
-    auto *label = CashboxWidgets::coloured(QString(), ColorsManager::errorRed(), box, name + QStringLiteral("_error"));
-    label->setWordWrap(true);
+    auto *label = new FieldMessageLine(box);
+    label->setObjectName(name + QStringLiteral("_error"));
+    label->setStyleSheet(QStringLiteral("color:%1;").arg(CashboxLook::colorCss(ColorsManager::errorRed())));
     label->hide();
     column->addWidget(label);
     *error = label;

@@ -120,7 +120,7 @@ AddInvoiceItemScreen::AddInvoiceItemScreen(QStringList excludedProductIds, Invoi
                      TextKeyboard::number, QStringLiteral("add_line_reorder_limit"));
 
     FormSmallActionsBtns::Args buttons;
-    buttons.onSave = [this] { startDetached(_onSave(), this); };
+    buttons.onSaveTask = [this] { return _onSave(); };
     auto *actions = new FormSmallActionsBtns(buttons, content);
     actions->setObjectName(QStringLiteral("add_line_buttons"));
     column->addWidget(actions);

@@ -91,7 +91,7 @@ AddOrderRequestScreen::AddOrderRequestScreen(std::optional<OrderRequestModel> re
                          QStringLiteral("order_total"), request_ ? std::optional<double>(request_->total) : std::nullopt);
 
     FormSmallActionsBtns::Args buttons;
-    buttons.onSave = [this] { startDetached(_onSave(), this); };
+    buttons.onSaveTask = [this] { return _onSave(); };
     buttons_ = new FormSmallActionsBtns(buttons, this);
     buttons_->setObjectName(QStringLiteral("order_form_buttons"));
     column->addWidget(buttons_);

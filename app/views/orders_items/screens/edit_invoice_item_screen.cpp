@@ -59,7 +59,7 @@ EditInvoiceItemScreen::EditInvoiceItemScreen(InvoiceItemViewModel line, InvoiceC
     discount_->setText(QString::number(line_.item.discount, 'f', 2));
 
     FormSmallActionsBtns::Args buttons;
-    buttons.onSave = [this] { startDetached(_onSave(), this); };
+    buttons.onSaveTask = [this] { return _onSave(); };
     auto *actions = new FormSmallActionsBtns(buttons, this);
     actions->setObjectName(QStringLiteral("edit_line_buttons"));
     column->addWidget(actions);

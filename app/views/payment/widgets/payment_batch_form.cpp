@@ -180,7 +180,7 @@ void PaymentBatchForm::buildFixed()
     column_->addLayout(chipSlot_);
 
     FormSmallActionsBtns::Args a;
-    a.onSave = [this] { startDetached(_savePayment(), this); };
+    a.onSaveTask = [this] { return _savePayment(); };
     a.onCancel = [] { AppNavigator::pop(); };
     actions_ = new FormSmallActionsBtns(a, this);
     actions_->setObjectName(QStringLiteral("formActions"));

@@ -22,6 +22,7 @@ PurchasingItemsScreen::PurchasingItemsScreen(Args args, QWidget *parent) : QWidg
     options.reorderTargetSlot = args.reorderTargetSlot;
     options.cache = args.cache;
     options.searchProducts = args.searchProducts;
+    options.latestKnownExpiry = args.latestKnownExpiry;
     _autoFocusesItemSearch = !args.initialDraftSlot && !args.reorderDraftSlot;
     auto built = std::make_unique<PurchaseWorkspaceController>(options);
     controller_ = built.get();

@@ -46,6 +46,8 @@ public:
         CacheController *cache = nullptr; // none: the registered one
         // The product search; none: the purchasing service's (tests hold answers back).
         std::function<QCoro::Task<QList<PurchaseSearchProductModel>>(QString, QString)> searchProducts;
+        // The latest expiry known for a product; none: the purchasing service's.
+        std::function<QCoro::Task<std::optional<QString>>(QString, QString)> latestKnownExpiry;
         // The camera scanner, the link of a GTIN and its owner; none: the scanner screen and the
         // products service (tests script them).
         std::function<QCoro::Task<std::optional<QVariantMap>>()> cameraScanner;

@@ -14,6 +14,7 @@
 #include "core/widgets/labeled_text_field.h"
 #include "core/widgets/layout_clear.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/field_message_line.h"
 #include "services/auth/auth_service.h"
 #include "services/manual_invoices/pharmacy_seals_service.h"
 #include "services/sync/power_sync_manager.h"
@@ -260,6 +261,7 @@ PharmacyProfileScreen::PharmacyProfileScreen(bool inSettingsPane, QWidget *paren
                                   u"Lütfen en az bir telefon numarası girin"),
                                12, 400, QColor::fromRgba(0xFFEF4444), form_);
     phoneErrorLine_->setObjectName(QStringLiteral("pharmacy_phone_error"));
+    FieldMessageLine::keepRoomOf(phoneErrorLine_);
     column->addWidget(phoneErrorLine_);
     column->addWidget(taxId_);
 

@@ -11,6 +11,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_button.h"
+#include "core/widgets/field_message_line.h"
 #include "views/shell/desktop_layout.h"
 #include "services/money/cashbox_service.h"
 #include "services/upload/pending_uploads_service.h"
@@ -362,6 +363,7 @@ void CashboxJardScreen::renderEntry()
     entryLayout_->addWidget(note_);
     reasonWarning_ = coloured(reasonRequired(), ColorsManager::errorRed(), entry_);
     reasonWarning_->setObjectName(QStringLiteral("jard_reason_warning"));
+    FieldMessageLine::keepRoomOf(reasonWarning_);
     entryLayout_->addWidget(reasonWarning_);
     auto *buttons = new QHBoxLayout;
     cancel_ = new QPushButton(CashboxTexts::kCancel, entry_);
