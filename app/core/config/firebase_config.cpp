@@ -258,7 +258,12 @@ QCoro::Task<void> FirebaseConfig::_displayIfAllowed(PushMessage message)
 void FirebaseConfig::_handleNotificationTap(const PushMessage &message)
 {
     const QVariantMap data = message.data;
-    QTimer::singleShot(tapRoutingDelayMs(), QCoreApplication::instance(), [data] {
+    // The tap belongs to the session it was made in: once that has ended, the notice is opened in no
+    // later one.
+    const SessionTicket session;
+    QTimer::singleShot(tapRoutingDelayMs(), QCoreApplication::instance(), [data, session] {
+        if (session.ended())
+            return;
         try {
             NotificationRouter::route(data);
         } catch (...) {
