@@ -5,6 +5,7 @@
 #include "services/sync/kavelo_power_sync_connector.h"
 
 #include "controllers/ads/ads_controller.h"
+#include "controllers/chat/ai_chat_controller.h"
 #include "controllers/financial/financial_controller.h"
 #include "controllers/organization_products/organization_products_controller.h"
 #include "controllers/products/products_controller.h"
@@ -228,8 +229,13 @@ void registerControllers(Registry &registry, const SettingsAccess &settings)
     registry.lazy<AdsService>([](Registry &r) {
         return std::make_unique<AdsService>(r.get<ApiConsumer>(), r.get<NetworkInfo>(), r.get<CacheController>());
     });
-    // 11: one for the process; the feed of the former pharmacy shows until a fresh one arrives.
+    // 11: the feed of the former pharmacy shows (from the stored feed) until a fresh one arrives; the
+    // controller, with its votes and loads under way, goes at sign-out and switch.
     registry.lazy<AdsController>([](Registry &r) { return std::make_unique<AdsController>(&r.get<AdsService>()); });
+    AuthController::addDataController<AdsController>(QStringLiteral("AdsController"));
+    // The assistant chat's controller (registered on first use) goes at sign-out and switch too, so
+    // that an answer under way reaches no conversation of the next session.
+    AuthController::addDataController<AiChatController>(QStringLiteral("AiChatController"));
     // 12: the report hub's figures and the sales reports' data, re-created in each database phase.
     registry.lazy<ReportsController>([](Registry &) { return std::make_unique<ReportsController>(); });
     databasePhaseHooks().addController<ReportsController>(QStringLiteral("ReportsController"));

@@ -149,6 +149,18 @@ TEST_F(FeedScreenTest, TapsResolveByTypeThenDeepLinkElseTheFeedOpensOnce)
     EXPECT_EQ(jumps.size(), 1);
     ASSERT_EVENTUALLY(jumps.size() == 2);
     EXPECT_EQ(jumps.last().route, "/zakat_screen");
+
+    // A tap whose session ends within its delay opens nothing in the next session; the next
+    // session's own tap, due after it, still routes.
+    FirebaseConfig::_handleNotificationTap(tap);
+    notifications_test::signIn(QStringLiteral("u2"), QStringLiteral("org-2"));
+    PushMessage next;
+    next.data = {{"type", "low_stock"}};
+    FirebaseConfig::_handleNotificationTap(next);
+    ASSERT_EVENTUALLY(jumps.size() >= 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(jumps.size(), 3);
+    EXPECT_NE(jumps.at(2).route, "/zakat_screen");
 }
 
 TEST(NotificationsScreenText, DayLabelsAndAges)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The soak's end check fails when what it guards breaks: a short soak with faults planted (SOAK_PLANT)
 # must exit non-zero and name what it found (the floors of work, failed saves, a doubled sale, a row the
-# server lost, a request, an upload and a file row that cross between the two pharmacies); scripts/soak
-# with a filter that chooses no case must exit non-zero.
-#   tools/soak/planted_faults_test.sh BUILD_DIR throwing-saves|doubles-and-leaks|no-case
+# server lost, a request, an upload and a file row that cross between the two pharmacies, a total the
+# server's row does not hold, a kind of work never done, a first sync that never completes, a row the
+# server held that a file lacks at the next life); scripts/soak with a filter that chooses no case must
+# exit non-zero.
+#   tools/soak/planted_faults_test.sh BUILD_DIR throwing-saves|doubles-and-leaks|amounts-and-kinds|syncs-and-arrivals|no-case
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 dir=${1:?the build folder}
@@ -33,6 +35,16 @@ doubles-and-leaks)
   expect "!planted-soak-row"
   expect "saved but not on the server: expense"
   expect "a request with the credentials of manager@demo.kavelo.test for the pharmacy of chain.manager@demo.kavelo.test: POST powersync/token"
+  ;;
+amounts-and-kinds)
+  soak server-wrong-total,no-chain-transfer
+  expect "in the server's row"
+  expect "chain_transfer attempted: 0, below the floor of"
+  ;;
+syncs-and-arrivals)
+  soak first-sync-held,file-misses-a-row
+  expect "first syncs completed in"
+  expect "had not reached its file by its next life: orders"
   ;;
 no-case)
   out=$(SOAK_FILTER='NoSuchSoak.*' scripts/soak 1 2>&1)

@@ -326,7 +326,7 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
             s.paymentAmount = std::round(s.total * rng.bounded(100)) / 100;
             s.paymentType = QStringLiteral("cash");
         }
-        note("attempt", k.name, id, QStringLiteral("lines=%1").arg(s.items.size()));
+        note("attempt", k.name, id, QStringLiteral("lines=%1 total=%2").arg(s.items.size()).arg(s.total, 0, 'f', 2));
         if (planted("double-sale") && k.kind == Kind::cashSale) { // the same sale again, under an order id of its own
             PosInvoiceSave again = s;
             again.orderId = newId();
@@ -340,7 +340,8 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
             return nullptr;
         const QString saleId = c.cashSales.takeAt(static_cast<int>(rng.bounded(c.cashSales.size())));
         PosInvoiceSave refund = returnOf(saleId, id);
-        note("attempt", k.name, id, QStringLiteral("sale=%1 lines=%2").arg(saleId).arg(refund.items.size()));
+        note("attempt", k.name, id,
+             QStringLiteral("sale=%1 lines=%2 total=%3").arg(saleId).arg(refund.items.size()).arg(refund.total, 0, 'f', 2));
         awaitTask(PosOrderService::saveRefundInvoice(std::move(refund), saleId));
         break;
     }
@@ -350,9 +351,10 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
         if (parties.isEmpty())
             return nullptr;
         const QString party = parties[static_cast<int>(rng.bounded(parties.size()))];
-        note("attempt", k.name, id);
+        const double amount = amountOf(rng, 200);
+        note("attempt", k.name, id, QStringLiteral("total=%1").arg(amount, 0, 'f', 2));
         const std::optional<Payment> written = awaitTask(payments.createCashPayment(
-            mark, std::nullopt, amountOf(rng, 200), 0, k.kind == Kind::customerPayment ? std::optional(party) : std::nullopt,
+            mark, std::nullopt, amount, 0, k.kind == Kind::customerPayment ? std::optional(party) : std::nullopt,
             k.kind == Kind::supplierPayment ? std::optional(party) : std::nullopt));
         if (!written)
             throw std::runtime_error(payments.errorMessage.get().toStdString());
@@ -363,7 +365,7 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
         ExpensesService::AddOptions options;
         options.description = mark;
         const double total = amountOf(rng, 80);
-        note("attempt", k.name, id);
+        note("attempt", k.name, id, QStringLiteral("total=%1").arg(total, 0, 'f', 2));
         const Result<Unit> r = awaitTask(expenses.addExpense(std::nullopt, QStringLiteral("Soak expense"), org(), QStringLiteral("fixed"),
                                                              SessionContext::userId().value_or(QString()), 0, total,
                                                              QStringLiteral("cash"), options));
@@ -374,9 +376,13 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
     case Kind::purchase: {
         if (c.suppliers.isEmpty() || c.products.isEmpty())
             return nullptr;
-        note("attempt", k.name, id);
-        const Result<Unit> r = awaitTask(PurchasingItemsService().saveDraftOrderRequest(
-            purchaseOf(c, rng, mark), c.employee, std::nullopt, false, org()));
+        const PurchaseDraftSlot slot = purchaseOf(c, rng, mark);
+        double total = 0;
+        for (const PurchaseDraftItem &item : slot.items)
+            total += item.lineTotal;
+        note("attempt", k.name, id, QStringLiteral("total=%1").arg(total, 0, 'f', 2));
+        const Result<Unit> r =
+            awaitTask(PurchasingItemsService().saveDraftOrderRequest(slot, c.employee, std::nullopt, false, org()));
         if (!r.isRight())
             throw std::runtime_error(r.failure().message().toStdString());
         break;
@@ -442,8 +448,9 @@ const KindInfo *work(Counter &c, QRandomGenerator &rng, Desk &desk, QString &id)
         break;
     }
     case Kind::chainTransfer: {
-        // A few units of up to three products sent to the chain's other branch.
-        if (c.sibling.isEmpty() || c.products.isEmpty())
+        // A few units of up to three products sent to the chain's other branch ("no-chain-transfer"
+        // planted: none, for the floor of the kind to find).
+        if (c.sibling.isEmpty() || c.products.isEmpty() || planted("no-chain-transfer"))
             return nullptr;
         QList<ChainSendItem> items;
         QSet<QString> taken;
@@ -538,9 +545,8 @@ Json soakForeignRows(syncdb::Database &db, const QString &otherPharmacy)
     return out;
 }
 
-Json soakSnapshot(const SoakQuery &query, const QString &organizationId)
+Json soakIds(const SoakQuery &query, const QString &organizationId)
 {
-    Json s = Json::object();
     Json ids = Json::object();
     for (const char *table : kRecordTables) {
         Json list = Json::array();
@@ -549,7 +555,13 @@ Json soakSnapshot(const SoakQuery &query, const QString &organizationId)
             list.push_back(r.value("id", std::string()));
         ids[table] = list;
     }
-    s["ids"] = ids;
+    return ids;
+}
+
+Json soakSnapshot(const SoakQuery &query, const QString &organizationId)
+{
+    Json s = Json::object();
+    s["ids"] = soakIds(query, organizationId);
     s["stock"] = keyedSums(query,
                            "SELECT organization_product_id || '/' || COALESCE(batch_id, '-') AS k, SUM(CASE WHEN type = 'in' THEN "
                            "CAST(quantity AS REAL) WHEN type = 'out' THEN -CAST(quantity AS REAL) ELSE 0 END) AS v FROM "
@@ -585,6 +597,16 @@ Json soakSnapshot(const SoakQuery &query, const QString &organizationId)
                            "AND notes LIKE 'soak %' GROUP BY notes UNION ALL SELECT stocktaking_id || '/' || organization_product_id, "
                            "COUNT(*) FROM stocktaking_products WHERE organization_id = ?1 AND deleted_at IS NULL GROUP BY 1",
                            organizationId);
+    // The amount each operation of the run was stored with, by its mark: a sale's or return's total, a
+    // payment's amount, an expense's total, a purchase's total.
+    s["amounts"] = keyedSums(query,
+                             "SELECT substr(notes, 6) AS k, CAST(total AS REAL) AS v FROM orders WHERE organization_id = ?1 AND notes "
+                             "LIKE 'soak %' UNION ALL SELECT substr(notes, 6), CAST(amount AS REAL) FROM payments WHERE "
+                             "organization_id = ?1 AND order_id IS NULL AND notes LIKE 'soak %' UNION ALL SELECT substr(description, 6), "
+                             "CAST(total AS REAL) FROM expenses WHERE organization_id = ?1 AND description LIKE 'soak %' UNION ALL "
+                             "SELECT substr(invoice_number, 6), CAST(total AS REAL) FROM order_requests WHERE organization_id = ?1 AND "
+                             "invoice_number LIKE 'soak %'",
+                             organizationId);
     // The lines of the run's sales, returns and chain transfers, by their marks.
     s["lines"] = keyedSums(query,
                            "SELECT substr(o.notes, 6) AS k, COUNT(i.id) AS v FROM orders o LEFT JOIN order_items i ON i.order_id = o.id "
@@ -639,10 +661,14 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
     SessionContext::publish(session);
     std::printf("signed in\n");
     std::fflush(stdout);
+    // This life's own first sync, not one a former life of the file completed: a checkpoint applied
+    // since this life began (to the second, as the time of the last sync is kept).
+    QDateTime began = QDateTime::currentDateTimeUtc();
+    began.setTime(QTime(began.time().hour(), began.time().minute(), began.time().second()));
     awaitTask(initPowerSync()); // the database phase of the application, with its parked-upload store
-    const auto synced = [] {
+    const auto synced = [began] {
         const std::optional<syncdb::SyncStatus> st = PowerSyncManager::syncStatus();
-        return st && st->hasSynced.value_or(false);
+        return st && st->hasSynced.value_or(false) && st->lastSyncedAt && st->lastSyncedAt->toUTC() >= began;
     };
     // While it waits, the state of its sync every 10 s, for the run's output when it waits too long.
     for (QElapsedTimer waited; !synced(); QTest::qWait(50)) {
@@ -661,6 +687,16 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
                                                 .constData());
             std::fflush(stdout);
         }
+    }
+    // What the file holds once the first sync is done, for the driver to hold against what the server
+    // held at the end of this account's former life.
+    if (qEnvironmentVariableIsSet("SOAK_READY_IDS")) {
+        QFile ids(qEnvironmentVariable("SOAK_READY_IDS"));
+        Json held = soakIds(soakQueryOf(PowerSyncManager::db()), session.organizationId.value_or(QString()));
+        if (planted("file-misses-a-row") && !held["orders"].empty()) // a file that lacks a row the server holds
+            held["orders"].erase(held["orders"].begin());
+        if (ids.open(QIODevice::WriteOnly))
+            ids.write(QByteArray::fromStdString(held.dump()));
     }
     std::printf("ready\n");
     std::fflush(stdout);

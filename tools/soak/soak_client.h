@@ -22,6 +22,8 @@ using SoakQuery = std::function<std::vector<nlohmann::ordered_json>(const QStrin
 // balances, the cash box, how often each operation of the run stands (its marks) and how many lines
 // each of its sales and returns has.
 nlohmann::ordered_json soakSnapshot(const SoakQuery &query, const QString &organizationId);
+// The ids of the records a day at the counter writes, per table, of one pharmacy.
+nlohmann::ordered_json soakIds(const SoakQuery &query, const QString &organizationId);
 // The query of a client's database.
 SoakQuery soakQueryOf(syncdb::Database &db);
 // The rows of another pharmacy in a client's database, per table that holds pharmacy rows.

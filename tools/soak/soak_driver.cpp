@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -149,6 +150,12 @@ struct Tally {
     std::map<std::string, int> faults;
     std::map<std::string, int> lives; // per account
     int switches = 0;                 // sign-outs of one account before the other's sign-in
+    int firstSyncs = 0;               // work lives whose own first sync completed
+    int cutInFirstDownload = 0;       // work lives killed in their first download, by design
+    int secondAfterMore = 0;          // lives of the second account after the first had issued more write checkpoints
+    int secondHeldBack = 0;           // lives the seed gave the second account, given to the first instead
+    long long rowsArrivedChecked = 0; // rows the server held at a life's end, looked for in the next life's file
+    int rowsArrivedMissing = 0;
     QStringList clientFailures;
     QStringList leaks;                // rows of one pharmacy seen in the other's file
 };
@@ -221,6 +228,9 @@ Json readJson(const QString &path)
     return Json::parse(f.readAll().toStdString(), nullptr, false);
 }
 
+// Where a life leaves the ids its file holds once its first sync is done.
+QString readyIdsPath(const QString &home) { return QDir(home).filePath("ready-ids.json"); }
+
 // A drain life of the client as that account: no faults, no kill; ends with a sign-out or a wiped file
 // when asked. Its snapshot, or null; rows of the other's pharmacy in the file are noted as leaks.
 Json drain(Tally &tally, const QString &home, const Account &account, const Account &other, bool wipe, bool signOut,
@@ -230,6 +240,8 @@ Json drain(Tally &tally, const QString &home, const Account &account, const Acco
     QFile::remove(path);
     QMap<QString, QString> vars = lifeOf(account, other);
     vars["SOAK_MODE"] = "drain";
+    QFile::remove(readyIdsPath(home));
+    vars["SOAK_READY_IDS"] = readyIdsPath(home);
     vars["SOAK_SNAPSHOT"] = path;
     vars["SOAK_WIPE"] = wipe ? "1" : "0";
     vars["SOAK_SIGN_OUT"] = signOut ? "1" : "0";
@@ -257,6 +269,7 @@ struct Journal {
     QMap<QString, QString> kindOf;    // id -> kind
     QMap<QString, QString> pharmacyOf; // id -> the pharmacy it was done for
     QMap<QString, int> linesOf;       // id -> the lines it was saved with (sales, returns, transfers)
+    QMap<QString, double> totalOf;    // id -> the amount it was saved with (sales, returns, payments, expenses, purchases)
     QSet<QString> saved;              // ids the client saw saved
     QMap<QString, QString> failures;  // id -> message
 };
@@ -278,6 +291,8 @@ Journal readJournal()
             for (const QString &detail : fields.mid(4))
                 if (detail.startsWith("lines="))
                     j.linesOf[fields[2]] = detail.mid(6).toInt();
+                else if (detail.startsWith("total="))
+                    j.totalOf[fields[2]] = detail.mid(6).toDouble();
         } else if (fields[0] == "saved") {
             j.saved.insert(fields[2]);
         } else if (fields[0] == "failed") {
@@ -381,26 +396,74 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         ASSERT_FALSE(a.userId.isEmpty() || a.pharmacy.isEmpty()) << a.email << " or its pharmacy is not in the demo seed";
 
     Tally tally;
+    QStringList arrivals; // rows the server held at the end of a life that had not reached the account's file by its next life
+    // The rows the server holds for each account's pharmacy at the end of its lives, until a later
+    // life of the account has completed its first sync: then its file must hold every one of them.
+    std::array<std::map<std::string, std::set<std::string>>, 2> heldAtEnd;
+    const auto lifeEnded = [&](int a) {
+        const Json ids = soakIds(q, accounts[a].pharmacy);
+        for (auto it = ids.begin(); it != ids.end(); ++it)
+            for (const Json &id : *it)
+                heldAtEnd[a][it.key()].insert(id.get<std::string>());
+    };
+    const auto arrived = [&](int a) {
+        const Json file = readJson(readyIdsPath(home.path()));
+        if (file.is_null())
+            return;
+        for (const auto &[table, ids] : heldAtEnd[a]) {
+            std::set<std::string> mine;
+            if (file.contains(table))
+                for (const Json &id : file[table])
+                    mine.insert(id.get<std::string>());
+            for (const std::string &id : ids) {
+                ++tally.rowsArrivedChecked;
+                if (!mine.count(id) && ++tally.rowsArrivedMissing <= 20)
+                    arrivals << QString::fromStdString("a row the server held at the end of a life of " + accounts[a].email +
+                                                       " had not reached its file by its next life: " + table + " " + id);
+            }
+        }
+        heldAtEnd[a].clear();
+        QFile::remove(readyIdsPath(home.path()));
+    };
+    // The write checkpoints the stand-in has numbered for an account so far (one counter per user).
+    const auto writeCheckpoints = [&](int a) {
+        const std::vector<Json> rows = q("SELECT coalesce(max(n), 0) AS n FROM st_write_checkpoints WHERE user_id = ?1", accounts[a].userId);
+        return rows.empty() ? 0LL : static_cast<long long>(number(rows.front(), "n"));
+    };
     QDeadlineTimer deadline(static_cast<qint64>(minutes * 60'000));
     int signedIn = -1; // the account whose session this computer holds
+    int lastLife = -1; // the account of the life before
     for (int lifeNo = 0; !deadline.hasExpired(); ++lifeNo) {
         server.collect();
+        if (lastLife >= 0)
+            lifeEnded(lastLife);
         enum Kill { atRandom, inSave, inUpload, inFirstDownload };
         // The first lives kill in a save and in an upload, one account each; then the seed chooses.
         const unsigned roll = rng() % 100;
         const Kill kill = lifeNo == 0 ? inSave : lifeNo == 1 ? inUpload
                           : roll < 35 ? atRandom : roll < 60 ? inSave : roll < 85 ? inUpload : inFirstDownload;
         int who = lifeNo < 2 ? lifeNo : static_cast<int>(rng() % 2);
-        // Neither account falls behind (only the first pharmacy has the customers, suppliers and bank a
-        // credit or card sale and a payment need): one with fewer than a third of the lives so far
-        // takes the next, however few lives a busy machine gets through.
-        for (int a = 0; a < 2 && lifeNo >= 2; ++a)
-            if (3 * tally.lives[accounts[a].email] < lifeNo)
-                who = a;
+        // The first account does not fall behind (its pharmacy has the customers, suppliers and bank a
+        // credit or card sale and a payment need): with fewer than a third of the lives so far it takes
+        // the next, however few lives a busy machine gets through.
+        if (lifeNo >= 2 && 3 * tally.lives[accounts[0].email] < lifeNo)
+            who = 0;
+        // The second account's lives follow lives of the first that uploaded more: its write
+        // checkpoints stand below the first's, as on a computer the first has used longer.
+        if (who == 1) {
+            if (writeCheckpoints(0) <= writeCheckpoints(1)) {
+                who = 0;
+                ++tally.secondHeldBack;
+            } else {
+                ++tally.secondAfterMore;
+            }
+        }
+        lastLife = who;
         const Account &account = accounts[who], &other = accounts[1 - who];
         if (signedIn >= 0 && signedIn != who) {
             // The one signed in signs out first, its queue drained, as at a shared computer.
             drain(tally, home.path(), accounts[signedIn], accounts[1 - signedIn], false, true, 120000);
+            arrived(signedIn);
             ++tally.switches;
         }
         signedIn = who;
@@ -413,6 +476,7 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         if (kill == inFirstDownload) {
             // A clean sign-out first, then a fresh sign-in whose download the kill cuts off.
             const Json drained = drain(tally, home.path(), account, other, true, false, 120000);
+            arrived(who);
             if (drained.is_null() || drained.value("pending_uploads", -1) != 0)
                 continue;
             server->stallStreamAfterLines(uniform(rng, 1, 2), 4000);
@@ -420,6 +484,8 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         if (lifeNo == 0 && (planted("foreign-request") || planted("foreign-upload")))
             sendAcross(server->restPort(), account, other, planted("foreign-request"), planted("foreign-upload"));
         const int streamsBefore = server->requestCount("POST", "sync/stream");
+        QFile::remove(readyIdsPath(home.path()));
+        vars["SOAK_READY_IDS"] = readyIdsPath(home.path());
         ClientProcess client(vars);
         if (kill == inFirstDownload) {
             client.waitFor([&] { return server->requestCount("POST", "sync/stream") > streamsBefore; }, 60000);
@@ -428,13 +494,28 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
             const bool downloading = !client.said("ready");
             client.kill();
             ++tally.kills[downloading ? "in a first download" : "at random"];
+            if (downloading) {
+                ++tally.cutInFirstDownload;
+            } else {
+                ++tally.firstSyncs;
+                arrived(who);
+            }
             continue;
         }
-        if (!client.waitFor([&] { return client.said("ready"); }, 180000)) {
+        // Planted "first-sync-held": the first life's stream stalls after its first line, so that its
+        // first sync never completes.
+        const bool held = lifeNo == 0 && planted("first-sync-held");
+        if (held)
+            server->stallStreamAfterLines(1, 600000);
+        if (!client.waitFor([&] { return client.said("ready"); }, held ? 20000 : 180000)) {
             client.kill();
+            if (held)
+                server->stallStreamAfterLines(-1, 0);
             tally.clientFailures << "the client was not ready in time:\n" + tail(client.output());
             continue;
         }
+        ++tally.firstSyncs;
+        arrived(who);
         // The work of this life, with a server fault now and then.
         QDeadlineTimer life(uniform(rng, 3000, 15000));
         while (!life.hasExpired() && client.running()) {
@@ -471,9 +552,13 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     server->dropStreamAfterLines(-1);
     server->stallStreamAfterLines(-1, 0);
     const int last = std::max(signedIn, 0);
+    if (lastLife >= 0)
+        lifeEnded(lastLife);
     std::array<Json, 2> local;
     local[last] = drain(tally, home.path(), accounts[last], accounts[1 - last], false, true, 240000);
+    arrived(last);
     local[1 - last] = drain(tally, home.path(), accounts[1 - last], accounts[last], false, false, 240000);
+    arrived(1 - last);
     server.collect();
     for (const Json &l : local)
         ASSERT_FALSE(l.is_null()) << tally.clientFailures.join('\n').toStdString();
@@ -485,6 +570,16 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
                     server->removeRow("expenses", r.value("id", std::string()));
                 break;
             }
+    if (planted("server-wrong-total")) // the server's row of a saved cash sale holds another total
+        for (const QString &id : journal.order)
+            if (journal.kindOf.value(id) == "cash_sale" && journal.saved.contains(id)) {
+                Json row = server->row("orders", id.toStdString());
+                if (!row.is_object() || !row.contains("id"))
+                    continue;
+                row["total"] = number(row, "total") + 1;
+                server->injectRow("orders", row);
+                break;
+            }
     // The server's side, from its own store.
     std::array<Json, 2> remote;
     for (int a = 0; a < 2; ++a)
@@ -493,6 +588,7 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     // What was done, against both sides.
     QStringList mismatches;
     int savedLocally = 0, uploaded = 0, lost = 0, doubled = 0, rowsMissing = 0, rowsExtra = 0, unexpectedFailures = 0;
+    int amountsCompared = 0, amountsDiffering = 0;
     std::map<std::string, std::array<int, 3>> byKind; // attempted, saved locally, uploaded
     for (const QString &id : journal.order) {
         const std::string key = id.toStdString();
@@ -518,6 +614,16 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
         } else if (there >= 1 && journal.linesOf.contains(id) && lines < journal.linesOf.value(id)) {
             ++lost;
             mismatches << QStringLiteral("lines lost on the server: %1 (%2 of %3)").arg(name).arg(lines).arg(journal.linesOf.value(id));
+        }
+        // The amount it was saved with, against the server's own row.
+        if (there == 1 && journal.totalOf.contains(id)) {
+            ++amountsCompared;
+            const double stored = number(remote[a]["amounts"], key);
+            if (std::abs(stored - journal.totalOf.value(id)) > 0.005 && ++amountsDiffering <= 30)
+                mismatches << QStringLiteral("the amount of %1: %2 saved, %3 in the server's row")
+                                  .arg(name)
+                                  .arg(journal.totalOf.value(id), 0, 'f', 2)
+                                  .arg(stored, 0, 'f', 2);
         }
         if (journal.saved.contains(id) && there < 1) {
             ++lost;
@@ -597,6 +703,14 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
                                                  accounts[a].email + ": " + u.table + " " + u.id);
     }
     mismatches << tally.leaks;
+    mismatches << arrivals;
+    // Every life's own first sync completed (but those the run cut off in a first download).
+    const int lives = tally.lives[accounts[0].email] + tally.lives[accounts[1].email];
+    if (tally.firstSyncs + tally.cutInFirstDownload < lives)
+        mismatches << QStringLiteral("first syncs completed in %1 of %2 lives (%3 cut off in a first download)")
+                          .arg(tally.firstSyncs)
+                          .arg(lives)
+                          .arg(tally.cutInFirstDownload);
 
     // The run did a day's work for its minutes.
     int kills = 0, faults = 0;
@@ -647,10 +761,17 @@ TEST(Soak, ADayAtTheCounterUnderFaultsLosesAndDoublesNothing)
     row("in the server's store", QString::number(uploaded));
     for (const auto &[kind, n] : byKind)
         row("  " + kind + " (attempted/in file/on server)", QStringLiteral("%1 / %2 / %3").arg(n[0]).arg(n[1]).arg(n[2]));
-    row("lives", QString::number(tally.lives[accounts[0].email] + tally.lives[accounts[1].email]));
+    row("amounts held against the server's rows", QStringLiteral("%1, %2 differing").arg(amountsCompared).arg(amountsDiffering));
+    row("lives", QString::number(lives));
     for (const Account &a : accounts)
         row("  as " + a.email, QString::number(tally.lives[a.email]));
     row("  sign-outs before the other's sign-in", QString::number(tally.switches));
+    row("  first syncs completed", QStringLiteral("%1 (%2 cut off in a first download)").arg(tally.firstSyncs).arg(tally.cutInFirstDownload));
+    row("  second account's lives after the first uploaded more",
+        QStringLiteral("%1 (%2 given to the first instead)").arg(tally.secondAfterMore).arg(tally.secondHeldBack));
+    row("  write checkpoints numbered (first / second)", QStringLiteral("%1 / %2").arg(writeCheckpoints(0)).arg(writeCheckpoints(1)));
+    row("rows held at a life's end, looked for in the next life",
+        QStringLiteral("%1, %2 missing").arg(tally.rowsArrivedChecked).arg(tally.rowsArrivedMissing));
     row("kills", QString::number(kills));
     for (const auto &[kind, n] : tally.kills)
         row("  " + kind, QString::number(n));

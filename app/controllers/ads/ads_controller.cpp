@@ -1,5 +1,6 @@
 #include "controllers/ads/ads_controller.h"
 
+#include "core/session/session_ticket.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_snack_bar.h"
 #include "services/ads/ads_service.h"
@@ -57,9 +58,16 @@ QCoro::Task<void> AdsController::loadHome()
     isLoading = true;
     errorMessage.clear();
     notify();
+    const SessionTicket session;
     Result<AdsHomeDataModel> result = co_await service_->getHomeData();
     if (!self)
         co_return;
+    if (session.ended()) {
+        // The feed of a session that has ended is neither shown nor its failure.
+        isLoading = false;
+        notify();
+        co_return;
+    }
     if (result) {
         homeData = result.takeValue();
         hasLoadedOnce = true;
@@ -120,9 +128,15 @@ QCoro::Task<void> AdsController::submitSurveyAnswer(QString questionnaireId)
     QPointer<AdsController> self(this);
     submittingQuestionnaireIds.insert(questionnaireId);
     notify();
+    const SessionTicket session;
     Result<QString> result = co_await service_->voteQuestionnaire(questionnaireId, optionId);
     if (!self)
         co_return;
+    if (session.ended()) {
+        submittingQuestionnaireIds.remove(questionnaireId);
+        notify();
+        co_return;
+    }
     if (result) {
         QList<AdsQuestionnaireModel> list = homeData.questionnaires;
         for (AdsQuestionnaireModel &item : list)

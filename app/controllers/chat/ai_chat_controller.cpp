@@ -3,6 +3,7 @@
 #include "bindings/registry.h"
 #include "core/cache/app_storage.h"
 #include "core/localization/app_language.h"
+#include "core/session/session_ticket.h"
 #include "core/utils/clock.h"
 #include "core/utils/json_qt.h"
 #include "services/gemini_service.h"
@@ -201,9 +202,15 @@ QCoro::Task<void> AiChatController::_dispatchToAi(QString conversationId, QStrin
                 continue;
             history << AiChatTurn{m.text, m.isUser};
         }
+        const SessionTicket session;
         const AiChatResult result = co_await GeminiService::sendMessage(history, systemPrompt(), requestTexts());
         if (!self)
             co_return;
+        if (session.ended()) {
+            // The answer of a session that has ended goes into no conversation, shown or stored.
+            isLoading.set(false);
+            co_return;
+        }
 
         // The answer belongs to the conversation it was asked in. When another one is open now, it
         // goes into that conversation's stored list; a conversation deleted meanwhile takes nothing.

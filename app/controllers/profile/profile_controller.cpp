@@ -3,7 +3,7 @@
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "core/error/app_errors.h"
-#include "core/session/session_context.h"
+#include "core/session/session_ticket.h"
 #include "services/profile/profile_service.h"
 
 #include <QPointer>
@@ -25,12 +25,12 @@ QCoro::Task<void> ProfileController::run(Observable<bool> &flag, QCoro::Task<Res
 {
     QPointer<ProfileController> self(this);
     // What answers after its session ended is neither shown nor taken as the signed-in user.
-    const quint64 generation = SessionContext::generation();
+    const SessionTicket session;
     try {
         Result<T> result = co_await std::move(call);
         if (!self)
             co_return;
-        if (!SessionContext::isCurrent(generation)) {
+        if (session.ended()) {
             flag.set(false);
             co_return;
         }

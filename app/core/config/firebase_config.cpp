@@ -7,6 +7,7 @@
 #include "core/config/local_notifications.h"
 #include "core/helper/notification_router.h"
 #include "core/platform/platform_channels.h"
+#include "core/session/session_ticket.h"
 #include "core/utils/detach.h"
 
 #include <QDebug>
@@ -230,6 +231,9 @@ QCoro::Task<void> FirebaseConfig::_displayIfAllowed(PushMessage message)
     const std::optional<QString> type =
         it == message.data.constEnd() || it->isNull() ? std::nullopt : std::optional<QString>(it->toString());
     if (type && !type->isEmpty()) {
+        // The notice came to the session signed in when it arrived: once that session has ended
+        // during the check of its switch, it is not shown to the next one.
+        const SessionTicket session;
         bool allowed = true;
         try {
             if (isPushAllowed())
@@ -237,7 +241,7 @@ QCoro::Task<void> FirebaseConfig::_displayIfAllowed(PushMessage message)
         } catch (...) {
             allowed = true; // a failed check lets the push through
         }
-        if (!allowed)
+        if (!allowed || session.ended())
             co_return;
     }
     const auto dataText = [&](const char *key) -> std::optional<QString> {
@@ -254,7 +258,12 @@ QCoro::Task<void> FirebaseConfig::_displayIfAllowed(PushMessage message)
 void FirebaseConfig::_handleNotificationTap(const PushMessage &message)
 {
     const QVariantMap data = message.data;
-    QTimer::singleShot(tapRoutingDelayMs(), QCoreApplication::instance(), [data] {
+    // The tap belongs to the session it was made in: once that has ended, the notice is opened in no
+    // later one.
+    const SessionTicket session;
+    QTimer::singleShot(tapRoutingDelayMs(), QCoreApplication::instance(), [data, session] {
+        if (session.ended())
+            return;
         try {
             NotificationRouter::route(data);
         } catch (...) {

@@ -8,6 +8,7 @@
 #include "core/localization/app_language.h"
 #include "core/localization/app_localizations.h"
 #include "core/session/session_context.h"
+#include "core/session/session_ticket.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -82,9 +83,14 @@ QCoro::Task<Result<AdsHomeDataModel>> AdsService::getHomeData()
     const QString lang = _resolveHomeLang();
     const std::optional<AdsHomeDataModel> cached = getCachedHomeData();
     const std::weak_ptr<int> alive = alive_;
+    // The feed is asked for the session's pharmacy: one that ended meanwhile takes none of it, and
+    // the stored feed stays what it was.
+    const SessionTicket session;
     const bool online = co_await network_.isConnected();
     if (alive.expired())
         co_return cachedOr(cached, ServerFailure(kUnableToLoad));
+    if (session.ended())
+        co_return SessionTicket::endedFailure();
     if (!online)
         co_return cachedOr(cached, OfflineFailure());
     try {
@@ -99,6 +105,8 @@ QCoro::Task<Result<AdsHomeDataModel>> AdsService::getHomeData()
         const Json body = co_await api_.get(EndPoints::home, query, headers);
         if (alive.expired())
             co_return cachedOr(cached, ServerFailure(kUnableToLoad));
+        if (session.ended())
+            co_return SessionTicket::endedFailure();
         if (!body.is_object()) {
             if (cached)
                 co_return *cached;
@@ -127,15 +135,21 @@ QCoro::Task<bool> AdsService::networkConnected()
 QCoro::Task<Result<QString>> AdsService::voteQuestionnaire(QString questionnaireId, QString optionId)
 {
     const std::weak_ptr<int> alive = alive_;
+    // A vote is the voter's: once their session has ended it is not sent under the next one.
+    const SessionTicket session;
     const bool online = co_await network_.isConnected();
     if (alive.expired())
         co_return ServerFailure(kUnableToLoad);
+    if (session.ended())
+        co_return SessionTicket::endedFailure();
     if (!online)
         co_return OfflineFailure();
     try {
         Json body = Json::object();
         body["questionnaire_option_id"] = optionId.toStdString();
         const Json answer = co_await api_.post(EndPoints::questionnaireVote(questionnaireId), body);
+        if (session.ended())
+            co_return SessionTicket::endedFailure();
         const QString message = _tryExtractMessage(answer);
         co_return message.isEmpty() ? kVoteSubmitted : message;
     } catch (const ServerException &e) {

@@ -4,6 +4,7 @@
 #include "core/api_helper/end_points.h"
 #include "core/error/app_errors.h"
 #include "core/error/exceptions.h"
+#include "core/session/session_ticket.h"
 #include "core/utils/json_qt.h"
 
 #include <QDir>
@@ -202,9 +203,14 @@ QCoro::Task<SealsResult> PharmacySealsService::_call(QString organizationId, std
 {
     if (organizationId.isEmpty())
         co_return SealsResult(SealFailure{SealFailureReason::unknown, std::nullopt});
+    // The seals answer for the session's pharmacy: once the session has ended they are neither
+    // stored nor given back, so a late answer cannot overwrite what the next session holds.
+    const SessionTicket session;
     try {
         QCoro::Task<Json> running = request();
         const Json answer = co_await std::move(running);
+        if (session.ended())
+            co_return SealsResult(SealFailure{SealFailureReason::unknown, SessionTicket::endedMessage()});
         const std::optional<PharmacySeals> seals = parseResponse(answer);
         if (!seals)
             co_return SealsResult(SealFailure{SealFailureReason::unknown, std::nullopt});
@@ -215,6 +221,8 @@ QCoro::Task<SealsResult> PharmacySealsService::_call(QString organizationId, std
         }
         co_return SealsResult(*seals);
     } catch (const ServerException &error) {
+        if (session.ended())
+            co_return SealsResult(SealFailure{SealFailureReason::unknown, SessionTicket::endedMessage()});
         std::optional<Json> responseBody;
         if (!error.body.is_null())
             responseBody = error.body;

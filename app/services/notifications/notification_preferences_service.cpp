@@ -4,7 +4,7 @@
 
 #include "core/constants/notification_groups.h"
 #include "core/error/app_errors.h"
-#include "core/session/session_context.h"
+#include "core/session/session_ticket.h"
 #include "services/notifications/notifications_service.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -111,12 +111,16 @@ QCoro::Task<QList<QPair<QString, bool>>> NotificationPreferencesService::loadFor
     if (!user || !databaseOpen())
         co_return switches;
     std::exception_ptr error;
+    const SessionTicket session;
     try {
         const QVariantList params{*user, organizationId.value_or(QString())};
         const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(
             QStringLiteral("SELECT group_key, organization_id, enabled FROM notification_preferences WHERE user_id = ? "
                            "AND (organization_id IS NULL OR organization_id = ?)"),
             params);
+        // The switches of a user whose session ended meanwhile are not shown to the next one.
+        if (session.ended())
+            co_return switches;
         for (const syncdb::Row &row : rows) {
             const QVariant rawGroup = row.value(QStringLiteral("group_key"));
             const QString group = rawGroup.isNull() ? QString() : rawGroup.toString();
@@ -155,11 +159,16 @@ QCoro::Task<void> NotificationPreferencesService::setEnabled(bool enabled, QStri
     }
     const QString now = NotificationsService::_nowIso();
     std::exception_ptr error;
+    const SessionTicket session;
     try {
         syncdb::Database &db = PowerSyncManager::db();
         const syncdb::Rows found = co_await db.getAll(
             QStringLiteral("SELECT id FROM notification_preferences WHERE ") + kOwnRow + QStringLiteral(" LIMIT 1"),
             ownRowParams(*user, groupKey, organization));
+        // A switch of a user whose session ended during the read is not written: the row would go
+        // up with the next user's changes.
+        if (session.ended())
+            co_return;
         if (!found.isEmpty()) {
             const QVariantList params{enabled ? 1 : 0, now, found.first().value(QStringLiteral("id"))};
             co_await db.execute(QStringLiteral("UPDATE notification_preferences SET enabled = ?, updated_at = ? WHERE id = ?"),

@@ -7,7 +7,7 @@
 #include "core/config/version_config.h"
 #include "core/error/app_errors.h"
 #include "core/localization/app_language.h"
-#include "core/session/session_context.h"
+#include "core/session/session_ticket.h"
 #include "core/utils/clock.h"
 #include "services/sync/power_sync_manager.h"
 
@@ -145,6 +145,8 @@ QCoro::Task<void> NotificationsService::registerCurrentDeviceToken()
 {
     std::optional<QString> token;
     std::exception_ptr error;
+    // The device is registered for the session that asked: once it has ended, not for the next one.
+    const SessionTicket session;
     try {
         token = co_await FirebaseConfig::getToken();
     } catch (...) {
@@ -154,7 +156,7 @@ QCoro::Task<void> NotificationsService::registerCurrentDeviceToken()
         AppErrors::report(describe(error), QStringLiteral("NotificationsService.registerCurrentDeviceToken"));
         co_return;
     }
-    if (!token || token->isEmpty())
+    if (!token || token->isEmpty() || session.ended())
         co_return;
     co_await registerDeviceToken(*token);
 }

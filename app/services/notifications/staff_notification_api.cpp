@@ -4,6 +4,7 @@
 
 #include "core/api_helper/http_client.h"
 #include "core/error/app_errors.h"
+#include "core/session/session_ticket.h"
 
 namespace {
 
@@ -30,10 +31,16 @@ template <typename T>
 QCoro::Task<std::optional<QList<T>>> fetchList(QString path, QString context)
 {
     std::exception_ptr other;
+    // The lists are the asking manager's: once the session has ended they are given to no one.
+    const SessionTicket session;
     try {
         const HttpResponse response = co_await http().fetch(_options(QStringLiteral("GET"), path));
+        if (session.ended())
+            co_return std::nullopt;
         co_return T::listFromBody(response.data);
     } catch (const HttpError &error) {
+        if (session.ended())
+            co_return std::nullopt;
         if (error.response && error.response->statusCode != 0)
             throw StaffNotificationServerError(error.response->statusCode);
         co_return std::nullopt;

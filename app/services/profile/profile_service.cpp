@@ -10,7 +10,7 @@
 #include "core/error/exceptions.h"
 #include "core/utils/clock.h"
 #include "core/localization/app_language.h"
-#include "core/session/session_context.h"
+#include "core/session/session_ticket.h"
 
 namespace {
 
@@ -59,12 +59,6 @@ UserBaseResponse offlineProfile(const Json &cached)
     return r;
 }
 
-Failure sessionEndedFailure()
-{
-    return UnexpectedFailure(tx(u"انتهت الجلسة قبل وصول الرد", u"The session ended before the answer came",
-                                u"Yanıt gelmeden oturum sona erdi"));
-}
-
 } // namespace
 
 ProfileService::ProfileService(ApiConsumer &api, CacheController &cache, NetworkInfo &network)
@@ -83,15 +77,15 @@ QCoro::Task<Result<UserBaseResponse>> ProfileService::getProfile()
 {
     // The answer is the session's that asked: once it has ended (a sign-out, another user, another
     // pharmacy) it is dropped, never stored as the user now signed in.
-    const quint64 generation = SessionContext::generation();
+    const SessionTicket session;
     const bool online = co_await network_.isConnected();
-    if (!SessionContext::isCurrent(generation))
-        co_return Result<UserBaseResponse>(sessionEndedFailure());
+    if (session.ended())
+        co_return Result<UserBaseResponse>(SessionTicket::endedFailure());
     if (online) {
         try {
             const Json answer = co_await api_.get(QStringLiteral("auth/profile"));
-            if (!SessionContext::isCurrent(generation))
-                co_return Result<UserBaseResponse>(sessionEndedFailure());
+            if (session.ended())
+                co_return Result<UserBaseResponse>(SessionTicket::endedFailure());
             const UserBaseResponse response = UserBaseResponse::fromJson(answer);
             if (response.data && response.data->user) {
                 const std::optional<Json> userJson = response.data->user->toJson();
