@@ -516,8 +516,8 @@ int main(int argc, char **argv)
     // A pharmacy's bucket: its rows go in short transactions, so the counter's times hold here too:
     // no hold over 250 ms, and the sale saved within 250 ms; the time until every row is gone is
     // judged against the same steps by hand.
-    // Three runs a side: at full size each takes minutes of steps on a loaded machine.
-    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), benchRuns(3), 250, 250);
+    // One run a side at full size, where each takes a quarter of an hour of steps on a loaded machine.
+    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), benchSize(1, 3), 250, 250);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();
 }
