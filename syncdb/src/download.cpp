@@ -347,16 +347,12 @@ std::optional<QString> nextDroppedType(Connection &c, const QString &bucket)
 
 // Up to BucketDrops::kChunkRows rows of that kind: those no other bucket holds deleted (their server images
 // with them), their kind and pharmacies noted for the end, and their membership deleted.
-void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, const QString &type)
+void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, const QString &type, int rows)
 {
-    QVariantList params{bucket, type};
-    QStringList marks;
-    for (const Row &r : c.query(QStringLiteral("SELECT row_id FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? AND row_type = ? LIMIT ?"),
-                                {bucket, type, BucketDrops::kChunkRows})) {
-        params << r.value(QStringLiteral("row_id"));
-        marks << QStringLiteral("?%1").arg(params.size());
-    }
-    const QString ids = marks.join(QLatin1Char(','));
+    const QVariantList params{bucket, type, rows};
+    // The first rows of the kind by the index, the same in each statement: none but the last changes
+    // the membership.
+    const QString ids = QStringLiteral("SELECT r.row_id FROM ks_rows r INDEXED BY ks_rows_bucket_type WHERE r.bucket = ?1 AND r.row_type = ?2 LIMIT ?3");
     const QString alone = QStringLiteral("NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = %1 AND o.bucket <> ?1)");
     if (const Table *t = tables.find(type); t && !t->localOnly) {
         c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping_organizations(bucket, row_type, organization_id) SELECT DISTINCT ?1, ?2, %3 "
@@ -369,7 +365,9 @@ void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, c
                    .arg(ids, alone.arg(QStringLiteral("ks_updated_rows.row_id"))),
                params);
     }
-    c.exec(QStringLiteral("DELETE FROM ks_rows WHERE row_type = ?2 AND bucket = ?1 AND row_id IN (%1)").arg(ids), params);
+    c.exec(QStringLiteral("DELETE FROM ks_rows WHERE rowid IN (SELECT rowid FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ?1 "
+                          "AND row_type = ?2 LIMIT ?3)"),
+           params);
 }
 
 // The end of a bucket's drop: what the kept tables its rows fed hold of its pharmacies once none of
@@ -392,7 +390,7 @@ void endDrop(Connection &c, const QString &bucket)
 
 // Drops rows of the buckets under way inside the caller's transaction until `enough` says so (after
 // each chunk) or none are left; false once none are.
-bool dropSome(Connection &c, const Schema &schema, const std::function<bool()> &enough, std::optional<QString> only = {})
+bool dropSome(Connection &c, const Schema &schema, int rows, const std::function<bool()> &enough, std::optional<QString> only = {})
 {
     const TableIndex tables(schema);
     for (;;) {
@@ -405,7 +403,7 @@ bool dropSome(Connection &c, const Schema &schema, const std::function<bool()> &
         if (!type)
             endDrop(c, bucket);
         else
-            dropChunk(c, tables, bucket, *type);
+            dropChunk(c, tables, bucket, *type, rows);
         if (enough())
             return !c.query(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
     }
@@ -417,7 +415,7 @@ void finishDropOf(Connection &c, const Schema &schema, const QString &bucket)
 {
     if (c.query(QStringLiteral("SELECT 1 FROM ks_dropping WHERE name = ?"), {bucket}).isEmpty())
         return;
-    dropSome(c, schema, [] { return false; }, bucket);
+    dropSome(c, schema, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
 }
 
 // What every apply ends with, inside its transaction: bucket priorities, buckets no longer
@@ -912,7 +910,7 @@ QCoro::Task<bool> BucketDrops::step()
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            outcome->first = dropSome(c, schema, [&held, stepMs] { return held.elapsed() >= stepMs; });
+            outcome->first = dropSome(c, schema, BucketDrops::kChunkRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackQuietly(c);
