@@ -1,12 +1,15 @@
 // A change of user or of pharmacy while the counter sells: the checkpoint that follows drops the
 // bucket no longer streamed. Two pharmacies on one file, each with 40,000 orders of three lines,
 // 200,000 stock movements, 40,000 money-ledger rows and 20,000 customer-ledger rows, and the user's
-// bucket of 2,000 notifications. Timed: the apply of a checkpoint dropping the pharmacy left (the
-// user switching to the other), and of one dropping only the user's bucket (another user of the same
-// pharmacy), each the write lock's hold (the apply is one transaction) and how long a cash sale
-// started just after it waits until it is committed; beside the same deletions and the same kept
-// tables filled again by hand in one raw transaction, with the same sale started meanwhile, in turn.
-// Between runs the rows dropped are put back (untimed), as the server would stream them again.
+// bucket of 2,000 notifications. Timed: the apply of a checkpoint dropping only the user's bucket
+// (another user of the same pharmacy; one transaction), beside the same deletions by hand in one raw
+// transaction; and of one dropping the pharmacy left (the user switching to the other), whose rows
+// then go in short transactions, the kept triggers taking their figures away: the longest hold of
+// the write lock (the apply's or a step's), how long a cash sale started just after the apply waits
+// until it is committed, and how long until the last row is gone; beside the same steps by hand
+// (the same chunks of rows deleted with the triggers in place, orders first, then what the kept
+// tables hold of the pharmacy), with the same sale, in turn. Between runs the rows dropped are put
+// back (untimed), as the server would stream them again.
 #include "../syncdb/src/kept_tables.h"
 #include "bench_database.h"
 #include "bench_report.h"
@@ -18,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <syncdb/connection.h>
+#include <syncdb/bucket_drops.h>
 #include <syncdb/database.h>
 
 #include <cmath>
@@ -236,11 +240,13 @@ void putBack(const QString &bucket)
             }
         } else if (bucketRows(c, bucket) == 0) {
             // Put back with the kept tables' triggers out of the way (counted, a full-size pharmacy's
-            // rows take a minute): the kept tables then hold the pharmacy that stays alone, which the
-            // drop's fill reads the same, and its emptying finds fewer rows.
-            withTriggersAside(c, keptFedBy(bucket), [&c] {
+            // rows take a minute), then the kept tables filled again by their rules, so that they
+            // hold both pharmacies, as the drop's triggers find them.
+            const std::vector<std::string> kept = keptFedBy(bucket);
+            withTriggersAside(c, kept, [&c, &kept] {
                 for (const QString &table : kPharmacyTables)
                     c.execScript(QStringLiteral("INSERT INTO %1 SELECT * FROM bench_left_%1").arg(table));
+                refillByRule(c, kept);
             });
             c.execScript(QStringLiteral("INSERT INTO ks_rows SELECT * FROM bench_left_rows"));
             listBucket(c, bucket);
@@ -274,7 +280,59 @@ PosInvoiceSave cashSale(int n)
 struct Timed {
     double holdMs = 0;
     double saleMs = 0;
+    double doneMs = 0;
 };
+
+// The pharmacy's drop by hand in short transactions, as the database's steps do it: chunks of
+// kChunkRows rows of a kind (orders first) deleted with the kept triggers in place, with their membership, for
+// 40 ms a transaction; the first forgets the bucket's state, the last deletes the kept tables' rows
+// of the pharmacy. True while rows remain; the step's hold into `heldMs`.
+bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, double *heldMs)
+{
+    QElapsedTimer held;
+    held.start();
+    c.setCapture(false);
+    c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+    c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {bucket});
+    c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {bucket});
+    bool more = true;
+    while (more && held.elapsed() < syncdb::BucketDrops::kStepMs) {
+        QString type = QStringLiteral("orders");
+        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? AND row_type = ? LIMIT 1"), {bucket, type}).isEmpty()) {
+            const syncdb::Rows next = c.query(QStringLiteral("SELECT row_type FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? ORDER BY row_type LIMIT 1"), {bucket});
+            if (next.isEmpty()) {
+                for (const char *kept : {"product_movement_totals", "product_sale_totals", "product_last_sale_days", "ledger_day_totals",
+                                         "customer_transaction_day_totals", "product_storage_stock", "product_expiry_dates",
+                                         "product_capital_totals", "employee_customer_balances"})
+                    c.exec(QStringLiteral("DELETE FROM %1 WHERE organization_id = ?").arg(QLatin1String(kept)), {org});
+                more = false;
+                break;
+            }
+            type = next.first().value(QStringLiteral("row_type")).toString();
+        }
+        const QString chunk = QStringLiteral("SELECT %1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ?1 AND row_type = ?2 LIMIT ?3");
+        const QVariantList params{bucket, type, syncdb::BucketDrops::kChunkRows};
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(type, chunk.arg(QStringLiteral("row_id"))), params);
+        c.exec(QStringLiteral("DELETE FROM ks_rows WHERE rowid IN (%1)").arg(chunk.arg(QStringLiteral("rowid"))), params);
+    }
+    c.execScript(QStringLiteral("COMMIT"));
+    c.setCapture(true);
+    *heldMs = double(held.nsecsElapsed()) / 1e6;
+    return more;
+}
+
+QCoro::Task<void> handSteps(QString bucket, double *longest)
+{
+    auto more = std::make_shared<bool>(true);
+    while (*more) {
+        auto held = std::make_shared<double>(0);
+        const std::function<void(syncdb::Connection &)> step = [bucket, more, held](syncdb::Connection &c) {
+            *more = handStep(c, bucket, kLeft, held.get());
+        };
+        co_await PowerSyncManager::db().writeRaw(step);
+        *longest = std::max(*longest, *held);
+    }
+}
 
 // Coroutines of plain functions, whose parameters live in their frames (a lambda's captures would
 // not outlive its temporary).
@@ -296,9 +354,19 @@ QCoro::Task<void> applyInto(syncdb::Checkpoint checkpoint, syncdb::ApplyResult *
 }
 
 // The drop started, then a cash sale: how long the drop's transaction took, and the sale until saved.
-Timed dropWithASale(const std::function<QCoro::Task<void>()> &drop, int n)
+// With `steps`, the drop goes on in short transactions after it: their longest hold counts, and the
+// time until the last is done.
+Timed dropWithASale(const std::function<QCoro::Task<void>()> &drop, int n, bool steps = false)
 {
     Timed out;
+    double longestStep = 0;
+    bool stepping = steps;
+    syncdb::Database &db = PowerSyncManager::db();
+    const QMetaObject::Connection stepped =
+        QObject::connect(&syncdb::BucketDrops::of(db), &syncdb::BucketDrops::stepped, [&longestStep, &stepping](double heldMs, bool more) {
+            longestStep = std::max(longestStep, heldMs);
+            stepping = more;
+        });
     QElapsedTimer since, saleSince;
     since.start();
     QCoro::Task<void> dropping = timedDrop(drop, &since, &out.holdMs);
@@ -306,6 +374,13 @@ Timed dropWithASale(const std::function<QCoro::Task<void>()> &drop, int n)
     QCoro::Task<void> selling = timedSale(n, &saleSince, &out.saleMs);
     QCoro::waitFor(std::move(dropping));
     QCoro::waitFor(std::move(selling));
+    if (stepping && wait(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM ks_dropping"))).first().first().toLongLong() == 0)
+        stepping = false;
+    while (stepping)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QObject::disconnect(stepped);
+    out.doneMs = double(since.nsecsElapsed()) / 1e6;
+    out.holdMs = std::max(out.holdMs, longestStep);
     return out;
 }
 
@@ -357,7 +432,8 @@ QString writeCounts()
 void reportDrop(const QString &what, const QString &bucket, const QString &size, int runs, std::optional<double> holdTarget,
                 std::optional<double> saleTarget)
 {
-    std::vector<double> holds, sales, rawHolds, rawSales;
+    std::vector<double> holds, sales, rawHolds, rawSales, dones, rawDones;
+    const bool pharmacy = bucket != kUserBucket;
     int n = 0;
     QElapsedTimer since;
     since.start();
@@ -366,7 +442,7 @@ void reportDrop(const QString &what, const QString &bucket, const QString &size,
         const QString countsBefore = writeCounts();
         const syncdb::Checkpoint cp = checkpointWithout(bucket);
         syncdb::ApplyResult result = syncdb::ApplyResult::Held;
-        const Timed t = dropWithASale([cp, &result] { return applyInto(cp, &result); }, n++);
+        const Timed t = dropWithASale([cp, &result] { return applyInto(cp, &result); }, n++, pharmacy);
         benchCheck(result == syncdb::ApplyResult::Applied, what + QStringLiteral(": the checkpoint was not applied"));
         benchCheckCount(what + QStringLiteral(": rows left in the bucket dropped"),
                         count(QStringLiteral("SELECT COUNT(*) FROM ks_rows WHERE bucket = ?"), {bucket}), 0);
@@ -376,17 +452,26 @@ void reportDrop(const QString &what, const QString &bucket, const QString &size,
             checkKeptAgainstScan(what);
         holds.push_back(t.holdMs);
         sales.push_back(t.saleMs);
-        std::fprintf(stderr, "%s, run %zu: held %.1f ms, the sale saved after %.1f ms\n", qUtf8Printable(what), holds.size(), t.holdMs,
-                     t.saleMs);
+        dones.push_back(t.doneMs);
+        std::fprintf(stderr, "%s, run %zu: held at most %.1f ms, the sale saved after %.1f ms, all gone after %.0f ms\n", qUtf8Printable(what),
+                     holds.size(), t.holdMs, t.saleMs, t.doneMs);
     };
     const auto raw = [&] {
         putBack(bucket);
-        const Timed t = dropWithASale(
-            [bucket] { return PowerSyncManager::db().writeRaw([bucket](syncdb::Connection &c) { dropByHand(c, bucket); }); }, n++);
-        if (bucket != kUserBucket)
+        auto longest = std::make_shared<double>(0);
+        Timed t = pharmacy ? dropWithASale([bucket, longest] { return handSteps(bucket, longest.get()); }, n++)
+                           : dropWithASale([bucket] { return PowerSyncManager::db().writeRaw([bucket](syncdb::Connection &c) {
+                                               dropByHand(c, bucket);
+                                           }); },
+                                           n++);
+        if (pharmacy) {
+            t.doneMs = t.holdMs;
+            t.holdMs = *longest;
             checkKeptAgainstScan(what + QStringLiteral(" by hand"));
+        }
         rawHolds.push_back(t.holdMs);
         rawSales.push_back(t.saleMs);
+        rawDones.push_back(t.doneMs);
     };
     // Every run taken, however long: a row of fewer than twenty runs would be judged by its ratio alone.
     for (int k = 0; benchAnotherRun(k, runs, since, runs); ++k) {
@@ -410,6 +495,8 @@ void reportDrop(const QString &what, const QString &bucket, const QString &size,
     };
     report(hold, holds, rawHolds, holdTarget);
     report(sale, sales, rawSales, saleTarget);
+    if (pharmacy)
+        report(what + QStringLiteral(": every row gone (in the background)"), dones, rawDones, std::nullopt);
 }
 } // namespace
 
@@ -426,11 +513,11 @@ int main(int argc, char **argv)
     // lines alone takes some 70-90 ms on this file under load).
     reportDrop(QStringLiteral("A user's bucket dropped (another user)"), kUserBucket,
                QStringLiteral("%L1 notifications; ").arg(s.notifications) + s.label(), benchRuns(20), 50, 250);
-    // A pharmacy's bucket: judged against the same deletion and fill by hand (a hold under 1.2 times
-    // theirs), which take seconds on a full-size file: no time of the counter's is met by a drop
-    // that deletes a whole pharmacy's rows in one transaction.
-    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), benchRuns(6), std::nullopt,
-               std::nullopt);
+    // A pharmacy's bucket: its rows go in short transactions, so the counter's times hold here too:
+    // no hold over 250 ms, and the sale saved within 250 ms; the time until every row is gone is
+    // judged against the same steps by hand.
+    // One run a side at full size, where each takes a quarter of an hour of steps on a loaded machine.
+    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), benchSize(1, 3), 250, 250);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();
 }

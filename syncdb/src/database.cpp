@@ -1,4 +1,5 @@
 #include "syncdb/database.h"
+#include "syncdb/bucket_drops.h"
 #include "syncdb/heap_tidy.h"
 #include "syncdb/live_query_steps.h"
 
@@ -322,11 +323,13 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
     readers_.clear();
     checkpointerOpen_ = false;
     checkpointer_ = std::make_unique<Connection>();
-    auto openWriter = [path, key, schema](Connection &c) {
+    auto dropPending = std::make_shared<bool>(false);
+    auto openWriter = [path, key, schema, dropPending](Connection &c) {
         c.open(path, key, false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
             migrateSchema(c, schema);
+            *dropPending = !c.query(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             c.execScript(QStringLiteral("ROLLBACK"));
@@ -378,6 +381,9 @@ QCoro::Task<void> Database::open(const QString &pathArg, const QString &keyArg, 
     path_ = path;
     schema_ = std::move(schema);
     open_ = true;
+    // A drop a crash or a close left under way goes on.
+    if (*dropPending)
+        BucketDrops::of(*this).start();
 }
 
 QCoro::Task<void> Database::close()

@@ -1,4 +1,5 @@
 #include "syncdb/database.h"
+#include "syncdb/bucket_drops.h"
 #include "syncdb/json_text.h"
 
 #include "kept_tables.h"
@@ -6,6 +7,7 @@
 #include "stream_json.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <QHash>
@@ -316,20 +318,115 @@ std::vector<CheckpointBucket> bucketsUpTo(const Checkpoint &checkpoint, std::opt
     return out;
 }
 
+// ---- A dropped bucket's rows, in short transactions ----
+// A bucket the service no longer streams (another pharmacy's, after a switch) leaves its rows behind
+// at the apply that drops it: the apply only marks it under way (ks_dropping) and forgets its state.
+// Its rows then go a few hundred at a time, each step its own short transaction that the counter's
+// writes come between, with the kept tables' triggers taking every row's figures away as it goes, so
+// that they equal a full scan of the rows at every commit; rows another bucket holds too stay. The
+// step that finds none left deletes what the kept tables still hold of the pharmacy (rows of
+// noughts) and the mark. A crash between two steps leaves the mark and the rows not yet gone, and
+// the drop goes on at the next opening. A bucket streamed again before its drop ended has the rest
+// of it done at once, in the transaction that brings its first rows back.
+
+// The next kind of row the bucket holds: the kept tables' parents first (an order before its lines).
+std::optional<QString> nextDroppedType(Connection &c, const QString &bucket)
+{
+    static const std::vector<std::string> parents = keptParents();
+    for (const std::string &parent : parents)
+        if (!c.query(QStringLiteral("SELECT 1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? AND row_type = ? LIMIT 1"),
+                     {bucket, QString::fromStdString(parent)})
+                 .isEmpty())
+            return QString::fromStdString(parent);
+    const Rows next = c.query(QStringLiteral("SELECT row_type FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? ORDER BY row_type LIMIT 1"),
+                              {bucket});
+    if (next.isEmpty())
+        return std::nullopt;
+    return next.first().value(QStringLiteral("row_type")).toString();
+}
+
+// Up to BucketDrops::kChunkRows rows of that kind: those no other bucket holds deleted (their server images
+// with them), their kind and pharmacies noted for the end, and their membership deleted.
+void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, const QString &type, int rows)
+{
+    const QVariantList params{bucket, type, rows};
+    // The first rows of the kind by the index, the same in each statement: none but the last changes
+    // the membership.
+    const QString ids = QStringLiteral("SELECT r.row_id FROM ks_rows r INDEXED BY ks_rows_bucket_type WHERE r.bucket = ?1 AND r.row_type = ?2 LIMIT ?3");
+    const QString alone = QStringLiteral("NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = %1 AND o.bucket <> ?1)");
+    if (const Table *t = tables.find(type); t && !t->localOnly) {
+        c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping_organizations(bucket, row_type, organization_id) SELECT DISTINCT ?1, ?2, %3 "
+                              "FROM %1 WHERE id IN (%2)")
+                   .arg(quoted(t->name), ids, t->hasColumn("organization_id") ? QStringLiteral("COALESCE(organization_id, '')") : QStringLiteral("''")),
+               params);
+        c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (%2) AND %3").arg(quoted(t->name), ids, alone.arg(quoted(t->name) + QStringLiteral(".id"))),
+               params);
+        c.exec(QStringLiteral("DELETE FROM ks_updated_rows WHERE row_type = ?2 AND row_id IN (%1) AND %2")
+                   .arg(ids, alone.arg(QStringLiteral("ks_updated_rows.row_id"))),
+               params);
+    }
+    c.exec(QStringLiteral("DELETE FROM ks_rows WHERE rowid IN (SELECT rowid FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ?1 "
+                          "AND row_type = ?2 LIMIT ?3)"),
+           params);
+}
+
+// The end of a bucket's drop: what the kept tables its rows fed hold of its pharmacies once none of
+// their rows are left, then the mark.
+void endDrop(Connection &c, const QString &bucket)
+{
+    std::set<std::string> held;
+    for (const Row &r : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_dropping_organizations WHERE bucket = ?"), {bucket}))
+        held.insert(r.value(QStringLiteral("row_type")).toString().toStdString());
+    const std::vector<std::string> kept = keptFrom(held);
+    const Rows organizations =
+        c.query(QStringLiteral("SELECT DISTINCT organization_id FROM ks_dropping_organizations WHERE bucket = ? AND organization_id <> ''"), {bucket});
+    for (const Row &r : organizations)
+        for (const std::string &table : kept)
+            if (const KeptTable *k = keptTable(table); k && !k->gone.empty())
+                c.exec(QString::fromStdString(k->gone), {r.value(QStringLiteral("organization_id"))});
+    c.exec(QStringLiteral("DELETE FROM ks_dropping_organizations WHERE bucket = ?"), {bucket});
+    c.exec(QStringLiteral("DELETE FROM ks_dropping WHERE name = ?"), {bucket});
+}
+
+// Drops rows of the buckets under way inside the caller's transaction until `enough` says so (after
+// each chunk) or none are left; false once none are.
+bool dropSome(Connection &c, const Schema &schema, int rows, const std::function<bool()> &enough, std::optional<QString> only = {})
+{
+    const TableIndex tables(schema);
+    for (;;) {
+        const Rows pending = only ? c.query(QStringLiteral("SELECT name FROM ks_dropping WHERE name = ?"), {*only})
+                                  : c.query(QStringLiteral("SELECT name FROM ks_dropping ORDER BY name LIMIT 1"));
+        if (pending.isEmpty())
+            return false;
+        const QString bucket = pending.first().value(QStringLiteral("name")).toString();
+        const std::optional<QString> type = nextDroppedType(c, bucket);
+        if (!type)
+            endDrop(c, bucket);
+        else
+            dropChunk(c, tables, bucket, *type, rows);
+        if (enough())
+            return !c.query(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
+    }
+}
+
+// A bucket streamed again while its drop is under way: the rest of the drop, now, so that its new
+// rows are not taken for the old.
+void finishDropOf(Connection &c, const Schema &schema, const QString &bucket)
+{
+    if (c.query(QStringLiteral("SELECT 1 FROM ks_dropping WHERE name = ?"), {bucket}).isEmpty())
+        return;
+    dropSome(c, schema, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
+}
+
 // What every apply ends with, inside its transaction: bucket priorities, buckets no longer
-// streamed dropped with their rows, rows left in no bucket deleted, local writes no operation
-// rewrote returned to the server's state, and the time of the sync.
-void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoint, const std::vector<CheckpointBucket> &buckets,
-                 std::optional<int> maxPriority, Touched &touched)
+// streamed marked to be dropped, rows left in no bucket deleted, local writes no operation
+// rewrote returned to the server's state, and the time of the sync. True when a drop is under way.
+bool finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoint, const std::vector<CheckpointBucket> &buckets,
+                 std::optional<int> maxPriority, Touched &touched, int dropAtOnce)
 {
     const TableIndex tables(schema);
     for (const auto &b : buckets)
         c.exec(QStringLiteral("UPDATE ks_buckets SET priority = ? WHERE name = ?"), {b.priority, b.bucket});
-    // Buckets the service no longer streams (another pharmacy's, after a switch), each with the
-    // tables it holds rows of: they go with their rows; rows still held by another bucket stay. Their
-    // rows are found through the index by bucket, which the planner, told by the statistics that a
-    // file holds few buckets, would pass over for a scan of every bucket's rows.
-    std::vector<std::pair<QString, std::vector<const Table *>>> droppedBuckets;
     if (!maxPriority) {
         QSet<QString> listed;
         for (const auto &b : checkpoint.buckets)
@@ -338,55 +435,29 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             const QString name = r.value(QStringLiteral("name")).toString();
             if (listed.contains(name))
                 continue;
-            std::vector<const Table *> held;
-            for (const Row &m : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_rows INDEXED BY ks_rows_bucket WHERE bucket = ?"), {name}))
-                if (const Table *t = tables.find(m.value(QStringLiteral("row_type")).toString()); t && !t->localOnly)
-                    held.push_back(t);
             // Its rows changed here are not brought back to the server's state below.
             for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_rows r JOIN ks_updated_rows u ON "
                                                        "u.row_type = r.row_type AND u.row_id = r.row_id WHERE r.bucket = ?"),
                                         {name}))
                 touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
-            droppedBuckets.emplace_back(name, std::move(held));
+            c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping(name) VALUES (?)"), {name});
+            resetBucket(c, name);
+            // A bucket of a few rows (a user's notifications) goes at once.
+            if (c.query(QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT 1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? LIMIT ?)"),
+                        {name, dropAtOnce + 1})
+                    .first()
+                    .value(QStringLiteral("n"))
+                    .toInt() <= dropAtOnce)
+                finishDropOf(c, schema, name);
         }
     }
-    // The dropped buckets' rows that no other bucket holds, a table at a time, then the rows the
-    // checkpoint's operations removed that no bucket holds any more, one by one.
-    const auto deleteGone = [&c, &droppedBuckets, &touched, &tables] {
-        for (const auto &[name, held] : droppedBuckets) {
-            for (const Table *t : held)
-                c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT r.row_id FROM ks_rows r WHERE r.row_type = ?2 AND r.bucket = ?1 "
-                                      "AND NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = r.row_id "
-                                      "AND o.bucket <> ?1))")
-                           .arg(quoted(t->name)),
-                       {name, QString::fromUtf8(t->name)});
-            c.exec(QStringLiteral("DELETE FROM ks_rows INDEXED BY ks_rows_bucket WHERE bucket = ?"), {name});
-            resetBucket(c, name);
-        }
-        for (const auto &[type, id] : touched.dropped) {
-            const Table *t = tables.find(type);
-            if (!t || t->localOnly)
-                continue;
-            if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
-                c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
-        }
-    };
-    // A dropped bucket takes a whole pharmacy's rows, parents and children in no set order: the kept
-    // tables its rows fed (or the rows removed with it), whose figures some rows give through others
-    // (a line through its order), are made again from the rows that stay, so that nothing of the
-    // other pharmacy is left in them; their triggers stand aside meanwhile, since the fill redoes
-    // their work. Those fed by none of them (a bucket of the user's notifications) are left as they are.
-    if (!droppedBuckets.empty()) {
-        std::set<std::string> losing;
-        for (const auto &bucket : droppedBuckets)
-            for (const Table *t : bucket.second)
-                losing.insert(t->name);
-        for (const auto &[type, id] : touched.dropped)
-            if (const Table *t = tables.find(type); t && !t->localOnly)
-                losing.insert(t->name);
-        refillKept(c, keptFrom(losing), deleteGone);
-    } else {
-        deleteGone();
+    // The rows the checkpoint's operations removed that no bucket holds any more, one by one.
+    for (const auto &[type, id] : touched.dropped) {
+        const Table *t = tables.find(type);
+        if (!t || t->localOnly)
+            continue;
+        if (c.query(QStringLiteral("SELECT 1 FROM ks_rows WHERE row_type = ? AND row_id = ? LIMIT 1"), {type, id}).isEmpty())
+            c.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(quoted(t->name)), {id});
     }
     for (const Row &r : c.query(QStringLiteral("SELECT row_type, row_id, data FROM ks_updated_rows"))) {
         const QString type = r.value(QStringLiteral("row_type")).toString();
@@ -403,6 +474,7 @@ void finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     c.exec(QStringLiteral("INSERT OR REPLACE INTO ks_sync_state(priority, last_synced_at) VALUES (?, ?)"),
            {maxPriority.value_or(2147483647), now});
+    return !c.query(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
 }
 
 // The abortDownload calls of each database so far. A data line compares the count before and after
@@ -439,7 +511,9 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
     const Schema schema = schema_;
     auto result = std::make_shared<ApplyResult>(ApplyResult::Applied);
     const QString owner = markOwner_;
-    const std::function<void(Connection &)> work = [checkpoint, maxPriority, schema, result, owner](Connection &c) {
+    auto dropping = std::make_shared<bool>(false);
+    const int dropAtOnce = BucketDrops::of(*this).atOnceRows();
+    const std::function<void(Connection &)> work = [checkpoint, maxPriority, schema, result, owner, dropping, dropAtOnce](Connection &c) {
         const std::vector<CheckpointBucket> buckets = bucketsUpTo(checkpoint, maxPriority);
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
@@ -473,6 +547,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
             RowWriter writer;
             const TableIndex tables(schema);
             for (const auto &b : buckets) {
+                finishDropOf(c, schema, b.bucket);
                 const Rows ops = c.query(QStringLiteral("SELECT op, row_type, row_id, data FROM ks_oplog WHERE bucket = ? ORDER BY op_id"),
                                          {b.bucket});
                 for (const Row &op : ops) {
@@ -503,7 +578,7 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
                 }
                 c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {b.bucket});
             }
-            finishApply(c, schema, checkpoint, buckets, maxPriority, touched);
+            *dropping = finishApply(c, schema, checkpoint, buckets, maxPriority, touched, dropAtOnce);
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackQuietly(c);
@@ -514,6 +589,8 @@ QCoro::Task<ApplyResult> Database::applyCheckpoint(const Checkpoint &checkpointA
     co_await writeRaw(work);
     if (*result == ApplyResult::Applied)
         noteApplied(maxPriority);
+    if (*dropping)
+        BucketDrops::of(*this).start();
     co_return *result;
 }
 
@@ -574,6 +651,8 @@ qint64 applyLine(Connection &c, const Schema &schema, Touched &touched, QSet<QSt
     const json &data = line.at("data");
     const std::string bucketText = data.value("bucket", std::string());
     const QString bucket = QString::fromStdString(bucketText);
+    if (!buckets.contains(bucket))
+        finishDropOf(c, schema, bucket);
     buckets.insert(bucket);
     c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_buckets(name) VALUES (?)"), {bucket});
     qint64 last = 0;
@@ -736,7 +815,10 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
     }
     const Schema *schema = &schema_;
     auto done = std::make_shared<std::pair<ApplyResult, QSet<QString>>>(ApplyResult::Applied, QSet<QString>());
-    const std::function<void(Connection &)> finish = [state, schema, checkpoint, maxPriority, done](Connection &c) {
+    auto underWay = std::make_shared<bool>(false);
+    const int dropAtOnce = BucketDrops::of(*this).atOnceRows();
+    const std::function<void(Connection &)> finish = [state, schema, checkpoint, maxPriority, done, underWay, dropAtOnce](Connection &c) {
+        bool &dropping = *underWay;
         // What the checkpoint kept of its rows is freed here, however it ends, not on the UI thread.
         struct ClearAfter {
             DirectDownload &state;
@@ -753,7 +835,7 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
                 done->first = ApplyResult::ChecksumFailed;
                 return;
             }
-            finishApply(c, *schema, checkpoint, buckets, maxPriority, state->touched);
+            dropping = finishApply(c, *schema, checkpoint, buckets, maxPriority, state->touched, dropAtOnce);
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackQuietly(c);
@@ -772,13 +854,84 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
     writeLock_.unlock();
     if (failure)
         std::rethrow_exception(failure);
-    for (const char *internal : {"ks_tx_counter", "ks_updated_rows", "ks_buckets", "ks_rows", "ks_sync_state", "ks_oplog"})
+    for (const char *internal : {"ks_tx_counter", "ks_updated_rows", "ks_buckets", "ks_rows", "ks_sync_state", "ks_oplog", "ks_dropping"})
         done->second.remove(QString::fromLatin1(internal));
     if (!done->second.isEmpty())
         emit tablesChanged(done->second);
     if (done->first == ApplyResult::Applied)
         noteApplied(maxPriority);
+    if (*underWay)
+        BucketDrops::of(*this).start();
     co_return done->first;
+}
+
+BucketDrops::BucketDrops(Database &db) : QObject(&db), db_(db) {}
+
+BucketDrops &BucketDrops::of(Database &db)
+{
+    if (auto *drops = db.findChild<BucketDrops *>(QString(), Qt::FindDirectChildrenOnly))
+        return *drops;
+    return *new BucketDrops(db);
+}
+
+void BucketDrops::start()
+{
+    if (!inBackground_ || running_ || !db_.isOpen())
+        return;
+    running_ = true;
+    // Left to run on its own; each step takes the write lock like any write, so the counter's
+    // writes queued meanwhile go between two steps.
+    [](BucketDrops *drops) -> QCoro::Task<void> {
+        try {
+            while (drops->db_.isOpen() && drops->inBackground_) {
+                auto next = drops->step();
+                const bool more = co_await next;
+                if (!more)
+                    break;
+            }
+        } catch (const std::exception &e) {
+            // Closed meanwhile, or a failure: the next apply or opening goes on with it.
+            if (drops->db_.isOpen())
+                qWarning("A dropped bucket's rows could not all be deleted yet: %s", e.what());
+        }
+        drops->running_ = false;
+    }(this);
+}
+
+QCoro::Task<bool> BucketDrops::step()
+{
+    const Schema schema = db_.schema();
+    auto outcome = std::make_shared<std::pair<bool, qint64>>(false, 0);
+    auto changed = std::make_shared<QSet<QString>>();
+    const int stepMs = stepMs_;
+    const std::function<void(Connection &)> work = [schema, outcome, changed, stepMs](Connection &c) {
+        QElapsedTimer held;
+        held.start();
+        c.setCapture(false);
+        c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
+        try {
+            outcome->first = dropSome(c, schema, BucketDrops::kChunkRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
+            c.execScript(QStringLiteral("COMMIT"));
+        } catch (...) {
+            rollbackQuietly(c);
+            throw;
+        }
+        c.setCapture(true);
+        outcome->second = held.nsecsElapsed();
+        // Told once the drop ends, not at every step.
+        *changed = c.takeChangedTables();
+    };
+    co_await db_.writeRaw(work);
+    changed_.unite(*changed);
+    emit stepped(double(outcome->second) / 1e6, outcome->first);
+    if (!outcome->first && !changed_.isEmpty()) {
+        QSet<QString> tables = std::exchange(changed_, {});
+        for (const char *internal : {"ks_tx_counter", "ks_updated_rows", "ks_rows", "ks_dropping", "ks_dropping_organizations"})
+            tables.remove(QString::fromLatin1(internal));
+        if (!tables.isEmpty())
+            emit db_.tablesChanged(tables);
+    }
+    co_return outcome->first;
 }
 
 QCoro::Task<void> Database::abortDownload()

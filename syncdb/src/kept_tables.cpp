@@ -675,6 +675,29 @@ std::string fill(const LastSaleDays &d)
          "UNION ALL SELECT id, organization_id, organization_product_id, NULL FROM " + d.records + ") GROUP BY id";
 }
 
+// The rows of pharmacy ?1 that no source row backs any more.
+std::string goneOf(const std::string &table, const std::vector<std::string> &sources, const std::string &within = "organization_id")
+{
+  std::string sql = "DELETE FROM " + table + " WHERE " + within + " = ?1";
+  for (const std::string &source : sources)
+    sql += " AND NOT EXISTS (SELECT 1 FROM " + source + " s WHERE s." + within + " = ?1)";
+  return sql;
+}
+
+std::string gone(const DayTotals &d) { return goneOf(d.table, {d.source}); }
+std::string gone(const OrderTotals &d) { return goneOf(d.table, {"orders"}); }
+std::string gone(const LastSaleDays &d) { return goneOf(d.table, {d.sales, d.records}); }
+std::string gone(const WriteCounts &) { return ""; }
+
+// Kept per party alone, a party of no live source row left (the pharmacy's not known here).
+std::string gone(const PartyTotals &d)
+{
+  if (!d.within.empty())
+    return goneOf(d.table, {d.source}, d.within);
+  return "DELETE FROM " + d.table + " WHERE ?1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + d.source + " s WHERE s." + d.party + " = " +
+         d.table + ".id)";
+}
+
 std::vector<std::string> sourcesOf(const DayTotals &d) { return {d.source}; }
 std::vector<std::string> sourcesOf(const PartyTotals &d) { return {d.source}; }
 std::vector<std::string> sourcesOf(const OrderTotals &) { return {"orders", "order_items"}; }
@@ -692,7 +715,7 @@ std::vector<std::string> sourcesOf(const WriteCounts &d)
 template <typename Rule>
 std::pair<std::string, KeptTable> kept(const Rule &rule, bool fromKept = false)
 {
-  return {rule.table, KeptTable{triggers(rule), fill(rule), sourcesOf(rule), fromKept}};
+  return {rule.table, KeptTable{triggers(rule), fill(rule), sourcesOf(rule), fromKept, gone(rule)}};
 }
 
 const std::pair<std::string, KeptTable> *keptTables(size_t &count)
@@ -718,6 +741,8 @@ const KeptTable *keptTable(std::string_view name)
       return &tables[i].second;
   return nullptr;
 }
+
+std::vector<std::string> keptParents() { return {sourcesOf(productSaleTotals()).front()}; }
 
 std::vector<std::string> keptFrom(const std::set<std::string> &tables)
 {

@@ -17,7 +17,14 @@ struct KeptTable {
     std::vector<std::string> sources;
     // Kept from other kept tables: filled again after any of them is.
     bool fromKept = false;
+    // The statement that deletes the rows of pharmacy ?1 once none of its source rows are left (a
+    // pharmacy's rows gone by a dropped bucket leave rows of noughts behind them), "" for none.
+    std::string gone;
 };
+
+// The tables whose rows, when many go at once, go before the others: a parent whose children's kept
+// figures are read through it, so that each child deleted after it has nothing left to take away.
+std::vector<std::string> keptParents();
 
 // How the table of that name is kept, or nullptr for a table that is not kept.
 const KeptTable *keptTable(std::string_view name);

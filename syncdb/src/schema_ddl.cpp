@@ -191,8 +191,14 @@ void migrateSchema(Connection &c, const Schema &schema)
         "CREATE TABLE IF NOT EXISTS ks_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, bucket TEXT NOT NULL, "
         "PRIMARY KEY (row_type, row_id, bucket));\n"
         // A bucket dropped (a change of user or of pharmacy) finds its rows without reading every
-        // bucket's; the bucket alone, which a download's inserts keep at less cost than the whole key.
-        "CREATE INDEX IF NOT EXISTS ks_rows_bucket ON ks_rows(bucket);\n"
+        // bucket's, a kind of row at a time (a drop takes the parents first).
+        "DROP INDEX IF EXISTS ks_rows_bucket;\n"
+        "CREATE INDEX IF NOT EXISTS ks_rows_bucket_type ON ks_rows(bucket, row_type);\n"
+        // The buckets whose drop is under way, and the kinds of rows and pharmacies ('' none) of
+        // the rows their drop has deleted so far.
+        "CREATE TABLE IF NOT EXISTS ks_dropping(name TEXT PRIMARY KEY NOT NULL);\n"
+        "CREATE TABLE IF NOT EXISTS ks_dropping_organizations(bucket TEXT NOT NULL, row_type TEXT NOT NULL, organization_id TEXT NOT NULL, "
+        "PRIMARY KEY (bucket, row_type, organization_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_updated_rows(row_type TEXT NOT NULL, row_id TEXT NOT NULL, data TEXT, "
         "PRIMARY KEY (row_type, row_id));\n"
         "CREATE TABLE IF NOT EXISTS ks_sync_state(priority INTEGER PRIMARY KEY NOT NULL, last_synced_at TEXT);\n"

@@ -13,13 +13,16 @@
 #include "support/await_task.h"
 #include "support/killed_child.h"
 
+#include <syncdb/bucket_drops.h>
 #include <syncdb/database.h>
 #include <syncdb/schema.h>
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1240,6 +1243,94 @@ TEST_P(KeptAfterAPharmacyBucketDropped, EqualTheFullScanAndLeaveTheTablesItFedNo
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptAfterAPharmacyBucketDropped, testing::ValuesIn(everyKeptCase()), &keptCaseName);
+// A pharmacy's bucket too large to go inside the apply goes in short transactions, the counter's
+// writes between two: the kept tables equal the full scan at every commit, and a drop cut off
+// between two of them (the file closed before the next, as a crash leaves it) goes on when the file
+// is opened again and ends as a drop never cut off does, nothing of the pharmacy left.
+TEST_P(KeptAfterAPharmacyBucketDropped, EqualTheFullScanAtEveryStepAndAfterADropCutOffBetweenTwoSteps)
+{
+    const KeptCase &c = *GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("steps.db");
+    QRandomGenerator rng(170);
+    Server server;
+    int next = 0;
+    const auto dropping = [](syncdb::Database &db) {
+        return awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM ks_rows WHERE bucket = 'org:2'"))).first().value("n").toInt();
+    };
+    {
+        syncdb::Database db;
+        awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+        syncdb::BucketDrops::of(db).setAtOnceRows(0);
+        syncdb::BucketDrops::of(db).setStepMs(0);
+        syncdb::BucketDrops::of(db).setInBackground(false);
+        for (int round = 0; round < 6; ++round) {
+            server.sync(db, c, rng, next, "org:1");
+            server.sync(db, c, rng, next, "org:2");
+        }
+        const int held = dropping(db);
+        ASSERT_GT(held, 0);
+        server.drop(db, "org:2");
+        EXPECT_EQ(dropping(db), held) << "the apply only marks the drop";
+        expectKeptEqualsScan(db, c, "after the apply that drops the bucket");
+        ASSERT_TRUE(awaitTask(syncdb::BucketDrops::of(db).step()));
+        EXPECT_LT(dropping(db), held);
+        expectKeptEqualsScan(db, c, "after the first step");
+        localWrites(db, c, rng, next);
+        expectKeptEqualsScan(db, c, "after writes between two steps");
+        // Closed before the next step, as a crash between two would leave it.
+        awaitTask(db.close());
+    }
+    syncdb::Database db;
+    int steps = 0;
+    bool more = true;
+    QObject::connect(&syncdb::BucketDrops::of(db), &syncdb::BucketDrops::stepped, [&](double, bool stillMore) {
+        ++steps;
+        more = stillMore;
+    });
+    awaitTask(db.open(path, kKey, syncdb::kaveloSchema()));
+    QDeadlineTimer deadline(30000);
+    while (more && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GT(steps, 0) << "the drop went on at the opening";
+    EXPECT_FALSE(more);
+    EXPECT_EQ(dropping(db), 0);
+    EXPECT_TRUE(awaitTask(db.getAll(QStringLiteral("SELECT 1 FROM ks_dropping"))).isEmpty());
+    expectKeptEqualsScan(db, c, "after the drop went on at the opening");
+    server.sync(db, c, rng, next, "org:1");
+    expectKeptEqualsScan(db, c, "after a download of the pharmacy that stays");
+    awaitTask(db.close());
+}
+
+// A bucket streamed again before its drop ended (the user back at the first pharmacy at once): the
+// rest of the old drop is done before its rows come back, and none of the new rows goes with it.
+TEST(KeptTotals, ABucketStreamedAgainWhileItsDropIsUnderWayKeepsItsNewRows)
+{
+    const KeptCase &c = movementCase();
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("again.db"), kKey, syncdb::kaveloSchema()));
+    syncdb::BucketDrops::of(db).setAtOnceRows(0);
+    syncdb::BucketDrops::of(db).setStepMs(0);
+    syncdb::BucketDrops::of(db).setInBackground(false);
+    QRandomGenerator rng(171);
+    Server server;
+    int next = 0;
+    for (int round = 0; round < 4; ++round)
+        server.sync(db, c, rng, next, "org:2");
+    server.drop(db, "org:2");
+    server.counts.erase("org:2");
+    server.sync(db, c, rng, next, "org:2");
+    const auto rows = awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM organization_product_transactions"))).first().value("n").toInt();
+    EXPECT_GT(rows, 0);
+    EXPECT_TRUE(awaitTask(db.getAll(QStringLiteral("SELECT 1 FROM ks_dropping"))).isEmpty());
+    EXPECT_FALSE(awaitTask(syncdb::BucketDrops::of(db).step()));
+    EXPECT_EQ(awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM organization_product_transactions"))).first().value("n").toInt(), rows);
+    expectKeptEqualsScan(db, c, "after the bucket came back");
+    awaitTask(db.close());
+}
+
+
 
 // A file last opened by a build whose triggers made the totals rows with "INSERT OR IGNORE" has its
 // triggers made again on opening (and the totals from the rows), so that an "INSERT OR REPLACE" on

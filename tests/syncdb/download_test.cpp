@@ -1,6 +1,8 @@
 #include "syncdb_fixture.h"
 #include "support/eventually.h"
 
+#include <syncdb/bucket_drops.h>
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -184,4 +186,66 @@ TEST_F(DatabaseTest, AnAbortWhileALineOpensTheDownloadLeavesNothingOpen)
         EXPECT_TRUE(db->downloadOpen());
         await(db->abortDownload());
     }
+}
+
+// A bucket too large to go inside the apply is only marked by it; its rows then go in short steps in
+// the background, and the tables are heard of once, when the last of them is gone.
+TEST_F(DatabaseTest, ADroppedBucketGoesInStepsInTheBackgroundAndItsTablesAreHeardOfOnce)
+{
+    syncdb::BucketDrops &drops = syncdb::BucketDrops::of(*db);
+    drops.setAtOnceRows(0);
+    drops.setStepMs(0);
+    // More rows than a step deletes at once.
+    std::vector<json> ops;
+    std::vector<std::string> ids;
+    for (int k = 0; k < 2 * syncdb::BucketDrops::kChunkRows + 1; ++k)
+        ids.push_back("r" + std::to_string(k));
+    for (const std::string &id : ids)
+        ops.push_back(put(int(ops.size()) + 1, id.c_str(), {{"name", id}}, 1));
+    await(db->stageData(dataLine("org:1", ops)));
+    ASSERT_EQ(await(db->applyCheckpoint(checkpoint(quint32(ops.size()), qint64(ops.size())))), ApplyResult::Applied);
+    int heard = 0, steps = 0;
+    bool more = true;
+    QObject::connect(db.get(), &syncdb::Database::tablesChanged, [&](const QSet<QString> &t) { heard += t.contains("items"); });
+    QObject::connect(&drops, &syncdb::BucketDrops::stepped, [&](double, bool stillMore) {
+        ++steps;
+        more = stillMore;
+    });
+    syncdb::Checkpoint none;
+    none.lastOpId = 10;
+    ASSERT_EQ(await(db->applyCheckpoint(none)), ApplyResult::Applied);
+    EXPECT_EQ(count("items"), qint64(ops.size())) << "the apply only marks the drop";
+    ASSERT_EVENTUALLY(!more);
+    EXPECT_EQ(count("items"), 0);
+    EXPECT_EQ(count("ks_rows"), 0);
+    EXPECT_EQ(count("ks_dropping"), 0);
+    EXPECT_GE(steps, 4);
+    EXPECT_EQ(heard, 1);
+}
+
+// The same bucket streamed again, straight into the tables, before its drop ended: the rest of the
+// drop is done in the transaction that brings its rows back, and the rows it brings stay.
+TEST_F(DatabaseTest, ABucketStreamedStraightIntoTheTablesWhileItsDropIsUnderWayKeepsWhatItBrings)
+{
+    syncdb::BucketDrops &drops = syncdb::BucketDrops::of(*db);
+    drops.setAtOnceRows(0);
+    drops.setInBackground(false);
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 1), put(2, "b", {{"name", "B"}}, 2)})));
+    ASSERT_EQ(await(db->applyCheckpoint(checkpoint(3, 2))), ApplyResult::Applied);
+    syncdb::Checkpoint none;
+    none.lastOpId = 10;
+    ASSERT_EQ(await(db->applyCheckpoint(none)), ApplyResult::Applied);
+    ASSERT_EQ(count("ks_dropping"), 1);
+    const QByteArray line = QByteArray::fromStdString(
+        json{{"data", dataLine("org:1", {put(3, "a", {{"name", "A again"}}, 4), put(4, "c", {{"name", "C"}}, 5)})}}.dump());
+    bool ended = false, failed = false;
+    await(downloadLine(db.get(), line, &ended, &failed));
+    ASSERT_FALSE(failed);
+    ASSERT_TRUE(db->downloadOpen());
+    ASSERT_EQ(await(db->completeCheckpoint(checkpoint(9, 2))), ApplyResult::Applied);
+    EXPECT_EQ(await(db->getAll("SELECT id, name FROM items ORDER BY id")).size(), 2);
+    EXPECT_EQ(await(db->get("SELECT name FROM items WHERE id = 'a'")).value("name").toString(), QStringLiteral("A again"));
+    EXPECT_EQ(count("ks_dropping"), 0);
+    EXPECT_FALSE(await(drops.step()));
+    EXPECT_EQ(count("items"), 2);
 }

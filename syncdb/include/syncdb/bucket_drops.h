@@ -1,0 +1,59 @@
+// The rows of a bucket the service no longer streams, dropped in short transactions.
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace syncdb {
+
+class Database;
+
+// A bucket no longer streamed (another pharmacy's, after a switch) is only marked at the apply that
+// drops it, unless it holds a few rows only; its rows then go in short transactions of about
+// kStepMs each, which run one after another in the background (after that apply, and on opening a
+// file whose drop a crash or a close left under way), the write lock free between two, so that the
+// counter's writes come between them.
+class BucketDrops : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kStepMs = 40;
+    // The rows of a kind a step deletes at a time, between two looks at the time (an order's
+    // deletion takes its kept shares away, up to a millisecond each).
+    static constexpr int kChunkRows = 50;
+    // A dropped bucket of at most this many rows goes inside the apply itself.
+    static constexpr int kAtOnceRows = 5000;
+
+    // The drops of that database (a child of it, made at the first use).
+    static BucketDrops &of(Database &db);
+
+    // One step; true while rows remain to be dropped.
+    QCoro::Task<bool> step();
+    // The steps, one after another in the background, unless they run already or are not to.
+    void start();
+
+    // Whether the steps run by themselves (the default); when not, only step() runs them.
+    void setInBackground(bool on) { inBackground_ = on; }
+    void setAtOnceRows(int rows) { atOnceRows_ = rows; }
+    int atOnceRows() const { return atOnceRows_; }
+    // The time a step runs on before it commits (0: a single chunk of rows a step).
+    void setStepMs(int ms) { stepMs_ = ms; }
+
+signals:
+    // After each step: how long it held the write lock, and whether rows remain.
+    void stepped(double heldMs, bool more);
+
+private:
+    explicit BucketDrops(Database &db);
+    Database &db_;
+    bool inBackground_ = true;
+    bool running_ = false;
+    int atOnceRows_ = kAtOnceRows;
+    int stepMs_ = kStepMs;
+    // The tables the steps so far changed, told once the drop ends.
+    QSet<QString> changed_;
+};
+
+} // namespace syncdb
