@@ -511,6 +511,12 @@ TEST_F(CustomerScreensTest, EditWithoutPersonRightsShowsNoPersonSection)
     EXPECT_FALSE(screen->_pendingUserEdit().has_value());
     EXPECT_EQ(EditCustomerScreen::_changedPhone(" 0599000001 ", QStringLiteral("0599000001")), std::nullopt);
     EXPECT_EQ(EditCustomerScreen::_changedPhone("", QStringLiteral("0599000001")), QString(""));
+    // Without the person's fields the customer's own still save (the birth date is not looked for).
+    screen->maxBalance.input->setFocus();
+    screen->maxBalance.input->selectAll();
+    QTest::keyClicks(screen->maxBalance.input, "750");
+    clickFormSave(screen);
+    ASSERT_EVENTUALLY(value("SELECT CAST(max_balance_limit AS REAL) FROM customers WHERE id = 'c-1'", {}).toDouble() == 750);
 }
 
 TEST_F(CustomerScreensTest, FilterSheetKeepsChoicesPendingUntilApply)

@@ -284,8 +284,9 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
         showDanger(tx(u"الكنية مطلوبة!", u"Nickname is required!", u"Takma ad gerekli!"));
         co_return;
     }
-    // The date as stored stands; one the user wrote is checked.
-    const bool dobEdited = !personRow || dob.input->text().trimmed() != _text(personRow->value(QStringLiteral("dob")));
+    // The date as stored stands; one the user wrote is checked. The person's fields stand only once
+    // the person is read (a save may come before).
+    const bool dobEdited = personRow && dob.input->text().trimmed() != _text(personRow->value(QStringLiteral("dob")));
     if (const std::optional<QString> refused = dobEdited ? CustomerForm::birthDateRefusal(dob.input->text()) : std::nullopt) {
         dob.input->setFocus(Qt::OtherFocusReason);
         showDanger(*refused);
