@@ -106,7 +106,8 @@ protected:
         if (!page)
             return nullptr;
         for (const QString &name : screen.controls) {
-            QDeadlineTimer deadline(15'000);
+            // Slower builds (the sanitizer's) wait longer, within the case's time.
+            const QDeadlineTimer deadline = kaveloWaitDeadline(15'000);
             while (!(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible()) && !deadline.hasExpired())
                 QTest::qWait(20);
             EXPECT_TRUE(page->findChild<QWidget *>(name) && page->findChild<QWidget *>(name)->isVisible()) << name.toStdString();
