@@ -214,7 +214,10 @@ TEST_F(DatabaseTest, ADroppedBucketGoesInStepsInTheBackgroundAndItsTablesAreHear
     syncdb::Checkpoint none;
     none.lastOpId = 10;
     ASSERT_EQ(await(db->applyCheckpoint(none)), ApplyResult::Applied);
-    EXPECT_EQ(count("items"), qint64(ops.size())) << "the apply only marks the drop";
+    // The apply only marks the drop: its rows are there, unless the steps (run by the event loop the
+    // wait turns) have begun already; the steps' count below says they deleted them.
+    const qint64 afterApply = count("items");
+    EXPECT_TRUE(afterApply == qint64(ops.size()) || steps > 0) << "the apply only marks the drop: " << afterApply;
     ASSERT_EVENTUALLY(!more);
     EXPECT_EQ(count("items"), 0);
     EXPECT_EQ(count("ks_rows"), 0);
