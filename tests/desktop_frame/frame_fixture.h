@@ -10,6 +10,7 @@
 #include "controllers/header/header_controller.h"
 #include "core/localization/app_language.h"
 #include "core/routers/app_navigator.h"
+#include "views/shell/desktop_layout.h"
 #include "views/shell/shell_session.h"
 #include "core/utils/app_flags.h"
 #include "core/widgets/app_snack_bar.h"
@@ -41,6 +42,8 @@ protected:
     {
         activeLanguageObs().set(AppLanguage::English);
         qApp->setLayoutDirection(Qt::LeftToRight);
+        // Each case picks its width class itself; none inherits the one a case before it forced.
+        DesktopPageScaffold::desktopForTests().reset();
         registry = std::make_unique<Registry>();
         Registry::install(registry.get());
         const SettingsAccess access = settings.access();
@@ -72,6 +75,7 @@ protected:
         activeLanguageObs().set(AppLanguage::Arabic);
         qApp->setLayoutDirection(Qt::LeftToRight);
         notificationsUnreadObs().set(0);
+        DesktopPageScaffold::desktopForTests().reset();
     }
 
     MapSettings settings;
