@@ -702,9 +702,12 @@ TEST(SoakClient, DISABLED_WorksAtTheCounter)
     std::fflush(stdout);
 
     if (mode == QLatin1String("drain")) {
+        // Drained: nothing left to send or to receive, and the rows of a bucket no longer streamed
+        // (the other pharmacy's, after a switch) are gone: they go in steps after the download.
         const auto drained = [] {
             const std::optional<syncdb::SyncStatus> st = PowerSyncManager::syncStatus();
-            return st && st->connected && !st->uploading && !st->downloading && pendingUploads() == 0;
+            return st && st->connected && !st->uploading && !st->downloading && pendingUploads() == 0
+                   && local(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
         };
         QDeadlineTimer deadline(qEnvironmentVariableIntValue("SOAK_DRAIN_MS"));
         while (!drained() && !deadline.hasExpired())
