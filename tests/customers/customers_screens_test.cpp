@@ -667,7 +667,8 @@ TEST_F(CustomerScreensTest, ANewCustomerSeenByTheCountKeepsEveryPageTheUserScrol
     // Scrolled to the end: the second page joins the first.
     auto *list = window.findChild<QAbstractScrollArea *>(QStringLiteral("customers_list"));
     ASSERT_TRUE(list);
-    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    // The cards' height reaches the scroll bar at the list's next layout pass, not with the cards.
+    ASSERT_EVENTUALLY(list->verticalScrollBar()->maximum() > 0);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     ASSERT_EVENTUALLY(grid() && grid()->count() == 45 && !controller().hasMore);
     // A customer added elsewhere: the list reads again all it showed, and the new one with it.
