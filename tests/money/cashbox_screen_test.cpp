@@ -499,7 +499,12 @@ protected:
         EXPECT_EVENTUALLY_READY(screen);
         return screen;
     }
-    static void EXPECT_EVENTUALLY_READY(CashboxProfitWithdrawalScreen *screen) { ASSERT_EVENTUALLY(!screen->loading()); }
+    static void EXPECT_EVENTUALLY_READY(CashboxProfitWithdrawalScreen *screen)
+    {
+        ASSERT_EVENTUALLY(!screen->loading());
+        // The form's new frame joined a shown page: the layout shows it at the next turn of the loop.
+        QCoreApplication::processEvents();
+    }
     void type(QLineEdit *field, const QString &text)
     {
         field->setFocus();
