@@ -497,6 +497,33 @@ TEST_F(CustomerScreensTest, EditAsksBeforeChangingTheOpeningBalanceAndSavesOnce)
     ASSERT_EVENTUALLY(AppSnackBar::currentKey() == AppSnackBar::keyFor(AppSnackBarType::success, "Customer updated successfully", std::nullopt));
 }
 
+// A stored ID number of another length than nine (the demo people have ten digits) is shown whole
+// and kept by a save that did not touch it; a number the user writes is still checked.
+TEST_F(CustomerScreensTest, EditKeepsAStoredIdNumberItsUserDidNotTouch)
+{
+    fullCustomer("c-1", "Omar");
+    exec("UPDATE users SET id_number = '2000000001' WHERE id = 'u-c-1'");
+    const CustomerWithUser row = awaitTask(CustomersRepository().getPage("all", std::nullopt, 0, "balance_desc", std::nullopt)).value().first();
+    startDetached(EditCustomerScreen::open(&window, row));
+    auto *screen = shown<EditCustomerScreen>();
+    ASSERT_TRUE(screen);
+    ASSERT_EVENTUALLY(screen->openingLoaded() && screen->personShown());
+    EXPECT_EQ(screen->idNumber.input->text(), "2000000001");
+    screen->nickName.input->clear();
+    type(screen->nickName.input, "Abu Omar");
+    awaitTask(screen->_updateCustomer());
+    ASSERT_EVENTUALLY(!shown<EditCustomerScreen>());
+    EXPECT_EQ(value("SELECT nickname FROM customers WHERE id = 'c-1'").toString(), "Abu Omar");
+    EXPECT_EQ(value("SELECT id_number FROM users WHERE id = 'u-c-1'").toString(), "2000000001");
+
+    startDetached(EditCustomerScreen::open(&window, row));
+    ASSERT_EVENTUALLY((screen = shown<EditCustomerScreen>()) && screen->personShown());
+    type(screen->idNumber.input, "5");
+    awaitTask(screen->_updateCustomer());
+    EXPECT_TRUE(dangerShown("ID number must be exactly 9 digits"));
+    EXPECT_EQ(value("SELECT id_number FROM users WHERE id = 'u-c-1'").toString(), "2000000001");
+}
+
 TEST_F(CustomerScreensTest, EditWithoutPersonRightsShowsNoPersonSection)
 {
     exec("UPDATE organizations SET customer_user_edit_enabled = 0");
@@ -628,6 +655,143 @@ TEST_F(CustomerScreensTest, SaveLooksAsActiveAsItIsOnTheAddForm)
     auto *screen = shown<AddCustomerScreen>();
     ASSERT_TRUE(screen);
     expectSaveLooksActive(screen);
+}
+
+// A double click on Save saves once, whether its second click comes while the save runs or after
+// the dialog has closed, and that second click opens no customer of the list behind the dialog.
+TEST_F(CustomerScreensTest, ADoubleClickOnSaveSavesOnceAndOpensNothingBehind)
+{
+    for (int i = 0; i < 40; ++i)
+        fullCustomer(QStringLiteral("c-%1").arg(i, 2, 10, QChar('0')), QStringLiteral("Customer %1").arg(i));
+    auto *list = new CustomerScreen(&controller(), &window);
+    window.layout()->addWidget(list);
+    PersonCardGrid *grid = nullptr;
+    // The list is built again after each save: its grid is looked up anew.
+    const auto listShown = [&] {
+        grid = window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards"));
+        return grid && grid->isVisible() && grid->count() >= 30;
+    };
+    ASSERT_EVENTUALLY(listShown());
+    const auto saveOf = [](QWidget *form) -> QWidget * {
+        for (QWidget *b : form->findChildren<QWidget *>(QStringLiteral("form_save")))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    };
+    // The list scrolled, by less than a card, until a card lies where Save is drawn.
+    const auto cardUnder = [&](QWidget *save) {
+        QAbstractScrollArea *scroll = nullptr;
+        for (QWidget *w = grid->parentWidget(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QAbstractScrollArea *>(w);
+        const QPoint at = save->mapTo(&window, save->rect().center());
+        for (int step = 0; scroll && step < grid->cardHeight() && grid->indexAt(grid->mapFrom(&window, at)) < 0; ++step)
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() + 1);
+        return grid->indexAt(grid->mapFrom(&window, at)) >= 0;
+    };
+    struct Case {
+        const char *name;
+        bool edit;
+        bool closedBetween; // the save ends and the dialog closes before the second click
+    };
+    for (const Case &c : {Case{"add, the second click while saving", false, false},
+                          Case{"add, the second click after the close", false, true},
+                          Case{"edit, the second click after the close", true, true}}) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        const int before = count("customers");
+        const QString typed = QStringLiteral("Double %1").arg(before);
+        QWidget *form = nullptr;
+        if (c.edit) {
+            startDetached([](QWidget *context, CustomerWithUser row, bool *done) -> QCoro::Task<void> {
+                co_await EditCustomerScreen::open(context, row);
+                *done = true;
+            }(&window, controller().customers.first(), &done));
+            auto *edit = shown<EditCustomerScreen>();
+            ASSERT_TRUE(edit);
+            ASSERT_EVENTUALLY(edit->openingLoaded() && edit->personShown());
+            edit->nickName.input->clear();
+            type(edit->nickName.input, typed);
+            form = edit;
+        } else {
+            startDetached([](QWidget *context, bool *done) -> QCoro::Task<void> {
+                co_await AddCustomerScreen::open(context);
+                *done = true;
+            }(&window, &done));
+            auto *add = shown<AddCustomerScreen>();
+            ASSERT_TRUE(add);
+            type(add->customerName.input, typed);
+            type(add->balance.input, "10");
+            form = add;
+        }
+        QCoreApplication::processEvents();
+        QWidget *save = saveOf(form);
+        ASSERT_TRUE(save);
+        ASSERT_EVENTUALLY(listShown());
+        ASSERT_TRUE(cardUnder(save)) << "no card lies under Save";
+        doubleClickWhereDrawn(&window, save, [&] {
+            if (c.closedBetween)
+                ASSERT_EVENTUALLY(done);
+        });
+        ASSERT_EVENTUALLY(done);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(count("customers"), before + (c.edit ? 0 : 1));
+        EXPECT_EQ(count("customers", QStringLiteral("nickname = '%1'").arg(typed)), 1);
+        EXPECT_FALSE(shown<PersonDetailsBottomSheet>()) << "the second click opened a customer behind the dialog";
+    }
+}
+
+// A name of 300 characters, at 1200×720: the list's bold name is cut with an ellipsis, never left
+// empty by its nickname, and the details' buttons keep their whole captions.
+TEST_F(CustomerScreensTest, AThreeHundredCharacterNameIsCutNeverEmptied)
+{
+    window.resize(1200, 720);
+    auto *list = new CustomerScreen(&controller(), &window);
+    window.layout()->addWidget(list);
+    int shownCards = 0;
+    // In words, and as one unbroken run of letters.
+    for (const QString &longName : {QStringLiteral("Abdulrahman Haddad ").repeated(16).left(300), QStringLiteral("N").repeated(300)}) {
+        SCOPED_TRACE(longName.left(20).toStdString());
+        const QString id = QStringLiteral("c-long-%1").arg(shownCards);
+        fullCustomer(id, longName);
+        exec("UPDATE customers SET nickname = ? WHERE id = ?", {longName, id});
+        // The e-mail made from such a name is one unbroken run.
+        exec("UPDATE users SET email = ? WHERE id = ?",
+             {longName.toLower().simplified().replace(' ', '.') + QStringLiteral(".681d2ca7@kavelo.app"), QStringLiteral("u-") + id});
+        startDetached(controller().refreshCustomers());
+        PersonCardGrid *grid = nullptr;
+        ASSERT_EVENTUALLY((grid = window.findChild<PersonCardGrid *>(QStringLiteral("customers_cards"))) && grid->isVisible() &&
+                          grid->count() == shownCards + 1);
+        ++shownCards;
+        int index = 0;
+        while (index < grid->count() && grid->cardAt(index).name != longName)
+            ++index;
+        ASSERT_LT(index, grid->count());
+        const QString painted = grid->shownName(index);
+        EXPECT_GE(painted.size(), 10) << "the bold name is left (almost) empty: \"" << painted.toStdString() << "\"";
+        EXPECT_TRUE(painted.endsWith(QChar(0x2026))) << painted.toStdString();
+        EXPECT_TRUE(longName.startsWith(painted.chopped(1)));
+
+        awaitTask(list->showDetails(controller().customers.at(index)));
+        ASSERT_EVENTUALLY(shown<PersonDetailsBottomSheet>() != nullptr);
+        QCoreApplication::processEvents();
+        for (const char *name : {"customer_edit", "customer_statement"}) {
+            auto *button = shown<QPushButton>(name);
+            ASSERT_TRUE(button) << name;
+            EXPECT_FALSE(button->text().isEmpty()) << name;
+            // The caption, drawn in the button's middle, stands across the panel's view (the panel
+            // scrolls up and down only), and the button is no wider than the panel.
+            auto *scroll = shown<QAbstractScrollArea>("person_details_scroll");
+            ASSERT_TRUE(scroll);
+            const QWidget *view = scroll->viewport();
+            const int middle = button->mapTo(&window, button->rect().center()).x();
+            const int viewLeft = view->mapTo(&window, QPoint(0, 0)).x();
+            EXPECT_TRUE(middle >= viewLeft && middle < viewLeft + view->width()) << name << "'s caption is out of view";
+            EXPECT_LE(button->width(), view->width()) << name;
+            EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the panel scrolls sideways";
+        }
+        ModalLayer::close(shown<PersonDetailsBottomSheet>());
+        ASSERT_EVENTUALLY(!shown<PersonDetailsBottomSheet>());
+    }
 }
 
 TEST_F(CustomerScreensTest, TheListAndTheDetailsFollowAPaymentWithoutARefresh)

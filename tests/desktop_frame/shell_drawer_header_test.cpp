@@ -282,8 +282,12 @@ TEST_F(HeaderTest, TheCrumbNamesTheWayTakenAndEachPartOpensItsPage)
 // full or with an ellipsis, and never runs under the sync pill or the buttons after it.
 TEST_F(HeaderTest, ALongCrumbKeepsItsFirstAndLastPartsAndNeverRunsUnderTheControls)
 {
+    // A name of 300 characters.
     const QString name = QStringLiteral("Abdulrahman Mohammed Abdullah Saleh Al-Qahtani Al-Shammari Al-Harbi Al-Otaibi "
-                                        "Al-Dosari Al-Zahrani Al-Ghamdi Al-Maliki Al-Mutairi End");
+                                        "Al-Dosari Al-Zahrani Al-Ghamdi Al-Maliki Al-Mutairi ")
+                             .repeated(3)
+                             .left(297) +
+                         QStringLiteral("End");
     const struct {
         int width, height;
     } sizes[] = {{1200, 720}, {1600, 1000}};

@@ -236,6 +236,22 @@ TEST_F(EditEmployeeTest, AnotherPersonsRowChangesOnlyTheEmployeeFigures)
     EXPECT_EQ(value("SELECT name FROM users WHERE id = 'u-a'").toString(), "Adam Saleh");
 }
 
+// A stored ID number of another length than nine is shown whole and kept by a save that did not touch it.
+TEST_F(EditEmployeeTest, AStoredIdNumberItsUserDidNotTouchIsKept)
+{
+    exec("UPDATE users SET email = 'salma@example.com', id_number = '2000000001' WHERE id = ?", {kUser});
+    employee("e-me", kUser, kOrg, "0599100101");
+    EditEmployeeScreen *f = openEdit(row("me"));
+    ASSERT_TRUE(f && f->_canEditUserFields());
+    EXPECT_EQ(f->idNumberController.input->text(), "2000000001");
+    f->salaryController.input->clear();
+    QTest::keyClicks(f->salaryController.input, "1800");
+    update(f);
+    ASSERT_TRUE(eventually([&] { return !window.findChild<EditEmployeeScreen *>(); }));
+    EXPECT_EQ(value("SELECT CAST(salary_amount AS REAL) FROM employees WHERE id = 'e-me'").toDouble(), 1800);
+    EXPECT_EQ(value("SELECT id_number FROM users WHERE id = ?", {kUser}).toString(), "2000000001");
+}
+
 TEST_F(EditEmployeeTest, ChecksStopTheSaveInOrder)
 {
     exec("UPDATE users SET email = 'salma@example.com' WHERE id = ?", {kUser});

@@ -14,11 +14,13 @@
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/overlay_text_field.h"
 #include "core/widgets/payment_drop_down.h"
+#include "core/widgets/phone_input_separated.h"
 #include "core/widgets/period_date_field.h"
 #include "core/styles/colors_manager.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QDir>
 #include <QTemporaryDir>
@@ -47,6 +49,36 @@ struct English : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 };
+}
+
+// Fields are built before their form stands in the window. Once it stands in a desktop window, a
+// message appearing under a field moves nothing below it: the line kept the room of the look the
+// message is shown in.
+TEST_F(English, AMessageUnderAFieldBuiltBeforeItsWindowMovesNothingBelow)
+{
+    LabeledTextField::Args a;
+    a.label = QStringLiteral("Amount");
+    a.inputKind = InputKind::amount;
+    auto *amount = new LabeledTextField(a, nullptr);
+    auto *phone = new PhoneInputSeparated(false, {}, nullptr);
+    auto *below = new QLabel(QStringLiteral("below"));
+    column->addWidget(amount);
+    column->addWidget(phone);
+    column->addWidget(below);
+    show();
+    using Case = std::pair<QLineEdit *, const char *>;
+    for (const auto &[field, line] : {Case{amount->findChild<QLineEdit *>("labeled_field_input"), "labeled_field_error"},
+                                      Case{phone->field(), "phone_error"}}) {
+        SCOPED_TRACE(line);
+        QCoreApplication::processEvents();
+        const QRect before = below->geometry();
+        field->setFocus();
+        QTest::keyClicks(field, "5a0");
+        QCoreApplication::processEvents();
+        auto *message = window.findChild<QLabel *>(line);
+        ASSERT_TRUE(message && message->isVisible() && !message->text().isEmpty());
+        EXPECT_EQ(below->geometry(), before) << "the field's message moved what stands below it";
+    }
 }
 
 TEST_F(English, LabeledFieldValidityTickAndDateMode)

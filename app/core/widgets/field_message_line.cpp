@@ -1,5 +1,8 @@
 #include "core/widgets/field_message_line.h"
 
+#include "core/styles/styles.h"
+#include "core/utils/responsive.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -49,4 +52,32 @@ void FieldMessageLine::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         updateGeometry();
+}
+
+void FieldMessageLine::wearErrorLook()
+{
+    errorLook_ = true;
+    // A hidden line hears of no resize: the field around it tells when the form is laid out in a window.
+    if (QWidget *holder = parentWidget())
+        holder->installEventFilter(this);
+    followErrorLook();
+}
+
+void FieldMessageLine::followErrorLook()
+{
+    if (!errorLook_)
+        return;
+    // A line built before its form is in the window takes the window's class once it stands there.
+    const int desktop = Responsive::isDesktop(this) ? 1 : 0;
+    if (desktop == lookOfDesktop_)
+        return;
+    lookOfDesktop_ = desktop;
+    StyleHelper::errorStyle(desktop == 1).applyTo(this);
+}
+
+bool FieldMessageLine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        followErrorLook();
+    return QLabel::eventFilter(watched, event);
 }

@@ -14,6 +14,10 @@ public:
     // For a message a form lays out by other means (a paragraph of its own): its room is kept while
     // it is hidden.
     static void keepRoomOf(QWidget *message);
+    // Wears the error look of the window the line stands in (its size follows the window's width
+    // class) from the start and whenever that class changes, whether or not a message shows: the
+    // room kept is always the room a message takes.
+    void wearErrorLook();
 
     // The text as drawn at the present width.
     QString shownText() const;
@@ -25,4 +29,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
     void changeEvent(QEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followErrorLook();
+
+    bool errorLook_ = false;
+    int lookOfDesktop_ = -1; // the width class the look was set for (-1: none yet)
 };

@@ -37,7 +37,7 @@ LabeledTextField::LabeledTextField(Args args, QWidget *parent) : QWidget(parent)
     error_->hide();
     column->addWidget(error_);
     // The line's room is its look's from the start: the first message takes no more.
-    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
+    error_->wearErrorLook();
     // A message that stands is asked again whenever the value changes (also when it is set, not typed).
     connect(field_, &QLineEdit::textChanged, this, [this] {
         if (lastMessage_)
@@ -115,7 +115,6 @@ void LabeledTextField::showMessage()
     error_->setText(message.value_or(QString()));
     // A check without words (a required field of no message) marks the field, but takes no line.
     error_->setVisible(message && !message->isEmpty());
-    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
 }
 
 void LabeledTextField::setTexts(const QString &label, const QString &hint)

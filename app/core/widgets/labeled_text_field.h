@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class FieldMessageLine;
 class QLabel;
 
 // A form field with its label above it, a date mode, and memory of the last validation so that
@@ -70,7 +71,7 @@ private:
     Args args_;
     QLabel *label_ = nullptr;
     MyTextField *field_ = nullptr;
-    QLabel *error_ = nullptr;
+    FieldMessageLine *error_ = nullptr;
     std::optional<QString> lastMessage_;
     std::optional<bool> isValid_;
     bool interacted_ = false;

@@ -32,6 +32,27 @@ QLabel *textLabel(const QString &text, const TextStyle &style, const char *name,
     return label;
 }
 
+// The text with places to break a line in runs too long to stand on one (a long e-mail, a name
+// written without blanks): after a dot, an @ or an underscore, and every 24 characters at the
+// latest. A label wraps only where words end; an unbroken run would widen the whole panel.
+QString breakableText(const QString &text)
+{
+    constexpr int kLongestRun = 24;
+    static const QChar kBreak(0x200B);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    int run = 0;
+    for (const QChar c : text) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > 0 && (run >= kLongestRun || c == QLatin1Char('.') || c == QLatin1Char('@') || c == QLatin1Char('_'))) {
+            out += kBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
 // One line (or a few) cut with an ellipsis instead of widening its row.
 ClampedLabel *elided(const QString &text, const TextStyle &style, const char *name, QWidget *parent, int maxLines = 1)
 {
@@ -373,6 +394,9 @@ PersonDetailsBottomSheet::PersonDetailsBottomSheet(QString name, QList<QVariantM
         texts->setSpacing(2);
         texts->addWidget(textLabel(detail.value(QStringLiteral("label")).toString(), TextStyle{muted, 11, 500}, "person_details_label", line));
         auto *valueLabel = textLabel(value, TextStyle{ColorsManager::blackLight900(), 14, 500}, "person_details_value", line);
+        // A long value wraps inside the panel, even with no blank in it.
+        if (value.size() > 24)
+            valueLabel->setText(breakableText(value));
         valueLabel->setWordWrap(true);
         // Beside its icon whatever the value's own direction (an e-mail in an Arabic row).
         keepOnLeadingSide(valueLabel);

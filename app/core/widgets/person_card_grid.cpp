@@ -148,6 +148,11 @@ QString PersonCardGrid::balanceText(int index) const
 
 PersonCardGrid::Parts PersonCardGrid::partsOf(int index) const { return layOut(cardRect(index), cards_.at(index)); }
 
+QString PersonCardGrid::shownName(int index) const
+{
+    return QFontMetrics(M::nameStyle().font(font())).elidedText(cards_.at(index).name, Qt::ElideRight, partsOf(index).name.width());
+}
+
 PersonCardGrid::Parts PersonCardGrid::layOut(const QRect &r, const Card &card) const
 {
     Parts parts;
@@ -190,7 +195,10 @@ PersonCardGrid::Parts PersonCardGrid::layOut(const QRect &r, const Card &card) c
     const int top = middleY - block / 2;
     const QString nick = nicknameText(card);
     const int nickWidth = nick.isEmpty() ? 0 : advance(nicknameFont(), nick);
-    const int nameWidth = std::min(advance(M::nameStyle().font(), card.name), nick.isEmpty() ? width : std::max(0, width - kNickGap - nickWidth));
+    // The name goes before the nickname: a long nickname is cut first, and the name keeps at least
+    // three fifths of the line.
+    const int nameWidth = std::min({advance(M::nameStyle().font(), card.name), width,
+                                    nick.isEmpty() ? width : std::max(width * 3 / 5, width - kNickGap - nickWidth)});
     parts.name = QRect(start, top, nameWidth, nameLine);
     if (!nick.isEmpty())
         parts.nickname = QRect(parts.name.right() + 1 + kNickGap, top, std::min(nickWidth, std::max(0, end - parts.name.right() - 1 - kNickGap)), nameLine);
@@ -263,7 +271,7 @@ void PersonCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
     const QFont nameFont = nameStyle.font(font());
     p.setFont(nameFont);
     p.setPen(nameStyle.color);
-    p.drawText(parts.name, start, QFontMetrics(nameFont).elidedText(card.name, Qt::ElideRight, parts.name.width()));
+    p.drawText(parts.name, start, shownName(index));
     const TextStyle caption = M::captionStyle();
     if (!parts.nickname.isNull()) {
         const QFont nick = nicknameFont();

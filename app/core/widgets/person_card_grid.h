@@ -60,6 +60,8 @@ public:
     Parts partsOf(int index) const;
     // The pill's text as painted ("…" while loading).
     QString balanceText(int index) const;
+    // The name as painted: cut with an ellipsis where the card has no room for all of it.
+    QString shownName(int index) const;
 
     static constexpr int kGap = 8;
     static constexpr int kMarkSize = 28;

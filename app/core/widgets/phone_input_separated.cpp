@@ -74,7 +74,7 @@ PhoneInputSeparated::PhoneInputSeparated(bool required, QColor countryBackground
     error_->setObjectName(QStringLiteral("phone_error"));
     column->addWidget(error_);
     // The line's room is its look's from the start: the first message takes no more.
-    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
+    error_->wearErrorLook();
     // A refused key's reason stands under the field (and keeps the mark from turning green) while it stands.
     connect(field_, &MyTextField::inputRefused, this, [this] { refresh(); });
     // A number written by the program (or cleared) is judged as it stands, and a refusal that went, goes.
@@ -141,7 +141,6 @@ void PhoneInputSeparated::refresh()
         message = tx(u"❌ الرقم غير صالح", u"❌ Invalid number", u"❌ Geçersiz numara");
     error_->setText(message);
     error_->setVisible(!message.isEmpty());
-    StyleHelper::errorStyle(Responsive::isDesktop(this)).applyTo(error_);
 }
 
 void PhoneInputSeparated::resizeEvent(QResizeEvent *e)

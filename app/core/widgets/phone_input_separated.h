@@ -8,6 +8,7 @@
 #include <optional>
 
 class MyTextField;
+class FieldMessageLine;
 class QLabel;
 class QPushButton;
 
@@ -54,5 +55,5 @@ private:
     bool interacted_ = false;
     MyTextField *field_ = nullptr;
     QPushButton *country_ = nullptr;
-    QLabel *error_ = nullptr;
+    FieldMessageLine *error_ = nullptr;
 };

@@ -153,7 +153,7 @@ void AddCustomerScreen::buildForm()
     fields_->addWidget(maxBalance.block);
     fields_->addStretch();
 
-    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { startDetached(_handleSave(), this); });
+    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { return _handleSave(); });
     outer->addWidget(footer_->holder());
 }
 

@@ -107,7 +107,7 @@ EditCustomerScreen::EditCustomerScreen(CustomerWithUser customer, QWidget *paren
     fields_->addWidget(openingBalance.block);
     fields_->addStretch();
 
-    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { startDetached(_updateCustomer(), this); });
+    footer_ = std::make_unique<CustomerForm::Footer>(this, [this] { return _updateCustomer(); });
     outer->addWidget(footer_->holder());
     startDetached(loadOpening(), this);
     startDetached(loadPerson(), this);
@@ -202,7 +202,7 @@ void EditCustomerScreen::_buildUserSection()
     column->addWidget(name.block);
 
     idNumber = CustomerForm::idNumberField(section, [](const QString &t) { return validateNineDigitIdNumber(t); });
-    idNumber.input->setMaxLength(9);
+    // No cut to nine characters: a stored number of another length is shown whole, and kept unless edited.
     column->addWidget(idNumber.block);
 
     dob = CustomerForm::birthDateField(section, [this] { startDetached(pickBirthDate(), this); });
@@ -305,7 +305,11 @@ QCoro::Task<void> EditCustomerScreen::_updateCustomer()
             showDanger(nameRequired());
             co_return;
         }
-        if (const std::optional<QString> message = validateNineDigitIdNumber(idNumber.input->text().trimmed())) {
+        // The number as stored stands; one the user wrote is checked.
+        const QString idText = idNumber.input->text().trimmed();
+        const std::optional<QString> message =
+            idText == _text(personRow->value(QStringLiteral("id_number"))) ? std::nullopt : validateNineDigitIdNumber(idText);
+        if (message) {
             showDanger(*message);
             co_return;
         }

@@ -269,18 +269,19 @@ QString base64OfFile(const QString &path)
 
 bool isDesktop(const QWidget *w) { return w->window()->width() >= 1200; }
 
-QWidget *actionButtons(QWidget *parent, bool desktop, bool busy, std::function<void()> onSave, std::function<void()> onCancel)
+QWidget *actionButtons(QWidget *parent, bool desktop, bool busy, std::function<QCoro::Task<void>()> onSave,
+                       std::function<void()> onCancel)
 {
     QWidget *buttons = nullptr;
     if (desktop) {
         FormSmallActionsBtns::Args args;
-        args.onSave = std::move(onSave);
+        args.onSaveTask = std::move(onSave);
         args.onCancel = std::move(onCancel);
         args.isLoading = busy;
         buttons = new FormSmallActionsBtns(args, parent);
     } else {
         FormActionButtons::Args args;
-        args.onPrimary = std::move(onSave);
+        args.onPrimaryTask = std::move(onSave);
         args.onCancel = std::move(onCancel);
         args.primaryLabel = tx(u"حفظ", u"Save", u"Kaydet");
         args.cancelLabel = tx(u"إلغاء", u"Cancel", u"İptal");
@@ -344,7 +345,7 @@ QCoro::Task<QVariant> openDialog(QWidget *context, QWidget *form, bool exactWidt
     co_return co_await ModalLayer::open(context, card, options);
 }
 
-Footer::Footer(QWidget *form, std::function<void()> onSave) : form_(form), onSave_(std::move(onSave))
+Footer::Footer(QWidget *form, std::function<QCoro::Task<void>()> onSave) : form_(form), onSave_(std::move(onSave))
 {
     holder_ = new QWidget(form);
     slot_ = new QVBoxLayout(holder_);

@@ -83,14 +83,16 @@ QWidget *titleRow(QWidget *parent, const QString &title, std::function<void()> o
 bool isDesktop(const QWidget *w);
 
 // The Save and Cancel controls: a compact pair at the end on desktop windows, a full-width pair
-// otherwise. While busy Save shows a spinner and neither reacts.
-QWidget *actionButtons(QWidget *parent, bool desktop, bool busy, std::function<void()> onSave, std::function<void()> onCancel);
+// otherwise. While busy Save shows a spinner and neither reacts; Save is held from its first click until
+// the save ends, and stays held while the dialog closes.
+QWidget *actionButtons(QWidget *parent, bool desktop, bool busy, std::function<QCoro::Task<void>()> onSave,
+                       std::function<void()> onCancel);
 void setButtonsBusy(QWidget *buttons, bool busy);
 
 // The dialogs' footer: the buttons above, built again when the window crosses the desktop width.
 class Footer {
 public:
-    Footer(QWidget *form, std::function<void()> onSave);
+    Footer(QWidget *form, std::function<QCoro::Task<void>()> onSave);
     QWidget *holder() const { return holder_; }
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
@@ -102,7 +104,7 @@ private:
     void rebuild();
 
     QWidget *form_;
-    std::function<void()> onSave_;
+    std::function<QCoro::Task<void>()> onSave_;
     QWidget *holder_ = nullptr;
     QVBoxLayout *slot_ = nullptr;
     QWidget *buttons_ = nullptr;

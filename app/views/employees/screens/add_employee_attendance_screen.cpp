@@ -171,14 +171,19 @@ void AddEmployeeAttendanceScreen::build()
     const QString save = tx(u"حفظ", u"Save", u"Kaydet");
     const QString cancel = tx(u"إلغاء", u"Cancel", u"İptal");
     QWidget *actions = nullptr;
+    // Save stays held from its first click while the dialog closes.
+    const std::function<QCoro::Task<void>()> saveTask = [this]() -> QCoro::Task<void> {
+        _onSave();
+        co_return;
+    };
     if (desktop_) {
         FormSmallActionsBtns::Args args;
-        args.onSave = [this] { _onSave(); };
+        args.onSaveTask = saveTask;
         args.onCancel = [this] { this->close(); };
         actions = new FormSmallActionsBtns(args, this);
     } else {
         FormActionButtons::Args args;
-        args.onPrimary = [this] { _onSave(); };
+        args.onPrimaryTask = saveTask;
         args.onCancel = [this] { this->close(); };
         args.primaryLabel = save;
         args.cancelLabel = cancel;

@@ -110,7 +110,7 @@ void EditEmployeeScreen::build()
     number.keyboardType = TextKeyboard::number;
     idNumberController = labelled(inner, "edit_employee_id_number", tx(u"رقم الهوية", u"ID Number", u"Kimlik Numarası"), number,
                                   !own, [](const QString &t) { return validateNineDigitIdNumber(t); });
-    idNumberController.input->setMaxLength(9);
+    // No cut to nine characters: a stored number of another length is shown whole, and kept unless edited.
     idNumberController.input->setText(textOf(u.idNumber));
     MyTextField::Args phone;
     phone.keyboardType = TextKeyboard::phone;
@@ -237,7 +237,9 @@ std::optional<QString> EditEmployeeScreen::_checkError() const
     if (_canEditUserFields()) {
         if (std::optional<QString> m = validateEmail(emailController.input->text()))
             return m;
-        if (std::optional<QString> m = validateNineDigitIdNumber(idNumberController.input->text()))
+        // The number as stored stands; one the user wrote is checked.
+        const QString id = idNumberController.input->text();
+        if (std::optional<QString> m = id == textOf(employee_.user.idNumber) ? std::nullopt : validateNineDigitIdNumber(id))
             return m;
     }
     return validatePhoneNumber(phone1Controller.input->text(), true);

@@ -254,7 +254,7 @@ AdditionInventory::AdditionInventory(std::optional<StocktakingModel> stocktaking
     column->addWidget(notesController);
 
     column->addStretch(1);
-    const auto save = [this] { startDetached(_onSave(), this); };
+    const auto save = [this] { return _onSave(); };
     const auto cancel = [this] {
         if (!isSaving)
             ModalLayer::close(this);

@@ -39,7 +39,7 @@ EditInventoryEmployeesDialog::EditInventoryEmployeesDialog(StocktakingModel stoc
     });
     column->addWidget(choices_, 1);
 
-    const auto save = [this] { startDetached(_onSave(), this); };
+    const auto save = [this] { return _onSave(); };
     const auto cancel = [this] {
         if (!saving_)
             ModalLayer::close(this);

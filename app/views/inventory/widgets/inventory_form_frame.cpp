@@ -26,12 +26,12 @@ QVBoxLayout *InventoryFormFrame::column(QWidget *form, const QString &title)
 }
 
 std::function<void(bool)> InventoryFormFrame::actions(QWidget *form, QVBoxLayout *column, bool desktop,
-                                                      const QString &objectName, std::function<void()> onSave,
+                                                      const QString &objectName, std::function<QCoro::Task<void>()> onSave,
                                                       std::function<void()> onCancel)
 {
     if (desktop) {
         FormSmallActionsBtns::Args a;
-        a.onSave = std::move(onSave);
+        a.onSaveTask = std::move(onSave);
         a.onCancel = std::move(onCancel);
         auto *small = new FormSmallActionsBtns(a, form);
         small->setObjectName(objectName);
@@ -43,7 +43,7 @@ std::function<void(bool)> InventoryFormFrame::actions(QWidget *form, QVBoxLayout
         };
     }
     FormActionButtons::Args a;
-    a.onPrimary = std::move(onSave);
+    a.onPrimaryTask = std::move(onSave);
     a.onCancel = std::move(onCancel);
     a.primaryLabel = tx(u"حفظ", u"Save", u"Kaydet");
     a.cancelLabel = tx(u"إلغاء", u"Cancel", u"İptal");

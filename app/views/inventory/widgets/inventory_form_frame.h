@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 
 class QVBoxLayout;
@@ -15,6 +17,7 @@ public:
     InventoryFormFrame() = delete;
     static QVBoxLayout *column(QWidget *form, const QString &title);
     // Adds the footer under the name `objectName`; the returned action shows or ends the saving state.
+    // Save is held from its first click until the save ends, and while the form closes.
     static std::function<void(bool)> actions(QWidget *form, QVBoxLayout *column, bool desktop, const QString &objectName,
-                                             std::function<void()> onSave, std::function<void()> onCancel);
+                                             std::function<QCoro::Task<void>()> onSave, std::function<void()> onCancel);
 };
