@@ -303,7 +303,7 @@ bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, 
             if (next.isEmpty()) {
                 for (const char *kept : {"product_movement_totals", "product_sale_totals", "product_last_sale_days", "ledger_day_totals",
                                          "customer_transaction_day_totals", "product_storage_stock", "product_expiry_dates",
-                                         "product_capital_totals", "employee_customer_balances"})
+                                         "product_capital_totals", "employee_customer_balances", "order_hour_totals"})
                     c.exec(QStringLiteral("DELETE FROM %1 WHERE organization_id = ?").arg(QLatin1String(kept)), {org});
                 more = false;
                 break;

@@ -1,6 +1,6 @@
 // The sales-by-hour and top selling items reports on a large pharmacy: 10,000 products, 100,000 sales
 // and 10,000 returns over two years (a quarter of them stamped in UTC with a zone), three lines each.
-// Figures: both reports over all time beside their raw statements on the same file, the longest UI
+// Figures: both reports over all time beside their kept rows read by hand on the same file, the longest UI
 // stall of each controller's load, the top selling screen's time to first rows and to complete beside
 // the kept per-product sales read by hand, a keystroke of the desktop search over 10,000 ranked rows and
 // the hour chart built.
@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -78,23 +79,44 @@ void seed(const Sizes &s)
 
 void reportFigures(const Sizes &s)
 {
-    const int runs = benchRuns(7);
-    const auto query = *_SalesByHourReportService::query(std::nullopt, std::nullopt);
-    // The same counts and sums per local hour of the live orders, by hand: a stamp without a zone is
-    // its own local hour, and the file's stamps with one (all of them UTC, "…Z") are turned to the
-    // local hour they name, so that both sides give the same hours.
-    const QString rawHours = QStringLiteral(
-        "SELECT type, CASE WHEN created_at LIKE '%Z' THEN strftime('%Y-%m-%dT%H', created_at, 'localtime') "
-        "ELSE substr(created_at, 1, 13) END AS h, COUNT(*) AS n, SUM(total) AS v FROM orders WHERE deleted_at IS NULL AND "
-        "organization_id = ? AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' AND "
-        "NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = orders.parent_id) GROUP BY type, h");
+    const int runs = benchRuns(20);
+    const auto query = *_SalesByHourReportService::keptQuery(std::nullopt, std::nullopt);
+    // The report reads the kept hour totals: its baseline reads the same rows by hand, counts and sums
+    // per local hour of each kept row (a time without a zone kept as its hour, the file's others, all
+    // UTC, as the minute they name, turned to the local hour it falls in), so that both sides give
+    // the same hours; twenty runs of each in turn.
+    const QString keptHours = QStringLiteral(
+        "SELECT type, CASE WHEN utc IS NULL THEN hour ELSE strftime('%Y-%m-%dT%H', utc, 'localtime') END AS h, SUM(orders) AS n, "
+        "TOTAL(amount) AS v FROM order_hour_totals WHERE organization_id = ? AND type IN ('purchase', 'return') AND orders > 0 "
+        "GROUP BY type, h");
     const BenchFigure hours = timeAgainstRaw(
         QStringLiteral("Sales by hour, all time"), s.label(), runs,
-        [&](int) { benchmark::DoNotOptimize(rows(rawHours, {kOrg}).size()); },
+        [&](int) { benchmark::DoNotOptimize(rows(keptHours, {kOrg}).size()); },
         [](int) { benchmark::DoNotOptimize(wait(ReportsService::getSalesByHourReport(std::nullopt, std::nullopt)).invoicesCount()); },
         150);
     timeFigure("Sales by hour statement alone, all time", s.label(), runs,
                [&](int) { benchmark::DoNotOptimize(rows(query.first, query.second).size()); });
+    // The same counts and sums per local hour from every live order, which the kept hours spare the
+    // report: shown for what they spare, never a baseline.
+    const QString everyOrder = QStringLiteral(
+        "SELECT type, CASE WHEN created_at LIKE '%Z' THEN strftime('%Y-%m-%dT%H', created_at, 'localtime') "
+        "ELSE substr(created_at, 1, 13) END AS h, COUNT(*) AS n, SUM(total) AS v FROM orders WHERE deleted_at IS NULL AND "
+        "organization_id = ? AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' AND "
+        "NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = orders.parent_id) GROUP BY type, h");
+    timeFigure("Sales by hour, all time: every order read by hand (unjudged)", s.label(), benchRuns(3),
+               [&](int) { benchmark::DoNotOptimize(rows(everyOrder, {kOrg}).size()); });
+    const auto countsAndSums = [](const syncdb::Rows &found) {
+        std::pair<long long, double> sums{0, 0};
+        for (const syncdb::Row &row : found) {
+            sums.first += row.value(QStringLiteral("n")).toLongLong();
+            const double value = row.value(QStringLiteral("v")).toDouble();
+            sums.second += row.value(QStringLiteral("type")).toString() == QLatin1String("return") ? -value : value;
+        }
+        return sums;
+    };
+    const auto kept = countsAndSums(rows(keptHours, {kOrg})), scanned = countsAndSums(rows(everyOrder, {kOrg}));
+    benchCheckCount(QStringLiteral("orders of the kept hours beside every order"), kept.first, scanned.first);
+    benchCheck(std::abs(kept.second - scanned.second) < 0.005, QStringLiteral("net sales of the kept hours beside every order"));
 
     // Top selling reads the kept per-product sales: its baseline reads the same rows by hand, the years'
     // rows summed per product record, with the names; twenty runs of each in turn.
@@ -145,8 +167,8 @@ void reportFigures(const Sizes &s)
                          [&] { return rowsAndSum([&] { return rows(topByHand, {kOrg}); }, QStringLiteral("sold")); }});
 
     // The hour report's load to its 24 hours shown (one statement, folded on a worker: its first rows
-    // are the whole) beside the counts and sums per local hour read by hand: the invoices and returns
-    // counted, and the net sales summed, on both sides.
+    // are the whole) beside the counts and sums per local hour read by hand from the kept hours: the
+    // invoices and returns counted, and the net sales summed, on both sides.
     firstRowsAgainstRaw({QStringLiteral("Sales by hour (all time)"), s.label(), benchFirstLookRuns(),
                          [&] { hourController.report.set(SalesByHourReportData::empty()); }, [&] { return hourController.load(); },
                          [&] { return !hourController.report.get().isEmpty(); },
@@ -156,15 +178,7 @@ void reportFigures(const Sizes &s)
                                  invoices += hour.invoiceCount + hour.returnCount;
                              return std::pair<long long, double>(invoices, hourController.report.get().netSales());
                          },
-                         [&] {
-                             std::pair<long long, double> found{0, 0};
-                             for (const syncdb::Row &row : rows(rawHours, {kOrg})) {
-                                 found.first += row.value(QStringLiteral("n")).toLongLong();
-                                 const double value = row.value(QStringLiteral("v")).toDouble();
-                                 found.second += row.value(QStringLiteral("type")).toString() == QLatin1String("return") ? -value : value;
-                             }
-                             return found;
-                         }});
+                         [&] { return countsAndSums(rows(keptHours, {kOrg})); }});
 
     // A keystroke of the desktop search over the ranked rows: the match, the table of the shown rows and
     // the cells of the rows a screen of the table draws (its rows are made as they are drawn).

@@ -518,19 +518,22 @@ std::string triggers(const OrderTotals &d)
   const std::string oldLine = "o.id = OLD.order_id";
   const std::string movedLine = "o.id = NEW.order_id AND NEW.order_id IS NOT OLD.order_id";
   std::string sql;
-  sql += t + "_line_insert AFTER INSERT ON order_items FOR EACH ROW BEGIN " + clear +
-         share(d, "-", "a", "o.id = NEW.order_id", "NEW.id", "NULL", products("NEW", "NEW")) +
-         share(d, "+", "b", "o.id = NEW.order_id", "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
-  sql += t + "_line_update BEFORE UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " + clear +
-         share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
-         share(d, "-", "b", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " END;\n";
-  sql += t + "_line_updated AFTER UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " +
-         share(d, "+", "c", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
-         share(d, "+", "d", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
-  sql += t + "_line_delete BEFORE DELETE ON order_items FOR EACH ROW BEGIN " + clear +
-         share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " END;\n";
-  sql += t + "_line_deleted AFTER DELETE ON order_items FOR EACH ROW BEGIN " +
-         share(d, "+", "b", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " " + fold(d) + " END;\n";
+  // Totals that read no line keep no trigger on them.
+  if (!d.lineRead.empty()) {
+    sql += t + "_line_insert AFTER INSERT ON order_items FOR EACH ROW BEGIN " + clear +
+           share(d, "-", "a", "o.id = NEW.order_id", "NEW.id", "NULL", products("NEW", "NEW")) +
+           share(d, "+", "b", "o.id = NEW.order_id", "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
+    sql += t + "_line_update BEFORE UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " + clear +
+           share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
+           share(d, "-", "b", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " END;\n";
+    sql += t + "_line_updated AFTER UPDATE ON order_items FOR EACH ROW WHEN " + lineChanged + " BEGIN " +
+           share(d, "+", "c", oldLine, "NULL", "NULL", products("OLD", "NEW")) +
+           share(d, "+", "d", movedLine, "NULL", "NULL", products("NEW", "NEW")) + " " + fold(d) + " END;\n";
+    sql += t + "_line_delete BEFORE DELETE ON order_items FOR EACH ROW BEGIN " + clear +
+           share(d, "-", "a", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " END;\n";
+    sql += t + "_line_deleted AFTER DELETE ON order_items FOR EACH ROW BEGIN " +
+           share(d, "+", "b", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " " + fold(d) + " END;\n";
+  }
   // An order, and the orders naming it as their parent (an order whose parent is on file does not
   // count).
   sql += t + "_order_insert AFTER INSERT ON orders FOR EACH ROW BEGIN " + clear +
@@ -621,6 +624,44 @@ const OrderTotals &productSaleTotals()
   return d;
 }
 
+// Each pharmacy's sales and returns per hour of their time, over the hour report's own orders (live,
+// not cancelled, whose parent is not on file): how many they are and their amount, per type, per the
+// day their time text begins with (which a range of days reads as the report's text range does) and
+// per hour. A time without a zone is kept under its own hour ("2026-03-01T09"); a time with a zone
+// under the UTC minute it names ("2026-03-01T06:15:00.000Z"), which the reader turns into its local
+// hour, so that nothing kept depends on the zone of the machine that wrote it: every zone's offset is
+// whole minutes and changes on a whole minute in the years kept that way. A time with a zone outside
+// them, or one that names no time, keeps its whole text, which the reader reads as the report does.
+std::string orderHourContribution(const std::string &condition, const std::string &, const std::string &order, const std::string &)
+{
+  const std::string zoned = "substr(o.created_at, 20) GLOB '*[Zz+-]*'";
+  const std::string minute = "CASE WHEN substr(o.created_at, 1, 4) BETWEEN '1973' AND '2036' AND substr(o.created_at, 12, 2) < '24' "
+                             "AND date(substr(o.created_at, 1, 10), '+0 days') = substr(o.created_at, 1, 10) "
+                             "THEN strftime('%Y-%m-%dT%H:%M:00.000Z', o.created_at) END";
+  const std::string orders = "SELECT o.organization_id AS organization_id, o.type AS type, substr(o.created_at, 1, 10) AS day, CASE WHEN " +
+                             zoned + " THEN NULL ELSE substr(o.created_at, 1, 13) END AS hour, CASE WHEN " + zoned + " THEN COALESCE(" +
+                             minute + ", o.created_at) END AS utc, " + real("o.total") +
+                             " AS amount FROM orders o WHERE (" + condition +
+                             ") AND o.deleted_at IS NULL AND o.organization_id IS NOT NULL AND o.type IN ('purchase', 'return') "
+                             "AND LOWER(COALESCE(o.status, '')) != 'cancelled' "
+                             "AND NOT EXISTS (SELECT 1 FROM orders rp WHERE rp.id = o.parent_id AND rp.id IS NOT " + order + ")";
+  return "SELECT quote(g.organization_id) || '|' || quote(g.type) || '|' || quote(g.day) || '|' || quote(g.hour) || '|' || quote(g.utc) "
+         "AS key, g.organization_id AS organization_id, g.type AS type, g.day AS day, g.hour AS hour, g.utc AS utc, COUNT(*) AS orders, "
+         "TOTAL(g.amount) AS amount FROM (" + orders + ") g GROUP BY 1";
+}
+
+const OrderTotals &orderHourTotals()
+{
+  static const OrderTotals d{"order_hour_totals",
+                             "order_hour_totals_scratch",
+                             {"organization_id", "created_at", "deleted_at", "type", "status", "parent_id", "total"},
+                             {},
+                             {"organization_id", "type", "day", "hour", "utc"},
+                             {"orders", "amount"},
+                             &orderHourContribution};
+  return d;
+}
+
 // Each product record's last day of real sales per pharmacy: the latest day bucket of
 // product_sale_totals whose invoices count is above nought (none for a record never sold), for every
 // record of product_movement_totals or of those sales, kept by triggers on both (which the writes of
@@ -700,7 +741,12 @@ std::string gone(const PartyTotals &d)
 
 std::vector<std::string> sourcesOf(const DayTotals &d) { return {d.source}; }
 std::vector<std::string> sourcesOf(const PartyTotals &d) { return {d.source}; }
-std::vector<std::string> sourcesOf(const OrderTotals &) { return {"orders", "order_items"}; }
+std::vector<std::string> sourcesOf(const OrderTotals &d)
+{
+  if (d.lineRead.empty())
+    return {"orders"};
+  return {"orders", "order_items"};
+}
 std::vector<std::string> sourcesOf(const LastSaleDays &d) { return {d.sales, d.records}; }
 
 std::vector<std::string> sourcesOf(const WriteCounts &d)
@@ -724,7 +770,7 @@ const std::pair<std::string, KeptTable> *keptTables(size_t &count)
       kept(ledgerDayTotals()),          kept(customerDayTotals()),        kept(catalogueWriteCounts()),
       kept(customerBalances()),         kept(productMovementTotals()),    kept(productSaleTotals()),
       kept(employeeCustomerBalances()), kept(employeeSupplierBalances()), kept(LastSaleDays(), true),
-      kept(productCapitalTotals()),
+      kept(productCapitalTotals()),     kept(orderHourTotals()),
       kept(productStorageStock()),      kept(productExpiryDates())};
   count = std::size(tables);
   return tables;

@@ -355,6 +355,16 @@ const std::vector<Table> &kaveloSchema()
      {{"product_sale_totals_org_bucket", {{"organization_id", false}, {"level", false}, {"bucket", false}}},
       {"product_sale_totals_org_record", {{"organization_id", false}, {"level", false}, {"organization_product_id", false}, {"bucket", false}, {"invoice_count", false}}}},
      true},
+    // Kept by triggers on orders: each pharmacy's sales and returns per type, day and hour (or UTC
+    // minute of a time with a zone), through the scratch table each write's triggers fill and empty.
+    {"order_hour_totals_scratch",
+     {{"key", T::Text}, {"organization_id", T::Text}, {"type", T::Text}, {"day", T::Text}, {"hour", T::Text}, {"utc", T::Text}, {"orders", T::Integer}, {"amount", T::Real}},
+     {{"order_hour_totals_scratch_key", {{"key", false}}}},
+     true},
+    {"order_hour_totals",
+     {{"organization_id", T::Text}, {"type", T::Text}, {"day", T::Text}, {"hour", T::Text}, {"utc", T::Text}, {"orders", T::Integer}, {"amount", T::Real}},
+     {{"order_hour_totals_org_day", {{"organization_id", false}, {"type", false}, {"day", false}, {"hour", false}, {"utc", false}, {"orders", false}, {"amount", false}}}},
+     true},
     // Kept by triggers on product_sale_totals and product_movement_totals: each product record's last
     // day of real sales per pharmacy, none when never sold (read in order of that day by the
     // slow-moving items report).

@@ -1,6 +1,7 @@
 // The totals the database keeps by triggers against the full scan of the rows they sum: the
 // movement totals of each product record (product_movement_totals), its sales per year, month and
-// day (product_sale_totals, kept from orders and their lines), each customer's balance
+// day (product_sale_totals, kept from orders and their lines), the sales and returns per hour
+// (order_hour_totals, kept from the orders), each customer's balance
 // (customer_balances), the movements that may stand as capital stock or a count's difference
 // (product_capital_totals), the day figures of the money ledger and of the customer ledger
 // (ledger_day_totals, customer_transaction_day_totals) and each recording employee key's balance in
@@ -23,6 +24,7 @@
 #include <QDate>
 #include <QRandomGenerator>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,8 @@ struct KeptCase {
     // How many kept rows the random writes leave at least: at their end, and at one of the checks
     // on the way.
     size_t atEnd = 11, onTheWay = 11;
+    // The trigger of an insert into its first source, where it is not "<table>_insert".
+    const char *insertTrigger = nullptr;
 };
 
 QStringList idsOf(syncdb::Database &db, const QString &table)
@@ -517,6 +521,73 @@ const KeptCase &lastSaleCase()
     return c;
 }
 
+// The hour report's orders (live, not cancelled, a sale or a return, whose parent is not on file)
+// counted and summed per pharmacy, type, day text and hour, scanned from the orders: a time without
+// a zone under its first thirteen characters, one with a zone under the UTC minute it names where its
+// year is one every zone's offset is whole minutes in, else under its whole text.
+Totals scannedHours(syncdb::Database &db)
+{
+    Totals out;
+    for (const syncdb::Row &r : awaitTask(db.getAll(
+             "SELECT organization_id, type, created_at, strftime('%Y-%m-%dT%H:%M:00.000Z', created_at) AS minute, "
+             "COALESCE(CAST(total AS REAL), 0) AS amount FROM orders o WHERE deleted_at IS NULL AND organization_id IS NOT NULL "
+             "AND type IN ('purchase', 'return') AND LOWER(COALESCE(status, '')) != 'cancelled' "
+             "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = o.parent_id)"))) {
+        const QVariant at = r.value("created_at");
+        const QString t = at.toString();
+        const bool zoned = !at.isNull() && t.mid(19).contains(QRegularExpression(QStringLiteral("[Zz+-]")));
+        const int year = t.left(4).toInt();
+        const bool minuteKept = zoned && year >= 1973 && year <= 2036 && t.mid(11, 2) < QLatin1String("24") &&
+                                QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")).isValid() && !r.value("minute").isNull();
+        const QVariant hour = at.isNull() || zoned ? QVariant() : QVariant(t.left(13));
+        const QVariant utc = !zoned ? QVariant() : minuteKept ? r.value("minute") : at;
+        add(out, QStringList{text(r.value("organization_id")), text(r.value("type")), at.isNull() ? text(at) : t.left(10), text(hour), text(utc)}
+                     .join(QLatin1Char('|')),
+            {1, r.value("amount").toDouble()});
+    }
+    return out;
+}
+
+// Times with and without a zone, around the edges of hours and the years kept by the minute, and
+// texts that name no time.
+const QStringList kHourTimes{"2026-03-29T00:59:59.999Z", "2026-03-29T01:00:00.000Z", "2026-03-29T03:30:00+05:45", "2026-03-29T03:30:00.000",
+                             "2026-03-29 05:00",         "2026-02-30T10:00:00Z",     "1972-12-31T23:30:00Z",      "2036-12-31T22:00:00-05:00",
+                             "2040-01-01T00:00:00Z",     "2026-03-05T10:15:00+0200", "2026-03-29T03:30:00 GMT+3", ""};
+
+// An order as above, with a total and one of those times.
+QVariantList randomHourOrder(syncdb::Database &db, QRandomGenerator &rng)
+{
+    QVariantList row = randomOrder(db, rng);
+    row[4] = sometimes(rng, 10, QVariant(), QString::number(rng.bounded(1, 400) / 4.0));
+    row[5] = sometimes(rng, 15, QVariant(), kHourTimes.at(rng.bounded(kHourTimes.size())));
+    return row;
+}
+
+const KeptCase &hourCase()
+{
+    static const KeptCase c{
+        "order_hour_totals",
+        {"organization_id", "type", "day", "hour", "utc"},
+        {"orders", "amount"},
+        &scannedHours,
+        {{QStringLiteral("orders"),
+          {"organization_id", "type", "status", "parent_id", "total", "created_at", "deleted_at"},
+          &randomHourOrder,
+          {"UPDATE orders SET total = COALESCE(total, 0) + 1.25 WHERE id = ?",
+           "UPDATE orders SET type = CASE type WHEN 'purchase' THEN 'return' ELSE 'purchase' END WHERE id = ?",
+           "UPDATE orders SET status = CASE status WHEN 'cancelled' THEN 'completed' ELSE 'cancelled' END WHERE id = ?",
+           "UPDATE orders SET deleted_at = CASE WHEN deleted_at IS NULL THEN '2026-02-01T00:00:00.000' END WHERE id = ?",
+           "UPDATE orders SET parent_id = CASE WHEN parent_id IS NULL THEN (SELECT MIN(id) FROM orders) END WHERE id = ?",
+           "UPDATE orders SET created_at = '2026-10-25T01:30:00+01:00', organization_id = 'org1' WHERE id = ?",
+           "UPDATE orders SET discount = 3, notes = 'seen' WHERE id = ?"}}},
+        {},
+        // A row per pharmacy, type, day and hour or minute: the writes leave fewer.
+        8,
+        10,
+        "order_hour_totals_order_insert"};
+    return c;
+}
+
 // The day a kept day row counts a time text in, as the kept rows and the day windows of the direct
 // sums read it: the text's own first ten characters when the rest is at or after "T00:00:00.000",
 // else the day before the day it begins with (a time written "2026-02-01 05:00" sorts before that
@@ -756,7 +827,7 @@ const KeptCase &employeeSupplierCase()
 
 const KeptCase &caseNamed(const QString &table)
 {
-    for (const KeptCase *c : {&saleCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
+    for (const KeptCase *c : {&saleCase(), &hourCase(), &lastSaleCase(), &ledgerDayCase(), &customerDayCase(), &balanceCase(), &employeeCustomerCase(),
                               &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()})
         if (table == QLatin1String(c->table))
             return *c;
@@ -961,6 +1032,17 @@ TEST(ProductSaleTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
                                     {QStringLiteral("UPDATE product_sale_totals SET net_revenue = net_revenue + 7")});
 }
 
+// A file from before the hours were kept: the table is made and filled.
+TEST(OrderHourTotals, AreMadeInAFileFromBeforeTheyWereKept)
+{
+    expectMadeAgainAfterAnotherRule(hourCase(), QStringLiteral("order_hour_totals_order_insert"),
+                                    {QStringLiteral("DROP TRIGGER order_hour_totals_order_update"),
+                                     QStringLiteral("DROP TRIGGER order_hour_totals_order_updated"),
+                                     QStringLiteral("DROP TRIGGER order_hour_totals_order_delete"),
+                                     QStringLiteral("DROP TRIGGER order_hour_totals_order_deleted"),
+                                     QStringLiteral("DROP TABLE order_hour_totals"), QStringLiteral("DROP TABLE order_hour_totals_scratch")});
+}
+
 TEST(ProductLastSaleDays, EqualTheFullScanAfterRandomOrderAndLineWritesDeletesAndDownloads)
 {
     expectEqualAfterRandomWritesAndDownloads(lastSaleCase(), 139);
@@ -981,7 +1063,7 @@ TEST(ProductLastSaleDays, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
                                     {QStringLiteral("UPDATE product_last_sale_days SET day = '2020-01-01'")});
 }
 
-// The other kept totals: each customer's balance, the day figures of both ledgers, each recording
+// The other kept totals: the sales and returns per hour, each customer's balance, the day figures of both ledgers, each recording
 // employee key's balance in the customer and supplier ledgers, each record's stock per storage and
 // its movements per expiry date.
 struct OtherKeptTotals : testing::TestWithParam<const KeptCase *> {};
@@ -1000,7 +1082,8 @@ TEST_P(OtherKeptTotals, EqualTheFullScanAfterAWriterIsKilledMidTransaction)
 TEST_P(OtherKeptTotals, AreMadeAgainWhenTheFileWasKeptByAnotherRule)
 {
     const QString table = QString::fromUtf8(GetParam()->table);
-    expectMadeAgainAfterAnotherRule(*GetParam(), table + QStringLiteral("_insert"),
+    const char *trigger = GetParam()->insertTrigger;
+    expectMadeAgainAfterAnotherRule(*GetParam(), trigger ? QString::fromUtf8(trigger) : table + QStringLiteral("_insert"),
                                     {QStringLiteral("UPDATE %1 SET %2 = %2 + 7").arg(table, GetParam()->figures.first())});
 }
 
@@ -1012,7 +1095,7 @@ std::string keptCaseName(const testing::TestParamInfo<const KeptCase *> &info)
     return name.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
+INSTANTIATE_TEST_SUITE_P(KeptTotals, OtherKeptTotals, testing::Values(&hourCase(), &balanceCase(), &ledgerDayCase(), &customerDayCase(), &employeeCustomerCase(),
                                          &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
 
@@ -1096,7 +1179,7 @@ TEST_P(KeptUnderEveryWriteForm, EqualTheFullScanWhateverConflictClauseTheWriteCa
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptUnderEveryWriteForm,
-                         testing::Values(&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
+                         testing::Values(&movementCase(), &saleCase(), &hourCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
                                          &customerDayCase(), &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(),
                                          &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
@@ -1130,14 +1213,14 @@ TEST_P(KeptAfterADroppedBucket, HoldNothingOfThePharmacyItsBucketTook)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptTotals, KeptAfterADroppedBucket,
-                         testing::Values(&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
+                         testing::Values(&movementCase(), &saleCase(), &hourCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(),
                                          &customerDayCase(), &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(),
                                          &storageStockCase(), &expiryDatesCase()),
                          &keptCaseName);
 
 std::vector<const KeptCase *> everyKeptCase()
 {
-    return {&movementCase(), &saleCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(), &customerDayCase(),
+    return {&movementCase(), &saleCase(), &hourCase(), &lastSaleCase(), &balanceCase(), &ledgerDayCase(), &customerDayCase(),
             &employeeCustomerCase(), &employeeSupplierCase(), &capitalCase(), &storageStockCase(), &expiryDatesCase()};
 }
 

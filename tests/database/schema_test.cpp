@@ -99,6 +99,8 @@ const Expected kTables[] = {
     {"product_expiry_dates", 4, 1, true},
     {"product_sale_totals_scratch", 16, 1, true},
     {"product_sale_totals", 15, 2, true},
+    {"order_hour_totals_scratch", 8, 1, true},
+    {"order_hour_totals", 7, 1, true},
     {"product_last_sale_days", 3, 1, true},};
 
 } // namespace
@@ -125,13 +127,13 @@ TEST(LocalSchema, TablesColumnsAndIndexesAsDeclared)
         indexes += int(t.indexes.size());
         localOnly += t.localOnly;
     }
-    EXPECT_EQ(schema.size(), 72u);
-    EXPECT_EQ(columns, 779);
-    EXPECT_EQ(text, 618);
-    EXPECT_EQ(real, 109);
-    EXPECT_EQ(integer, 52);
-    EXPECT_EQ(indexes, 132);
-    EXPECT_EQ(localOnly, 18);
+    EXPECT_EQ(schema.size(), 74u);
+    EXPECT_EQ(columns, 794);
+    EXPECT_EQ(text, 629);
+    EXPECT_EQ(real, 111);
+    EXPECT_EQ(integer, 54);
+    EXPECT_EQ(indexes, 134);
+    EXPECT_EQ(localOnly, 20);
     const auto *meta = syncdb::findTable("product_code_index_meta");
     ASSERT_NE(meta, nullptr);
     ASSERT_EQ(meta->columns.size(), 1u);
@@ -159,7 +161,7 @@ TEST(LocalSchema, OpensAndCapturesEveryTable)
                      "AND name NOT LIKE 'ks\\_%' ESCAPE '\\'"))
                   .value("n")
                   .toInt(),
-              132);
+              134);
     awaitTask(db.close());
 }
 

@@ -6,6 +6,7 @@
 #include "controllers/reports/sales_by_hour_report_controller.h"
 #include "controllers/reports/top_selling_items_report_controller.h"
 #include "core/localization/access_texts.h"
+#include "models/reports/sales_by_hour.h"
 #include "services/reports/sales_by_hour_report_service.h"
 #include "services/reports/top_selling_items_report_service.h"
 
@@ -79,6 +80,70 @@ TEST_F(HourTopSellingTest, ZonedStampsInOtherFormsCountAsTheFoldReadsThem)
     EXPECT_EQ(data.buckets()[0].invoiceCount, 1);
     EXPECT_DOUBLE_EQ(data.buckets()[0].salesValue, 9);
     EXPECT_EQ(data.invoicesCount(), 3);
+}
+
+// The report reads the hours kept as the orders are written; what it shows equals the orders'
+// own times read at that moment, in every zone of the reader (the file written in another) and over
+// every range of days, after the writes, updates and deletes that move an order into or out of it.
+TEST_F(HourTopSellingTest, KeptHoursEqualTheOrdersReadInEveryZoneAndRange)
+{
+    {
+        ZoneScope writer("Asia/Kathmandu"); // +05:45: what is kept must not lean on the writer's zone
+        const QList<std::pair<QString, QString>> stamps{
+            {"purchase", "2024-03-31T01:30:00.000"}, {"purchase", "2024-03-31 05:00"}, {"return", "2024-10-27T02:30:00.000"},
+            {"purchase", "2024-03-31T00:59:59.999Z"}, {"purchase", "2024-03-31T01:00:00.000Z"}, {"return", "2024-10-27T00:59:30.000Z"},
+            {"purchase", "2024-10-27T01:00:00.000Z"}, {"purchase", "2024-12-31T23:30:00.000Z"}, {"purchase", "2024-06-01T00:15:00+05:45"},
+            {"return", "2024-06-01T23:50:00-03:00"}, {"purchase", "2024-03-05T10:15:00+0200"}, {"purchase", "2024-03-05T22:10:00,5Z"},
+            {"purchase", "2024-02-30T10:00:00Z"}, {"purchase", "1971-06-01T10:00:00Z"}, {"purchase", "2037-12-31T22:00:00-05:00"},
+            {"purchase", "2050-01-01T10:00:00Z"}, {"purchase", "soon"}, {"purchase", ""}, {"Return", "2024-03-31T09:00:00.000"},
+            {"transfer", "2024-03-31T09:00:00.000"}, {"purchase", "2024-04-01T00:00:00.000"}, {"return", "2025-01-01T00:30:00+02:00"}};
+        for (int i = 0; i < stamps.size(); ++i)
+            order(QStringLiteral("s%1").arg(i), stamps.at(i).first, 10 + i * 0.25, stamps.at(i).second);
+        order("cancelled", "purchase", 40, "2024-03-31T03:00:00.000Z", {{"status", "Cancelled"}});
+        order("gone", "purchase", 40, "2024-03-31T03:00:00.000Z", {{"deleted_at", "2024-04-01T00:00:00.000"}});
+        order("other", "purchase", 40, "2024-03-31T03:00:00.000Z", {{"organization_id", kOtherOrg}});
+        order("parent", "purchase", 30, "2024-06-01T10:00:00.000Z");
+        order("child", "return", 30, "2024-06-01T11:00:00.000Z", {{"parent_id", "parent"}});
+        order("orphan", "return", 12, "2024-06-02T11:00:00.000Z", {{"parent_id", "later"}});
+        order("moved", "purchase", 7, "2024-03-31T02:00:00.000Z");
+        order("retyped", "purchase", 8, "2024-10-27T00:30:00.000Z");
+        // Moves after the first writes: a parent deleted (its child counts), one written (its child no
+        // longer counts), a time, a type, a total and a status changed, an order deleted.
+        exec("DELETE FROM orders WHERE id = 'parent'");
+        order("later", "purchase", 5, "2024-06-02T08:00:00+03:00");
+        exec("UPDATE orders SET created_at = '2024-10-27T01:59:00+01:00' WHERE id = 'moved'");
+        exec("UPDATE orders SET type = 'return', total = 9 WHERE id = 'retyped'");
+        exec("UPDATE orders SET status = 'cancelled' WHERE id = 's2'");
+        exec("UPDATE orders SET deleted_at = '2024-11-01T00:00:00.000' WHERE id = 's3'");
+        exec("DELETE FROM orders WHERE id = 's4'");
+    }
+    const QList<std::pair<Dates, Dates>> ranges{{std::nullopt, std::nullopt},
+                                                {QDate(2024, 3, 31), std::nullopt},
+                                                {std::nullopt, QDate(2024, 3, 31)},
+                                                {QDate(2024, 3, 31), QDate(2024, 3, 31)},
+                                                {QDate(2024, 6, 1), QDate(2024, 12, 31)},
+                                                {QDate(1971, 1, 1), QDate(2037, 12, 31)}};
+    for (const char *zone : {"Europe/Berlin", "America/Sao_Paulo", "UTC", "Asia/Kathmandu", "Pacific/Chatham", "America/St_Johns"}) {
+        ZoneScope reader(zone);
+        for (const auto &[from, to] : ranges) {
+            const auto full = _SalesByHourReportService::query(from, to);
+            ASSERT_TRUE(full.has_value());
+            const SalesByHourReportData want = SalesByHour::fold(awaitTask(PowerSyncManager::db().getAll(full->first, full->second)));
+            const SalesByHourReportData have = hours(from, to);
+            const std::string where = std::string(zone) + " " + (from ? from->toString(Qt::ISODate).toStdString() : "-") + " " +
+                                      (to ? to->toString(Qt::ISODate).toStdString() : "-");
+            ASSERT_EQ(have.buckets().size(), want.buckets().size()) << where;
+            for (qsizetype h = 0; h < want.buckets().size(); ++h) {
+                const SalesByHourBucket &w = want.buckets().at(h), &g = have.buckets().at(h);
+                EXPECT_EQ(g.invoiceCount, w.invoiceCount) << where << " hour " << h;
+                EXPECT_EQ(g.returnCount, w.returnCount) << where << " hour " << h;
+                EXPECT_DOUBLE_EQ(g.salesValue, w.salesValue) << where << " hour " << h;
+                EXPECT_DOUBLE_EQ(g.returnValue, w.returnValue) << where << " hour " << h;
+            }
+            if (!from && !to)
+                EXPECT_GT(want.invoicesCount(), 10) << where;
+        }
+    }
 }
 
 TEST_F(HourTopSellingTest, ActiveHoursReturnsAndTheWholeEndDay)

@@ -30,5 +30,8 @@ public:
     // The statement and its parameters (the sales clause's, then the returns clause's); none without
     // a selected pharmacy.
     static std::optional<Query> query(Dates from, Dates to);
+    // The same figures read from the kept hour totals; none without a selected pharmacy or for a
+    // bound the kept days cannot answer (a year of more than four digits), which the statement reads.
+    static std::optional<Query> keptQuery(Dates from, Dates to);
     static QCoro::Task<SalesByHourReportData> getReport(Dates from, Dates to);
 };
