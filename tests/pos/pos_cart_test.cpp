@@ -6,6 +6,7 @@
 #include "models/pos/pos_invoice_math.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
+#include "views/pos/widgets/pos_item_details_sheet.h"
 
 #include <QPushButton>
 #include <QValidator>
