@@ -1,11 +1,13 @@
 #include "pos_fixture.h"
 
 #include "core/localization/app_language.h"
+#include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/custom_crud_btn.h"
 #include "support/language_scope.h"
 #include "models/pos/pos_invoice_math.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
+#include "views/pos/widgets/pos_item_details_sheet.h"
 
 #include <QPushButton>
 #include <QValidator>
@@ -224,6 +226,103 @@ TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
     const std::optional<PosDraftData> draft = storedDraft();
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->tabs.at(0).invoiceItems.size(), 2);
+}
+
+// A sale line of ten times the product's usual quantity or more (the middle one of its five newest
+// sale lines, returns and deleted sales left out) joins the cart only once the cashier says so, asked in
+// the active language; declined, the typed figure stays. A usual quantity, less than usual, or a
+// product never sold asks nothing.
+TEST_F(PosCartTest, AQuantityTenTimesTheProductsUsualOneAsksBeforeTheLineIsAdded)
+{
+    // Newest first: 1, 2, 2, 3, 3 (usual 2), then four older lines of 40 that would make it 3.
+    const QList<std::pair<QString, double>> sold = {{"2026-03-04", 1}, {"2026-03-03", 2}, {"2026-03-02", 2}, {"2026-03-01", 3},
+                                                    {"2026-02-28", 3}, {"2026-01-04", 40}, {"2026-01-03", 40},
+                                                    {"2026-01-02", 40}, {"2026-01-01", 40}};
+    for (int i = 0; i < sold.size(); ++i) {
+        const QString order = QStringLiteral("s%1").arg(i), at = sold[i].first + QStringLiteral("T10:00:00");
+        exec("INSERT INTO orders (id, organization_id, type, status, total, created_at) VALUES (?, ?, 'purchase', 'completed', 1, ?)",
+             {order, kOrg, at});
+        exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, created_at) "
+             "VALUES (?, ?, ?, 'op-1', ?, ?)",
+             {order + "-l", order, kOrg, sold[i].second, at});
+    }
+    exec("INSERT INTO orders (id, organization_id, type, status, total, created_at, deleted_at) VALUES "
+         "('r', ?, 'return', 'completed', 1, '2026-03-05T09:00:00', NULL), "
+         "('x', ?, 'purchase', 'completed', 1, '2026-03-05T09:30:00', '2026-03-05T09:40:00')",
+         {kOrg, kOrg});
+    exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, created_at) VALUES "
+         "('r-l', 'r', ?, 'op-1', 500, '2026-03-05T09:00:00'), ('x-l', 'x', ?, 'op-1', 700, '2026-03-05T09:30:00')",
+         {kOrg, kOrg});
+    openPos();
+    const OrganizationProductModel panadol = product("Panadol", 5000, "op-1"); // 10 strips a box
+    const auto question = [this]() -> ConfirmDialogBody * { return window.findChild<ConfirmDialogBody *>(); };
+    const auto typeLine = [&](const OrganizationProductModel &p, const QString &boxes, const QString &strips) {
+        st()._fillFieldsFromProduct(p, false);
+        QCoreApplication::processEvents();
+        if (p.id == "op-1")
+            ASSERT_EVENTUALLY(screen->usualQuantity() == 2.0);
+        QTest::keyClicks(field("pos_box"), boxes);
+        QTest::keyClicks(field("pos_strip"), strips);
+        QTest::mouseClick(child<QPushButton>("pos_add_item"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+
+    const struct {
+        AppLanguage language;
+        const char16_t *asked;
+    } languages[] = {
+        {AppLanguage::Arabic, u"أدخلت 20، وهو بعيد عن المعتاد 2 بعشرة أضعاف أو أكثر. هل تسجله كما أدخلته؟"},
+        {AppLanguage::Turkish, u"20 girdiniz; bu, olağan 2 değerinden on kat ya da daha fazla uzak. Girildiği gibi kaydedilsin mi?"},
+        {AppLanguage::English, u"You entered 20, ten times or more away from the usual 2. Record it as entered?"},
+    };
+    for (const auto &row : languages) {
+        LanguageScope language(row.language);
+        typeLine(panadol, "20", "");
+        ASSERT_EVENTUALLY(question() != nullptr);
+        QString shown;
+        for (const QLabel *label : question()->findChildren<QLabel *>())
+            shown += label->text() + "\n";
+        EXPECT_TRUE(shown.contains(QString::fromUtf16(row.asked))) << shown.toStdString();
+        question()->finish(false);
+        ASSERT_EVENTUALLY(question() == nullptr);
+        EXPECT_TRUE(st().cart.isEmpty()) << "declined: no line";
+        EXPECT_EQ(field("pos_box")->text(), "20") << "the typed quantity stays to be corrected";
+        st()._clearInputFields();
+        QCoreApplication::processEvents();
+    }
+
+    English en;
+    const struct {
+        const char *product, *boxes, *strips;
+        bool asks, recordAsEntered;
+        const char *cartBoxes; // the product's line after the add
+    } cases[] = {
+        {"op-1", "20", "", true, true, "20"},        // ten times: asked, then recorded as entered
+        {"op-1", "", "200", true, false, "20"},      // 200 strips are 20 boxes: asked, declined
+        {"op-1", "19", "", false, false, "39"},      // under ten times
+        {"op-1", "", "1", false, false, "39"},       // a tenth of a box, far below the usual: no slip to ask about
+        {"op-2", "500", "", false, false, "500"},    // never sold
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + c.boxes + "/" + c.strips);
+        const OrganizationProductModel p = c.product == QLatin1String("op-1") ? panadol : product("Brufen", 5000, "op-2");
+        typeLine(p, c.boxes, c.strips);
+        if (c.asks) {
+            ASSERT_EVENTUALLY(question() != nullptr);
+            question()->finish(c.recordAsEntered);
+            ASSERT_EVENTUALLY(question() == nullptr);
+            QCoreApplication::processEvents();
+            if (!c.recordAsEntered)
+                st()._clearInputFields();
+        }
+        EXPECT_EQ(question(), nullptr);
+        int at = -1;
+        for (int i = 0; i < st().cart.size(); ++i)
+            if (PosCartRow::hidden(st().cart[i], PosCartRow::kOrgProductId) == QLatin1String(c.product))
+                at = i;
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(cell(at, C::boxes), c.cartBoxes);
+    }
 }
 
 TEST_F(PosCartTest, RefusalsKeepTheFieldsAndWarningsNeverStopASale)

@@ -11,6 +11,7 @@
 #include "services/customer_picker_service/customer_picker_service.h"
 #include "services/pos/credit_limit_service.h"
 #include "services/storages/storages_service.h"
+#include "views/categories/widgets/category_dropdown_manual.h"
 #include "views/financial_department/widgets/bank_dropdown_field.h"
 #include "views/pos/screens/refund_pos_screen.h"
 #include "views/pos/widgets/custom_payment_way.h"
@@ -713,6 +714,74 @@ TEST_F(PosCheckoutTest, WhileTheDialogIsOpenOnlyTheSaveButtonShowsTheBusyFlag)
     EXPECT_EQ(screen->state().cart.size(), 2);
     EXPECT_EQ(window.findChildren<PosInvoiceItemCard *>(QRegularExpression(QStringLiteral("^pos_line_card_\\d+$"))), cards);
     EXPECT_TRUE(cards[0]->isVisible() && cards[1]->isVisible());
+}
+
+// Save of the checkout is held from its first click until the sale ends: two fast clicks where it is
+// drawn store one sale, and nothing falls through to the screen behind; a refused save gives it back.
+TEST_F(PosCheckoutTest, TwoFastClicksOnSaveStoreOneSale)
+{
+    English en;
+    CustomPaymentWay::resetCalls(); // the real save
+    stubCostSources();
+    openPos();
+    const CartRow line{{"Item", "Amoxil"},  {"Number of Boxes", "2"}, {"Number of Strips", "0"}, {"Number of Pills", "0"},
+                       {"Actual Total", "2"}, {"Price", "50"},         {"Amount", "100"},        {PosCartRow::kCostPrice, "4"},
+                       {PosCartRow::kOrgProductId, "op-a"}};
+    const auto fillCart = [&] {
+        ASSERT_EVENTUALLY(!screen->state().busy);
+        screen->state().cart = {line};
+        screen->state().tabs[0].invoiceItems = {line};
+        emit screen->state().refresh(PointOfSalesScreenState::Cart);
+        QCoreApplication::processEvents();
+    };
+    const auto shown = [this](const char *name) {
+        auto *w = in<QWidget>(name);
+        return w && w->isVisible();
+    };
+    // A double click, as the platform gives one: a click, then a second press read as a double click.
+    const auto clickTwiceAt = [this](QWidget *button) {
+        ASSERT_TRUE(button && button->isVisible());
+        const QPoint at = button->mapTo(&window, button->rect().center());
+        ASSERT_EQ(window.childAt(at), button) << "the click on " << button->objectName().toStdString() << " would land elsewhere";
+        QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    const auto openedDialogs = [this] { return window.findChildren<CustomPaymentWay *>("pos_payment_dialog").size(); };
+    // The item search opens by itself after the first frame; the cashier closes it.
+    auto *search = window.findChild<CategoryDropdownManual *>("pos_item_search");
+    ASSERT_EVENTUALLY(search->isOpen());
+    search->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    fillCart();
+    clickTwiceAt(window.findChild<QPushButton *>("pos_save"));
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    EXPECT_EQ(openedDialogs(), 1);
+    // Dated yesterday: the save asks first, and Save stays held while it asks.
+    dialog()->invoiceDay = Clock::now().date().addDays(-1);
+    clickTwiceAt(in<QPushButton>("pos_payment_save"));
+    ASSERT_NE(ModalLayer::topmost(&window), ModalLayer::of(dialog())) << "the back-dating question";
+    EXPECT_FALSE(shown("pos_payment_save")) << "Save is not held while the save runs";
+    EXPECT_TRUE(shown("pos_payment_loading"));
+    confirmTopDialog(true);
+    ASSERT_EVENTUALLY(dialog() == nullptr);
+    ASSERT_EVENTUALLY(!screen->state().busy);
+    EXPECT_EQ(count("orders"), 1);
+    EXPECT_EQ(value("SELECT customer_id FROM orders").toString(), kGuest);
+    EXPECT_EQ(dialog(), nullptr) << "a click fell through to the screen behind";
+    EXPECT_TRUE(screen->state().cart.isEmpty());
+
+    // Refused (no customer chosen): Save is back, nothing written.
+    fillCart();
+    emit screen->checkoutRequested();
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    tap("pos_payment_mode_1");
+    clickTwiceAt(in<QPushButton>("pos_payment_save"));
+    ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|Please select a customer")));
+    ASSERT_EVENTUALLY(shown("pos_payment_save"));
+    EXPECT_FALSE(shown("pos_payment_loading"));
+    EXPECT_EQ(openedDialogs(), 1);
+    EXPECT_EQ(count("orders"), 1);
 }
 
 } // namespace

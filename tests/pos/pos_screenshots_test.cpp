@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include "views/pos/widgets/pos_cell_label.h"
 #include "views/pos/widgets/pos_invoice_section.h"
 
 // Renders the screen with a draft and today's figures, and the daily matrix, in Arabic (right to

@@ -7,6 +7,7 @@
 #include "services/reports/item_movement_report_service.h"
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
+#include "views/pos/widgets/pos_item_details_sheet.h"
 #include "views/reports/item_movement_sheet.h"
 
 #include <QCoroSignal>

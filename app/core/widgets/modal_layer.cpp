@@ -122,6 +122,10 @@ ModalLayer::ModalLayer(QWidget *host, QWidget *card, Options options, Completion
     setAttribute(Qt::WA_NoMousePropagation);
     setFocusPolicy(Qt::StrongFocus);
     previousFocus_ = QApplication::focusWidget();
+    // A click that opened the layer may be the first of a double click: its second does not land on
+    // the barrier (which would close the layer at once) nor on the card.
+    if (QWidget *w = host->window())
+        new DoubleClickTail(w);
     card_->setParent(this);
     setGeometry(host->rect());
     // The window's resizes, repaint requests and paints (see eventFilter).

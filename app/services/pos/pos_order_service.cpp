@@ -1,7 +1,9 @@
 #include "services/pos/pos_order_service.h"
 
 #include "core/config/guest_account.h"
+#include "core/error/app_errors.h"
 #include "core/error/state_errors.h"
+#include "core/forms/usual_quantity.h"
 #include "core/helper/financial_summary_bus.h"
 #include "core/localization/app_language.h"
 #include "core/utils/decimal_text.h"
@@ -67,6 +69,13 @@ const QString kPlainMovementInsert = QStringLiteral(
     "INSERT INTO organization_product_transactions (id, organization_id, organization_product_id, storage_id, "
     "employee_id, quantity, type, cost_price, description, created_at, updated_at) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// A product's newest sale lines' quantities, newest first.
+const QString kNewestSaleQuantitiesSql = QStringLiteral(
+    "SELECT CAST(oi.total_quantity AS REAL) AS quantity FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "WHERE oi.organization_product_id = ? AND oi.organization_id = ? AND oi.deleted_at IS NULL "
+    "AND o.deleted_at IS NULL AND o.type = 'purchase' AND CAST(oi.total_quantity AS REAL) > 0 "
+    "ORDER BY oi.created_at DESC, oi.rowid DESC LIMIT ?");
 
 } // namespace
 
@@ -412,4 +421,22 @@ QCoro::Task<std::optional<QString>> PosOrderService::getGuestCustomerId(QString 
         co_return std::nullopt;
     const QString id = RowValues::toText(rows.first().value(QStringLiteral("id"))).trimmed();
     co_return id.isEmpty() ? std::nullopt : std::optional<QString>(id);
+}
+
+QCoro::Task<std::optional<double>> PosOrderService::usualSaleQuantity(QString organizationId, QString organizationProductId)
+{
+    if (organizationId.isEmpty() || organizationProductId.isEmpty())
+        co_return std::nullopt;
+    QList<double> newestFirst;
+    try {
+        syncdb::Database &db = PowerSyncManager::db();
+        const QVariantList params{organizationProductId, organizationId, UsualQuantity::kLines};
+        const syncdb::Rows rows = co_await db.getAll(kNewestSaleQuantitiesSql, params);
+        for (const syncdb::Row &row : rows)
+            newestFirst.append(RowValues::toDouble(row.value(QStringLiteral("quantity"))));
+    } catch (const std::exception &e) {
+        AppErrors::report(e, QStringLiteral("PosOrderService.usualSaleQuantity"));
+        co_return std::nullopt;
+    }
+    co_return UsualQuantity::of(newestFirst);
 }

@@ -62,6 +62,9 @@ public:
     // The id of the pharmacy's walk-in customer (the live customer whose user has the guest
     // account's e-mail), trimmed, or none. Fails when the local database is not open.
     static QCoro::Task<std::optional<QString>> getGuestCustomerId(QString organizationId);
+    // The quantity the pharmacy usually sells of a product on one line: UsualQuantity::of its newest
+    // sale lines (returns and deleted rows left out); none without any, or when the read fails.
+    static QCoro::Task<std::optional<double>> usualSaleQuantity(QString organizationId, QString organizationProductId);
 
     // What both saves fix before their transaction.
     struct _Prepared {

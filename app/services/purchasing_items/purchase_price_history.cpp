@@ -2,10 +2,10 @@
 #include "services/purchasing_items/purchasing_items_service.h"
 
 #include "core/error/app_errors.h"
+#include "core/forms/usual_quantity.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
@@ -53,20 +53,14 @@ std::optional<double> PurchasingItemsService::usualQuantityOf(QList<QVariantMap>
     std::stable_sort(history.begin(), history.end(), [](const QVariantMap &a, const QVariantMap &b) {
         return a.value(QStringLiteral("created_at")).toString() > b.value(QStringLiteral("created_at")).toString();
     });
-    std::vector<double> quantities;
+    QList<double> newestFirst;
     for (const QVariantMap &row : history) {
         bool ok = false;
         const double q = row.value(QStringLiteral("quantity")).toString().toDouble(&ok);
-        if (ok && q > 0)
-            quantities.push_back(q);
-        if (int(quantities.size()) == kUsualQuantityLines)
-            break;
+        if (ok)
+            newestFirst.append(q);
     }
-    if (quantities.empty())
-        return std::nullopt;
-    std::sort(quantities.begin(), quantities.end());
-    const size_t n = quantities.size();
-    return n % 2 ? quantities[n / 2] : (quantities[n / 2 - 1] + quantities[n / 2]) / 2;
+    return UsualQuantity::of(newestFirst);
 }
 
 QCoro::Task<std::optional<double>> PurchasingItemsService::usualPurchaseQuantity(QString organizationId, QString productId)

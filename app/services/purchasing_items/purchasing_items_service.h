@@ -143,8 +143,7 @@ public:
     // empty or the query fails.
     QCoro::Task<QList<QVariantMap>> getProductPurchaseHistory(QString organizationId, QString productId);
     // The quantity the pharmacy usually buys of a product: the middle one (the median) of the priced
-    // quantities of its newest purchase lines, at most kUsualQuantityLines of them; none without any.
-    static constexpr int kUsualQuantityLines = 5;
+    // quantities of its newest purchase lines (UsualQuantity::of); none without any.
     static std::optional<double> usualQuantityOf(QList<QVariantMap> history);
     QCoro::Task<std::optional<double>> usualPurchaseQuantity(QString organizationId, QString productId);
     QCoro::Task<QList<QVariantMap>> getOrderRequestItems(QString orderRequestId);

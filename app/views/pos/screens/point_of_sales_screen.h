@@ -101,6 +101,8 @@ public:
     // Which field of the last cart line has focus ("box", "strip", "pill", "price"), reported by the cart.
     std::optional<QString> lastLineFocusedField;
     BarcodeWedge &wedge();
+    // The usual quantity of the selected product's sale lines, once read; none without history.
+    std::optional<double> usualQuantity() const { return usualQuantity_; }
 
 signals:
     // Hand-offs to the item entry, scanning and checkout parts.
@@ -169,6 +171,15 @@ private:
     PriceAndQuantityRow *costRow_ = nullptr;
     void buildItemEntry();
     void renderItemEntry();
+    // The line typed in the entry joins the cart; a sale's quantity of ten times the product's usual
+    // one or more joins it only once the user says so (declined, the typed figures stay).
+    void _addTypedLine();
+    QCoro::Task<void> _confirmQuantityThenAdd(QString organizationProductId, double entered, double usual);
+    // Reads the usual quantity of the selected product ahead of its line, so that adding asks at once.
+    void _readUsualQuantity();
+    QString usualQuantityFor_; // the organization product the usual quantity is of
+    std::optional<double> usualQuantity_;
+    bool askingAboutQuantity_ = false;
     QLabel *boxLabel_ = nullptr, *stripLabel_ = nullptr, *pillLabel_ = nullptr;
     QLabel *totalQtyLabel_ = nullptr, *unitPriceLabel_ = nullptr, *lineTotalLabel_ = nullptr;
     QLineEdit *boxField_ = nullptr, *stripField_ = nullptr, *pillField_ = nullptr;

@@ -1,6 +1,11 @@
 #include "views/pos/screens/point_of_sales_screen.h"
 #include "views/pos/screens/point_of_sales_screen_helpers.h"
 
+#include "core/forms/input_rule.h"
+#include "core/forms/usual_quantity.h"
+#include "core/utils/business_math.h"
+#include "services/pos/pos_order_service.h"
+
 using namespace pos_screen;
 
 // --- Item entry ---
@@ -153,4 +158,54 @@ void PointOfSalesScreen::renderItemEntry()
         };
     cost.noCostRecorded = s.selectedProduct && s.noCostRecorded;
     costRow_->setArgs(std::move(cost));
+    _readUsualQuantity();
+}
+
+void PointOfSalesScreen::_readUsualQuantity()
+{
+    const QString id = state_->selectedProduct && !state_->_isRefund() ? state_->selectedProduct->id : QString();
+    if (id == usualQuantityFor_)
+        return;
+    usualQuantityFor_ = id;
+    usualQuantity_.reset();
+    const QString org = PointOfSalesScreenState::_orgId();
+    if (id.isEmpty() || org.isEmpty())
+        return;
+    QPointer<PointOfSalesScreen> self(this);
+    QCoro::connect(PosOrderService::usualSaleQuantity(org, id), this, [self, id](std::optional<double> usual) {
+        if (self && self->usualQuantityFor_ == id)
+            self->usualQuantity_ = usual;
+    });
+}
+
+void PointOfSalesScreen::_addTypedLine()
+{
+    if (askingAboutQuantity_ || InputRule::refuseSave(entryColumn_))
+        return;
+    const PointOfSalesScreenState &s = *state_;
+    if (s.selectedProduct && s.selectedProduct->id == usualQuantityFor_) {
+        const double entered = PosInvoiceMath::lineQuantity(parseFlexibleDouble(s.entry.boxes.trimmed()),
+                                                            parseFlexibleDouble(s.entry.strips.trimmed()),
+                                                            parseFlexibleDouble(s.entry.pills.trimmed()), s._stripsPerBox(),
+                                                            s._pillsPerBox());
+        if (UsualQuantity::asksFirst(entered, usualQuantity_)) {
+            startDetached(_confirmQuantityThenAdd(usualQuantityFor_, entered, *usualQuantity_), this);
+            return;
+        }
+    }
+    startDetached(state_->_addItemToInvoice(), this);
+}
+
+QCoro::Task<void> PointOfSalesScreen::_confirmQuantityThenAdd(QString organizationProductId, double entered, double usual)
+{
+    QPointer<PointOfSalesScreen> self(this);
+    askingAboutQuantity_ = true;
+    const bool asEntered = co_await InputRule::confirmFarFromUsual(this, PosInvoiceMath::lineQuantityText(entered),
+                                                                   PosInvoiceMath::lineQuantityText(usual));
+    if (!self)
+        co_return;
+    askingAboutQuantity_ = false;
+    // Added only for the line that was asked about.
+    if (asEntered && state_->selectedProduct && state_->selectedProduct->id == organizationProductId)
+        co_await state_->_addItemToInvoice();
 }

@@ -121,10 +121,7 @@ void PointOfSalesScreen::buildCart()
         connect(field, &QLineEdit::textEdited, this, [this, field] { _applyTotalsField(field); });
     connect(state_, &PointOfSalesScreenState::discountTextWritten, this, [this] { render(PointOfSalesScreenState::Cart); });
     // A line or a sale is not written while one of its fields shows a value it cannot take.
-    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] {
-        if (!InputRule::refuseSave(entryColumn_))
-            startDetached(state_->_addItemToInvoice(), this);
-    });
+    connect(this, &PointOfSalesScreen::addItemRequested, this, [this] { _addTypedLine(); });
     connect(this, &PointOfSalesScreen::checkoutRequested, this, [this] { startDetached(_onSaveTap(), this); });
     connect(state_, &PointOfSalesScreenState::snackRequested, this,
             [this](const QString &kind, const QString &title, const std::optional<QString> &message) {

@@ -14,6 +14,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/form_action_buttons.h"
 #include "core/widgets/modal_layer.h"
 #include "services/pos/credit_limit_service.h"
 #include "services/pos/pos_order_service.h"
@@ -216,7 +217,7 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
     auto *save = new QPushButton(tx(u"حفظ", u"Save", u"Kaydet"), buttons_);
     save->setObjectName(QStringLiteral("pos_payment_save"));
     save->setStyleSheet(filled(accent(), Qt::white));
-    connect(save, &QPushButton::clicked, this, [this] { startDetached(_onSave(), this); });
+    connect(save, &QPushButton::clicked, this, [this] { _save(); });
     auto *cancel = new QPushButton(tx(u"إلغاء", u"Cancel", u"İptal"), buttons_);
     cancel->setObjectName(QStringLiteral("pos_payment_cancel"));
     connect(cancel, &QPushButton::clicked, this, [this] {
@@ -398,8 +399,9 @@ void CustomPaymentWay::renderChrome()
                                      : QStringLiteral("QPushButton { border: 1px solid #D0D5DD; border-radius: 10px; padding: 10px; }"));
         dateNote_->setVisible(past);
     }
-    buttons_->setVisible(!saving);
-    loading_->setVisible(saving);
+    // Save is held from its first click until the save ends.
+    buttons_->setVisible(!saving && !saveUnderWay);
+    loading_->setVisible(saving || saveUnderWay);
     closeButton_->setEnabled(!saving);
     if (ModalLayer *layer = ModalLayer::of(this))
         layer->setDismissible(!saving);
@@ -461,20 +463,26 @@ PosInvoiceSave CustomPaymentWay::_saveArguments(const QString &customerId) const
     return s;
 }
 
-QCoro::Task<void> CustomPaymentWay::_onSave()
+void CustomPaymentWay::_save()
 {
     if (saveUnderWay || InputRule::refuseSave(this))
-        co_return;
-    saveUnderWay = true;
+        return;
+    FormSave::run(this, {}, [this] { return _onSave(); }, [this](bool held) {
+        saveUnderWay = held;
+        renderChrome();
+    });
+}
+
+QCoro::Task<void> CustomPaymentWay::_onSave()
+{
     QPointer<CustomPaymentWay> self(this);
-    // Whatever happens below, the save ends with the dialog (when it is still there) idle again.
+    // Whatever happens below, the write ends with the dialog (when it is still there) closable again.
     struct EndSave {
         QPointer<CustomPaymentWay> dialog;
         ~EndSave()
         {
             if (!dialog)
                 return;
-            dialog->saveUnderWay = false;
             dialog->saving = false;
             dialog->renderChrome();
         }
@@ -651,7 +659,7 @@ bool CustomPaymentWay::_handleEnterToSave(const QKeyEvent &event)
         return false;
     if (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus))
         return false;
-    startDetached(_onSave(), this);
+    _save();
     return true;
 }
 

@@ -67,6 +67,9 @@ public:
     static bool _isLegacySwappedBankPair(const QString &bankName, const QString &bankNumber);
     void _applyInitialPayment();
     void _selectMode(int mode);
+    // Save's click and Enter: the save runs held (Save shows busy) from here until it ends; a save
+    // refused or failed gives Save back, a written one closes the dialog with Save still held.
+    void _save();
     QCoro::Task<void> _onSave();
     bool _handleEnterToSave(const QKeyEvent &event);
     QCoro::Task<void> _selectInvoiceDate();
@@ -76,8 +79,8 @@ public:
 
     const Args &args() const { return args_; }
     int mode = 0;
-    bool saveUnderWay = false;
-    bool saving = false;
+    bool saveUnderWay = false; // from Save's click until the save ends
+    bool saving = false;       // while the sale is written: the dialog cannot be closed
     bool mayBackdate = false;
     QDate invoiceDay;
     QLineEdit *bankWalletController = nullptr;

@@ -1,4 +1,4 @@
-#include "views/pos/widgets/pos_invoice_section.h"
+#include "views/pos/widgets/pos_item_details_sheet.h"
 #include "core/localization/retranslate_in_place.h"
 
 #include "core/styles/colors_manager.h"

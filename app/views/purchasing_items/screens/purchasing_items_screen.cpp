@@ -1,5 +1,6 @@
 #include "views/purchasing_items/screens/purchasing_items_screen.h"
 #include "core/forms/input_rule.h"
+#include "core/forms/usual_quantity.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "core/localization/retranslate_in_place.h"
 #include "views/purchasing_items/screens/purchasing_items_screen_helpers.h"
@@ -245,10 +246,10 @@ void PurchasingItemsScreen::_submitCurrentItem()
     if (askingAboutQuantity_ || InputRule::refuseSave(lineEditor_))
         return;
     // A quantity ten times the product's usual one or more, as a slipped digit or decimal mark gives,
-    // is recorded only once the user says so (buying less than usual is no slip to ask about).
-    if (controller_->selectedProduct && controller_->selectedProduct->productId == usualQuantityFor_ && usualQuantity_) {
+    // is recorded only once the user says so.
+    if (controller_->selectedProduct && controller_->selectedProduct->productId == usualQuantityFor_) {
         const double entered = controller_->itemPricedQuantity();
-        if (entered > *usualQuantity_ && InputRule::farFromUsual(entered, *usualQuantity_)) {
+        if (UsualQuantity::asksFirst(entered, usualQuantity_)) {
             startDetached(_confirmQuantityThenCommit(usualQuantityFor_, entered, *usualQuantity_), this);
             return;
         }
