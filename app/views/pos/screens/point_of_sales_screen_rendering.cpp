@@ -91,9 +91,7 @@ void PointOfSalesScreen::renderDateRow()
     const std::optional<QDateTime> date = state_->_currentTabInvoiceDate();
     const QDate shown = date ? date->date() : Clock::now().date();
     const bool back = state_->_isCurrentTabBackdated();
-    // The day keeps its left-to-right digit order inside an Arabic line.
-    dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": \u2066")
-                      + PointOfSalesScreenState::_fmtInvoiceDay(shown) + QStringLiteral("\u2069"));
+    dateRow_->setText(PointOfSalesScreenState::invoiceDayLabel(shown));
     // The icon and the style are made again only when their colour changes (a past day, the theme):
     // every repaint of the cart passes here.
     const QColor iconColor = back ? QColor::fromRgba(0xFFF97316) : ColorsManager::blackText();
