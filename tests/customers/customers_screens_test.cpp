@@ -27,6 +27,8 @@
 #include "services/money/transactions_service.h"
 #include "services/users/user_search_service.h"
 #include "support/eventually.h"
+#include "support/ink_columns.h"
+#include "support/language_scope.h"
 #include "support/language_switch.h"
 #include "support/shown_texts.h"
 #include "support/typed_values.h"
@@ -940,4 +942,44 @@ TEST_F(CustomerScreensTest, LinkingByAKnownEmailSaysTheTypedNameStaysOnlyAsTheNi
     addWith("known person", false, &asked);
     EXPECT_TRUE(asked.isEmpty()) << "the person's own name asks nothing";
     EXPECT_EQ(value("SELECT user_id FROM customers").toString(), "u-known");
+}
+
+// A painted card's e-mail stands right beside its envelope in either direction, and its phone reads as it
+// is dialled ("+970…", the plus first) in right to left as in left to right.
+TEST(PersonCardGridDrawing, TheEmailStandsBesideItsEnvelopeAndThePhoneReadsAsDialledInEitherDirection)
+{
+    const AppLanguage before = activeLanguage();
+    for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
+        useLanguageAndDirection(language);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *grid = new PersonCardGrid([](int) {}, &window);
+        column->addWidget(grid);
+        // The second card's phone is isolated left to right: the first must be drawn as it is.
+        PersonCardGrid::Card plain;
+        plain.name = QStringLiteral("Linda Anderson");
+        plain.phone = QStringLiteral("+970599011147");
+        plain.email = QStringLiteral("customer32@demo.kavelo.test");
+        plain.balance = PersonBalancePill::ready(440.7);
+        PersonCardGrid::Card isolated = plain;
+        isolated.phone = QChar(0x2066) + *plain.phone + QChar(0x2069);
+        grid->setCards({plain, isolated}, QStringLiteral("₪"));
+        window.resize(1400, 400);
+        window.show();
+        ASSERT_EVENTUALLY(grid->isVisible() && grid->cardRect(1).bottom() < grid->height());
+        QCoreApplication::processEvents();
+        const QImage image = grid->grab().toImage();
+        const char *in = language == AppLanguage::Arabic ? "Arabic" : "English";
+
+        const QRect email = grid->partsOf(0).email;
+        const std::vector<int> inked = inkedColumns(image.copy(email), 0, email.height() - 1);
+        ASSERT_FALSE(inked.empty()) << in;
+        const int fromIcon = language == AppLanguage::Arabic ? email.width() - 1 - inked.back() : inked.front();
+        EXPECT_LT(fromIcon, 4) << in << ": the e-mail's ink " << inked.front() << ".." << inked.back() << " of " << email.width();
+
+        const QRect phone = grid->partsOf(0).phone, isolatedPhone = grid->partsOf(1).phone;
+        ASSERT_EQ(phone.size(), isolatedPhone.size()) << in;
+        EXPECT_TRUE(image.copy(phone) == image.copy(isolatedPhone)) << in << ": the phone is not drawn as dialled";
+    }
+    useLanguageAndDirection(before);
 }

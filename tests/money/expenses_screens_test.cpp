@@ -475,3 +475,31 @@ TEST_F(ExpensesScreensTest, AnExpenseDueBeforeThePharmacyWasCreatedIsRefused)
     ASSERT_EVENTUALLY(rows("SELECT id FROM expenses").size() == 1);
     CacheController().write(QStringLiteral("selectedRole"), std::nullopt);
 }
+
+// A card and the totals above the list write every amount as every screen does ("250.00 ₪"), and the
+// card's date and daily amount in the language shown.
+TEST_F(ExpensesScreensTest, TheCardsAndTotalsWriteAmountsAsEveryScreenAndTheirWordsFollowTheLanguage)
+{
+    insertExpense("e1", "Rent", 250, "daily", "2025-01-05T10:00:00.000");
+    CurrencyHelper::setCountryResolver([] { return std::optional<CurrencySource>(CurrencySource{QStringLiteral("ILS"), QString::fromUtf8("₪")}); });
+    const struct {
+        AppLanguage language;
+        QString month, perDay;
+    } cases[] = {
+        {AppLanguage::Arabic, QString::fromUtf8("يناير"), QString::fromUtf8("250.00 ₪/يوم")},
+        {AppLanguage::English, "Jan", QString::fromUtf8("250.00 ₪/day")},
+        {AppLanguage::Turkish, "Oca", QString::fromUtf8("250.00 ₪/gün")},
+    };
+    for (const auto &c : cases) {
+        LanguageScope language(c.language);
+        ExpensesScreen *screen = openScreen();
+        ASSERT_EQ(screen->cards().size(), 1);
+        const ExpenseCard *card = screen->cards().first();
+        const auto chip = [card](const char *name) { return card->findChild<QLabel *>(name)->text(); };
+        EXPECT_EQ(chip("expenseAmountChip"), QString::fromUtf8("250.00 ₪"));
+        EXPECT_TRUE(chip("expenseDateChip").contains(c.month + " 05")) << chip("expenseDateChip").toStdString();
+        EXPECT_TRUE(chip("expensePerDayChip").endsWith(c.perDay)) << chip("expensePerDayChip").toStdString();
+        EXPECT_EQ(screen->findChild<QLabel *>("expenseStatsTotal_value")->text(), QString::fromUtf8("250.00 ₪"));
+    }
+    CurrencyHelper::setCountryResolver({});
+}

@@ -2,8 +2,10 @@
 #include "support/alert_geometry.h"
 #include "support/eventually.h"
 #include "support/typed_values.h"
+#include "support/visual_order.h"
 
 #include "core/config/guest_account.h"
+#include "core/helper/currency_helper.h"
 #include "core/localization/app_language.h"
 #include "models/pos/cart_row.h"
 #include "models/pos/customer_credit_limit.h"
@@ -411,6 +413,27 @@ TEST_F(PosCheckoutTest, EachStopOfTheSaveLeavesTheDialogOpenAndWritesNothing)
     ASSERT_EVENTUALLY(snacks.take(QStringLiteral("danger|mistake|An error occurred while saving: disk full")));
     EXPECT_NE(dialog(), nullptr);
     EXPECT_EQ(savedCount, 0);
+}
+
+// In Arabic the dialog's invoice day reads year first as it does on the point of sale (not "04-03-2026"),
+// and its total carries the pharmacy's currency after two decimals as every amount does.
+TEST_F(PosCheckoutTest, InArabicTheDialogsDayReadsYearFirstAndItsTotalCarriesTheCurrency)
+{
+    const AppLanguage before = activeLanguage();
+    activeLanguageObs().set(AppLanguage::Arabic);
+    CurrencyHelper::setCountryResolver([] { return std::optional<CurrencySource>(CurrencySource{QStringLiteral("ILS"), QString::fromUtf8("₪")}); });
+    CustomPaymentWay::Args a;
+    a.invoiceDate = QDateTime(QDate(2026, 3, 4), QTime(0, 0));
+    a.total = 412;
+    openDialog(a);
+    CurrencyHelper::setCountryResolver({});
+    activeLanguageObs().set(before);
+    auto *day = in<QPushButton>("pos_payment_invoice_date");
+    ASSERT_NE(day, nullptr);
+    const QString text = day->text();
+    EXPECT_TRUE(showsLeftOf(text, text.indexOf("2026"), text.lastIndexOf("04"), day->font())) << text.toStdString();
+    ASSERT_NE(in<QLabel>("pos_payment_total"), nullptr);
+    EXPECT_TRUE(in<QLabel>("pos_payment_total")->text().endsWith(QString::fromUtf8("412.00 ₪"))) << in<QLabel>("pos_payment_total")->text().toStdString();
 }
 
 TEST_F(PosCheckoutTest, BackDatingAndPriorRefundQuestions)

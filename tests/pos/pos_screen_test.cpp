@@ -6,10 +6,12 @@
 #include "core/widgets/custom_calender_widget.h"
 #include "core/widgets/custom_number_widget.h"
 #include "core/widgets/list_view_numbers.h"
+#include "support/ink_columns.h"
 #include "support/language_switch.h"
 #include "support/shown_texts.h"
 #include "views/pos/widgets/pos_header_section.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -119,6 +121,22 @@ TEST_F(PosScreenTest, OperatorChangeHidesTheDateRow)
     EXPECT_EQ(child<QPushButton>("pos_invoice_date_row")->text(), "تاريخ الفاتورة: \u20662026-03-05\u2069");
     signIn("employee", {}); // a terminal operator without "invoice_backdate"
     EXPECT_FALSE(child("pos_invoice_date_row")->isVisibleTo(screen));
+}
+
+// In right to left the invoice day's words stand beside its calendar icon, the two centred together as
+// in left to right, not the words at the far end of the row from their icon.
+TEST_F(PosScreenTest, InRightToLeftTheInvoiceDayStandsBesideItsCalendarIcon)
+{
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    openPos();
+    auto *row = child<QPushButton>("pos_invoice_date_row");
+    ASSERT_TRUE(row->isVisibleTo(screen));
+    row->resize(640, row->height());
+    const std::vector<int> inked = inkedColumns(row->grab().toImage(), 8, row->height() - 9, 120);
+    QGuiApplication::setLayoutDirection(before);
+    ASSERT_FALSE(inked.empty());
+    EXPECT_LT(widestInkGap(inked), 30) << "ink " << inked.front() << ".." << inked.back() << " of " << row->width();
 }
 
 TEST_F(PosScreenTest, PickingADayBackDatesTheTabAndTodayClearsIt)

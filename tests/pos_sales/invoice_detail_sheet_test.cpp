@@ -7,6 +7,8 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
 #include "support/eventually.h"
+#include "support/ink_columns.h"
+#include "support/language_scope.h"
 #include "views/reports/widgets/report_export_busy.h"
 
 #include <QCoroTimer>
@@ -266,4 +268,32 @@ TEST(InvoiceDetailSheetTest, EveryAmountHasTwoDecimalsAndThePharmacysCurrency)
     EXPECT_EQ(row(&sheet, "debit"), "18.00" + shekel);
     EXPECT_EQ(summary(&sheet, "subtotal"), "Subtotal=100.50" + shekel);
     EXPECT_EQ(summary(&sheet, "total"), "Total=218.00" + shekel);
+}
+
+// Every value of the sheet stands at the row's trailing end, whatever its script: in right to left a
+// Latin name or number at the left end as an Arabic word, in left to right an Arabic name at the right.
+TEST(InvoiceDetailSheetTest, EachValueStandsAtTheTrailingEndWhateverItsScript)
+{
+    const AppLanguage before = activeLanguage();
+    for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
+        useLanguageAndDirection(language);
+        for (const QString &customer : {QStringLiteral("Mona"), QStringLiteral("منى")}) {
+            QVariantMap order = sale(100, 100, 0, 0);
+            order.insert("customer_name", customer);
+            InvoiceDetailSheet sheet(order, {}, date);
+            sheet.resize(700, 900);
+            sheet.show();
+            QCoreApplication::processEvents();
+            for (const char *key : {"number", "customer", "payment"}) {
+                auto *value = sheet.findChild<QWidget *>(QStringLiteral("invoiceDetail_") + key)->findChild<QLabel *>("value");
+                const std::vector<int> inked = inkedColumns(value->grab().toImage(), 0, value->height() - 1);
+                ASSERT_FALSE(inked.empty()) << key;
+                const int fromEnd = language == AppLanguage::Arabic ? inked.front() : value->width() - 1 - inked.back();
+                EXPECT_LT(fromEnd, 6) << key << " \"" << value->text().toStdString() << "\" in "
+                                      << (language == AppLanguage::Arabic ? "Arabic" : "English") << ": ink " << inked.front() << ".."
+                                      << inked.back() << " of " << value->width();
+            }
+        }
+    }
+    useLanguageAndDirection(before);
 }

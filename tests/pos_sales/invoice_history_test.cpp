@@ -11,6 +11,7 @@
 #include "core/utils/invoice_item_search.h"
 #include "services/upload/sidelined_uploads_service.h"
 #include "support/eventually.h"
+#include "support/ink_columns.h"
 #include "support/local_db_queries.h"
 #include "support/log_capture.h"
 #include "support/slow_query.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -884,6 +886,34 @@ TEST_F(InvoiceHistoryTest, CardsOfASaleAReturnACancelledAndAnUnsentInvoice)
     screen.controller()->applyFilters({"cash", "debt"}, std::nullopt, false, kEmployee);
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(badge->text(), "3");
+}
+
+// In right to left a card's employee stands beside its badge icon, a Latin name as an Arabic one.
+TEST_F(InvoiceHistoryTest, InRightToLeftACardsEmployeeNameStandsBesideItsIcon)
+{
+    activeLanguageObs().set(AppLanguage::Arabic);
+    const Qt::LayoutDirection before = QGuiApplication::layoutDirection();
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    InvoiceHistoryScreen screen;
+    screen.setLayoutDirection(Qt::RightToLeft);
+    screen.resize(1300, 900);
+    for (const QString &name : {QStringLiteral("Demo Cashier"), QStringLiteral("سلمى")}) {
+        const QVariantMap row{{"id", "s1"}, {"type", "purchase"}, {"total", 23.0}, {"status", "completed"},
+                              {"created_at", "2026-03-01T10:00:00.000"}, {"employee_name", name}};
+        std::unique_ptr<QWidget> card(screen._buildOrderCard(row));
+        card->setLayoutDirection(Qt::RightToLeft);
+        card->resize(1300, card->sizeHint().height());
+        card->show();
+        QCoreApplication::processEvents();
+        auto *chip = card->findChild<QWidget *>("invoiceCardEmployee");
+        ASSERT_NE(chip, nullptr);
+        const std::vector<int> inked = inkedColumns(chip->grab().toImage(), 0, chip->height() - 1);
+        ASSERT_FALSE(inked.empty());
+        EXPECT_GT(inked.back(), chip->width() - 20) << name.toStdString() << ": the icon stands at the right";
+        EXPECT_LT(widestInkGap(inked), 12) << name.toStdString() << ": ink from " << inked.front() << " to " << inked.back()
+                                           << " of " << chip->width();
+    }
+    QGuiApplication::setLayoutDirection(before);
 }
 
 TEST_F(InvoiceHistoryTest, ACardAndTheDetailsNameASaleByTheShortFormOfItsId)

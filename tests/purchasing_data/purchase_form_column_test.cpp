@@ -178,7 +178,7 @@ TEST_F(FormColumnTest, TheInvoiceDayIsPickedUpToTodayAndBackDatingIsMarked)
     openScreen();
     auto *row = find<QPushButton>("purchase_invoice_date_row");
     ASSERT_TRUE(row->isVisibleTo(screen));
-    EXPECT_EQ(row->text(), "Invoice Date: 2026-03-10");
+    EXPECT_EQ(row->text(), "Invoice Date: \u20662026-03-10\u2069"); // the day isolated left to right
     EXPECT_FALSE(find<QLabel>("purchase_backdate_notice")->isVisibleTo(screen));
 
     row->click();
@@ -192,7 +192,7 @@ TEST_F(FormColumnTest, TheInvoiceDayIsPickedUpToTodayAndBackDatingIsMarked)
     // Written at once, without the delayed save.
     EXPECT_EQ(PurchaseWorkspaceController::peekDraftState(cache, kOrg).draftSlots.at(0).header.invoiceDate, "2026-03-09");
     ASSERT_EVENTUALLY(row->property("backdated").toBool());
-    EXPECT_EQ(row->text(), "Invoice Date: 2026-03-09");
+    EXPECT_EQ(row->text(), "Invoice Date: \u20662026-03-09\u2069");
     EXPECT_TRUE(find<QLabel>("purchase_backdate_notice")->isVisibleTo(screen));
 
     ASSERT_EVENTUALLY(calendar() == nullptr);

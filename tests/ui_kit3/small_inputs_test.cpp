@@ -16,6 +16,7 @@
 #include "core/widgets/payment_drop_down.h"
 #include "core/widgets/phone_input_separated.h"
 #include "core/widgets/period_date_field.h"
+#include "core/utils/clock.h"
 #include "core/styles/colors_manager.h"
 
 #include <QApplication>
@@ -31,6 +32,8 @@
 
 #include "support/await_task.h"
 #include "support/eventually.h"
+#include "support/ink_columns.h"
+#include "support/language_scope.h"
 
 namespace {
 struct English : ::testing::Test {
@@ -513,4 +516,22 @@ TEST(DateHeaders, SameDayLabelsAndReturnNote)
     activeLanguageObs().set(AppLanguage::Arabic);
     EXPECT_EQ(ReturnSourceNote::textFor(src), QStringLiteral("مردود من فاتورة بتاريخ \u20662026-03-07 14:05\u2069"));
     EXPECT_FALSE(DailyDateHeader::labelFor(QDateTime(QDate(2026, 3, 3), QTime()), today).contains(QChar(0x0663)));
+}
+
+// The day's pill reads in the language's order: its glyph, day and total follow one another from the
+// reading side, none drawn over another (a gap in the pill is where a piece was not drawn).
+TEST(DateHeaders, TheDaysPillLaysItsPiecesSideBySideInEitherDirection)
+{
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
+        useLanguageAndDirection(language);
+        DailyDateHeader header(Clock::now(), 3070.83);
+        header.resize(800, 54);
+        // The dark ink of the glyph and the letters, across the pill's middle band.
+        const std::vector<int> inked = inkedColumns(header.grab().toImage(), 20, 34);
+        ASSERT_FALSE(inked.empty());
+        const int widestGap = widestInkGap(inked);
+        EXPECT_LT(widestGap, 12) << (language == AppLanguage::Arabic ? "right to left" : "left to right") << ": ink from " << inked.front()
+                                 << " to " << inked.back();
+    }
+    useLanguageAndDirection(AppLanguage::English);
 }

@@ -1,5 +1,6 @@
 #include "controllers/pos/point_of_sales_screen_state.h"
 
+#include "core/localization/app_language.h"
 #include "core/session/session_context.h"
 #include "core/utils/app_flags.h"
 #include "core/utils/quantity_formatter.h"
@@ -384,6 +385,12 @@ void PointOfSalesScreenState::setInvoiceDay(const QDate &day)
     tabs[selectedTabIndex].invoiceDate = day == Clock::now().date() ? QString() : _fmtInvoiceDay(day);
     emit refresh(Cart);
     _saveDraft();
+}
+
+QString PointOfSalesScreenState::invoiceDayLabel(const QDate &day)
+{
+    return tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": \u2066") + _fmtInvoiceDay(day) +
+        QStringLiteral("\u2069");
 }
 
 QString PointOfSalesScreenState::_fmtInvoiceDay(const QDate &day)

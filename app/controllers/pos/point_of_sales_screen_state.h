@@ -180,6 +180,9 @@ public:
     // Stores the chosen day in the current tab ("" for today) and saves the draft.
     void setInvoiceDay(const QDate &day);
     static QString _fmtInvoiceDay(const QDate &day);
+    // "Invoice Date: 2026-03-04" in the active language, the day kept in its left-to-right order
+    // inside an Arabic line (every place that shows the invoice day says it so).
+    static QString invoiceDayLabel(const QDate &day);
 
     // Cart rows.
     double _stripsPerBox() const;

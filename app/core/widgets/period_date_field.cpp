@@ -230,28 +230,38 @@ void DailyDateHeader::paintEvent(QPaintEvent *)
     p.setPen(QPen(border, 0.8));
     p.setBrush(fill);
     p.drawRoundedRect(pill, 13, 13);
+    // The glyph, the day, the separator and the amount follow one another from the reading side: in
+    // right to left the glyph stands at the right and the amount at the left end of the pill.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    qreal start = 12;
+    const auto place = [&](qreal width) {
+        const QRectF r = rtl ? QRectF(pill.right() - start - width, pill.top(), width, pill.height())
+                             : QRectF(pill.left() + start, pill.top(), width, pill.height());
+        start += width;
+        return r;
+    };
+    const QRectF glyph = place(13);
+    start += 6;
+    // Each piece in its own script's direction: an amount reads "3070.83 ₪" as on the cards.
+    const auto draw = [&](const QString &piece) {
+        p.setLayoutDirection(piece.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        p.drawText(place(fm.horizontalAdvance(piece)), Qt::AlignAbsolute | Qt::AlignHCenter | Qt::AlignVCenter, piece);
+    };
     p.setPen(primary);
-    QString line1 = text;
+    draw(text);
     if (!amount.isEmpty()) {
         QColor half = primary;
         half.setAlphaF(0.5);
-        line1 += sep;
-        const bool negative = amount_ && *amount_ < 0;
-        const QRectF r = pill.adjusted(12 + 13 + 6, 0, -12, 0);
-        p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft, text);
-        qreal x = r.left() + fm.horizontalAdvance(text);
         p.setPen(half);
-        p.drawText(QRectF(x, r.top(), fm.horizontalAdvance(sep), r.height()), Qt::AlignVCenter | Qt::AlignLeft, sep);
-        x += fm.horizontalAdvance(sep);
+        draw(sep);
+        const bool negative = amount_ && *amount_ < 0;
         p.setPen(negative ? argb(0xFFF75555) : primary);
-        p.drawText(QRectF(x, r.top(), r.right() - x + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, amount);
-    } else {
-        p.drawText(pill.adjusted(12 + 13 + 6, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+        draw(amount);
     }
     // calendar glyph
     p.setPen(QPen(primary, 1.2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(pill.left() + 12, pill.center().y() - 5.5, 13, 11), 2, 2);
+    p.drawRoundedRect(QRectF(glyph.left(), pill.center().y() - 5.5, 13, 11), 2, 2);
 }
 
 // --- ReturnSourceNote ---

@@ -254,7 +254,8 @@ void PersonCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
     const Card &card = cards_.at(index);
     const Parts parts = layOut(r, card);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment start = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    // The start side itself: a plain left or right is turned round again by a right-to-left painter.
+    const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
     M::decoration().paint(p, QRectF(parts.box), layoutDirection());
 
     // The initial.
@@ -288,7 +289,11 @@ void PersonCardGrid::paintCard(QPainter &p, const QRect &r, int index) const
     const auto contact = [&](const QRect &text, const char *iconName, const QString &value) {
         const QRect iconRect(rtl ? text.right() + 1 + kIconGap : text.left() - kIconGap - kIcon, text.center().y() - kIcon / 2 + 1, kIcon, kIcon);
         p.drawPixmap(iconRect, icon(QString::fromLatin1(iconName), kIcon));
+        // A phone number and an e-mail read left to right in every language ("+970…", the plus first).
+        const Qt::LayoutDirection direction = p.layoutDirection();
+        p.setLayoutDirection(Qt::LeftToRight);
         p.drawText(text, start, captionMetrics.elidedText(value, Qt::ElideRight, text.width()));
+        p.setLayoutDirection(direction);
     };
     if (!parts.phone.isNull())
         contact(parts.phone, "call", *PersonCard::shownPhone(card.phone, card.secondPhone));

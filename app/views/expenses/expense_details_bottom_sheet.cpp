@@ -9,6 +9,7 @@
 #include "core/widgets/app_sheet.h"
 #include "core/widgets/modal_layer.h"
 #include "views/expenses/expense_widgets.h"
+#include "core/widgets/label_sides.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -166,7 +167,7 @@ void ExpenseDetailsBottomSheet::_buildDetailRow(QVBoxLayout *rows, const QString
     auto *v = new QLabel(value);
     v->setObjectName(name);
     v->setWordWrap(true);
-    v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(v, Qt::AlignTrailing | Qt::AlignVCenter);
     row->addWidget(v);
     rows->addLayout(row);
 }

@@ -11,6 +11,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/label_tables.h"
+#include "core/widgets/custom_calender_widget.h"
 
 #include <QCache>
 #include <QHBoxLayout>
@@ -62,8 +63,12 @@ std::optional<QPixmap> decodeImage(const QString &base64)
 
 QString formatDate(const QDateTime &at, const QString &pattern)
 {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(at.date(), pattern);
+    // The month's name in the language shown, the digits as every screen writes them.
+    const QDate day = at.date();
+    QString shown = pattern;
+    shown.replace(QStringLiteral("MMM"), QLatin1Char('\'') + activeLanguageLocale().monthName(day.month(), QLocale::ShortFormat) +
+                                              QLatin1Char('\''));
+    return QLocale::c().toString(day, shown);
 }
 
 QString accrualWindowText(const Expense &expense)
@@ -98,27 +103,6 @@ QWidget *placeholderImage(int width, int height, QWidget *parent)
     box->setFont(f);
     box->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;}").arg(ColorsManager::grayLight500().lighter(170).name()));
     return box;
-}
-
-QString compactCurrency(double value)
-{
-    const double a = std::fabs(value);
-    QString text;
-    auto trimmed = [](double v) {
-        QString s = QString::number(v, 'f', 1);
-        if (s.endsWith(QLatin1String(".0")))
-            s.chop(2);
-        return s;
-    };
-    if (a >= 1e9)
-        text = trimmed(value / 1e9) + QLatin1Char('B');
-    else if (a >= 1e6)
-        text = trimmed(value / 1e6) + QLatin1Char('M');
-    else if (a >= 1e3)
-        text = trimmed(value / 1e3) + QLatin1Char('K');
-    else
-        text = trimmed(value);
-    return CurrencyHelper::withSymbol(text);
 }
 
 std::pair<QColor, QColor> typeBadgeColors(const QString &typeKey)
@@ -229,15 +213,13 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
 
 QString ExpenseCard::amountText() const
 {
-    const QString symbol = CurrencyHelper::symbol();
-    const QString amount = QString::number(expense_.total, 'f', 2);
-    return symbol.isEmpty() ? amount : symbol + QLatin1Char(' ') + amount;
+    return CurrencyHelper::formatAmount(expense_.total);
 }
 
 QString ExpenseCard::perDayText() const
 {
     const int days = std::max(1, expense_.accrualWindowDays());
-    return CurrencyHelper::formatAmount(expense_.total / days) + QStringLiteral("/day");
+    return CurrencyHelper::formatAmount(expense_.total / days) + tx(u"/يوم", u"/day", u"/gün");
 }
 
 void ExpenseCard::mouseReleaseEvent(QMouseEvent *event)
@@ -287,9 +269,9 @@ ExpenseStatsWidget::ExpenseStatsWidget(int count, double total, double outstandi
     card(QStringLiteral("expenseStatsCount"), QStringLiteral("🧾"), tx(u"المصاريف", u"Expenses", u"Giderler"), QString::number(count),
          QColor::fromRgba(0xFF0277BF));
     card(QStringLiteral("expenseStatsTotal"), QStringLiteral("💵"), tx(u"اجمالي الرصيد", u"Total Balance", u"Toplam Bakiye"),
-         ExpenseViews::compactCurrency(total), QColor::fromRgba(0xFF12B76A));
+         CurrencyHelper::formatAmount(total), QColor::fromRgba(0xFF12B76A));
     card(QStringLiteral("expenseStatsOutstanding"), QStringLiteral("👛"), tx(u"المبلغ المستحق", u"Outstanding", u"Bekleyen tutar"),
-         ExpenseViews::compactCurrency(outstanding), QColor::fromRgba(0xFFF75555));
+         CurrencyHelper::formatAmount(outstanding), QColor::fromRgba(0xFFF75555));
     column->addLayout(row);
 }
 

@@ -22,12 +22,10 @@ const AppLocalizations *l10n();
 ExpensesController *controller();
 // The picture of a base64 image text, decoded once per text; none for broken data.
 std::optional<QPixmap> decodeImage(const QString &base64);
-// Dates of the expense views are written with English month names whatever the language.
+// Dates of the expense views: the month's name in the language shown ("MMM" of the pattern), ASCII digits.
 QString formatDate(const QDateTime &at, const QString &pattern);
 // A receipt icon in a box of the given size.
 QWidget *placeholderImage(int width, int height, QWidget *parent);
-// 12500 → "12.5K", with the currency symbol when there is one.
-QString compactCurrency(double value);
 // The type badge's colours by the lower-case type key: text and background.
 std::pair<QColor, QColor> typeBadgeColors(const QString &typeKey);
 QString typeLabel(const QString &typeKey);

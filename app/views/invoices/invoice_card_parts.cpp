@@ -161,6 +161,9 @@ QWidget *infoChip(const QString &icon, const QString &text, QWidget *parent, con
     row->setSpacing(4);
     row->addWidget(iconLabel(icon, 14, ColorsManager::grayLight500(), w));
     row->addWidget(label(text, 12, false, ColorsManager::grayLight500(), w, QStringLiteral("text")));
+    // The text as wide as it is, beside its icon: a wider label would draw a Latin name at its left end in
+    // right to left, across the card from its icon.
+    row->addStretch(1);
     return w;
 }
 

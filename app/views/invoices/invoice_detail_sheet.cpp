@@ -16,6 +16,7 @@
 #include "core/widgets/modal_layer.h"
 #include "core/utils/responsive.h"
 #include "views/reports/widgets/report_export_busy.h"
+#include "core/widgets/label_sides.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -210,7 +211,7 @@ QWidget *InvoiceDetailSheet::_detailRow(const QString &key, const QString &label
     auto *v = text(value, 13, QFont::Normal, row);
     v->setObjectName(QStringLiteral("value"));
     v->setWordWrap(true);
-    v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(v, Qt::AlignTrailing | Qt::AlignVCenter);
     v->setTextInteractionFlags(Qt::TextSelectableByMouse);
     h->addWidget(l);
     h->addWidget(v, 1);
@@ -331,7 +332,7 @@ QWidget *InvoiceDetailSheet::_buildItemTile(const QVariantMap &line)
                             moneyOf(line.value(QStringLiteral("total"))),
                         13, QFont::Bold, tile, ColorsManager::brandBlue());
     amount->setObjectName(QStringLiteral("itemAmount"));
-    amount->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(amount, Qt::AlignTrailing | Qt::AlignVCenter);
     column->addWidget(amount);
     return tile;
 }

@@ -21,6 +21,7 @@
 #include "services/organization_products/organization_products_service.h"
 #include "views/categories/widgets/cost_provenance_sheet.h"
 #include "views/categories/widgets/sheet_parts.h"
+#include "core/widgets/label_sides.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -244,7 +245,7 @@ void ProductDetailsBottomSheet::row(QWidget *section, const QString &objectName,
     h->addWidget(label(caption, objectName + QStringLiteral("_label"), ColorsManager::grayLight400(), -1, 13, line), 2);
     QLabel *v = label(value, objectName, color.isValid() ? color : ColorsManager::blackLight900(),
                       bold ? QFont::Bold : QFont::Normal, 13, line);
-    v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(v, Qt::AlignTrailing | Qt::AlignVCenter);
     h->addWidget(v, 3);
     if (!trailing.isEmpty())
         h->addWidget(label(trailing, objectName + QStringLiteral("_trailing"), ColorsManager::brandBlue(), -1, 14, line));

@@ -15,6 +15,7 @@
 #include "services/record_numbers/record_numbers.h"
 #include "views/invoices/invoice_details_opener.h"
 #include "views/payment/screens/refund_screen.h"
+#include "core/widgets/label_sides.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -267,7 +268,7 @@ void _PaymentDetailsSheet::_row(QVBoxLayout *column, const QString &label, const
     auto *text = new QLabel(value);
     text->setObjectName(name.isEmpty() ? QString() : name);
     text->setWordWrap(true);
-    text->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(text, Qt::AlignTrailing | Qt::AlignVCenter);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     row->addWidget(caption);
     row->addWidget(text, 1);

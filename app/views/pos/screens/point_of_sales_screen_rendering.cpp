@@ -91,9 +91,7 @@ void PointOfSalesScreen::renderDateRow()
     const std::optional<QDateTime> date = state_->_currentTabInvoiceDate();
     const QDate shown = date ? date->date() : Clock::now().date();
     const bool back = state_->_isCurrentTabBackdated();
-    // The day keeps its left-to-right digit order inside an Arabic line.
-    dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": \u2066")
-                      + PointOfSalesScreenState::_fmtInvoiceDay(shown) + QStringLiteral("\u2069"));
+    dateRow_->setText(PointOfSalesScreenState::invoiceDayLabel(shown));
     // The icon and the style are made again only when their colour changes (a past day, the theme):
     // every repaint of the cart passes here.
     const QColor iconColor = back ? QColor::fromRgba(0xFFF97316) : ColorsManager::blackText();
@@ -102,10 +100,12 @@ void PointOfSalesScreen::renderDateRow()
     if (dateRow_->property("dateRowLook").toString() != look) {
         dateRow_->setProperty("dateRowLook", look);
         dateRow_->setIcon(QIcon(ImageHelper::appSvgImage(QStringLiteral("calendar"), iconColor, 18, 18)));
+        // The words and the icon centred as one group: without a text alignment of its own a button in
+        // right to left draws its words at the far end of the row from its icon.
         dateRow_->setStyleSheet(back ? QStringLiteral("QPushButton { color: #F97316; font-weight: bold; background: #FFF2E8; "
-                                                      "border: 1px solid #F97316; border-radius: 10px; padding: 8px; }")
+                                                      "border: 1px solid #F97316; border-radius: 10px; padding: 8px; text-align: center; }")
                                      : QStringLiteral("QPushButton { font-weight: bold; border: 1px solid %1; border-radius: 10px; "
-                                                      "padding: 8px; }")
+                                                      "padding: 8px; text-align: center; }")
                                            .arg(ColorsManager::grayLight300().name()));
     }
     dateNote_->setVisible(back);

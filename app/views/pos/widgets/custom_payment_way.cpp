@@ -16,6 +16,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/form_action_buttons.h"
 #include "core/widgets/modal_layer.h"
+#include "controllers/pos/point_of_sales_screen_state.h"
 #include "services/pos/credit_limit_service.h"
 #include "services/pos/pos_order_service.h"
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
@@ -179,7 +180,7 @@ CustomPaymentWay::CustomPaymentWay(Args args, QWidget *parent) : QWidget(parent)
     }
     middle->addLayout(modes);
 
-    auto *totalBar = new QLabel(tx(u"المجموع", u"Total", u"Toplam") + QStringLiteral(" ") + QString::number(args_.total, 'f', 2), this);
+    auto *totalBar = new QLabel(tx(u"المجموع", u"Total", u"Toplam") + QStringLiteral(" ") + CurrencyHelper::formatAmount(args_.total), this);
     totalBar->setObjectName(QStringLiteral("pos_payment_total"));
     totalBar->setAlignment(Qt::AlignCenter);
     totalBar->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 12px; font-weight: bold;")
@@ -392,8 +393,7 @@ void CustomPaymentWay::renderChrome()
         modeButtons_[i]->setStyleSheet(i == mode ? filled(accent(), Qt::white) : filled(QColor(0xF2, 0xF4, 0xF7), QColor(0x34, 0x40, 0x54)));
     if (dateRow_) {
         const bool past = invoiceDay != Clock::now().date();
-        dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ")
-                          + dayText(invoiceDay));
+        dateRow_->setText(PointOfSalesScreenState::invoiceDayLabel(invoiceDay));
         dateRow_->setStyleSheet(past ? QStringLiteral("QPushButton { border: 1px solid %1; color: %1; border-radius: 10px; padding: 10px; }")
                                            .arg(kPastDayOrange.name())
                                      : QStringLiteral("QPushButton { border: 1px solid #D0D5DD; border-radius: 10px; padding: 10px; }"));

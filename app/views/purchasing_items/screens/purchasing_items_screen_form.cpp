@@ -402,8 +402,7 @@ void PurchasingItemsScreen::rebuildHeaderFields()
     dateBox_->setVisible(c.canBackdateInvoice());
     const QDate day = c.invoiceDate().value_or(Clock::now().date());
     const bool backdated = c.isInvoiceBackdated();
-    dateRow_->setText(tx(u"تاريخ الفاتورة", u"Invoice Date", u"Fatura Tarihi") + QStringLiteral(": ") +
-                      PointOfSalesScreenState::_fmtInvoiceDay(day));
+    dateRow_->setText(PointOfSalesScreenState::invoiceDayLabel(day));
     dateRow_->setProperty("backdated", backdated);
     restyle(dateRow_, backdated ? QStringLiteral("QPushButton { background: rgba(245,124,0,30); border: 1.5px solid %1; color: %1;"
                                                        " font-weight: bold; border-radius: 8px; padding: 8px; text-align: left; }")

@@ -14,6 +14,7 @@
 #include "services/purchasing_items/purchase_invoice_pdf.h"
 #include "services/purchasing_items/purchasing_items_service.h"
 #include "views/sync/first_sync_gate.h"
+#include "core/widgets/label_sides.h"
 
 #include <QPointer>
 
@@ -193,7 +194,7 @@ QWidget *_PurchasingInvoiceDetailSheet::_detailRow(const QString &label, const Q
     auto *v = new QLabel(value, row);
     v->setObjectName(name);
     v->setWordWrap(true);
-    v->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    alignBySides(v, Qt::AlignTrailing | Qt::AlignVCenter);
     TextStyle{ColorsManager::blackText(), 13, 600}.applyTo(v);
     h->addWidget(v, 1);
     return row;

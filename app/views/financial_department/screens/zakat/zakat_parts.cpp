@@ -8,6 +8,7 @@
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/icon_text.h"
 #include "core/widgets/modal_layer.h"
+#include "core/widgets/label_sides.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,7 +76,7 @@ ZakatLine::ZakatLine(const QString &label, const QString &value, bool emphasised
     value_ = new QLabel(value, this);
     value_->setObjectName(QStringLiteral("line_value"));
     value_->setFont(sized(font(), emphasised ? 15 : 13, emphasised ? QFont::ExtraBold : QFont::DemiBold));
-    value_->setAlignment(Qt::AlignTrailing | Qt::AlignTop);
+    alignBySides(value_, Qt::AlignTrailing | Qt::AlignTop);
     row->addWidget(label_, 1, Qt::AlignTop);
     row->addWidget(value_, 0, Qt::AlignTop);
 }
