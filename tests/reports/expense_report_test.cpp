@@ -77,10 +77,11 @@ TEST_F(ExpenseReportTest, APickedNameIsOneSliceWhicheverLanguageItWasPickedIn)
     expense("Rent", 150, "daily", "2024-03-04T09:00:00.000"); // typed: not the picked name
     expense(QString::fromUtf8("Banka Giderleri (Komisyonlar, transferler, banka ücretleri)"), 50, "daily", "2024-03-05T09:00:00.000");
     const ExpenseReportDataModel data = awaitTask(ReportsService::getExpensesReportData(QDate(2024, 3, 1), QDate(2024, 3, 31)));
-    const QList<ExpenseByNamePointModel> expected{{rentAr, 200, 50},
-                                                  {"Rent", 150, 37.5},
-                                                  {QString::fromUtf8("مصاريف بنكية (عمولات ، تحويلات ، رسوم بنكية)"), 50, 12.5}};
-    EXPECT_EQ(data.byNamePoints, expected);
+    QStringList slices;
+    for (const ExpenseByNamePointModel &p : data.byNamePoints)
+        slices << p.expenseName + " " + QString::number(p.totalAmount) + " " + QString::number(p.sharePercent) + "%";
+    EXPECT_EQ(slices, (QStringList{rentAr + " 200 50%", "Rent 150 37.5%",
+                                   QString::fromUtf8("مصاريف بنكية (عمولات ، تحويلات ، رسوم بنكية)") + " 50 12.5%"}));
 }
 
 TEST(ExpenseRunRate, IsWhatThePeriodSpendsPerThirtyDaysNotEachEntryRepeatedDaily)
