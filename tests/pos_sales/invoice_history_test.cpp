@@ -942,6 +942,26 @@ TEST_F(InvoiceHistoryTest, AnInvoiceIsQuotedByThePharmacysRunningNumberTheSameOn
     EXPECT_EQ(PosInvoiceReport::fromOrder(*header, {}, {}, AppLanguage::English).invoiceNumber, "4");
 }
 
+// A row without a time counts before every timed one, whether it is asked for or not; the number a
+// reader quotes finds the same row back.
+TEST_F(InvoiceHistoryTest, ARowWithoutATimeIsNumberedFirstAndFoundByItsNumber)
+{
+    order("timed-a", "purchase", 10, "2026-01-01T09:00:00.000");
+    order("timed-b", "purchase", 20, "2026-01-02T09:00:00.000");
+    exec("INSERT INTO orders (id, organization_id, type, total, status) VALUES ('untimed', ?, 'purchase', 5, 'completed')", {kOrg});
+    struct Case {
+        QStringList asked;
+        QHash<QString, QString> numbers;
+    };
+    for (const Case &c : {Case{{"timed-b"}, {{"timed-b", "3"}}}, Case{{"untimed", "timed-b"}, {{"untimed", "1"}, {"timed-b", "3"}}},
+                          Case{{"timed-a", "untimed"}, {{"untimed", "1"}, {"timed-a", "2"}}}}) {
+        EXPECT_EQ(awaitTask(RecordNumbers::of(RecordNumbers::Kind::Invoice, kOrg, c.asked)), c.numbers) << c.asked.join(",").toStdString();
+        for (auto it = c.numbers.begin(); it != c.numbers.end(); ++it)
+            EXPECT_EQ(awaitTask(RecordNumbers::idOf(RecordNumbers::Kind::Invoice, kOrg, "#" + it.value())), std::optional<QString>(it.key()));
+    }
+    EXPECT_EQ(awaitTask(RecordNumbers::idOf(RecordNumbers::Kind::Invoice, kOrg, "4")), std::nullopt);
+}
+
 // A number a reader quotes finds its invoice, beside what the search found before (a part of the id,
 // of the total, the customer's name); a removed invoice's number finds nothing.
 TEST_F(InvoiceHistoryTest, TheSearchFindsAnInvoiceByTheNumberItsCardShows)
