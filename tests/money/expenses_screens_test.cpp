@@ -271,6 +271,44 @@ TEST_F(ExpensesScreensTest, APickedExpenseNameFollowsTheLanguageShownAndATypedOn
     activeLanguageObs().set(AppLanguage::English);
 }
 
+// A picked name is found by what it reads in the language shown, whichever language it was picked
+// in; a typed name by what was typed.
+TEST_F(ExpensesScreensTest, TheSearchFindsAPickedExpenseNameInEveryLanguage)
+{
+    insertExpense("e1", QString::fromUtf8("إيجارات (إيجارات المحل ، إيجارات المخزن)"), 100, "daily", "2026-01-04T10:00:00.000");
+    insertExpense("e2", "Rentals (Shop rent, warehouse rent)", 60, "daily", "2026-01-03T10:00:00.000");
+    insertExpense("e3", QString::fromUtf8("Fatura Giderleri (Elektrik, su, internet)"), 50, "daily", "2026-01-02T10:00:00.000");
+    insertExpense("e4", QString::fromUtf8("قهوة للموظفين"), 20, "daily", "2026-01-01T10:00:00.000");
+    ExpensesScreen *screen = openScreen();
+    ASSERT_EQ(screen->cards().size(), 4);
+    struct Case {
+        const char *language;
+        const char *typed;
+        QStringList found;
+    };
+    const QList<Case> cases{{"en", "rentals", {"e1", "e2"}},    {"en", "service bills", {"e3"}},
+                            {"en", "coffee", {}},               {"ar", "إيجارات", {"e1", "e2"}},
+                            {"ar", "فواتير خدمات", {"e3"}},       {"ar", "قهوة", {"e4"}},
+                            {"tr", "kira", {"e1", "e2"}},       {"tr", "fatura giderleri", {"e3"}}};
+    const auto shown = [screen] {
+        QStringList ids;
+        for (const ExpenseCard *card : screen->cards())
+            ids << card->expense().id.value_or(QString());
+        return ids;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+        switchLanguage(c.language);
+        screen->searchField()->setText(QString::fromUtf8(c.typed));
+        if (c.found.isEmpty())
+            ASSERT_EVENTUALLY(screen->showsEmptyState());
+        else
+            ASSERT_EVENTUALLY(shown() == c.found);
+        screen->searchField()->clear();
+        ASSERT_EVENTUALLY(shown().size() == 4);
+    }
+}
+
 TEST_F(ExpensesScreensTest, DetailsSheetRows)
 {
     const struct {

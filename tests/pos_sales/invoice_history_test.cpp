@@ -972,6 +972,72 @@ TEST_F(InvoiceHistoryTest, AnInvoiceIsQuotedByThePharmacysRunningNumberTheSameOn
     EXPECT_EQ(PosInvoiceReport::fromOrder(*header, {}, {}, AppLanguage::English).invoiceNumber, "4");
 }
 
+// A row without a time counts before every timed one, whether it is asked for or not; the number a
+// reader quotes finds the same row back.
+TEST_F(InvoiceHistoryTest, ARowWithoutATimeIsNumberedFirstAndFoundByItsNumber)
+{
+    order("timed-a", "purchase", 10, "2026-01-01T09:00:00.000");
+    order("timed-b", "purchase", 20, "2026-01-02T09:00:00.000");
+    exec("INSERT INTO orders (id, organization_id, type, total, status) VALUES ('untimed', ?, 'purchase', 5, 'completed')", {kOrg});
+    struct Case {
+        QStringList asked;
+        QHash<QString, QString> numbers;
+    };
+    for (const Case &c : {Case{{"timed-b"}, {{"timed-b", "3"}}}, Case{{"untimed", "timed-b"}, {{"untimed", "1"}, {"timed-b", "3"}}},
+                          Case{{"timed-a", "untimed"}, {{"untimed", "1"}, {"timed-a", "2"}}}}) {
+        EXPECT_EQ(awaitTask(RecordNumbers::of(RecordNumbers::Kind::Invoice, kOrg, c.asked)), c.numbers) << c.asked.join(",").toStdString();
+        for (auto it = c.numbers.begin(); it != c.numbers.end(); ++it)
+            EXPECT_EQ(awaitTask(RecordNumbers::idOf(RecordNumbers::Kind::Invoice, kOrg, "#" + it.value())), std::optional<QString>(it.key()));
+    }
+    EXPECT_EQ(awaitTask(RecordNumbers::idOf(RecordNumbers::Kind::Invoice, kOrg, "4")), std::nullopt);
+}
+
+// A number a reader quotes finds its invoice, beside what the search found before (a part of the id,
+// of the total, the customer's name); a removed invoice's number finds nothing.
+TEST_F(InvoiceHistoryTest, TheSearchFindsAnInvoiceByTheNumberItsCardShows)
+{
+    order("ord-a", "purchase", 10, "2026-01-01T09:00:00.000");
+    order("ord-gone", "purchase", 20, "2026-01-02T09:00:00.000");
+    exec("UPDATE orders SET deleted_at = '2026-01-03T00:00:00.000' WHERE id = 'ord-gone'");
+    order("ord-b", "purchase", 70, "2026-01-03T09:00:00.000");
+    order("ord-c", "purchase", 88, "2026-01-04T09:00:00.000");
+    struct Case {
+        const char *typed;
+        QStringList found; // newest first
+    };
+    const QList<Case> cases{{"3", {"ord-b"}},       {"2", {}},          {"#4", {"ord-c"}}, {" #1 ", {"ord-a"}},
+                            {"8", {"ord-c"}},       {"ord-b", {"ord-b"}}, {"1", {"ord-a"}}};
+    for (const Case &c : cases) {
+        InvoiceHistoryFilter filter;
+        filter.organizationId = kOrg;
+        filter.term = QString::fromUtf8(c.typed).trimmed().toLower();
+        QStringList read;
+        for (const QVariantMap &row : awaitTask(InvoiceHistoryService::historyPage(filter, std::nullopt, 30, {})))
+            read << row.value("id").toString();
+        EXPECT_EQ(read, c.found) << c.typed;
+    }
+
+    InvoiceHistoryScreen screen;
+    screen.resize(1300, 800);
+    screen.show();
+    ASSERT_EVENTUALLY(screen.findChildren<QWidget *>("invoiceCardTap").size() == 3);
+    EXPECT_EQ(textOf(cardOf(&screen, "ord-b"), "invoiceCardId"), "3");
+    const auto shown = [&screen] {
+        QStringList ids;
+        for (QWidget *w : screen.findChildren<QWidget *>("invoiceCardTap"))
+            if (w->isVisibleTo(&screen))
+                ids << w->property("orderId").toString();
+        return ids;
+    };
+    auto *search = screen.findChild<QLineEdit *>("invoiceHistorySearch");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        search->clear();
+        QTest::keyClicks(search, QString::fromUtf8(c.typed));
+        ASSERT_EVENTUALLY(shown() == c.found);
+    }
+}
+
 TEST_F(InvoiceHistoryTest, TheListReadsItsNextPageAndKeepsOneHeaderADay)
 {
     // 15 sales today-like on 2026-03-02, then 25 on 2026-03-01: the older day runs across the page end.

@@ -67,6 +67,23 @@ TEST_F(ExpenseReportTest, DayRatesRunRateAndTheRecordingDay)
     EXPECT_MONEY(controller.biggestExpenseAmount(), 100);
 }
 
+// A name picked in any language is one slice of the by-name chart; a typed name is its own.
+TEST_F(ExpenseReportTest, APickedNameIsOneSliceWhicheverLanguageItWasPickedIn)
+{
+    const QString rentAr = QString::fromUtf8("إيجارات (إيجارات المحل ، إيجارات المخزن)");
+    expense(rentAr, 100, "daily", "2024-03-01T09:00:00.000");
+    expense("Rentals (Shop rent, warehouse rent)", 60, "daily", "2024-03-02T09:00:00.000");
+    expense(QString::fromUtf8("Kira (Dükkan, depo)"), 40, "daily", "2024-03-03T09:00:00.000");
+    expense("Rent", 150, "daily", "2024-03-04T09:00:00.000"); // typed: not the picked name
+    expense(QString::fromUtf8("Banka Giderleri (Komisyonlar, transferler, banka ücretleri)"), 50, "daily", "2024-03-05T09:00:00.000");
+    const ExpenseReportDataModel data = awaitTask(ReportsService::getExpensesReportData(QDate(2024, 3, 1), QDate(2024, 3, 31)));
+    QStringList slices;
+    for (const ExpenseByNamePointModel &p : data.byNamePoints)
+        slices << p.expenseName + " " + QString::number(p.totalAmount) + " " + QString::number(p.sharePercent) + "%";
+    EXPECT_EQ(slices, (QStringList{rentAr + " 200 50%", "Rent 150 37.5%",
+                                   QString::fromUtf8("مصاريف بنكية (عمولات ، تحويلات ، رسوم بنكية)") + " 50 12.5%"}));
+}
+
 TEST(ExpenseRunRate, IsWhatThePeriodSpendsPerThirtyDaysNotEachEntryRepeatedDaily)
 {
     const auto row = [](double total, const QString &type, QDate start, std::optional<QDate> end = std::nullopt) {

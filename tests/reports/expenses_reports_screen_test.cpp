@@ -306,6 +306,33 @@ TEST_F(ExpensesScreenTest, ChartsFollowTheMonthWindowAndTheLargestNames)
     EXPECT_EQ(a.titles.first(), "3/24");
 }
 
+// The largest names and the biggest expense read a picked name in the language shown; a typed one
+// as typed.
+TEST_F(ExpensesScreenTest, TheLargestNamesFollowTheLanguageShown)
+{
+    expenses.byNamePoints = {{QString::fromUtf8("إيجارات (إيجارات المحل ، إيجارات المخزن)"), 200, 80},
+                             {QString::fromUtf8("قهوة للموظفين"), 50, 20}};
+    struct Case {
+        AppLanguage language;
+        QString rent;
+    };
+    for (const Case &c : {Case{AppLanguage::English, "Rentals (Shop rent, warehouse rent)"},
+                          Case{AppLanguage::Arabic, QString::fromUtf8("إيجارات (إيجارات المحل ، إيجارات المخزن)")},
+                          Case{AppLanguage::Turkish, QString::fromUtf8("Kira (Dükkan, depo)")}}) {
+        SCOPED_TRACE(int(c.language));
+        LanguageScope language{c.language};
+        Screen *screen = open();
+        ASSERT_TRUE(find("topExpensesCard"));
+        QStringList names;
+        for (QWidget *row : find("topExpensesCard")->findChildren<QWidget *>("topExpenseRow"))
+            names << row->property("name").toString();
+        EXPECT_EQ(names, (QStringList{c.rent, QString::fromUtf8("قهوة للموظفين")}));
+        EXPECT_TRUE(kpiValues(screen->_buildReports()).at(2).startsWith(c.rent + " ("));
+        delete screen;
+        turns();
+    }
+}
+
 TEST_F(ExpensesScreenTest, TheNamelessLargestGroupShowsADashAlone)
 {
     expenses.byNamePoints = {{"-", 300, 80}, {"Rent", 75, 20}};

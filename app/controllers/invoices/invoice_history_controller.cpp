@@ -16,6 +16,7 @@
 #include "services/auth/auth_service.h"
 #include "services/money/banks_service.h"
 #include "services/pos/invoice_history_service.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/sync/power_sync_manager.h"
 #include "services/upload/sidelined_uploads_service.h"
 
@@ -128,12 +129,15 @@ QCoro::Task<InvoiceHistoryFilter> InvoiceHistoryController::_withTermStart(Invoi
     if (filter.term.isEmpty() || !snapshot)
         co_return filter;
     QSet<QByteArray> customers;
+    std::optional<QString> quoted;
     try {
         customers = co_await InvoiceHistoryService::customerIdsNamed(filter.term);
+        quoted = co_await RecordNumbers::idOf(RecordNumbers::Kind::Invoice, filter.organizationId, filter.term);
     } catch (...) {
         co_return filter;
     }
-    const std::optional<qsizetype> at = snapshot->firstMatch(filter.term, customers, filter.itemMatchIds, cursor);
+    const std::optional<qsizetype> at =
+        snapshot->firstMatch(filter.term, customers, filter.itemMatchIds, cursor, quoted ? quoted->toUtf8() : QByteArray());
     if (!at) {
         filter.termMatchesNothing = true;
     } else if (*at >= 0) {

@@ -5,6 +5,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/business_math.h"
 #include "core/utils/clock.h"
+#include "core/utils/label_tables.h"
 #include "core/utils/owned_wait.h"
 #include "services/money/expenses_service.h"
 
@@ -181,7 +182,8 @@ void ExpensesController::searchExpenses(const QString &text)
 ExpenseSearchKeys ExpensesController::searchKeysOf(const ExpenseModel &e)
 {
     ExpenseSearchKeys k;
-    k.name = e.name.trimmed().toLower();
+    // A picked name is found by what it reads in any language (the list shows it in the one shown).
+    k.name = expenseNameForms(e.name).join(QLatin1Char('\n')).toLower();
     k.description = e.description.value_or(QString()).trimmed().toLower();
     k.type = e.type.trimmed().toLower();
     k.total2 = QString::number(e.total, 'f', 2);

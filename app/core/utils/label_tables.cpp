@@ -238,14 +238,31 @@ QStringList expenseName(const AppLocalizations *l10n)
     return labels(l10n, kExpenseNames);
 }
 
-QString expenseNameLabel(const QString &stored, const AppLocalizations *l10n)
+namespace {
+// The one of the fifteen names the stored text is, in whichever language it was picked.
+const Label *pickedExpenseName(const QString &stored)
 {
     const QString name = stored.trimmed();
     for (const Label &l : kExpenseNames)
         for (const char16_t *text : {l.ar, l.en, l.tr})
             if (name == QStringView(text))
-                return pick(l10n, l);
-    return stored;
+                return &l;
+    return nullptr;
+}
+} // namespace
+
+QString expenseNameLabel(const QString &stored, const AppLocalizations *l10n)
+{
+    const Label *picked = pickedExpenseName(stored);
+    return picked ? pick(l10n, *picked) : stored;
+}
+
+QStringList expenseNameForms(const QString &stored)
+{
+    const Label *picked = pickedExpenseName(stored);
+    if (!picked)
+        return {stored.trimmed()};
+    return {QString::fromUtf16(picked->ar), QString::fromUtf16(picked->en), QString::fromUtf16(picked->tr)};
 }
 
 QStringList optionsTypes(const AppLocalizations *l10n)

@@ -44,6 +44,9 @@ QStringList expenseName(const AppLocalizations *l10n);
 // A stored expense name in the language shown: one of the fifteen names, in whichever language it
 // was picked, becomes that name in the given language; a name a person typed stays as typed.
 QString expenseNameLabel(const QString &stored, const AppLocalizations *l10n);
+// The texts that stand for the same expense name: a picked name in its three languages (the
+// Arabic first, the one a name is grouped by), a typed name alone, trimmed.
+QStringList expenseNameForms(const QString &stored);
 QStringList optionsTypes(const AppLocalizations *l10n);
 QString expenseTypeFromDbKey(const QString &key, const AppLocalizations *l10n);
 QString expenseTypeToDbKey(const QString &label, const AppLocalizations *l10n);

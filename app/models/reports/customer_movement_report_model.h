@@ -29,6 +29,7 @@ struct CustomerMovementSearchModel {
 // One order of the customer, with the customer's all-time account figures on every line.
 struct CustomerMovementOrderModel {
     QString invoiceNumber;
+    QString invoiceNo; // the order's running number (RecordNumbers); empty when unknown
     QString itemName;
     QString customerName;
     QString employeeName;

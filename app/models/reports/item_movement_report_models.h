@@ -73,6 +73,7 @@ struct ItemMovementTransactionDetailModel {
     QString transactionKind;
     std::optional<QDateTime> transactionDate;
     QString invoiceNumber;
+    QString invoiceNo; // a sale's or a return's running number (RecordNumbers); empty for other documents
     double quantity = 0;
     double bonusQuantity = 0;
     double unitPrice = 0;

@@ -66,6 +66,7 @@ struct InvoiceProfitLine {
 
 struct InvoiceProfitRow {
     QString id;
+    QString number; // the pharmacy's running number (RecordNumbers), read when a sheet lists the invoice
     std::optional<QDateTime> at;
     bool isReturn = false;
     QString customerName;
@@ -80,6 +81,8 @@ struct InvoiceProfitRow {
     double netProfit() const { return knownCostSales - purchaseCost - invoiceDiscount; }
     double marginPercent() const;
     QString shortId() const { return id.size() < 9 ? id : id.left(8); }
+    // What the invoice is quoted by: its running number, else its id's short form.
+    QString quoted() const { return number.isEmpty() ? shortId() : number; }
     bool hasUnpricedUnits() const;
     QString dateKey() const;
 };

@@ -165,7 +165,8 @@ std::optional<InvoiceSearchSnapshot> parseSnapshot(QByteArray text, qint64 expec
 
 std::optional<qsizetype> InvoiceSearchSnapshot::firstMatch(const QString &term, const QSet<QByteArray> &customerIds,
                                                             const std::optional<QSet<QString>> &itemIds,
-                                                            const std::optional<InvoiceHistoryCursor> &after) const
+                                                            const std::optional<InvoiceHistoryCursor> &after,
+                                                            const QByteArray &quotedId) const
 {
     const QByteArray needleBytes = term.toUtf8();
     const std::string_view needle(needleBytes.constData(), size_t(needleBytes.size()));
@@ -198,7 +199,7 @@ std::optional<qsizetype> InvoiceSearchSnapshot::firstMatch(const QString &term, 
             hit = !isAscii(e.id) &&
                 QString::fromUtf8(e.id.data(), qsizetype(e.id.size())).toLower().toUtf8().contains(needleBytes);
         }
-        hit = hit || e.totalText.find(needle) != std::string_view::npos ||
+        hit = hit || (!quotedId.isEmpty() && rawBytes(e.id) == quotedId) || e.totalText.find(needle) != std::string_view::npos ||
             (e.hasCustomer && customerIds.contains(rawBytes(e.customerId))) || (!items.isEmpty() && items.contains(rawBytes(e.id)));
         if (hit)
             return e.hasDate ? i : -1;
@@ -313,6 +314,11 @@ QString InvoiceHistoryService::_filterSql(const InvoiceHistoryFilter &f, QVarian
         sql += QStringLiteral("OR o.customer_id IN (SELECT __mc.id FROM customers __mc JOIN users __mu ON __mu.id = __mc.user_id "
                               "WHERE instr(lower(__mu.name), ?) > 0)");
         *params << f.term << f.term;
+        if (const std::optional<qint64> number = RecordNumbers::quotedNumber(f.term)) {
+            // The invoice a number a reader quotes stands for (read once, beside the walk).
+            sql += QStringLiteral(" OR o.id = (") + RecordNumbers::idSql(RecordNumbers::Kind::Invoice) + QLatin1Char(')');
+            *params << f.organizationId << *number - 1;
+        }
         if (f.itemMatchIds && !f.itemMatchIds->isEmpty()) {
             sql += QStringLiteral(" OR ks_in_list(?, o.id)");
             *params << sqlIdList(QStringList(f.itemMatchIds->begin(), f.itemMatchIds->end()));

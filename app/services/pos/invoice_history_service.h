@@ -58,9 +58,11 @@ struct InvoiceSearchSnapshot {
     // The first entry after `after` (or the first of all) that the term matches, as the list
     // query's search condition would: its position; none when there is none; -1 when its place
     // in the list cannot be told here (a row without a date), the caller reading as before.
+    // quotedId: the invoice whose running number the term is (RecordNumbers::idOf), if any.
     std::optional<qsizetype> firstMatch(const QString &term, const QSet<QByteArray> &customerIds,
                                         const std::optional<QSet<QString>> &itemIds,
-                                        const std::optional<InvoiceHistoryCursor> &after) const;
+                                        const std::optional<InvoiceHistoryCursor> &after,
+                                        const QByteArray &quotedId = {}) const;
 };
 
 // The reads of the invoice history and of one invoice's details, on the local database. Static

@@ -91,14 +91,44 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::of(Kind kind, QString organi
 
 QCoro::Task<QList<QVariantMap>> RecordNumbers::attach(Kind kind, QString organizationId, QList<QVariantMap> rows)
 {
-    QStringList ids;
-    for (const QVariantMap &row : std::as_const(rows))
-        ids << RowValues::toText(row.value(QStringLiteral("id")));
-    const QHash<QString, QString> numbers = co_await of(kind, organizationId, ids);
-    for (QVariantMap &row : rows) {
-        const auto found = numbers.constFind(RowValues::toText(row.value(QStringLiteral("id"))));
-        if (found != numbers.constEnd())
-            row.insert(QStringLiteral("number"), *found);
+    const auto idOf = [](const QVariantMap &row) { return RowValues::toText(row.value(QStringLiteral("id"))); };
+    const auto put = [](QVariantMap &row, const QString &number) { row.insert(QStringLiteral("number"), number); };
+    co_return co_await numbered(kind, std::move(organizationId), std::move(rows), idOf, put);
+}
+
+QString RecordNumbers::idSql(Kind kind)
+{
+    // The order `of` counts in: rows without a time first, then by time, then by id.
+    return QStringLiteral("SELECT __rn.id FROM ") + tableOf(kind) +
+        QStringLiteral(" __rn WHERE __rn.organization_id = ? ORDER BY __rn.created_at, __rn.id LIMIT 1 OFFSET ?");
+}
+
+std::optional<qint64> RecordNumbers::quotedNumber(const QString &quoted)
+{
+    QStringView text = QStringView(quoted).trimmed();
+    if (text.startsWith(QLatin1Char('#')))
+        text = text.mid(1).trimmed();
+    if (text.isEmpty() || text.size() > 15)
+        return std::nullopt;
+    qint64 number = 0;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
     }
-    co_return rows;
+    if (number <= 0)
+        return std::nullopt;
+    return number;
+}
+
+QCoro::Task<std::optional<QString>> RecordNumbers::idOf(Kind kind, QString organizationId, QString quoted)
+{
+    const std::optional<qint64> number = quotedNumber(quoted);
+    if (!number || organizationId.isEmpty())
+        co_return std::nullopt;
+    const QVariantList params{organizationId, *number - 1};
+    const syncdb::Rows rows = co_await PowerSyncManager::db().getAll(idSql(kind), params);
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return RowValues::toText(rows.front().value(QStringLiteral("id")));
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/session/session_context.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+
+#include <optional>
 
 // The number a pharmacist reads out for a sale, a return or an expense, which carry no number of
 // their own: the record's place in the pharmacy's records of its kind, oldest first (by creation
@@ -24,4 +28,42 @@ public:
 
     // The rows (keyed "id") with their "number" written in where they have one.
     static QCoro::Task<QList<QVariantMap>> attach(Kind kind, QString organizationId, QList<QVariantMap> rows);
+
+    // The records with the number of the row `idOf(record)` names put in by `put(record, number)`,
+    // where that row is one of the pharmacy's (a record naming no row, "" for its id, gets none).
+    // The reads of `of`, once for all the records.
+    template <typename Record, typename IdOf, typename Put>
+    static QCoro::Task<QList<Record>> numbered(Kind kind, QString organizationId, QList<Record> records, IdOf idOf, Put put)
+    {
+        QStringList ids;
+        ids.reserve(records.size());
+        for (const Record &record : std::as_const(records))
+            ids << idOf(record);
+        const QHash<QString, QString> numbers = co_await of(kind, organizationId, std::move(ids));
+        for (Record &record : records) {
+            const auto found = numbers.constFind(idOf(record));
+            if (found != numbers.constEnd())
+                put(record, *found);
+        }
+        co_return records;
+    }
+
+    // The same in the selected pharmacy; without one, the records as they are.
+    template <typename Record, typename IdOf, typename Put>
+    static QCoro::Task<QList<Record>> numberedInSelectedPharmacy(Kind kind, QList<Record> records, IdOf idOf, Put put)
+    {
+        const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+        if (!organizationId || records.isEmpty())
+            co_return records;
+        co_return co_await numbered(kind, *organizationId, std::move(records), std::move(idOf), std::move(put));
+    }
+
+    // The id of the pharmacy's row a number a reader quotes stands for ("12", "#12"); none when the
+    // text is no such number or the pharmacy has no row of it. One read, over the creation-time index.
+    static QCoro::Task<std::optional<QString>> idOf(Kind kind, QString organizationId, QString quoted);
+    // That read: the id of the row at a place (bound: the pharmacy, the place less one), as a
+    // statement that can stand inside another.
+    static QString idSql(Kind kind);
+    // The positive number a quoted text reads as ("12", "#12", " 12 "); none for any other text.
+    static std::optional<qint64> quotedNumber(const QString &quoted);
 };

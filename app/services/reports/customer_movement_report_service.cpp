@@ -3,6 +3,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/local_iso.h"
 #include "repositories/_shared/sql_fragments.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
@@ -189,7 +190,10 @@ QCoro::Task<QList<CustomerMovementOrderModel>> _CustomerMovementReportService::_
     // on the UI thread.
     syncdb::RowGrid grid = co_await PowerSyncManager::db().getGrid(CustomerMovementReportQueries::buildOrders(conditions), params);
     logRawRows("orders", customerId, start, end, grid.rowCount(), firstRow(grid));
-    co_return co_await ReportTasks::datedRecordsInWorker<CustomerMovementOrderModel>(std::move(grid));
+    QList<CustomerMovementOrderModel> orders = co_await ReportTasks::datedRecordsInWorker<CustomerMovementOrderModel>(std::move(grid));
+    const auto idOf = [](const CustomerMovementOrderModel &o) { return o.invoiceNumber; };
+    const auto put = [](CustomerMovementOrderModel &o, const QString &number) { o.invoiceNo = number; };
+    co_return co_await RecordNumbers::numbered(RecordNumbers::Kind::Invoice, *organizationId, std::move(orders), idOf, put);
 }
 
 QCoro::Task<QList<CustomerMovementChartPointModel>>

@@ -1,6 +1,7 @@
 #include "services/reports/expenses_report_service.h"
 
 #include "core/session/session_context.h"
+#include "core/utils/label_tables.h"
 #include "core/utils/row_values.h"
 #include "services/record_numbers/record_numbers.h"
 #include "services/reports/report_tasks.h"
@@ -111,29 +112,44 @@ QCoro::Task<ExpenseReportDataModel> _ExpensesReportService::getExpensesReportDat
     // Each row's dates are read and its daily amount worked out: some microseconds a row, so the
     // records are made on a worker thread.
     data.rows = co_await ReportTasks::datedRecordsInWorker<ExpenseReportRowModel>(std::move(rows));
-    QStringList ids;
-    ids.reserve(data.rows.size());
-    for (const ExpenseReportRowModel &row : std::as_const(data.rows))
-        ids << row.expenseId;
-    const QHash<QString, QString> numbers = co_await RecordNumbers::of(RecordNumbers::Kind::Expense, *organizationId, ids);
-    for (ExpenseReportRowModel &row : data.rows)
-        row.expenseNumber = numbers.value(row.expenseId);
+    const auto idOf = [](const ExpenseReportRowModel &row) { return row.expenseId; };
+    const auto put = [](ExpenseReportRowModel &row, const QString &number) { row.expenseNumber = number; };
+    data.rows = co_await RecordNumbers::numbered(RecordNumbers::Kind::Expense, *organizationId, std::move(data.rows), idOf, put);
     double totalDaily = 0;
     for (const ExpenseReportRowModel &row : std::as_const(data.rows))
         totalDaily += row.dailyAmount;
     for (const syncdb::Row &row : monthly)
         data.monthlyPoints.append(ExpenseMonthlyPointModel::fromMap(row));
-    double grandTotal = 0;
-    for (const syncdb::Row &row : byName)
-        grandTotal += RowValues::toDouble(row.value(QStringLiteral("total_amount")));
-    for (const syncdb::Row &row : byName) {
-        const QString name = RowValues::toText(row.value(QStringLiteral("expense_name")));
-        const double amount = RowValues::toDouble(row.value(QStringLiteral("total_amount")));
-        data.byNamePoints.append({name.isEmpty() ? QStringLiteral("-") : name, amount,
-                                  grandTotal > 0 ? amount / grandTotal * 100 : 0});
-    }
+    data.byNamePoints = _byNamePoints(byName);
     data.summary = summary.isEmpty() ? ExpenseReportSummaryModel{} : ExpenseReportSummaryModel::fromMap(summary.first(), totalDaily);
     co_return data;
+}
+
+QList<ExpenseByNamePointModel> _ExpensesReportService::_byNamePoints(const syncdb::Rows &byName)
+{
+    // A picked name is one name whichever language it was picked in: its texts make one point, under
+    // its first form (the screens show it in the language shown). A typed name stays a point of its own.
+    QList<ExpenseByNamePointModel> points;
+    QHash<QString, qsizetype> pointOf;
+    double grandTotal = 0;
+    for (const syncdb::Row &row : byName) {
+        const QString stored = RowValues::toText(row.value(QStringLiteral("expense_name")));
+        const QString name = stored.isEmpty() ? QStringLiteral("-") : expenseNameForms(stored).constFirst();
+        const double amount = RowValues::toDouble(row.value(QStringLiteral("total_amount")));
+        grandTotal += amount;
+        const auto found = pointOf.constFind(name);
+        if (found != pointOf.constEnd()) {
+            points[*found].totalAmount += amount;
+            continue;
+        }
+        pointOf.insert(name, points.size());
+        points.append({name, amount, 0});
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ExpenseByNamePointModel &a, const ExpenseByNamePointModel &b) { return a.totalAmount > b.totalAmount; });
+    for (ExpenseByNamePointModel &p : points)
+        p.sharePercent = grandTotal > 0 ? p.totalAmount / grandTotal * 100 : 0;
+    return points;
 }
 
 double _ExpensesReportService::monthlyRunRate(const QList<ExpenseReportRowModel> &rows, Dates from, Dates to, QDate today)

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariantList>
+#include <syncdb/connection.h>
 
 #include <optional>
 
@@ -36,4 +37,7 @@ public:
     static double monthlyRunRate(const QList<ExpenseReportRowModel> &rows, Dates from, Dates to, QDate today);
     // The day conditions, one a line; their days ("yyyy-MM-dd") are appended to params.
     static QString _buildExpenseDateFilter(QVariantList &params, Dates from, Dates to);
+    // The by-name rows (expense_name, total_amount) as the chart's points, largest first, shares of
+    // the whole.
+    static QList<ExpenseByNamePointModel> _byNamePoints(const syncdb::Rows &byName);
 };

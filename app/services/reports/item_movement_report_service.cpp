@@ -10,6 +10,7 @@
 #include "services/reports/report_rows.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports/stock_report_sql.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/sync/power_sync_manager.h"
 
 #include <syncdb/database.h>
@@ -1037,7 +1038,13 @@ QCoro::Task<QList<ItemMovementTransactionDetailModel>> _ItemMovementReportServic
         row.transactionDate = ModelUtils::parseDate(QVariant(line.date));
         page.append(std::move(row));
     }
-    co_return page;
+    // A sale's or a return's document is its order: quoted by the pharmacy's running number.
+    const auto idOf = [](const ItemMovementTransactionDetailModel &row) {
+        const bool order = row.transactionKind == ItemMovementKinds::sales || row.transactionKind == ItemMovementKinds::salesReturn;
+        return order ? row.invoiceNumber : QString();
+    };
+    const auto put = [](ItemMovementTransactionDetailModel &row, const QString &number) { row.invoiceNo = number; };
+    co_return co_await RecordNumbers::numbered(RecordNumbers::Kind::Invoice, organizationId, std::move(page), idOf, put);
 }
 
 QCoro::Task<std::optional<CurrentItemReportModel>> _ItemMovementReportService::getItemMovementProductDetail(QString productId,

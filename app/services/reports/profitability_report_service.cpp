@@ -6,6 +6,7 @@
 #include "core/utils/grid_row.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "services/record_numbers/record_numbers.h"
 #include "services/reports/profitability_report_queries.h"
 #include "services/reports/report_tasks.h"
 #include "services/sync/power_sync_manager.h"
@@ -987,6 +988,13 @@ QList<EmployeeProfitRow> _ProfitabilityReportService::_buildEmployees(const QLis
     std::stable_sort(rows.begin(), rows.end(),
                      [](const EmployeeProfitRow &a, const EmployeeProfitRow &b) { return a.profitFromInvoices() > b.profitFromInvoices(); });
     return rows;
+}
+
+QCoro::Task<QList<InvoiceProfitRow>> _ProfitabilityReportService::numberedInvoices(QList<InvoiceProfitRow> invoices)
+{
+    const auto idOf = [](const InvoiceProfitRow &row) { return row.id; };
+    const auto put = [](InvoiceProfitRow &row, const QString &number) { row.number = number; };
+    co_return co_await RecordNumbers::numberedInSelectedPharmacy(RecordNumbers::Kind::Invoice, std::move(invoices), idOf, put);
 }
 
 QCoro::Task<ProfitBreakdownData> _ProfitabilityReportService::getProfitBundle(Dates from, std::optional<ProfitGrain> grain,

@@ -77,6 +77,9 @@ public:
     static QCoro::Task<ProfitBreakdownData> getProfitBundle(Dates from, std::optional<ProfitGrain> grain, Dates to,
                                                             ProfitBundleParts parts = ProfitBundleParts::whole);
     static QCoro::Task<QList<ItemWithoutCostRowModel>> getItemsWithoutCost(Dates from, Dates to);
+    // The invoices with the pharmacy's running numbers, read for the invoices a sheet lists (not for
+    // the whole bundle, whose lists are opened a day or an employee at a time).
+    static QCoro::Task<QList<InvoiceProfitRow>> numberedInvoices(QList<InvoiceProfitRow> invoices);
 
     // The days on the alias's created_at: ">= ?" the first day's local midnight, "< ?" the next day's
     // local midnight after the last.

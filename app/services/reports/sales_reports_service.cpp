@@ -32,17 +32,9 @@ namespace {
 template <typename Row>
 QCoro::Task<QList<Row>> numbered(QList<Row> rows)
 {
-    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
-    if (!organizationId || rows.isEmpty())
-        co_return rows;
-    QStringList ids;
-    ids.reserve(rows.size());
-    for (const Row &row : std::as_const(rows))
-        ids << row.invoiceNumber;
-    const QHash<QString, QString> numbers = co_await RecordNumbers::of(RecordNumbers::Kind::Invoice, *organizationId, ids);
-    for (Row &row : rows)
-        row.invoiceNo = numbers.value(row.invoiceNumber);
-    co_return rows;
+    const auto idOf = [](const Row &row) { return row.invoiceNumber; };
+    const auto put = [](Row &row, const QString &number) { row.invoiceNo = number; };
+    co_return co_await RecordNumbers::numberedInSelectedPharmacy(RecordNumbers::Kind::Invoice, std::move(rows), idOf, put);
 }
 
 using ReportTasks::FirstError;

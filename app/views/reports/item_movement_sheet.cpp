@@ -254,14 +254,19 @@ QString ItemMovementSheet::_cleanValue(const QString &value)
     return trimmed == QStringLiteral("-") ? QString() : trimmed;
 }
 
-QString ItemMovementSheet::_shortDocument(const QString &invoiceNumber)
+QString ItemMovementSheet::_documentNumber(const QString &invoiceNumber, const QString &runningNumber)
 {
-    // A sale's document is its id: shown in the short form the sales reports show it in, so that
-    // the same invoice reads the same here and there.
-    const QString document = _cleanValue(invoiceNumber);
+    // A sale's or a return's document is its order: quoted by its running number as on every other
+    // screen (its id's short form while it has none); another document by the number it carries.
+    return DisplayNumber::ofRecord(runningNumber, _cleanValue(invoiceNumber));
+}
+
+QString ItemMovementSheet::_shortDocument(const QString &invoiceNumber, const QString &runningNumber)
+{
+    const QString document = _documentNumber(invoiceNumber, runningNumber);
     if (document.isEmpty())
         return {};
-    return QStringLiteral("#") + DisplayNumber::of(document);
+    return QStringLiteral("#") + document;
 }
 
 bool ItemMovementSheet::_showsMoney(const QString &kind)
@@ -549,7 +554,7 @@ QWidget *ItemMovementSheet::buildRow(const QVariant &item, int index)
     first->setSpacing(6);
     first->addWidget(text(tx(look.ar, look.en, look.tr), TextStyle{ColorsManager::blackText(), 13, 700},
                           QStringLiteral("item_movement_kind"), tile));
-    const QString document = _shortDocument(m->invoiceNumber);
+    const QString document = _shortDocument(m->invoiceNumber, m->invoiceNo);
     if (!document.isEmpty())
         first->addWidget(text(document, TextStyle{ColorsManager::grayLight500(), 11, 400}, QStringLiteral("item_movement_document"), tile));
     first->addStretch(1);
@@ -607,7 +612,7 @@ QWidget *ItemMovementSheet::buildRow(const QVariant &item, int index)
             r->addWidget(shown);
             l->addLayout(r);
         };
-        detailRow(tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), DisplayNumber::of(_cleanValue(row.invoiceNumber)));
+        detailRow(tx(u"رقم الفاتورة", u"Invoice Number", u"Fatura Numarası"), _documentNumber(row.invoiceNumber, row.invoiceNo));
         detailRow(tx(u"تاريخ العملية", u"Transaction Date", u"İşlem Tarihi"),
                   row.transactionDate ? row.transactionDate->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString());
         detailRow(tx(u"الكمية", u"Quantity", u"Miktar"), formatQty(row.quantity));

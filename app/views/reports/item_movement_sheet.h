@@ -52,8 +52,11 @@ public:
     // "Today", "Yesterday", else "dd/MM/yyyy"; "-" without a date.
     static QString _dayLabel(const std::optional<QDateTime> &date, const QDate &today = QDate::currentDate());
     static QString _cleanValue(const QString &text);
-    // "#" and the document, a UUID cut to its last six characters; empty without a document.
-    static QString _shortDocument(const QString &invoiceNumber);
+    // The number a line's document is quoted by: a sale's or a return's running number, else the
+    // document's own number (an id in its short form); empty without a document.
+    static QString _documentNumber(const QString &invoiceNumber, const QString &runningNumber);
+    // "#" and that number; empty without a document.
+    static QString _shortDocument(const QString &invoiceNumber, const QString &runningNumber = {});
     // Sales and their returns always show their amounts; other kinds only with the cost-price view.
     static bool _showsMoney(const QString &kind);
     // "+5" for an incoming kind, "−2.5" (U+2212) otherwise.

@@ -2,6 +2,7 @@
 
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
+#include "services/reports/profitability_report_service.h"
 #include "views/reports/widgets/profit_texts.h"
 #include "views/reports/widgets/profit_view_parts.h"
 
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -98,6 +100,16 @@ QVBoxLayout *listCard(QWidget *self, const QString &icon, const QString &title, 
     head->addWidget(n);
     column->addLayout(head);
     return column;
+}
+
+QCoro::Task<QList<InvoiceProfitRow>> numbered(QList<InvoiceProfitRow> invoices)
+{
+    // Without their numbers (no database) the invoices are still listed, by their ids' short form.
+    try {
+        co_return co_await _ProfitabilityReportService::numberedInvoices(invoices);
+    } catch (const std::exception &) {
+        co_return invoices;
+    }
 }
 
 } // namespace
@@ -269,6 +281,10 @@ QWidget *DayProfitSheet::build(const DailyProfitRow &row, const QList<InvoicePro
 
 QCoro::Task<void> DayProfitSheet::show(QWidget *context, DailyProfitRow row, QList<InvoiceProfitRow> invoices)
 {
+    QPointer<QWidget> alive(context);
+    invoices = co_await numbered(std::move(invoices));
+    if (!alive)
+        co_return;
     ProfitSheetBuilder builder = [row, invoices](bool desktop) { return build(row, invoices, desktop); };
     co_await showProfitSheet(context, std::move(builder));
 }
@@ -336,6 +352,10 @@ QWidget *EmployeeProfitSheet::build(const EmployeeProfitRow &row, const QList<In
 QCoro::Task<void> EmployeeProfitSheet::show(QWidget *context, EmployeeProfitRow row, QList<InvoiceProfitRow> invoices,
                                             std::optional<QString> periodLabel)
 {
+    QPointer<QWidget> alive(context);
+    invoices = co_await numbered(std::move(invoices));
+    if (!alive)
+        co_return;
     ProfitSheetBuilder builder = [row, invoices, periodLabel](bool desktop) { return build(row, invoices, periodLabel, desktop); };
     co_await showProfitSheet(context, std::move(builder));
 }
@@ -385,7 +405,7 @@ QWidget *InvoiceProfitSheet::build(const InvoiceProfitRow &row, bool desktop)
     std::optional<ProfitSheetBadge::Look> badge;
     if (row.isReturn)
         badge = ProfitSheetBadge::Look{ProfitTexts::returnBadge(), profitRed(), QStringLiteral("ntf_undo")};
-    ProfitSheetShell::Args args{invoiceWord() + QStringLiteral(" #") + row.shortId(), subtitle(row), badge,
+    ProfitSheetShell::Args args{invoiceWord() + QStringLiteral(" #") + row.quoted(), subtitle(row), badge,
                                 QStringLiteral("receipt-item"), {derivation, gap, lines}, 0.82, desktop};
     auto *shell = new ProfitSheetShell(std::move(args));
     shell->setObjectName(QStringLiteral("invoiceProfitSheet"));
@@ -422,7 +442,7 @@ InvoiceProfitTile::InvoiceProfitTile(InvoiceProfitRow row, bool showEmployee, QW
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    auto *number = profitLabel(QStringLiteral("#") + row_.shortId(), 13, QFont::Bold, this, profitMainText());
+    auto *number = profitLabel(QStringLiteral("#") + row_.quoted(), 13, QFont::Bold, this, profitMainText());
     number->setObjectName(QStringLiteral("invoiceNumber"));
     top->addWidget(number);
     if (row_.isReturn)

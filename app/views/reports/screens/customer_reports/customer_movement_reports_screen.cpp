@@ -113,7 +113,7 @@ QString CustomerMovementReportsScreen::_orderCell(const CustomerMovementOrderMod
     const auto text = [forExport](const QString &t) { return forExport ? t : dashed(t); };
     switch (column) {
     case 0:
-        return text(DisplayNumber::of(o.invoiceNumber));
+        return text(DisplayNumber::ofRecord(o.invoiceNo, o.invoiceNumber));
     case 1:
         return text(o.itemName);
     case 2:
@@ -181,7 +181,7 @@ QList<ReportCardData> CustomerMovementReportsScreen::cards(const QList<CustomerM
     const QStringList titles = columns(l);
     QList<ReportCardData> out;
     for (const CustomerMovementOrderModel &o : orders) {
-        const QString title = o.invoiceNumber.isEmpty() ? o.customerName : titles.at(0) + QStringLiteral(": ") + DisplayNumber::of(o.invoiceNumber);
+        const QString title = o.invoiceNumber.isEmpty() ? o.customerName : titles.at(0) + QStringLiteral(": ") + DisplayNumber::ofRecord(o.invoiceNo, o.invoiceNumber);
         ReportCardData card = ReportCardData::ofRow(title, titles, _buildOrderRowData(o, false), {6, 4, 9, 8});
         card.subtitle = o.customerName;
         out.append(card);

@@ -172,7 +172,7 @@ QWidget *ExpensesReportsDashboardScreen::_topExpensesChart(QWidget *parent) cons
     for (const ExpenseByNamePointModel &p : points) {
         const QString amount = CurrencyHelper::formatAmount(p.totalAmount) + QStringLiteral("  (")
                                + QString::number(std::llround(p.sharePercent)) + QStringLiteral("%)");
-        column->addWidget(new TopExpenseRow(p.expenseName.isEmpty() ? QStringLiteral("-") : p.expenseName, amount,
+        column->addWidget(new TopExpenseRow(p.expenseName.isEmpty() ? QStringLiteral("-") : _shownName(p.expenseName), amount,
                                             p.totalAmount / max, rows));
     }
     QWidget *card = _chartCard(rows, tx(u"أكبر المصاريف", u"Top Expenses", u"En Büyük Giderler"), parent);

@@ -18,11 +18,6 @@
 
 namespace {
 
-QString shownExpenseName(const QString &stored)
-{
-    return expenseNameLabel(stored, &AppLocalizations::forActiveLanguage());
-}
-
 struct TypeLabel {
     const char *key;
     const char16_t *ar;
@@ -143,7 +138,7 @@ QString ExpensesReportsDashboardScreen::_cell(const ExpenseReportRowModel &row, 
     case serial:
         return orDash(DisplayNumber::ofRecord(row.expenseNumber, row.expenseId));
     case name:
-        return shownExpenseName(row.expenseName);
+        return _shownName(row.expenseName);
     case type:
         return typeText(row.expenseType);
     case attachments:
@@ -165,7 +160,7 @@ QList<QStringList> ExpensesReportsDashboardScreen::_exportRows(const QList<Expen
     QList<QStringList> out;
     out.reserve(rows.size());
     for (const ExpenseReportRowModel &r : rows)
-        out.append({orDash(DisplayNumber::ofRecord(r.expenseNumber, r.expenseId)), orDash(shownExpenseName(r.expenseName)), typeText(r.expenseType), orDash(r.attachment),
+        out.append({orDash(DisplayNumber::ofRecord(r.expenseNumber, r.expenseId)), orDash(_shownName(r.expenseName)), typeText(r.expenseType), orDash(r.attachment),
                     twoDecimals(r.dailyAmount), _formatDateTime(r.createdAt), orDash(r.description), twoDecimals(r.totalAmount)});
     return out;
 }
@@ -174,10 +169,10 @@ ReportCardData ExpensesReportsDashboardScreen::_buildCard(const ExpenseReportRow
 {
     const QStringList cols = _columns();
     QStringList cells = _buildRowData(row);
-    cells[name] = orDash(shownExpenseName(row.expenseName));
+    cells[name] = orDash(_shownName(row.expenseName));
     const auto text = [&](int c) { return ReportTextMap{{QStringLiteral("label"), cols.at(c)}, {QStringLiteral("value"), cells.at(c)}}; };
     ReportCardData card;
-    card.title = orDash(shownExpenseName(row.expenseName));
+    card.title = orDash(_shownName(row.expenseName));
     if (!row.expenseType.isEmpty())
         card.subtitle = typeText(row.expenseType);
     card.fields = {text(total), text(created), text(daily)};
@@ -205,13 +200,18 @@ QString ExpensesReportsDashboardScreen::_runRateNote()
               u"Her giderin \"Günlük Tutar\"ı onu oluşturma tarihinden değil başlangıç tarihinden itibaren günlerine yayar");
 }
 
+QString ExpensesReportsDashboardScreen::_shownName(const QString &stored)
+{
+    return expenseNameLabel(stored, &AppLocalizations::forActiveLanguage());
+}
+
 QList<Report> ExpensesReportsDashboardScreen::_buildReports() const
 {
     const ExpenseReportController &c = *_controller;
     const ExpenseReportSummaryModel s = c.summary.get();
     const QString biggest = c.biggestExpenseName() == QLatin1String("-")
                                 ? QStringLiteral("-")
-                                : c.biggestExpenseName() + QStringLiteral(" (") + CurrencyHelper::formatAmount(c.biggestExpenseAmount())
+                                : _shownName(c.biggestExpenseName()) + QStringLiteral(" (") + CurrencyHelper::formatAmount(c.biggestExpenseAmount())
                                       + QLatin1Char(')');
     const auto card = [](const QString &titleText, const QString &value) {
         return Report{std::nullopt, titleText, std::nullopt, std::nullopt, value};

@@ -27,6 +27,8 @@ public:
 
     // Texts and cells.
     static QStringList _columns();
+    // A stored expense name as it reads in the language shown (label_tables: expenseNameLabel).
+    static QString _shownName(const QString &stored);
     static QString _formatExpenseTypeLabel(const QString &key);
     static QString _expenseTypeFromDisplay(const QString &label);
     static QString _formatDateTime(const std::optional<QDateTime> &at);
