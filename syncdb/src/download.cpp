@@ -440,9 +440,10 @@ bool finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             const QString name = r.value(QStringLiteral("name")).toString();
             if (listed.contains(name))
                 continue;
-            // Its rows changed here are not brought back to the server's state below.
-            for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_rows r JOIN ks_updated_rows u ON "
-                                                       "u.row_type = r.row_type AND u.row_id = r.row_id WHERE r.bucket = ?"),
+            // Its rows changed here are not brought back to the server's state below: read from the
+            // rows changed (a few), not from the bucket's (a pharmacy's hundreds of thousands).
+            for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_updated_rows u CROSS JOIN ks_rows r ON "
+                                                       "r.row_type = u.row_type AND r.row_id = u.row_id WHERE r.bucket = ?"),
                                         {name}))
                 touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping(name) VALUES (?)"), {name});
