@@ -254,6 +254,8 @@ void putBack(const QString &bucket)
         c.execScript(QStringLiteral("COMMIT"));
         c.setCapture(true);
     }));
+    // The log of the rows put back moved into the file before the drop, not by the writes timed.
+    QCoro::waitFor(PowerSyncManager::db().writeRaw([](syncdb::Connection &c) { c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); }));
 }
 
 PosInvoiceSave cashSale(int n)
@@ -285,8 +287,8 @@ struct Timed {
 
 // The pharmacy's drop by hand in short transactions, as the database's steps do it: chunks of
 // kChunkRows rows of a kind (orders first) deleted with the kept triggers in place, with their membership, for
-// 40 ms a transaction; the first forgets the bucket's state, the last deletes the kept tables' rows
-// of the pharmacy. True while rows remain; the step's hold into `heldMs`.
+// 40 ms a transaction; the first forgets the bucket's state; then the kept tables' rows of the
+// pharmacy, kKeptRows of a table at a time. True while rows remain; the step's hold into `heldMs`.
 bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, double *heldMs)
 {
     QElapsedTimer held;
@@ -301,12 +303,19 @@ bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, 
         if (c.query(QStringLiteral("SELECT 1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? AND row_type = ? LIMIT 1"), {bucket, type}).isEmpty()) {
             const syncdb::Rows next = c.query(QStringLiteral("SELECT row_type FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ? ORDER BY row_type LIMIT 1"), {bucket});
             if (next.isEmpty()) {
+                // Then the kept rows of the pharmacy, a chunk of one table at a time; none left ends it.
+                more = false;
                 for (const char *kept : {"product_movement_totals", "product_sale_totals", "product_last_sale_days", "ledger_day_totals",
                                          "customer_transaction_day_totals", "product_storage_stock", "product_expiry_dates",
-                                         "product_capital_totals", "employee_customer_balances", "order_hour_totals"})
-                    c.exec(QStringLiteral("DELETE FROM %1 WHERE organization_id = ?").arg(QLatin1String(kept)), {org});
-                more = false;
-                break;
+                                         "product_capital_totals", "employee_customer_balances", "order_hour_totals"}) {
+                    c.exec(QStringLiteral("DELETE FROM %1 WHERE rowid IN (SELECT rowid FROM %1 WHERE organization_id = ? LIMIT ?)").arg(QLatin1String(kept)),
+                           {org, syncdb::BucketDrops::kKeptRows});
+                    if (c.changes() > 0) {
+                        more = true;
+                        break;
+                    }
+                }
+                continue;
             }
             type = next.first().value(QStringLiteral("row_type")).toString();
         }
@@ -380,6 +389,8 @@ Timed dropWithASale(const std::function<QCoro::Task<void>()> &drop, int n, bool 
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QObject::disconnect(stepped);
     out.doneMs = double(since.nsecsElapsed()) / 1e6;
+    if (steps)
+        std::fprintf(stderr, "the apply held %.1f ms, the longest step %.1f ms\n", out.holdMs, longestStep);
     out.holdMs = std::max(out.holdMs, longestStep);
     return out;
 }
@@ -516,8 +527,8 @@ int main(int argc, char **argv)
     // A pharmacy's bucket: its rows go in short transactions, so the counter's times hold here too:
     // no hold over 250 ms, and the sale saved within 250 ms; the time until every row is gone is
     // judged against the same steps by hand.
-    // One run a side at full size, where each takes a quarter of an hour of steps on a loaded machine.
-    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), benchSize(1, 3), 250, 250);
+    // Three runs a side (each some minutes of steps at full size on a loaded machine).
+    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), 3, 250, 250);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();
 }

@@ -323,9 +323,9 @@ std::vector<CheckpointBucket> bucketsUpTo(const Checkpoint &checkpoint, std::opt
 // at the apply that drops it: the apply only marks it under way (ks_dropping) and forgets its state.
 // Its rows then go a few hundred at a time, each step its own short transaction that the counter's
 // writes come between, with the kept tables' triggers taking every row's figures away as it goes, so
-// that they equal a full scan of the rows at every commit; rows another bucket holds too stay. The
-// step that finds none left deletes what the kept tables still hold of the pharmacy (rows of
-// noughts) and the mark. A crash between two steps leaves the mark and the rows not yet gone, and
+// that they equal a full scan of the rows at every commit; rows another bucket holds too stay. Once
+// none are left, the steps delete what the kept tables still hold of the pharmacy (rows of noughts),
+// a chunk at a time too, then the mark. A crash between two steps leaves the mark and the rows not yet gone, and
 // the drop goes on at the next opening. A bucket streamed again before its drop ended has the rest
 // of it done at once, in the transaction that brings its first rows back.
 
@@ -370,9 +370,9 @@ void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, c
            params);
 }
 
-// The end of a bucket's drop: what the kept tables its rows fed hold of its pharmacies once none of
-// their rows are left, then the mark.
-void endDrop(Connection &c, const QString &bucket)
+// The end of a bucket's drop, in chunks too: up to `rows` rows of one kept table its rows fed, of one
+// of its pharmacies none of whose source rows are left; once none are, the mark. True when it ended.
+bool endDrop(Connection &c, const QString &bucket, int rows)
 {
     std::set<std::string> held;
     for (const Row &r : c.query(QStringLiteral("SELECT DISTINCT row_type FROM ks_dropping_organizations WHERE bucket = ?"), {bucket}))
@@ -382,15 +382,20 @@ void endDrop(Connection &c, const QString &bucket)
         c.query(QStringLiteral("SELECT DISTINCT organization_id FROM ks_dropping_organizations WHERE bucket = ? AND organization_id <> ''"), {bucket});
     for (const Row &r : organizations)
         for (const std::string &table : kept)
-            if (const KeptTable *k = keptTable(table); k && !k->gone.empty())
-                c.exec(QString::fromStdString(k->gone), {r.value(QStringLiteral("organization_id"))});
+            if (const KeptTable *k = keptTable(table); k && !k->gone.empty()) {
+                c.exec(QString::fromStdString(k->gone), {r.value(QStringLiteral("organization_id")), rows});
+                if (c.changes() > 0)
+                    return false;
+            }
     c.exec(QStringLiteral("DELETE FROM ks_dropping_organizations WHERE bucket = ?"), {bucket});
     c.exec(QStringLiteral("DELETE FROM ks_dropping WHERE name = ?"), {bucket});
+    return true;
 }
 
 // Drops rows of the buckets under way inside the caller's transaction until `enough` says so (after
 // each chunk) or none are left; false once none are.
-bool dropSome(Connection &c, const Schema &schema, int rows, const std::function<bool()> &enough, std::optional<QString> only = {})
+bool dropSome(Connection &c, const Schema &schema, int rows, int keptRows, const std::function<bool()> &enough,
+              std::optional<QString> only = {})
 {
     const TableIndex tables(schema);
     for (;;) {
@@ -401,7 +406,7 @@ bool dropSome(Connection &c, const Schema &schema, int rows, const std::function
         const QString bucket = pending.first().value(QStringLiteral("name")).toString();
         const std::optional<QString> type = nextDroppedType(c, bucket);
         if (!type)
-            endDrop(c, bucket);
+            endDrop(c, bucket, keptRows);
         else
             dropChunk(c, tables, bucket, *type, rows);
         if (enough())
@@ -415,7 +420,7 @@ void finishDropOf(Connection &c, const Schema &schema, const QString &bucket)
 {
     if (c.query(QStringLiteral("SELECT 1 FROM ks_dropping WHERE name = ?"), {bucket}).isEmpty())
         return;
-    dropSome(c, schema, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
+    dropSome(c, schema, BucketDrops::kAtOnceRows, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
 }
 
 // What every apply ends with, inside its transaction: bucket priorities, buckets no longer
@@ -435,9 +440,10 @@ bool finishApply(Connection &c, const Schema &schema, const Checkpoint &checkpoi
             const QString name = r.value(QStringLiteral("name")).toString();
             if (listed.contains(name))
                 continue;
-            // Its rows changed here are not brought back to the server's state below.
-            for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_rows r JOIN ks_updated_rows u ON "
-                                                       "u.row_type = r.row_type AND u.row_id = r.row_id WHERE r.bucket = ?"),
+            // Its rows changed here are not brought back to the server's state below: read from the
+            // rows changed (a few), not from the bucket's (a pharmacy's hundreds of thousands).
+            for (const Row &m : c.query(QStringLiteral("SELECT r.row_type, r.row_id FROM ks_updated_rows u CROSS JOIN ks_rows r ON "
+                                                       "r.row_type = u.row_type AND r.row_id = u.row_id WHERE r.bucket = ?"),
                                         {name}))
                 touched.dropped.insert({m.value(QStringLiteral("row_type")).toString(), m.value(QStringLiteral("row_id")).toString()});
             c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping(name) VALUES (?)"), {name});
@@ -904,13 +910,14 @@ QCoro::Task<bool> BucketDrops::step()
     auto outcome = std::make_shared<std::pair<bool, qint64>>(false, 0);
     auto changed = std::make_shared<QSet<QString>>();
     const int stepMs = stepMs_;
-    const std::function<void(Connection &)> work = [schema, outcome, changed, stepMs](Connection &c) {
+    const int keptRows = keptRows_;
+    const std::function<void(Connection &)> work = [schema, outcome, changed, stepMs, keptRows](Connection &c) {
         QElapsedTimer held;
         held.start();
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            outcome->first = dropSome(c, schema, BucketDrops::kChunkRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
+            outcome->first = dropSome(c, schema, BucketDrops::kChunkRows, keptRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackQuietly(c);

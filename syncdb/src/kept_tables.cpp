@@ -535,18 +535,23 @@ std::string triggers(const OrderTotals &d)
            share(d, "+", "b", oldLine, "NULL", "NULL", products("OLD", "OLD")) + " " + fold(d) + " END;\n";
   }
   // An order, and the orders naming it as their parent (an order whose parent is on file does not
-  // count).
+  // count), found through the index of parents whatever the file's statistics say (where nearly
+  // every order has none, they make a parent look like every order's, and the planner scans them
+  // all at each write of an order).
+  const auto children = [](const std::string &order) {
+    return "SELECT c.id FROM orders c INDEXED BY orders_parent WHERE c.parent_id = " + order;
+  };
   sql += t + "_order_insert AFTER INSERT ON orders FOR EACH ROW BEGIN " + clear +
-         share(d, "-", "a", "o.parent_id = NEW.id AND o.id IS NOT NEW.id", "NULL", "NEW.id") +
-         share(d, "+", "b", "o.id = NEW.id OR o.parent_id = NEW.id") + " " + fold(d) + " END;\n";
+         share(d, "-", "a", "o.id IN (" + children("NEW.id") + ") AND o.id IS NOT NEW.id", "NULL", "NEW.id") +
+         share(d, "+", "b", "o.id IN (SELECT NEW.id UNION ALL " + children("NEW.id") + ")") + " " + fold(d) + " END;\n";
   sql += t + "_order_update BEFORE UPDATE ON orders FOR EACH ROW WHEN " + orderChanged + " BEGIN " + clear +
          share(d, "-", "a", "o.id = OLD.id") + " END;\n";
   sql += t + "_order_updated AFTER UPDATE ON orders FOR EACH ROW WHEN " + orderChanged + " BEGIN " +
          share(d, "+", "b", "o.id = NEW.id") + " " + fold(d) + " END;\n";
   sql += t + "_order_delete BEFORE DELETE ON orders FOR EACH ROW BEGIN " + clear +
-         share(d, "-", "a", "o.id = OLD.id OR o.parent_id = OLD.id") + " END;\n";
-  sql += t + "_order_deleted AFTER DELETE ON orders FOR EACH ROW BEGIN " + share(d, "+", "b", "o.parent_id = OLD.id") + " " +
-         fold(d) + " END;\n";
+         share(d, "-", "a", "o.id IN (SELECT OLD.id UNION ALL " + children("OLD.id") + ")") + " END;\n";
+  sql += t + "_order_deleted AFTER DELETE ON orders FOR EACH ROW BEGIN " + share(d, "+", "b", "o.id IN (" + children("OLD.id") + ")") +
+         " " + fold(d) + " END;\n";
   return sql;
 }
 
@@ -668,7 +673,7 @@ const OrderTotals &orderHourTotals()
 // movements, orders and lines keep in turn), so that the records least lately sold, and those never
 // sold, are read in order from an index instead of from every order since the first. A row of the
 // sales totals whose count turns, comes or goes makes its record's day again from the record's own
-// day buckets; a record of the movement totals keeps its row.
+// day buckets; a record of the movement totals keeps its row, which goes with it when it has no day.
 struct LastSaleDays {
   std::string table = "product_last_sale_days";
   std::string sales = "product_sale_totals";
@@ -705,7 +710,9 @@ std::string triggers(const LastSaleDays &d)
          "OLD.level = 2 AND OLD.invoice_count > 0 BEGIN " + refreshedDay(d, "OLD") + " END;\n" + t + "_record AFTER INSERT ON " +
          d.records + " FOR EACH ROW BEGIN INSERT INTO " + d.table +
          "(id, organization_id, organization_product_id, day) SELECT NEW.id, NEW.organization_id, NEW.organization_product_id, " +
-         lastSaleDayOf(d, "NEW.organization_id", "NEW.organization_product_id") + " WHERE " + absent(d.table, "NEW.id") + "; END;\n";
+         lastSaleDayOf(d, "NEW.organization_id", "NEW.organization_product_id") + " WHERE " + absent(d.table, "NEW.id") + "; END;\n" +
+         t + "_record_gone AFTER DELETE ON " + d.records + " FOR EACH ROW BEGIN DELETE FROM " + d.table +
+         " WHERE id = OLD.id AND day IS NULL; END;\n";
 }
 
 std::string fill(const LastSaleDays &d)
@@ -716,10 +723,10 @@ std::string fill(const LastSaleDays &d)
          "UNION ALL SELECT id, organization_id, organization_product_id, NULL FROM " + d.records + ") GROUP BY id";
 }
 
-// The rows of pharmacy ?1 that no source row backs any more.
+// Up to ?2 rows of pharmacy ?1, once no source row backs any of them.
 std::string goneOf(const std::string &table, const std::vector<std::string> &sources, const std::string &within = "organization_id")
 {
-  std::string sql = "DELETE FROM " + table + " WHERE " + within + " = ?1";
+  std::string sql = "DELETE FROM " + table + " WHERE rowid IN (SELECT rowid FROM " + table + " WHERE " + within + " = ?1 LIMIT ?2)";
   for (const std::string &source : sources)
     sql += " AND NOT EXISTS (SELECT 1 FROM " + source + " s WHERE s." + within + " = ?1)";
   return sql;
@@ -735,8 +742,8 @@ std::string gone(const PartyTotals &d)
 {
   if (!d.within.empty())
     return goneOf(d.table, {d.source}, d.within);
-  return "DELETE FROM " + d.table + " WHERE ?1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " + d.source + " s WHERE s." + d.party + " = " +
-         d.table + ".id)";
+  return "DELETE FROM " + d.table + " WHERE rowid IN (SELECT rowid FROM " + d.table + " k WHERE ?1 IS NOT NULL AND NOT EXISTS (SELECT 1 FROM " +
+         d.source + " s WHERE s." + d.party + " = k.id) LIMIT ?2)";
 }
 
 std::vector<std::string> sourcesOf(const DayTotals &d) { return {d.source}; }

@@ -17,8 +17,8 @@ struct KeptTable {
     std::vector<std::string> sources;
     // Kept from other kept tables: filled again after any of them is.
     bool fromKept = false;
-    // The statement that deletes the rows of pharmacy ?1 once none of its source rows are left (a
-    // pharmacy's rows gone by a dropped bucket leave rows of noughts behind them), "" for none.
+    // The statement that deletes up to ?2 rows of pharmacy ?1 once none of its source rows are left
+    // (a pharmacy's rows gone by a dropped bucket leave rows of noughts behind them), "" for none.
     std::string gone;
 };
 

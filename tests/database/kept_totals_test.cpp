@@ -875,13 +875,24 @@ void localWrites(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng,
 struct Server {
     qint64 opId = 0;
     std::map<std::string, qint64> counts;
+    // A bucket that streams the rows of one pharmacy alone, of none the others stream.
+    std::map<std::string, QString> pharmacyOf;
 
     void sync(syncdb::Database &db, const KeptCase &c, QRandomGenerator &rng, int &next, const std::string &bucket = "org:1")
     {
         awaitTask(db.writeRaw([](syncdb::Connection &c) { c.execScript(QStringLiteral("DELETE FROM ps_crud")); }));
         json ops = json::array();
+        const auto own = pharmacyOf.find(bucket);
         for (const Source &s : c.sources) {
-            const QStringList ids = idsOf(db, s.table);
+            // The rows it may change or remove: its own, or those of no such bucket.
+            QStringList ids = idsOf(db, s.table);
+            for (const auto &[other, pharmacy] : pharmacyOf) {
+                QStringList held;
+                for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT row_id FROM ks_rows WHERE bucket = ? AND row_type = ?"),
+                                                                {QString::fromStdString(other), s.table})))
+                    held << r.value("row_id").toString();
+                ids.removeIf([&](const QString &id) { return held.contains(id) != (other == bucket); });
+            }
             for (int k = 0, n = rng.bounded(1, 8); k < n; ++k) {
                 const bool fresh = ids.isEmpty() || rng.bounded(2) == 0;
                 const QString id = fresh ? QStringLiteral("s%1").arg(next++) : ids.at(rng.bounded(ids.size()));
@@ -894,6 +905,8 @@ struct Server {
                     json data = json::object();
                     for (int i = 0; i < s.columns.size(); ++i)
                         data[s.columns.at(i).toStdString()] = values.at(i).isNull() ? json(nullptr) : json(values.at(i).toString().toStdString());
+                    if (own != pharmacyOf.end())
+                        data["organization_id"] = own->second.toStdString();
                     op["op"] = "PUT";
                     op["data"] = data;
                 }
@@ -1382,6 +1395,55 @@ TEST_P(KeptAfterAPharmacyBucketDropped, EqualTheFullScanAtEveryStepAndAfterADrop
     expectKeptEqualsScan(db, c, "after the drop went on at the opening");
     server.sync(db, c, rng, next, "org:1");
     expectKeptEqualsScan(db, c, "after a download of the pharmacy that stays");
+    awaitTask(db.close());
+}
+
+// The end of the drop, what the kept tables hold of the pharmacy left, goes in steps too, and the
+// kept tables equal the full scan after each of them, down to the last.
+TEST_P(KeptAfterAPharmacyBucketDropped, EqualTheFullScanAfterEachStepOfTheDropsEnd)
+{
+    const KeptCase &c = *GetParam();
+    QTemporaryDir dir;
+    syncdb::Database db;
+    awaitTask(db.open(dir.filePath("end.db"), kKey, syncdb::kaveloSchema()));
+    syncdb::BucketDrops &drops = syncdb::BucketDrops::of(db);
+    drops.setAtOnceRows(0);
+    drops.setStepMs(0);
+    drops.setKeptRows(1);
+    drops.setInBackground(false);
+    QRandomGenerator rng(172);
+    Server server;
+    server.pharmacyOf["org:2"] = QStringLiteral("org-left");
+    int next = 0;
+    for (int round = 0; round < 6; ++round) {
+        server.sync(db, c, rng, next, "org:1");
+        server.sync(db, c, rng, next, "org:2");
+    }
+    server.drop(db, "org:2");
+    const auto membership = [&db] {
+        return awaitTask(db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM ks_rows WHERE bucket = 'org:2'"))).first().value("n").toInt();
+    };
+    const auto left = [&db, &c] {
+        int rows = 0;
+        for (const syncdb::Row &r : awaitTask(db.getAll(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(c.table)))))
+            rows += r.value("organization_id").toString() == QLatin1String("org-left");
+        return rows;
+    };
+    bool more = true, endUnderWay = false;
+    for (int step = 0; more && step < 100000; ++step) {
+        const int before = left();
+        more = awaitTask(drops.step());
+        if (membership() == 0) {
+            endUnderWay = endUnderWay || more;
+            EXPECT_LE(before - left(), 1) << "more kept rows of the pharmacy left in a step of its end than it deletes at a time";
+        }
+        expectKeptEqualsScan(db, c, more ? "after a step" : "after the last step");
+        if (HasFatalFailure())
+            return;
+    }
+    EXPECT_FALSE(more);
+    EXPECT_TRUE(endUnderWay);
+    EXPECT_EQ(left(), 0) << "kept rows of the pharmacy left stayed";
     awaitTask(db.close());
 }
 

@@ -23,6 +23,8 @@ public:
     // The rows of a kind a step deletes at a time, between two looks at the time (an order's
     // deletion takes its kept shares away, up to a millisecond each).
     static constexpr int kChunkRows = 50;
+    // The rows of noughts a step's end of the drop deletes from a kept table at a time.
+    static constexpr int kKeptRows = 500;
     // A dropped bucket of at most this many rows goes inside the apply itself.
     static constexpr int kAtOnceRows = 5000;
 
@@ -40,6 +42,7 @@ public:
     int atOnceRows() const { return atOnceRows_; }
     // The time a step runs on before it commits (0: a single chunk of rows a step).
     void setStepMs(int ms) { stepMs_ = ms; }
+    void setKeptRows(int rows) { keptRows_ = rows; }
 
 signals:
     // After each step: how long it held the write lock, and whether rows remain.
@@ -52,6 +55,7 @@ private:
     bool running_ = false;
     int atOnceRows_ = kAtOnceRows;
     int stepMs_ = kStepMs;
+    int keptRows_ = kKeptRows;
     // The tables the steps so far changed, told once the drop ends.
     QSet<QString> changed_;
 };
