@@ -2,6 +2,7 @@
 
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "core/utils/settled_task.h"
 #include "services/financial_statements/employee_advances_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/money/ledger_service.h"
@@ -78,45 +79,69 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.asOf = asOf;
     const QString asOfIso = LocalIso::format(asOf);
 
-    m.cash = co_await _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
-    m.bank = co_await _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
     // What opened the books is what stood by the end of their first day; an opening dated later is
     // that party's, wallet's or stock's own, at its own date.
-    const std::optional<QString> booksOpened = co_await _booksOpenedIso(organizationId);
-    const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso, booksOpened);
-    const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso, booksOpened);
-    m.customerReceivables = floorZero(receivables.total);
-    m.supplierPayables = floorZero(payables.total);
-    co_await _pendingCheques(organizationId, asOfIso, m);
-    // The stock now, the opening stock and the retained earnings: the statement since the creation
-    // gives all three from one pass over the movements.
-    co_await _retainedEarnings(organizationId, asOf, booksOpened, m);
-    m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
+    const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
+    const std::optional<QString> booksOpened =
+        createdAt ? std::optional<QString>(LocalIso::format(LocalIso::dayEnd(createdAt->date()))) : std::nullopt;
+    const QString opening = QStringLiteral("opening_balance");
+    const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
+
+    // Every figure is read side by side on the readers, the longest (the statement since the
+    // creation, which gives the stock now, the opening stock and the retained earnings) first; each
+    // is awaited before the sheet is summed, so that none outlives the figures it fills.
+    QCoro::Task<void> retained = _retainedEarnings(organizationId, asOf, createdAt, booksOpened, m);
+    QCoro::Task<double> cash = _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
+    QCoro::Task<double> bank = _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
+    QCoro::Task<PartyBalance> receivablesRead = _customerReceivables(organizationId, asOfIso, booksOpened);
+    QCoro::Task<PartyBalance> payablesRead = _supplierPayables(organizationId, asOfIso, booksOpened);
+    QCoro::Task<void> cheques = _pendingCheques(organizationId, asOfIso, m);
+    QCoro::Task<double> fixedAssets = _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
     // Loans, advances and partners' movements as they stood at the instant, as the wallets do: a loan
     // taken later is neither in the cash nor owed yet.
-    m.loans = co_await _loansAt(organizationId, asOfIso);
-    const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId, asOfIso);
-    m.employeeAdvances = std::isfinite(advances) ? advances : 0.0;
-    m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOf));
-    m.prepaidExpenses = co_await IncomeStatementService::_prepaidExpenses(organizationId, asOf);
+    QCoro::Task<double> loans = _loansAt(organizationId, asOfIso);
+    EmployeeAdvancesService advancesService;
+    QCoro::Task<double> advances = advancesService.totalOutstanding(organizationId, asOfIso);
+    QCoro::Task<double> accrued = _accruedExpenses(organizationId, asOf);
+    QCoro::Task<double> prepaid = IncomeStatementService::_prepaidExpenses(organizationId, asOf);
+    QCoro::Task<PartnerTotals> partnersRead = _equityFromPartners(organizationId, asOfIso);
+    QCoro::Task<double> cashOpenedBooks = _ledgerWalletSum(organizationId, QStringLiteral("cash"), openedBy, opening);
+    QCoro::Task<double> bankOpenedBooks = _ledgerWalletSum(organizationId, QStringLiteral("bank"), openedBy, opening);
+    QCoro::Task<double> cashOpenings = _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
+    QCoro::Task<double> bankOpenings = _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso, opening);
 
+    std::exception_ptr failure;
+    co_await settle(retained, failure);
+    m.cash = co_await settle(cash, failure);
+    m.bank = co_await settle(bank, failure);
+    const PartyBalance receivables = co_await settle(receivablesRead, failure);
+    const PartyBalance payables = co_await settle(payablesRead, failure);
+    co_await settle(cheques, failure);
+    m.fixedAssets = co_await settle(fixedAssets, failure);
+    m.loans = co_await settle(loans, failure);
+    const double advanced = co_await settle(advances, failure);
+    m.accruedExpenses = floorZero(co_await settle(accrued, failure));
+    m.prepaidExpenses = co_await settle(prepaid, failure);
+    const PartnerTotals partners = co_await settle(partnersRead, failure);
+    m.openingCash = co_await settle(cashOpenedBooks, failure);
+    m.openingCash += co_await settle(bankOpenedBooks, failure);
+    double openingCash = co_await settle(cashOpenings, failure);
+    openingCash += co_await settle(bankOpenings, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    m.customerReceivables = floorZero(receivables.total);
+    m.supplierPayables = floorZero(payables.total);
+    m.employeeAdvances = std::isfinite(advanced) ? advanced : 0.0;
     m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
                     m.prepaidExpenses + m.fixedAssets;
     m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
 
-    const PartnerTotals partners = co_await _equityFromPartners(organizationId, asOfIso);
     m.contributed = partners.contributed;
     m.declared = partners.declared;
     m.capitalWithdrawn = partners.capitalWithdrawn;
     m.profitWithdrawn = partners.profitWithdrawn;
 
-    const QString opening = QStringLiteral("opening_balance");
-    const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
-    double openingCash = 0;
-    for (const QString &wallet : {QStringLiteral("cash"), QStringLiteral("bank")}) {
-        m.openingCash += co_await _ledgerWalletSum(organizationId, wallet, openedBy, opening);
-        openingCash += co_await _ledgerWalletSum(organizationId, wallet, asOfIso, opening);
-    }
     m.openingReceivables = receivables.opening - receivables.openingAfterBooksOpened;
     m.openingPayables = payables.opening - payables.openingAfterBooksOpened;
     m.openingFixedAssets = m.fixedAssets;
@@ -173,14 +198,6 @@ QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPay
 {
     co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso,
                                     std::move(booksOpenedIso));
-}
-
-QCoro::Task<std::optional<QString>> BalanceSheetService::_booksOpenedIso(QString organizationId)
-{
-    const std::optional<QDateTime> created = co_await _organizationCreatedAt(organizationId);
-    if (!created)
-        co_return std::nullopt;
-    co_return LocalIso::format(LocalIso::dayEnd(created->date()));
 }
 
 QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)
@@ -295,28 +312,33 @@ QCoro::Task<std::optional<QDateTime>> BalanceSheetService::_organizationCreatedA
     co_return co_await IncomeStatementService::_organizationCreatedAt(organizationId);
 }
 
-QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
-                                                         BalanceSheetModel &m)
+QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QDateTime> createdAt,
+                                                         std::optional<QString> booksOpenedIso, BalanceSheetModel &m)
 {
-    const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
+    const QString asOfIso = LocalIso::format(asOf);
     if (!createdAt || !(asOf > *createdAt)) {
-        m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, LocalIso::format(asOf));
+        m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, asOfIso);
         m.openingStock = m.inventoryValue;
         m.retainedEarnings = 0;
         co_return;
     }
-    const IncomeStatementModel since = co_await IncomeStatementService().compute(organizationId, *createdAt, asOf);
+    // The statement since the creation and the books' first day's stock, side by side.
+    IncomeStatementService statements;
+    QCoro::Task<IncomeStatementModel> sinceRead = statements.compute(organizationId, *createdAt, asOf);
+    const bool firstDayApart = booksOpenedIso && *booksOpenedIso < asOfIso;
+    std::optional<QCoro::Task<InventoryBounds>> firstDayRead;
+    if (firstDayApart)
+        firstDayRead.emplace(IncomeStatementService::_inventoryBounds(organizationId, LocalIso::format(*createdAt), *booksOpenedIso));
+    std::exception_ptr failure;
+    const IncomeStatementModel since = co_await settle(sinceRead, failure);
+    const InventoryBounds firstDay = firstDayRead ? co_await settle(*firstDayRead, failure) : InventoryBounds{};
+    if (failure)
+        std::rethrow_exception(failure);
     // Its closing stock is the stock up to the instant.
     m.inventoryValue = since.closingInventory;
     // The stock brought in as capital by the end of the books' first day opened them; what came in so
     // later stands beside it.
-    double openingDayCapital = since.openingCapitalStock;
-    const QString asOfIso = LocalIso::format(asOf);
-    if (booksOpenedIso && *booksOpenedIso < asOfIso) {
-        const InventoryBounds firstDay =
-            co_await IncomeStatementService::_inventoryBounds(organizationId, LocalIso::format(*createdAt), *booksOpenedIso);
-        openingDayCapital = firstDay.capitalStock;
-    }
+    const double openingDayCapital = firstDayApart ? firstDay.capitalStock : since.openingCapitalStock;
     m.openingStock = since.openingInventory + openingDayCapital;
     m.laterOpenings = since.openingCapitalStock - openingDayCapital;
     m.retainedEarnings = since.netProfit;

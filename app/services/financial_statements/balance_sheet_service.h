@@ -85,9 +85,6 @@ public:
                                                           std::optional<QString> booksOpenedIso = std::nullopt);
     static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso,
                                                        std::optional<QString> booksOpenedIso = std::nullopt);
-    // The last instant of the day the pharmacy's books opened (its creation's day); none without a
-    // readable creation time, when every opening is the books' own.
-    static QCoro::Task<std::optional<QString>> _booksOpenedIso(QString organizationId);
 
 private:
     static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
@@ -99,7 +96,7 @@ private:
     static QCoro::Task<double> _loansAt(QString organizationId, QString asOfIso);
     // The stock at the instant, the opening stock and the retained earnings, from the statement since
     // the pharmacy's creation (the stock alone before it).
-    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
-                                               BalanceSheetModel &m);
+    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QDateTime> createdAt,
+                                               std::optional<QString> booksOpenedIso, BalanceSheetModel &m);
     static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
 };

@@ -3,6 +3,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "core/utils/settled_task.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/ledger_service.h"
 #include "services/money/money_db.h"
@@ -47,20 +48,33 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     const QString fromIso = LocalIso::format(periodFrom);
     const QString toIso = LocalIso::format(periodTo);
 
-    co_await _ordersRevenue(organizationId, fromIso, toIso, m);
-    co_await _orderRequestsPurchases(organizationId, fromIso, toIso, m);
-
+    // Every figure's read runs side by side on the readers, the stock's (the longest) first; each is
+    // awaited before the result is summed, so that none outlives the figures it fills.
+    QCoro::Task<InventoryBounds> stockRead = _inventoryBounds(organizationId, fromIso, toIso);
+    QCoro::Task<void> sales = _ordersRevenue(organizationId, fromIso, toIso, m);
+    QCoro::Task<void> purchases = _orderRequestsPurchases(organizationId, fromIso, toIso, m);
     LedgerService::SumFilter other;
     other.kind = QStringLiteral("other_income");
     other.fromIso = fromIso;
     other.asOfIso = toIso;
-    const double otherSigned = co_await LedgerService().signedSum(organizationId, other);
+    LedgerService ledger;
+    QCoro::Task<double> otherRead = ledger.signedSum(organizationId, other);
+    QCoro::Task<void> overAndShort = _ledgerDirectionSum(organizationId, fromIso, toIso, m);
+    QCoro::Task<void> discounts = _paymentDiscounts(organizationId, fromIso, toIso, m);
+    QCoro::Task<double> expenses = _proRatedExpenses(organizationId, periodFrom, periodTo);
+
+    std::exception_ptr failure;
+    const InventoryBounds stock = co_await settle(stockRead, failure);
+    co_await settle(sales, failure);
+    co_await settle(purchases, failure);
+    const double otherSigned = co_await settle(otherRead, failure);
+    co_await settle(overAndShort, failure);
+    co_await settle(discounts, failure);
+    m.expenses = co_await settle(expenses, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+
     m.otherIncome = std::isfinite(otherSigned) ? std::fabs(otherSigned) : 0.0;
-
-    co_await _ledgerDirectionSum(organizationId, fromIso, toIso, m);
-    co_await _paymentDiscounts(organizationId, fromIso, toIso, m);
-
-    const InventoryBounds stock = co_await _inventoryBounds(organizationId, fromIso, toIso);
     m.openingInventory = stock.opening;
     m.openingCapitalStock = stock.capitalStock;
     m.closingInventory = stock.closing;
@@ -68,7 +82,6 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
     m.grossProfit = m.netSales - m.costOfGoodsSold;
 
-    m.expenses = co_await _proRatedExpenses(organizationId, periodFrom, periodTo);
     m.netProfit = m.netSales - m.costOfGoodsSold;
     m.netProfit += m.stockCountDifference;
     m.netProfit += m.otherIncome;
@@ -167,8 +180,14 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
             params);
         co_return rows.isEmpty() ? 0.0 : numberOf(rows.first(), "s");
     };
-    m.discountsEarned = co_await discounts(QStringLiteral("supplier_transactions"), QStringLiteral("debit"));
-    m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
+    // Both ledgers side by side.
+    QCoro::Task<double> earned = discounts(QStringLiteral("supplier_transactions"), QStringLiteral("debit"));
+    QCoro::Task<double> granted = discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
+    std::exception_ptr failure;
+    m.discountsEarned = co_await settle(earned, failure);
+    m.discountsGranted = co_await settle(granted, failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {
