@@ -84,51 +84,47 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
     const std::optional<QString> booksOpened =
         createdAt ? std::optional<QString>(LocalIso::format(LocalIso::dayEnd(createdAt->date()))) : std::nullopt;
-    const QString opening = QStringLiteral("opening_balance");
     const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
 
     // Every figure is read side by side on the readers, the longest (the statement since the
     // creation, which gives the stock now, the opening stock and the retained earnings) first; each
     // is awaited before the sheet is summed, so that none outlives the figures it fills.
     QCoro::Task<void> retained = _retainedEarnings(organizationId, asOf, createdAt, booksOpened, m);
-    QCoro::Task<double> cash = _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
-    QCoro::Task<double> bank = _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
+    QCoro::Task<LedgerFigures> ledgerRead = _ledgerFigures(organizationId, asOfIso, openedBy);
     QCoro::Task<PartyBalance> receivablesRead = _customerReceivables(organizationId, asOfIso, booksOpened);
     QCoro::Task<PartyBalance> payablesRead = _supplierPayables(organizationId, asOfIso, booksOpened);
-    QCoro::Task<void> cheques = _pendingCheques(organizationId, asOfIso, m);
     QCoro::Task<double> fixedAssets = _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
     // Loans, advances and partners' movements as they stood at the instant, as the wallets do: a loan
     // taken later is neither in the cash nor owed yet.
     QCoro::Task<double> loans = _loansAt(organizationId, asOfIso);
     EmployeeAdvancesService advancesService;
     QCoro::Task<double> advances = advancesService.totalOutstanding(organizationId, asOfIso);
-    QCoro::Task<double> accrued = _accruedExpenses(organizationId, asOf);
-    QCoro::Task<double> prepaid = IncomeStatementService::_prepaidExpenses(organizationId, asOf);
+    // What was paid ahead and what is owed, from the day the books open: one read of the expenses.
+    QCoro::Task<IncomeStatementService::ExpensesAt> expensesRead = IncomeStatementService::_expensesAt(
+        organizationId, asOf, createdAt ? std::optional<QDate>(createdAt->date()) : std::nullopt);
     QCoro::Task<PartnerTotals> partnersRead = _equityFromPartners(organizationId, asOfIso);
-    QCoro::Task<double> cashOpenedBooks = _ledgerWalletSum(organizationId, QStringLiteral("cash"), openedBy, opening);
-    QCoro::Task<double> bankOpenedBooks = _ledgerWalletSum(organizationId, QStringLiteral("bank"), openedBy, opening);
-    QCoro::Task<double> cashOpenings = _ledgerWalletSum(organizationId, QStringLiteral("cash"), asOfIso, opening);
-    QCoro::Task<double> bankOpenings = _ledgerWalletSum(organizationId, QStringLiteral("bank"), asOfIso, opening);
 
     std::exception_ptr failure;
     co_await settle(retained, failure);
-    m.cash = co_await settle(cash, failure);
-    m.bank = co_await settle(bank, failure);
+    const LedgerFigures ledger = co_await settle(ledgerRead, failure);
     const PartyBalance receivables = co_await settle(receivablesRead, failure);
     const PartyBalance payables = co_await settle(payablesRead, failure);
-    co_await settle(cheques, failure);
     m.fixedAssets = co_await settle(fixedAssets, failure);
     m.loans = co_await settle(loans, failure);
     const double advanced = co_await settle(advances, failure);
-    m.accruedExpenses = floorZero(co_await settle(accrued, failure));
-    m.prepaidExpenses = co_await settle(prepaid, failure);
+    const IncomeStatementService::ExpensesAt expenses = co_await settle(expensesRead, failure);
     const PartnerTotals partners = co_await settle(partnersRead, failure);
-    m.openingCash = co_await settle(cashOpenedBooks, failure);
-    m.openingCash += co_await settle(bankOpenedBooks, failure);
-    double openingCash = co_await settle(cashOpenings, failure);
-    openingCash += co_await settle(bankOpenings, failure);
     if (failure)
         std::rethrow_exception(failure);
+
+    m.cash = ledger.cash;
+    m.bank = ledger.bank;
+    m.chequesReceivable = ledger.chequesReceivable;
+    m.chequesPayable = ledger.chequesPayable;
+    m.openingCash = ledger.openingCash;
+    const double openingCash = ledger.openings;
+    m.accruedExpenses = floorZero(expenses.accrued);
+    m.prepaidExpenses = IncomeStatementService::_prepaidOf(expenses.prepaid);
 
     m.customerReceivables = floorZero(receivables.total);
     m.supplierPayables = floorZero(payables.total);
@@ -156,34 +152,69 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     co_return m;
 }
 
-QCoro::Task<double> BalanceSheetService::_ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
-                                                          std::optional<QString> kind)
+namespace {
+// A wallet's signed sum up to the instant: the kept day totals (ledger_day_totals) of the days before
+// the instant's day, each holding the rows whose time text falls in its [day T00:00:00.000, next day
+// T00:00:00.000) window, so that they are exactly the rows before that day's start, and that day's
+// own rows up to the instant, one range of the wallet's index; the signed amount is the ledger sums'
+// own expression. ?1 the pharmacy, ?2 the instant's day, ?3 that day's start, ?4 the instant; the
+// wallet's kind is the value the placeholder names.
+QString walletSum(const QString &kind)
 {
-    LedgerService::SumFilter filter;
-    filter.walletKind = walletKind;
-    filter.asOfIso = asOfIso;
-    filter.kind = kind;
-    const double sum = co_await LedgerService().signedSum(organizationId, filter);
-    co_return std::isfinite(sum) ? sum : 0.0;
+    return QStringLiteral("((SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ?1 AND day < ?2 AND wallet_kind = %1) + "
+                          "(SELECT TOTAL(%2) FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL AND wallet_kind = %1 "
+                          "AND occurred_at >= ?3 AND occurred_at <= ?4))")
+        .arg(kind, LedgerService::kSignedAmount);
 }
+
+QVariantList walletParams(const QString &organizationId, const QString &asOfIso)
+{
+    return {organizationId, asOfIso.left(10), asOfIso.left(10) + QStringLiteral("T00:00:00.000"), asOfIso};
+}
+} // namespace
 
 QCoro::Task<double> BalanceSheetService::_walletBalance(QString organizationId, QString walletKind, QString asOfIso)
 {
-    // A row counts in the kept day whose [day T00:00:00.000, next day T00:00:00.000) window holds its
-    // time text, so the days before the instant's day hold exactly the rows whose time sorts before
-    // that day's start; the rest up to the instant is one range of the wallet's index. The signed
-    // amount is the ledger sums' own expression.
-    const QString dayStart = asOfIso.left(10) + QStringLiteral("T00:00:00.000");
-    QVariantList params;
-    params << organizationId << asOfIso.left(10) << walletKind << organizationId << walletKind << dayStart << asOfIso;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT (SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ? AND day < ? AND wallet_kind = ?) + "
-                       "(SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries WHERE organization_id = ? "
-                       "AND deleted_at IS NULL AND wallet_kind = ? AND occurred_at >= ? AND occurred_at <= ?) AS total"),
-        params);
+    QVariantList params = walletParams(organizationId, asOfIso);
+    params << walletKind;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, QStringLiteral("SELECT %1 AS total").arg(walletSum(QStringLiteral("?5"))), params);
     const double sum = firstValue(rows, "total");
     co_return std::isfinite(sum) ? sum : 0.0;
+}
+
+QCoro::Task<BalanceSheetService::LedgerFigures> BalanceSheetService::_ledgerFigures(QString organizationId, QString asOfIso,
+                                                                                  QString openedByIso)
+{
+    QVariantList params = walletParams(organizationId, asOfIso);
+    params << QStringLiteral("cash") << QStringLiteral("bank") << openedByIso << QStringLiteral("opening_balance") << QStringLiteral("cheque")
+           << QStringLiteral("in") << QStringLiteral("out");
+    // The opening rows of both wallets through the pharmacy's index by kind and time; the cheques
+    // not cleared by the instant, each by its direction.
+    const QString openings = QStringLiteral("(SELECT TOTAL(CASE WHEN occurred_at <= ?7 THEN %1 END) AS opened, TOTAL(%1) AS openings "
+                                            "FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL AND kind = ?8 "
+                                            "AND wallet_kind IN (?5, ?6) AND occurred_at <= ?4)")
+                                 .arg(LedgerService::kSignedAmount);
+    const QString cheques = QStringLiteral("(SELECT TOTAL(CASE WHEN direction = ?10 THEN CAST(amount AS REAL) END) AS receivable, "
+                                           "TOTAL(CASE WHEN direction = ?11 THEN CAST(amount AS REAL) END) AS payable FROM ledger_entries "
+                                           "WHERE organization_id = ?1 AND deleted_at IS NULL AND wallet_kind = ?9 AND cheque_cleared_at IS NULL "
+                                           "AND occurred_at <= ?4)");
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT %1 AS cash, %2 AS bank, o.opened, o.openings, c.receivable, c.payable FROM %3 o, %4 c")
+            .arg(walletSum(QStringLiteral("?5")), walletSum(QStringLiteral("?6")), openings, cheques),
+        params);
+    const auto finite = [&](const char *column) {
+        const double v = firstValue(rows, column);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    LedgerFigures f;
+    f.cash = finite("cash");
+    f.bank = finite("bank");
+    f.openingCash = finite("opened");
+    f.openings = finite("openings");
+    f.chequesReceivable = finite("receivable");
+    f.chequesPayable = finite("payable");
+    co_return f;
 }
 
 QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso,
@@ -198,21 +229,6 @@ QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPay
 {
     co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso,
                                     std::move(booksOpenedIso));
-}
-
-QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)
-{
-    QVariantList params;
-    params << QStringLiteral("in") << QStringLiteral("out") << organizationId << QStringLiteral("cheque") << asOfIso;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS receivable, "
-                       "COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS payable "
-                       "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = ? "
-                       "AND cheque_cleared_at IS NULL AND occurred_at <= ?"),
-        params);
-    m.chequesReceivable = firstValue(rows, "receivable");
-    m.chequesPayable = firstValue(rows, "payable");
 }
 
 QCoro::Task<double> BalanceSheetService::_sumColumn(QString table, QString column, QString organizationId)
@@ -245,13 +261,6 @@ QCoro::Task<double> BalanceSheetService::_loansAt(QString organizationId, QStrin
                        "AND le.source_type = ? AND le.source_id = l.id AND le.deleted_at IS NULL AND le.kind = ?), l.taken_at, l.created_at, '') <= ?"),
         params);
     co_return firstValue(rows, "total");
-}
-
-QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QDateTime asOf)
-{
-    // What the result has taken of the expenses not yet paid, so that the sheet meets on every day of
-    // a window: an unpaid month's rent owes the days run, the whole once the month is over.
-    co_return co_await IncomeStatementService::_accruedExpenses(organizationId, asOf);
 }
 
 QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId,
