@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace statements_by_hand {
 inline double number(const syncdb::Row &row, const char *column)
@@ -31,6 +32,23 @@ inline syncdb::Rows raw(const QString &sql, const QVariantList &params)
     if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS"))
         std::fprintf(stderr, "  by hand %8.1f ms: %s\n", t.nsecsElapsed() / 1e6, qPrintable(sql.simplified().left(110)));
     return r;
+}
+
+// The same read as a task of its own, started at once, so that reads the app runs side by side run
+// side by side here too, on the same readers.
+inline QCoro::Task<syncdb::Rows> started(QString sql, QVariantList params)
+{
+    QElapsedTimer t;
+    t.start();
+    syncdb::Rows r = co_await PowerSyncManager::db().getAll(sql, params);
+    if (qEnvironmentVariableIsSet("KAVELO_BENCH_PARTS"))
+        std::fprintf(stderr, "  by hand %8.1f ms: %s\n", t.nsecsElapsed() / 1e6, qPrintable(sql.simplified().left(110)));
+    co_return r;
+}
+
+inline syncdb::Row firstOf(const syncdb::Rows &rows)
+{
+    return rows.isEmpty() ? syncdb::Row() : rows.first();
 }
 
 inline const QString kQuantity = QStringLiteral("(CASE WHEN opt.type = 'in' THEN CAST(opt.quantity AS REAL) WHEN opt.type = 'out' THEN "
@@ -164,66 +182,14 @@ inline QString rawStockPerMovementSql()
 inline const QString kOpeningRow = QStringLiteral("(description IN ('رصيد افتتاحي', 'Opening credit', 'Açılış kredisi') OR "
                                                   "(description LIKE '[%' AND INSTR(description, 'رصيد افتتاحي') > 0))");
 
-// The income statement's figures written by hand: sales, purchases, the ledger's other income and
-// count adjustments in one statement, the payments' discounts (a supplier's debit rows, a customer's
-// credit rows, opening balances left out) in another, the stock's four figures in one pass, the
-// expenses spread.
-// The day the pharmacy's books open: its creation's day.
-inline QDate booksOpen(const QString &kOrg)
+// The stock's four figures the cheapest way, told by about how many movements lie before, inside and
+// after the period and at no time: the movements with a creation time (a text, at least ''; counted
+// up to 50,000) spread over the days from the first to the last, those of none counted alike. One
+// pass up to its end, down from the kept totals over the movements after its start, both ends apart
+// over the movements outside the period, or up over those before its end (one read by creation
+// costing twice one of the pass).
+inline QString cheapestStockSql(const syncdb::Row &spans, const QDateTime &from, const QDateTime &to)
 {
-    const syncdb::Rows rows = raw(QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL"), {kOrg});
-    return rows.isEmpty() ? QDate() : QDate::fromString(rows.first().value(QStringLiteral("created_at")).toString().left(10), Qt::ISODate);
-}
-
-inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateTime &from, const QDateTime &to)
-{
-    const QString f = LocalIso::format(from), t = LocalIso::format(to);
-    IncomeStatementModel m;
-    const auto netOf = [&](const QString &fromWhere) {
-        const syncdb::Row row = raw(QStringLiteral("SELECT SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> 'return' THEN CAST(t.total AS REAL) "
-                                                   "ELSE 0 END) AS gross, SUM(CASE WHEN LOWER(COALESCE(t.type, '')) = 'return' THEN "
-                                                   "CAST(t.total AS REAL) ELSE 0 END) AS returns ") + fromWhere,
-                                    {kOrg, f, t}).first();
-        return number(row, "gross") - number(row, "returns");
-    };
-    m.netSales = netOf(QStringLiteral("FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
-                                      "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) != 'cancelled' "
-                                      "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = t.parent_id)"));
-    m.netPurchases = netOf(QStringLiteral("FROM order_requests t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
-                                          "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) NOT IN ('cancelled', 'rejected') "
-                                          "AND NOT EXISTS (SELECT 1 FROM order_requests p WHERE p.id = t.parent_id "
-                                          "AND LOWER(COALESCE(p.status, '')) = 'cancelled')"));
-    const syncdb::Row ledger = raw(QStringLiteral(
-        "SELECT SUM(CASE WHEN kind = 'other_income' THEN (CASE WHEN direction = 'in' THEN amount ELSE -amount END) ELSE 0 END) AS other, "
-        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS over_amount, "
-        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS short_amount "
-        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind IN ('other_income', 'count_adjustment') "
-        "AND occurred_at >= ? AND occurred_at <= ?"),
-        {kOrg, f, t}).first();
-    m.otherIncome = std::fabs(number(ledger, "other"));
-    m.cashOver = number(ledger, "over_amount");
-    m.cashShort = number(ledger, "short_amount");
-    const QString discounts = QStringLiteral("(SELECT SUM(CAST(discount AS REAL)) FROM %1 WHERE organization_id = ?1 AND deleted_at IS NULL "
-                                             "AND transaction_type = '%2' AND created_at >= ?2 AND created_at <= ?3 AND NOT COALESCE(%3, 0))");
-    const syncdb::Row discounted = raw(QStringLiteral("SELECT %1 AS earned, %2 AS granted")
-                                           .arg(discounts.arg(QStringLiteral("supplier_transactions"), QStringLiteral("debit"), kOpeningRow),
-                                                discounts.arg(QStringLiteral("customer_transactions"), QStringLiteral("credit"), kOpeningRow)),
-                                       {kOrg, f, t}).first();
-    m.discountsEarned = number(discounted, "earned");
-    m.discountsGranted = number(discounted, "granted");
-    // The way that reads the fewest movements (one read by creation costing twice one of the pass),
-    // told by about how many lie before, inside and after the period and at no time: the movements
-    // with a creation time (a text, at least ''; counted up to 50,000) spread over the days from the first to the last,
-    // those of none counted alike. One pass up to its end, down from the kept totals over the
-    // movements after its start, both ends apart over the movements outside the period, or up over
-    // those before its end.
-    const syncdb::Row spans = raw(QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
-                                                 "AS first, (SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
-                                                 "AS last, (SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions WHERE "
-                                                 "organization_id = ?1 AND created_at >= '' LIMIT 50000)) AS timed, (SELECT COUNT(*) FROM "
-                                                 "(SELECT 1 FROM organization_product_transactions WHERE organization_id = ?1 AND created_at IS NULL "
-                                                 "LIMIT 50000)) AS u"),
-                                  {kOrg}).first();
     const QDate first = QDate::fromString(spans.value(QStringLiteral("first")).toString().left(10), Qt::ISODate);
     const QDate last = QDate::fromString(spans.value(QStringLiteral("last")).toString().left(10), Qt::ISODate);
     const double timed = first.isValid() ? number(spans, "timed") : 0, u = number(spans, "u");
@@ -233,35 +199,118 @@ inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateT
     const double d = timed - b - a;
     const std::pair<double, QString> ways[] = {{b + d + a + u, rawStockSql()}, {2 * (d + a + u), rawStockFromKeptSql()},
                                                {2 * (b + a + u), rawStockEndsSql()}, {2 * (b + d), rawStockUpSql()}};
-    const auto cheapest = std::min_element(std::begin(ways), std::end(ways), [](const auto &x, const auto &y) { return x.first < y.first; });
-    const syncdb::Row stock = raw(cheapest->second, {f, kOrg, t}).first();
+    return std::min_element(std::begin(ways), std::end(ways), [](const auto &x, const auto &y) { return x.first < y.first; })->second;
+}
+
+inline QCoro::Task<syncdb::Rows> rawStock(QString kOrg, QDateTime from, QDateTime to)
+{
+    const QVariantList pharmacy{kOrg};
+    const syncdb::Row spans = firstOf(co_await started(
+        QStringLiteral("SELECT (SELECT MIN(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
+                       "AS first, (SELECT MAX(created_at) FROM organization_product_transactions WHERE organization_id = ?1) "
+                       "AS last, (SELECT COUNT(*) FROM (SELECT 1 FROM organization_product_transactions WHERE "
+                       "organization_id = ?1 AND created_at >= '' LIMIT 50000)) AS timed, (SELECT COUNT(*) FROM "
+                       "(SELECT 1 FROM organization_product_transactions WHERE organization_id = ?1 AND created_at IS NULL "
+                       "LIMIT 50000)) AS u"),
+        pharmacy));
+    const QVariantList bounds{LocalIso::format(from), kOrg, LocalIso::format(to)};
+    co_return co_await started(cheapestStockSql(spans, from, to), bounds);
+}
+
+// The income statement's figures written by hand: sales, purchases, the ledger's other income and
+// count adjustments in one statement, the payments' discounts (a supplier's debit rows, a customer's
+// credit rows, opening balances left out) in another, the stock's four figures in one pass, the
+// expenses spread from the day the pharmacy's books open (its creation's day). The statements run
+// side by side on the readers, as the service runs its own, the stock's first.
+inline QCoro::Task<IncomeStatementModel> rawIncomeStatementRead(QString kOrg, QDateTime from, QDateTime to)
+{
+    const QString f = LocalIso::format(from), t = LocalIso::format(to);
+    IncomeStatementModel m;
+    QCoro::Task<syncdb::Rows> stockRead = rawStock(kOrg, from, to);
+    const auto netOf = [&](const QString &fromWhere) {
+        return started(QStringLiteral("SELECT SUM(CASE WHEN LOWER(COALESCE(t.type, '')) <> 'return' THEN CAST(t.total AS REAL) "
+                                      "ELSE 0 END) AS gross, SUM(CASE WHEN LOWER(COALESCE(t.type, '')) = 'return' THEN "
+                                      "CAST(t.total AS REAL) ELSE 0 END) AS returns ") + fromWhere,
+                       {kOrg, f, t});
+    };
+    QCoro::Task<syncdb::Rows> salesRead = netOf(QStringLiteral("FROM orders t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                      "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) != 'cancelled' "
+                                      "AND NOT EXISTS (SELECT 1 FROM orders p WHERE p.id = t.parent_id)"));
+    QCoro::Task<syncdb::Rows> purchasesRead = netOf(QStringLiteral("FROM order_requests t WHERE t.organization_id = ? AND t.deleted_at IS NULL AND t.created_at >= ? "
+                                          "AND t.created_at <= ? AND LOWER(COALESCE(t.status, '')) NOT IN ('cancelled', 'rejected') "
+                                          "AND NOT EXISTS (SELECT 1 FROM order_requests p WHERE p.id = t.parent_id "
+                                          "AND LOWER(COALESCE(p.status, '')) = 'cancelled')"));
+    QCoro::Task<syncdb::Rows> ledgerRead = started(QStringLiteral(
+        "SELECT SUM(CASE WHEN kind = 'other_income' THEN (CASE WHEN direction = 'in' THEN amount ELSE -amount END) ELSE 0 END) AS other, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'in' THEN CAST(amount AS REAL) ELSE 0 END) AS over_amount, "
+        "SUM(CASE WHEN kind = 'count_adjustment' AND direction = 'out' THEN CAST(amount AS REAL) ELSE 0 END) AS short_amount "
+        "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND kind IN ('other_income', 'count_adjustment') "
+        "AND occurred_at >= ? AND occurred_at <= ?"),
+        {kOrg, f, t});
+    const QString discounts = QStringLiteral("(SELECT SUM(CAST(discount AS REAL)) FROM %1 WHERE organization_id = ?1 AND deleted_at IS NULL "
+                                             "AND transaction_type = '%2' AND created_at >= ?2 AND created_at <= ?3 AND NOT COALESCE(%3, 0))");
+    QCoro::Task<syncdb::Rows> discountsRead = started(QStringLiteral("SELECT %1 AS earned, %2 AS granted")
+                                           .arg(discounts.arg(QStringLiteral("supplier_transactions"), QStringLiteral("debit"), kOpeningRow),
+                                                discounts.arg(QStringLiteral("customer_transactions"), QStringLiteral("credit"), kOpeningRow)),
+                                       {kOrg, f, t});
+    QCoro::Task<syncdb::Rows> expensesRead = started(
+        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
+        {kOrg});
+    QCoro::Task<syncdb::Rows> createdRead =
+        started(QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL"), {kOrg});
+
+    const syncdb::Row stock = firstOf(co_await std::move(stockRead));
+    const syncdb::Row sales = firstOf(co_await std::move(salesRead));
+    const syncdb::Row purchases = firstOf(co_await std::move(purchasesRead));
+    const syncdb::Row ledger = firstOf(co_await std::move(ledgerRead));
+    const syncdb::Row discounted = firstOf(co_await std::move(discountsRead));
+    const syncdb::Rows expenseRows = co_await std::move(expensesRead);
+    const syncdb::Row created = firstOf(co_await std::move(createdRead));
+
+    m.netSales = number(sales, "gross") - number(sales, "returns");
+    m.netPurchases = number(purchases, "gross") - number(purchases, "returns");
+    m.otherIncome = std::fabs(number(ledger, "other"));
+    m.cashOver = number(ledger, "over_amount");
+    m.cashShort = number(ledger, "short_amount");
+    m.discountsEarned = number(discounted, "earned");
+    m.discountsGranted = number(discounted, "granted");
     m.openingInventory = number(stock, "opening");
     m.closingInventory = number(stock, "closing");
     m.openingCapitalStock = number(stock, "capital_stock");
     m.stockCountDifference = number(stock, "count_difference");
-    const syncdb::Rows expenseRows = raw(
-        QStringLiteral("SELECT total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL"),
-        {kOrg});
     QList<QVariantMap> expenses;
     expenses.reserve(expenseRows.size());
     for (const syncdb::Row &r : expenseRows)
         expenses << r;
-    const QDate open = booksOpen(kOrg);
+    const QDate open = QDate::fromString(created.value(QStringLiteral("created_at")).toString().left(10), Qt::ISODate);
     if (open.isValid())
         IncomeStatementService::_fromBooksOpening(expenses, open);
     m.expenses = proRatedExpenseTotal(expenses, from, to);
     m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
     m.netProfit = m.netSales - m.costOfGoodsSold + m.stockCountDifference + m.otherIncome + m.cashOver - m.cashShort +
                   m.discountsEarned - m.discountsGranted - m.expenses;
-    return m;
+    co_return m;
+}
+
+inline IncomeStatementModel rawIncomeStatement(const QString &kOrg, const QDateTime &from, const QDateTime &to)
+{
+    return wait(rawIncomeStatementRead(kOrg, from, to));
 }
 
 // The balance sheet's figures written by hand: the wallets from the kept day totals and the
 // instant's day, the pending cheques and the opening cash from their rows; one pass per party ledger
 // for the balance and its opening part; the partners; the statement since the pharmacy's creation,
-// whose closing stock is the stock now.
-inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &asOf)
+// whose closing stock is the stock now. The pharmacy's creation first, then every statement side by
+// side on the readers, as the service runs its own, the statement since the creation first.
+inline QCoro::Task<BalanceSheetModel> rawBalanceSheetRead(QString kOrg, QDateTime asOf)
 {
+    const QVariantList pharmacy{kOrg};
+    const syncdb::Row organization =
+        firstOf(co_await started(QStringLiteral("SELECT created_at FROM organizations WHERE id = ? AND deleted_at IS NULL"), pharmacy));
+    const QDateTime created = QDateTime::fromString(organization.value(QStringLiteral("created_at")).toString().left(19), Qt::ISODate);
+    std::optional<QCoro::Task<IncomeStatementModel>> sinceRead;
+    if (created.isValid())
+        sinceRead.emplace(rawIncomeStatementRead(kOrg, created, asOf));
     const QString at = LocalIso::format(asOf);
     BalanceSheetModel m;
     // Each wallet: the kept day totals (ledger_day_totals) of the days before the instant's day and
@@ -273,38 +322,27 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
     const QString cheques = QStringLiteral("(SELECT TOTAL(CAST(amount AS REAL)) FROM ledger_entries WHERE organization_id = ?1 AND "
                                            "deleted_at IS NULL AND wallet_kind = 'cheque' AND cheque_cleared_at IS NULL AND direction = '%1' "
                                            "AND occurred_at <= ?2)");
-    const syncdb::Row ledger = raw(QStringLiteral(
+    QCoro::Task<syncdb::Rows> ledgerRead = started(QStringLiteral(
         "SELECT %1 AS cash, %2 AS bank, (SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries "
         "WHERE organization_id = ?1 AND deleted_at IS NULL AND kind = 'opening_balance' AND wallet_kind IN ('cash', 'bank') "
         "AND occurred_at <= ?2) AS opening_cash, %3 AS chq_in, %4 AS chq_out")
                                        .arg(wallet.arg(QStringLiteral("cash")), wallet.arg(QStringLiteral("bank")),
                                             cheques.arg(QStringLiteral("in")), cheques.arg(QStringLiteral("out"))),
-                                   {kOrg, at, at.left(10), at.left(10) + QStringLiteral("T00:00:00.000")})
-                                   .first();
-    m.cash = number(ledger, "cash");
-    m.bank = number(ledger, "bank");
-    m.openingCash = number(ledger, "opening_cash");
-    m.chequesReceivable = number(ledger, "chq_in");
-    m.chequesPayable = number(ledger, "chq_out");
+                                   {kOrg, at, at.left(10), at.left(10) + QStringLiteral("T00:00:00.000")});
     const QString &opening = kOpeningRow;
     const auto party = [&](const QString &table, const QString &plus, const QString &plusAmount) {
-        return raw(QStringLiteral("SELECT SUM(v) AS total, SUM(CASE WHEN %4 THEN v ELSE 0 END) AS opening FROM (SELECT description, "
+        return started(QStringLiteral("SELECT SUM(v) AS total, SUM(CASE WHEN %4 THEN v ELSE 0 END) AS opening FROM (SELECT description, "
                                   "CASE WHEN transaction_type = '%2' THEN %3 WHEN transaction_type IN ('debit', 'credit') THEN "
                                   "-(CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)) ELSE 0 END AS v FROM %1 "
                                   "WHERE organization_id = ? AND deleted_at IS NULL AND created_at <= ?)")
                        .arg(table, plus, plusAmount, opening),
-                   {kOrg, at})
-            .first();
+                   {kOrg, at});
     };
-    const syncdb::Row customers = party(QStringLiteral("customer_transactions"), QStringLiteral("debit"),
+    QCoro::Task<syncdb::Rows> customersRead = party(QStringLiteral("customer_transactions"), QStringLiteral("debit"),
                                         QStringLiteral("CAST(amount AS REAL) - COALESCE(CAST(discount AS REAL), 0)"));
-    m.customerReceivables = std::max(0.0, number(customers, "total"));
-    m.openingReceivables = number(customers, "opening");
-    const syncdb::Row suppliers = party(QStringLiteral("supplier_transactions"), QStringLiteral("credit"),
+    QCoro::Task<syncdb::Rows> suppliersRead = party(QStringLiteral("supplier_transactions"), QStringLiteral("credit"),
                                         QStringLiteral("CAST(amount AS REAL) + COALESCE(CAST(discount AS REAL), 0)"));
-    m.supplierPayables = std::max(0.0, number(suppliers, "total"));
-    m.openingPayables = number(suppliers, "opening");
-    const syncdb::Row today = raw(QStringLiteral(
+    QCoro::Task<syncdb::Rows> todayRead = started(QStringLiteral(
         "SELECT (SELECT SUM(CAST(value AS REAL)) FROM fixed_assets WHERE organization_id = ?1 AND deleted_at IS NULL) AS assets, "
         // A loan stands from its first "loan_take" row (else its day, else its creation); what was repaid
         // after the instant was still owed at it.
@@ -317,13 +355,9 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
         "COALESCE(CAST(et.discount AS REAL), 0) WHEN et.transaction_type = 'credit' THEN -(CAST(et.amount AS REAL) - "
         "COALESCE(CAST(et.discount AS REAL), 0)) ELSE 0 END) AS b FROM employees e JOIN employee_transactions et ON et.employee_id = e.id "
         "AND et.deleted_at IS NULL AND COALESCE(et.created_at, '') <= ?2 WHERE e.organization_id = ?1 AND e.deleted_at IS NULL GROUP BY e.id) "
-        "WHERE b > 0.005) AS advances, "
-        "(SELECT created_at FROM organizations WHERE id = ?1 AND deleted_at IS NULL) AS created_at"),
-        {kOrg, at}).first();
-    m.fixedAssets = number(today, "assets");
-    m.loans = number(today, "loans");
-    m.employeeAdvances = number(today, "advances");
-    const syncdb::Rows partners = raw(QStringLiteral(
+        "WHERE b > 0.005) AS advances"),
+        {kOrg, at});
+    QCoro::Task<syncdb::Rows> partnersRead = started(QStringLiteral(
         "SELECT p.id, SUM(CASE WHEN c.kind = 'contribution' THEN CAST(c.amount AS REAL) ELSE 0 END) AS contributions, "
         "SUM(CASE WHEN c.kind = 'contribution' AND EXISTS (SELECT 1 FROM ledger_entries le WHERE le.organization_id = ?1 "
         "AND le.deleted_at IS NULL AND le.source_type = 'OrganizationPartnerContribution' AND le.source_id = c.id) THEN CAST(c.amount AS REAL) "
@@ -333,22 +367,41 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
         "AND c.deleted_at IS NULL AND COALESCE(c.occurred_at, c.created_at, '') <= ?2 WHERE p.organization_id = ?1 AND p.deleted_at IS NULL "
         "GROUP BY p.id ORDER BY p.created_at"),
         {kOrg, at});
+    // Expenses paid by the instant for days after it stand as paid ahead; what the result has taken of
+    // those not paid by then is owed. Each read from the day the books open.
+    QCoro::Task<syncdb::Rows> expensesRead = started(QStringLiteral("SELECT total, type, from_date, to_date, created_at, posted_at FROM expenses "
+                                                        "WHERE organization_id = ? AND deleted_at IS NULL"),
+                                         {kOrg});
+
+    const syncdb::Row ledger = firstOf(co_await std::move(ledgerRead));
+    const syncdb::Row customers = firstOf(co_await std::move(customersRead));
+    const syncdb::Row suppliers = firstOf(co_await std::move(suppliersRead));
+    const syncdb::Row today = firstOf(co_await std::move(todayRead));
+    const syncdb::Rows partners = co_await std::move(partnersRead);
+    const syncdb::Rows expenseRows = co_await std::move(expensesRead);
+    const IncomeStatementModel since = sinceRead ? co_await std::move(*sinceRead) : IncomeStatementModel{};
+
+    m.cash = number(ledger, "cash");
+    m.bank = number(ledger, "bank");
+    m.openingCash = number(ledger, "opening_cash");
+    m.chequesReceivable = number(ledger, "chq_in");
+    m.chequesPayable = number(ledger, "chq_out");
+    m.customerReceivables = std::max(0.0, number(customers, "total"));
+    m.openingReceivables = number(customers, "opening");
+    m.supplierPayables = std::max(0.0, number(suppliers, "total"));
+    m.openingPayables = number(suppliers, "opening");
+    m.fixedAssets = number(today, "assets");
+    m.loans = number(today, "loans");
+    m.employeeAdvances = number(today, "advances");
     for (const syncdb::Row &p : partners) {
         m.contributed += number(p, "money");
         m.declared += number(p, "contributions") - number(p, "money");
         m.capitalWithdrawn += number(p, "capital_withdrawn");
         m.profitWithdrawn += number(p, "profit_withdrawn");
     }
-    const QDateTime created = QDateTime::fromString(today.value(QStringLiteral("created_at")).toString().left(19), Qt::ISODate);
-    const IncomeStatementModel since = rawIncomeStatement(kOrg, created, asOf);
     m.inventoryValue = since.closingInventory;
     m.openingStock = since.openingInventory + since.openingCapitalStock;
     m.retainedEarnings = since.netProfit;
-    // Expenses paid by the instant for days after it stand as paid ahead; what the result has taken of
-    // those not paid by then is owed. Each read from the day the books open.
-    const syncdb::Rows expenseRows = raw(QStringLiteral("SELECT total, type, from_date, to_date, created_at, posted_at FROM expenses "
-                                                        "WHERE organization_id = ? AND deleted_at IS NULL"),
-                                         {kOrg});
     QList<QVariantMap> paid, unpaid;
     double paidTotal = 0;
     for (const syncdb::Row &r : expenseRows) {
@@ -372,6 +425,11 @@ inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &a
     m.openingCapital = m.openingStock + m.openingCash + m.openingReceivables - m.openingPayables + m.fixedAssets;
     m.capital = m.openingCapital + m.contributed - m.capitalWithdrawn;
     m.totalEquity = m.capital + m.retainedEarnings - m.profitWithdrawn;
-    return m;
+    co_return m;
+}
+
+inline BalanceSheetModel rawBalanceSheet(const QString &kOrg, const QDateTime &asOf)
+{
+    return wait(rawBalanceSheetRead(kOrg, asOf));
 }
 } // namespace statements_by_hand

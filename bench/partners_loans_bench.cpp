@@ -233,9 +233,9 @@ syncdb::Rows rows(const QString &sql, const QVariantList &params)
 }
 
 // The partners page's load from its start to its first partner's tile (the first screen) and to the
-// last one's, beside its reads by hand one after the other, as the page reads them: the partners,
-// then the balance sheet whose equity the tiles show (statements_by_hand). The wallets, read by the
-// first load only, are there already. Checked: as many partners and the same equity.
+// last one's, beside its reads by hand as the page reads them: the balance sheet whose equity the
+// tiles show (statements_by_hand) and the partners, side by side. The wallets, read by the first
+// load only, are there already. Checked: as many partners and the same equity.
 void partnersFirstRowsFigures()
 {
     BenchPageWindow page;
@@ -259,13 +259,15 @@ void partnersFirstRowsFigures()
              return std::pair<long long, double>(screen->partners().size(), screen->sheet() ? screen->sheet()->totalEquity : 0.0);
          },
          [&] {
+             // The sheet and the partners side by side, as the page reads them.
+             QCoro::Task<BalanceSheetModel> sheet = statements_by_hand::rawBalanceSheetRead(kOrg, LocalIso::todayEnd());
              const long long partners = rows(QStringLiteral("SELECT id, organization_id, name, type, profit_share, loss_share, "
                                                             "profit_share_custom, opening_capital_share, notes, created_at, updated_at "
                                                             "FROM organization_partners WHERE organization_id = ? AND deleted_at IS NULL "
                                                             "ORDER BY created_at, id"),
                                               {kOrg})
                                              .size();
-             return std::pair<long long, double>(partners, statements_by_hand::rawBalanceSheet(kOrg, Clock::now()).totalEquity);
+             return std::pair<long long, double>(partners, wait(std::move(sheet)).totalEquity);
          }});
 }
 

@@ -19,6 +19,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_primary_jard_screen.h"
 #include "views/financial_department/screens/cashbox/jard_box_form.h"
 #include "views/financial_department/widgets/add_bank_sheet.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 #include "views/setup_wizard/setup_wizard_screen.h"
 
 #include <QLabel>
@@ -379,6 +380,26 @@ TEST_F(CashboxScreensTest, DetailCaptions)
     auto *missing = open(new CashboxJardDetailScreen("nope"));
     ASSERT_EVENTUALLY(!missing->loading());
     EXPECT_EQ(labelText(missing, "jard_detail_none"), QStringLiteral("—"));
+}
+
+// With the pharmacy's currency known (the demo's is the shekel), an amount of the finance screens
+// carries its sign once.
+TEST(CashboxKindCardTest, AnAmountCarriesTheCurrencySignOnceWhenThePharmacyHasOne)
+{
+    CurrencyHelper::setCountryResolver([] { return CurrencySource{QStringLiteral("ILS"), QStringLiteral("₪")}; });
+    CashboxKindCard::Args args;
+    args.label = "Cash";
+    args.amount = -3;
+    const struct {
+        const char *what;
+        QString shown, expected;
+    } cases[] = {
+        {"a figure of the finance kit", FinanceKit::shekel(166951.89), QStringLiteral("166951.89 ₪")},
+        {"a cashbox card", CashboxKindCard(args).amountText(), QStringLiteral("\u22123.00 ₪")},
+    };
+    CurrencyHelper::setCountryResolver(nullptr);
+    for (const auto &c : cases)
+        EXPECT_EQ(c.shown.toStdString(), c.expected.toStdString()) << c.what;
 }
 
 TEST(CashboxKindCardTest, AmountAndEndMark)

@@ -243,9 +243,10 @@ TEST_F(ZakatScreenTest, DebtAgesNameTheOldestOpenAgeAndPercentsDropWholeDecimals
         QString english;
         QString arabic;
     };
-    const QList<Case> cases{{"2025-06-01T10:00:00.000", "Debt age: 0 – 30 days", "عمر الدين: من 0 إلى 30 يوم"},
-                            {"2025-03-01T10:00:00.000", "Debt age: 91 – 120 days", "عمر الدين: من 91 إلى 120 يوم"},
-                            {"2024-01-01T10:00:00.000", "Debt age: Over 120 days", "عمر الدين: أكثر من 120 يوم"}};
+    // The line names the oldest part's age as such, for the report splits the debt part by part.
+    const QList<Case> cases{{"2025-06-01T10:00:00.000", "Oldest part of the debt: 0 – 30 days", "عمر أقدم جزء من الدين: من 0 إلى 30 يوم"},
+                            {"2025-03-01T10:00:00.000", "Oldest part of the debt: 91 – 120 days", "عمر أقدم جزء من الدين: من 91 إلى 120 يوم"},
+                            {"2024-01-01T10:00:00.000", "Oldest part of the debt: Over 120 days", "عمر أقدم جزء من الدين: أكثر من 120 يوم"}};
     const QDateTime asOf(QDate(2025, 6, 15), QTime(10, 0));
     for (const Case &c : cases) {
         const QList<QVariantMap> rows{{{"transaction_type", "debit"}, {"amount", "10"}, {"created_at", c.opened}}};

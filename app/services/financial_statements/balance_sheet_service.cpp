@@ -2,6 +2,7 @@
 
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "core/utils/settled_task.h"
 #include "services/financial_statements/employee_advances_service.h"
 #include "services/financial_statements/income_statement_service.h"
 #include "services/money/ledger_service.h"
@@ -78,45 +79,65 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     m.asOf = asOf;
     const QString asOfIso = LocalIso::format(asOf);
 
-    m.cash = co_await _walletBalance(organizationId, QStringLiteral("cash"), asOfIso);
-    m.bank = co_await _walletBalance(organizationId, QStringLiteral("bank"), asOfIso);
     // What opened the books is what stood by the end of their first day; an opening dated later is
     // that party's, wallet's or stock's own, at its own date.
-    const std::optional<QString> booksOpened = co_await _booksOpenedIso(organizationId);
-    const PartyBalance receivables = co_await _customerReceivables(organizationId, asOfIso, booksOpened);
-    const PartyBalance payables = co_await _supplierPayables(organizationId, asOfIso, booksOpened);
-    m.customerReceivables = floorZero(receivables.total);
-    m.supplierPayables = floorZero(payables.total);
-    co_await _pendingCheques(organizationId, asOfIso, m);
-    // The stock now, the opening stock and the retained earnings: the statement since the creation
-    // gives all three from one pass over the movements.
-    co_await _retainedEarnings(organizationId, asOf, booksOpened, m);
-    m.fixedAssets = co_await _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
+    const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
+    const std::optional<QString> booksOpened =
+        createdAt ? std::optional<QString>(LocalIso::format(LocalIso::dayEnd(createdAt->date()))) : std::nullopt;
+    const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
+
+    // Every figure is read side by side on the readers, the longest (the statement since the
+    // creation, which gives the stock now, the opening stock and the retained earnings) first; each
+    // is awaited before the sheet is summed, so that none outlives the figures it fills.
+    QCoro::Task<void> retained = _retainedEarnings(organizationId, asOf, createdAt, booksOpened, m);
+    QCoro::Task<LedgerFigures> ledgerRead = _ledgerFigures(organizationId, asOfIso, openedBy);
+    QCoro::Task<PartyBalance> receivablesRead = _customerReceivables(organizationId, asOfIso, booksOpened);
+    QCoro::Task<PartyBalance> payablesRead = _supplierPayables(organizationId, asOfIso, booksOpened);
+    QCoro::Task<double> fixedAssets = _sumColumn(QStringLiteral("fixed_assets"), QStringLiteral("value"), organizationId);
     // Loans, advances and partners' movements as they stood at the instant, as the wallets do: a loan
     // taken later is neither in the cash nor owed yet.
-    m.loans = co_await _loansAt(organizationId, asOfIso);
-    const double advances = co_await EmployeeAdvancesService().totalOutstanding(organizationId, asOfIso);
-    m.employeeAdvances = std::isfinite(advances) ? advances : 0.0;
-    m.accruedExpenses = floorZero(co_await _accruedExpenses(organizationId, asOf));
-    m.prepaidExpenses = co_await IncomeStatementService::_prepaidExpenses(organizationId, asOf);
+    QCoro::Task<double> loans = _loansAt(organizationId, asOfIso);
+    EmployeeAdvancesService advancesService;
+    QCoro::Task<double> advances = advancesService.totalOutstanding(organizationId, asOfIso);
+    // What was paid ahead and what is owed, from the day the books open: one read of the expenses.
+    QCoro::Task<IncomeStatementService::ExpensesAt> expensesRead = IncomeStatementService::_expensesAt(
+        organizationId, asOf, createdAt ? std::optional<QDate>(createdAt->date()) : std::nullopt);
+    QCoro::Task<PartnerTotals> partnersRead = _equityFromPartners(organizationId, asOfIso);
 
+    std::exception_ptr failure;
+    co_await settle(retained, failure);
+    const LedgerFigures ledger = co_await settle(ledgerRead, failure);
+    const PartyBalance receivables = co_await settle(receivablesRead, failure);
+    const PartyBalance payables = co_await settle(payablesRead, failure);
+    m.fixedAssets = co_await settle(fixedAssets, failure);
+    m.loans = co_await settle(loans, failure);
+    const double advanced = co_await settle(advances, failure);
+    const IncomeStatementService::ExpensesAt expenses = co_await settle(expensesRead, failure);
+    const PartnerTotals partners = co_await settle(partnersRead, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    m.cash = ledger.cash;
+    m.bank = ledger.bank;
+    m.chequesReceivable = ledger.chequesReceivable;
+    m.chequesPayable = ledger.chequesPayable;
+    m.openingCash = ledger.openingCash;
+    const double openingCash = ledger.openings;
+    m.accruedExpenses = floorZero(expenses.accrued);
+    m.prepaidExpenses = IncomeStatementService::_prepaidOf(expenses.prepaid);
+
+    m.customerReceivables = floorZero(receivables.total);
+    m.supplierPayables = floorZero(payables.total);
+    m.employeeAdvances = std::isfinite(advanced) ? advanced : 0.0;
     m.totalAssets = m.cash + m.bank + m.customerReceivables + m.employeeAdvances + m.chequesReceivable + m.inventoryValue +
                     m.prepaidExpenses + m.fixedAssets;
     m.totalLiabilities = m.supplierPayables + m.chequesPayable + m.accruedExpenses + m.loans;
 
-    const PartnerTotals partners = co_await _equityFromPartners(organizationId, asOfIso);
     m.contributed = partners.contributed;
     m.declared = partners.declared;
     m.capitalWithdrawn = partners.capitalWithdrawn;
     m.profitWithdrawn = partners.profitWithdrawn;
 
-    const QString opening = QStringLiteral("opening_balance");
-    const QString openedBy = booksOpened ? std::min(asOfIso, *booksOpened) : asOfIso;
-    double openingCash = 0;
-    for (const QString &wallet : {QStringLiteral("cash"), QStringLiteral("bank")}) {
-        m.openingCash += co_await _ledgerWalletSum(organizationId, wallet, openedBy, opening);
-        openingCash += co_await _ledgerWalletSum(organizationId, wallet, asOfIso, opening);
-    }
     m.openingReceivables = receivables.opening - receivables.openingAfterBooksOpened;
     m.openingPayables = payables.opening - payables.openingAfterBooksOpened;
     m.openingFixedAssets = m.fixedAssets;
@@ -131,34 +152,69 @@ QCoro::Task<BalanceSheetModel> BalanceSheetService::compute(QDateTime asOf, QStr
     co_return m;
 }
 
-QCoro::Task<double> BalanceSheetService::_ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
-                                                          std::optional<QString> kind)
+namespace {
+// A wallet's signed sum up to the instant: the kept day totals (ledger_day_totals) of the days before
+// the instant's day, each holding the rows whose time text falls in its [day T00:00:00.000, next day
+// T00:00:00.000) window, so that they are exactly the rows before that day's start, and that day's
+// own rows up to the instant, one range of the wallet's index; the signed amount is the ledger sums'
+// own expression. ?1 the pharmacy, ?2 the instant's day, ?3 that day's start, ?4 the instant; the
+// wallet's kind is the value the placeholder names.
+QString walletSum(const QString &kind)
 {
-    LedgerService::SumFilter filter;
-    filter.walletKind = walletKind;
-    filter.asOfIso = asOfIso;
-    filter.kind = kind;
-    const double sum = co_await LedgerService().signedSum(organizationId, filter);
-    co_return std::isfinite(sum) ? sum : 0.0;
+    return QStringLiteral("((SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ?1 AND day < ?2 AND wallet_kind = %1) + "
+                          "(SELECT TOTAL(%2) FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL AND wallet_kind = %1 "
+                          "AND occurred_at >= ?3 AND occurred_at <= ?4))")
+        .arg(kind, LedgerService::kSignedAmount);
 }
+
+QVariantList walletParams(const QString &organizationId, const QString &asOfIso)
+{
+    return {organizationId, asOfIso.left(10), asOfIso.left(10) + QStringLiteral("T00:00:00.000"), asOfIso};
+}
+} // namespace
 
 QCoro::Task<double> BalanceSheetService::_walletBalance(QString organizationId, QString walletKind, QString asOfIso)
 {
-    // A row counts in the kept day whose [day T00:00:00.000, next day T00:00:00.000) window holds its
-    // time text, so the days before the instant's day hold exactly the rows whose time sorts before
-    // that day's start; the rest up to the instant is one range of the wallet's index. The signed
-    // amount is the ledger sums' own expression.
-    const QString dayStart = asOfIso.left(10) + QStringLiteral("T00:00:00.000");
-    QVariantList params;
-    params << organizationId << asOfIso.left(10) << walletKind << organizationId << walletKind << dayStart << asOfIso;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT (SELECT TOTAL(signed) FROM ledger_day_totals WHERE organization_id = ? AND day < ? AND wallet_kind = ?) + "
-                       "(SELECT TOTAL(CASE WHEN direction = 'in' THEN amount ELSE -amount END) FROM ledger_entries WHERE organization_id = ? "
-                       "AND deleted_at IS NULL AND wallet_kind = ? AND occurred_at >= ? AND occurred_at <= ?) AS total"),
-        params);
+    QVariantList params = walletParams(organizationId, asOfIso);
+    params << walletKind;
+    const syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, QStringLiteral("SELECT %1 AS total").arg(walletSum(QStringLiteral("?5"))), params);
     const double sum = firstValue(rows, "total");
     co_return std::isfinite(sum) ? sum : 0.0;
+}
+
+QCoro::Task<BalanceSheetService::LedgerFigures> BalanceSheetService::_ledgerFigures(QString organizationId, QString asOfIso,
+                                                                                  QString openedByIso)
+{
+    QVariantList params = walletParams(organizationId, asOfIso);
+    params << QStringLiteral("cash") << QStringLiteral("bank") << openedByIso << QStringLiteral("opening_balance") << QStringLiteral("cheque")
+           << QStringLiteral("in") << QStringLiteral("out");
+    // The opening rows of both wallets through the pharmacy's index by kind and time; the cheques
+    // not cleared by the instant, each by its direction.
+    const QString openings = QStringLiteral("(SELECT TOTAL(CASE WHEN occurred_at <= ?7 THEN %1 END) AS opened, TOTAL(%1) AS openings "
+                                            "FROM ledger_entries WHERE organization_id = ?1 AND deleted_at IS NULL AND kind = ?8 "
+                                            "AND wallet_kind IN (?5, ?6) AND occurred_at <= ?4)")
+                                 .arg(LedgerService::kSignedAmount);
+    const QString cheques = QStringLiteral("(SELECT TOTAL(CASE WHEN direction = ?10 THEN CAST(amount AS REAL) END) AS receivable, "
+                                           "TOTAL(CASE WHEN direction = ?11 THEN CAST(amount AS REAL) END) AS payable FROM ledger_entries "
+                                           "WHERE organization_id = ?1 AND deleted_at IS NULL AND wallet_kind = ?9 AND cheque_cleared_at IS NULL "
+                                           "AND occurred_at <= ?4)");
+    const syncdb::Rows rows = co_await MoneyDb::getAll(
+        nullptr,
+        QStringLiteral("SELECT %1 AS cash, %2 AS bank, o.opened, o.openings, c.receivable, c.payable FROM %3 o, %4 c")
+            .arg(walletSum(QStringLiteral("?5")), walletSum(QStringLiteral("?6")), openings, cheques),
+        params);
+    const auto finite = [&](const char *column) {
+        const double v = firstValue(rows, column);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    LedgerFigures f;
+    f.cash = finite("cash");
+    f.bank = finite("bank");
+    f.openingCash = finite("opened");
+    f.openings = finite("openings");
+    f.chequesReceivable = finite("receivable");
+    f.chequesPayable = finite("payable");
+    co_return f;
 }
 
 QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_customerReceivables(QString organizationId, QString asOfIso,
@@ -173,29 +229,6 @@ QCoro::Task<BalanceSheetService::PartyBalance> BalanceSheetService::_supplierPay
 {
     co_return co_await partyBalance(QStringLiteral("supplier_transactions"), kCredit, false, kDebit, organizationId, asOfIso,
                                     std::move(booksOpenedIso));
-}
-
-QCoro::Task<std::optional<QString>> BalanceSheetService::_booksOpenedIso(QString organizationId)
-{
-    const std::optional<QDateTime> created = co_await _organizationCreatedAt(organizationId);
-    if (!created)
-        co_return std::nullopt;
-    co_return LocalIso::format(LocalIso::dayEnd(created->date()));
-}
-
-QCoro::Task<void> BalanceSheetService::_pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m)
-{
-    QVariantList params;
-    params << QStringLiteral("in") << QStringLiteral("out") << organizationId << QStringLiteral("cheque") << asOfIso;
-    const syncdb::Rows rows = co_await MoneyDb::getAll(
-        nullptr,
-        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS receivable, "
-                       "COALESCE(SUM(CASE WHEN direction = ? THEN CAST(amount AS REAL) ELSE 0 END), 0) AS payable "
-                       "FROM ledger_entries WHERE organization_id = ? AND deleted_at IS NULL AND wallet_kind = ? "
-                       "AND cheque_cleared_at IS NULL AND occurred_at <= ?"),
-        params);
-    m.chequesReceivable = firstValue(rows, "receivable");
-    m.chequesPayable = firstValue(rows, "payable");
 }
 
 QCoro::Task<double> BalanceSheetService::_sumColumn(QString table, QString column, QString organizationId)
@@ -228,13 +261,6 @@ QCoro::Task<double> BalanceSheetService::_loansAt(QString organizationId, QStrin
                        "AND le.source_type = ? AND le.source_id = l.id AND le.deleted_at IS NULL AND le.kind = ?), l.taken_at, l.created_at, '') <= ?"),
         params);
     co_return firstValue(rows, "total");
-}
-
-QCoro::Task<double> BalanceSheetService::_accruedExpenses(QString organizationId, QDateTime asOf)
-{
-    // What the result has taken of the expenses not yet paid, so that the sheet meets on every day of
-    // a window: an unpaid month's rent owes the days run, the whole once the month is over.
-    co_return co_await IncomeStatementService::_accruedExpenses(organizationId, asOf);
 }
 
 QCoro::Task<BalanceSheetService::PartnerTotals> BalanceSheetService::_equityFromPartners(QString organizationId,
@@ -295,28 +321,33 @@ QCoro::Task<std::optional<QDateTime>> BalanceSheetService::_organizationCreatedA
     co_return co_await IncomeStatementService::_organizationCreatedAt(organizationId);
 }
 
-QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
-                                                         BalanceSheetModel &m)
+QCoro::Task<void> BalanceSheetService::_retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QDateTime> createdAt,
+                                                         std::optional<QString> booksOpenedIso, BalanceSheetModel &m)
 {
-    const std::optional<QDateTime> createdAt = co_await _organizationCreatedAt(organizationId);
+    const QString asOfIso = LocalIso::format(asOf);
     if (!createdAt || !(asOf > *createdAt)) {
-        m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, LocalIso::format(asOf));
+        m.inventoryValue = co_await IncomeStatementService::_inventoryValueAt(organizationId, asOfIso);
         m.openingStock = m.inventoryValue;
         m.retainedEarnings = 0;
         co_return;
     }
-    const IncomeStatementModel since = co_await IncomeStatementService().compute(organizationId, *createdAt, asOf);
+    // The statement since the creation and the books' first day's stock, side by side.
+    IncomeStatementService statements;
+    QCoro::Task<IncomeStatementModel> sinceRead = statements.compute(organizationId, *createdAt, asOf);
+    const bool firstDayApart = booksOpenedIso && *booksOpenedIso < asOfIso;
+    std::optional<QCoro::Task<InventoryBounds>> firstDayRead;
+    if (firstDayApart)
+        firstDayRead.emplace(IncomeStatementService::_inventoryBounds(organizationId, LocalIso::format(*createdAt), *booksOpenedIso));
+    std::exception_ptr failure;
+    const IncomeStatementModel since = co_await settle(sinceRead, failure);
+    const InventoryBounds firstDay = firstDayRead ? co_await settle(*firstDayRead, failure) : InventoryBounds{};
+    if (failure)
+        std::rethrow_exception(failure);
     // Its closing stock is the stock up to the instant.
     m.inventoryValue = since.closingInventory;
     // The stock brought in as capital by the end of the books' first day opened them; what came in so
     // later stands beside it.
-    double openingDayCapital = since.openingCapitalStock;
-    const QString asOfIso = LocalIso::format(asOf);
-    if (booksOpenedIso && *booksOpenedIso < asOfIso) {
-        const InventoryBounds firstDay =
-            co_await IncomeStatementService::_inventoryBounds(organizationId, LocalIso::format(*createdAt), *booksOpenedIso);
-        openingDayCapital = firstDay.capitalStock;
-    }
+    const double openingDayCapital = firstDayApart ? firstDay.capitalStock : since.openingCapitalStock;
     m.openingStock = since.openingInventory + openingDayCapital;
     m.laterOpenings = since.openingCapitalStock - openingDayCapital;
     m.retainedEarnings = since.netProfit;

@@ -85,21 +85,23 @@ public:
                                                           std::optional<QString> booksOpenedIso = std::nullopt);
     static QCoro::Task<PartyBalance> _supplierPayables(QString organizationId, QString asOfIso,
                                                        std::optional<QString> booksOpenedIso = std::nullopt);
-    // The last instant of the day the pharmacy's books opened (its creation's day); none without a
-    // readable creation time, when every opening is the books' own.
-    static QCoro::Task<std::optional<QString>> _booksOpenedIso(QString organizationId);
 
 private:
-    static QCoro::Task<double> _ledgerWalletSum(QString organizationId, QString walletKind, QString asOfIso,
-                                                std::optional<QString> kind = std::nullopt);
-    static QCoro::Task<void> _pendingCheques(QString organizationId, QString asOfIso, BalanceSheetModel &m);
+    // The ledger's figures of the sheet in one statement: both wallets up to the instant (as
+    // _walletBalance), their opening-balance rows up to the books' opening and up to the instant, and
+    // the cheques not cleared by then, received and paid.
+    struct LedgerFigures {
+        double cash = 0, bank = 0;
+        double openingCash = 0, openings = 0;
+        double chequesReceivable = 0, chequesPayable = 0;
+    };
+    static QCoro::Task<LedgerFigures> _ledgerFigures(QString organizationId, QString asOfIso, QString openedByIso);
     static QCoro::Task<double> _sumColumn(QString table, QString column, QString organizationId);
-    static QCoro::Task<double> _accruedExpenses(QString organizationId, QDateTime asOf);
     // The loans owed at the instant: today's outstanding of those taken by then, plus what was repaid after it.
     static QCoro::Task<double> _loansAt(QString organizationId, QString asOfIso);
     // The stock at the instant, the opening stock and the retained earnings, from the statement since
     // the pharmacy's creation (the stock alone before it).
-    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QString> booksOpenedIso,
-                                               BalanceSheetModel &m);
+    static QCoro::Task<void> _retainedEarnings(QString organizationId, QDateTime asOf, std::optional<QDateTime> createdAt,
+                                               std::optional<QString> booksOpenedIso, BalanceSheetModel &m);
     static QCoro::Task<std::optional<QDateTime>> _organizationCreatedAt(QString organizationId);
 };

@@ -3,6 +3,7 @@
 #include "core/expense_accrual/expense_accrual.h"
 #include "core/utils/local_iso.h"
 #include "core/utils/row_values.h"
+#include "core/utils/settled_task.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/ledger_service.h"
 #include "services/money/money_db.h"
@@ -47,20 +48,33 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     const QString fromIso = LocalIso::format(periodFrom);
     const QString toIso = LocalIso::format(periodTo);
 
-    co_await _ordersRevenue(organizationId, fromIso, toIso, m);
-    co_await _orderRequestsPurchases(organizationId, fromIso, toIso, m);
-
+    // Every figure's read runs side by side on the readers, the stock's (the longest) first; each is
+    // awaited before the result is summed, so that none outlives the figures it fills.
+    QCoro::Task<InventoryBounds> stockRead = _inventoryBounds(organizationId, fromIso, toIso);
+    QCoro::Task<void> sales = _ordersRevenue(organizationId, fromIso, toIso, m);
+    QCoro::Task<void> purchases = _orderRequestsPurchases(organizationId, fromIso, toIso, m);
     LedgerService::SumFilter other;
     other.kind = QStringLiteral("other_income");
     other.fromIso = fromIso;
     other.asOfIso = toIso;
-    const double otherSigned = co_await LedgerService().signedSum(organizationId, other);
+    LedgerService ledger;
+    QCoro::Task<double> otherRead = ledger.signedSum(organizationId, other);
+    QCoro::Task<void> overAndShort = _ledgerDirectionSum(organizationId, fromIso, toIso, m);
+    QCoro::Task<void> discounts = _paymentDiscounts(organizationId, fromIso, toIso, m);
+    QCoro::Task<double> expenses = _proRatedExpenses(organizationId, periodFrom, periodTo);
+
+    std::exception_ptr failure;
+    const InventoryBounds stock = co_await settle(stockRead, failure);
+    co_await settle(sales, failure);
+    co_await settle(purchases, failure);
+    const double otherSigned = co_await settle(otherRead, failure);
+    co_await settle(overAndShort, failure);
+    co_await settle(discounts, failure);
+    m.expenses = co_await settle(expenses, failure);
+    if (failure)
+        std::rethrow_exception(failure);
+
     m.otherIncome = std::isfinite(otherSigned) ? std::fabs(otherSigned) : 0.0;
-
-    co_await _ledgerDirectionSum(organizationId, fromIso, toIso, m);
-    co_await _paymentDiscounts(organizationId, fromIso, toIso, m);
-
-    const InventoryBounds stock = co_await _inventoryBounds(organizationId, fromIso, toIso);
     m.openingInventory = stock.opening;
     m.openingCapitalStock = stock.capitalStock;
     m.closingInventory = stock.closing;
@@ -68,7 +82,6 @@ QCoro::Task<IncomeStatementModel> IncomeStatementService::compute(QString organi
     m.costOfGoodsSold = m.openingInventory + m.netPurchases + m.openingCapitalStock - m.closingInventory + m.stockCountDifference;
     m.grossProfit = m.netSales - m.costOfGoodsSold;
 
-    m.expenses = co_await _proRatedExpenses(organizationId, periodFrom, periodTo);
     m.netProfit = m.netSales - m.costOfGoodsSold;
     m.netProfit += m.stockCountDifference;
     m.netProfit += m.otherIncome;
@@ -167,8 +180,14 @@ QCoro::Task<void> IncomeStatementService::_paymentDiscounts(QString organization
             params);
         co_return rows.isEmpty() ? 0.0 : numberOf(rows.first(), "s");
     };
-    m.discountsEarned = co_await discounts(QStringLiteral("supplier_transactions"), QStringLiteral("debit"));
-    m.discountsGranted = co_await discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
+    // Both ledgers side by side.
+    QCoro::Task<double> earned = discounts(QStringLiteral("supplier_transactions"), QStringLiteral("debit"));
+    QCoro::Task<double> granted = discounts(QStringLiteral("customer_transactions"), QStringLiteral("credit"));
+    std::exception_ptr failure;
+    m.discountsEarned = co_await settle(earned, failure);
+    m.discountsGranted = co_await settle(granted, failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 namespace {
@@ -478,8 +497,9 @@ QCoro::Task<Spread> spreadExpenses(QString sql, QVariantList params, std::option
     co_return s;
 }
 
-const QString kExpenseRows = QStringLiteral(
-    "SELECT id, name, total, type, from_date, to_date, created_at FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+const QString kExpenseColumns = QStringLiteral("SELECT id, name, total, type, from_date, to_date, created_at");
+const QString kExpenseTable = QStringLiteral(" FROM expenses WHERE organization_id = ? AND deleted_at IS NULL");
+const QString kExpenseRows = kExpenseColumns + kExpenseTable;
 // Binds the instant.
 const QString kPaidBy = QStringLiteral(" AND posted_at IS NOT NULL AND posted_at <= ?");
 
@@ -489,14 +509,6 @@ QCoro::Task<std::optional<QDate>> booksOpenDay(QString organizationId)
     co_return created ? std::optional<QDate>(created->date()) : std::nullopt;
 }
 
-// The expenses the condition keeps (binding the instant), spread up to the instant.
-QCoro::Task<Spread> spreadUpTo(QString organizationId, QDateTime asOf, QString condition)
-{
-    QVariantList params;
-    params << organizationId << LocalIso::format(asOf);
-    const std::optional<QDate> booksOpen = co_await booksOpenDay(organizationId);
-    co_return co_await spreadExpenses(kExpenseRows + condition, params, std::nullopt, asOf, booksOpen);
-}
 } // namespace
 
 QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizationId, QDateTime periodFrom, QDateTime periodTo)
@@ -508,11 +520,6 @@ QCoro::Task<double> IncomeStatementService::_proRatedExpenses(QString organizati
     co_return s.spread;
 }
 
-QCoro::Task<double> IncomeStatementService::_prepaidExpenses(QString organizationId, QDateTime asOf)
-{
-    co_return _prepaidOf(co_await _prepaidEntries(organizationId, asOf));
-}
-
 double IncomeStatementService::_prepaidOf(const QList<PrepaidEntry> &entries)
 {
     double ahead = 0;
@@ -520,6 +527,31 @@ double IncomeStatementService::_prepaidOf(const QList<PrepaidEntry> &entries)
         ahead += e.ahead();
     return ahead > 0 ? ahead : 0.0;
 }
+
+namespace {
+// Each paid row as the result spreads it (its window already from the day the books open) with its
+// part ahead of the instant, the largest part first; only parts that are rounding alone are left out.
+QList<IncomeStatementService::PrepaidEntry> prepaidEntriesOf(const QList<QVariantMap> &paid, const QDateTime &asOf)
+{
+    QList<IncomeStatementService::PrepaidEntry> entries;
+    for (const QVariantMap &row : paid) {
+        IncomeStatementService::PrepaidEntry e;
+        e.id = RowValues::toText(row.value(QStringLiteral("id")));
+        e.name = RowValues::toText(row.value(QStringLiteral("name")));
+        e.total = RowValues::toDouble(row.value(QStringLiteral("total")));
+        if (const std::optional<ExpenseAccrualWindow> window = expenseRowWindow(row)) {
+            e.firstDay = window->start.date();
+            e.lastDay = window->end.date();
+        }
+        e.recognised = proRatedExpenseTotal({row}, std::nullopt, asOf);
+        if (std::isfinite(e.ahead()) && std::fabs(e.ahead()) > 1e-9 * std::max(1.0, std::fabs(e.total)))
+            entries << std::move(e);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const IncomeStatementService::PrepaidEntry &a, const IncomeStatementService::PrepaidEntry &b) { return a.ahead() > b.ahead(); });
+    return entries;
+}
+} // namespace
 
 QCoro::Task<QList<IncomeStatementService::PrepaidEntry>> IncomeStatementService::_prepaidEntries(QString organizationId, QDateTime asOf)
 {
@@ -532,29 +564,39 @@ QCoro::Task<QList<IncomeStatementService::PrepaidEntry>> IncomeStatementService:
         QList<QVariantMap> list = std::move(rows);
         if (booksOpen)
             _fromBooksOpening(list, *booksOpen);
-        QList<PrepaidEntry> entries;
-        for (const QVariantMap &row : std::as_const(list)) {
-            PrepaidEntry e;
-            e.id = RowValues::toText(row.value(QStringLiteral("id")));
-            e.name = RowValues::toText(row.value(QStringLiteral("name")));
-            e.total = RowValues::toDouble(row.value(QStringLiteral("total")));
-            if (const std::optional<ExpenseAccrualWindow> window = expenseRowWindow(row)) {
-                e.firstDay = window->start.date();
-                e.lastDay = window->end.date();
-            }
-            e.recognised = proRatedExpenseTotal({row}, std::nullopt, asOf);
-            // What is left of a total spread whole is rounding alone.
-            if (std::isfinite(e.ahead()) && std::fabs(e.ahead()) > 1e-9 * std::max(1.0, std::fabs(e.total)))
-                entries << std::move(e);
-        }
-        std::stable_sort(entries.begin(), entries.end(), [](const PrepaidEntry &a, const PrepaidEntry &b) { return a.ahead() > b.ahead(); });
-        return entries;
+        return prepaidEntriesOf(list, asOf);
     });
     co_return co_await listing;
 }
 
-QCoro::Task<double> IncomeStatementService::_accruedExpenses(QString organizationId, QDateTime asOf)
+QCoro::Task<IncomeStatementService::ExpensesAt> IncomeStatementService::_expensesAt(QString organizationId, QDateTime asOf,
+                                                                                  std::optional<QDate> booksOpen)
 {
-    const Spread s = co_await spreadUpTo(organizationId, asOf, QStringLiteral(" AND (posted_at IS NULL OR posted_at > ?)"));
-    co_return s.spread;
+    QVariantList params;
+    params << organizationId;
+    syncdb::Rows rows = co_await MoneyDb::getAll(nullptr, kExpenseColumns + QStringLiteral(", posted_at") + kExpenseTable, params);
+    // Paid by the instant (kPaidBy's rule) or not, each spread from the day the books open, off the UI thread.
+    QFuture<ExpensesAt> splitting = QtConcurrent::run([rows = std::move(rows), asOf, booksOpen]() mutable {
+        const QString at = LocalIso::format(asOf);
+        QList<QVariantMap> paid, unpaid;
+        for (QVariantMap &row : rows) {
+            const QVariant posted = row.value(QStringLiteral("posted_at"));
+            if (!RowValues::isNull(posted) && RowValues::toText(posted) <= at)
+                paid << std::move(row);
+            else
+                unpaid << std::move(row);
+        }
+        rows.clear();
+        if (booksOpen) {
+            _fromBooksOpening(paid, *booksOpen);
+            _fromBooksOpening(unpaid, *booksOpen);
+        }
+        ExpensesAt figures;
+        figures.prepaid = prepaidEntriesOf(paid, asOf);
+        const double accrued = proRatedExpenseTotal(unpaid, std::nullopt, asOf);
+        figures.accrued = std::isfinite(accrued) ? accrued : 0.0;
+        return figures;
+    });
+    co_return co_await splitting;
 }
+

@@ -103,10 +103,6 @@ public:
     // The way that reads the fewest movements: a movement read through the pharmacy's movements by
     // creation costs about twice one of the whole pass, which reads every movement's index entry.
     static StockReads _cheapestStockReads(const MovementSpans &spans);
-    // What the expenses paid up to the instant cost for the days after it: their totals less what the
-    // result recognises up to it (every expense read from the day the books open, as the result reads
-    // it), the sum of the parts of _prepaidEntries (none below nought).
-    static QCoro::Task<double> _prepaidExpenses(QString organizationId, QDateTime asOf);
     // One expense paid up to an instant as the prepaid figure counts it: its total, the days it is
     // spread over as the books hold them (none for a row without a day to start from, wholly ahead)
     // and the part of it the result recognises up to the instant; the rest is ahead of the instant.
@@ -120,10 +116,18 @@ public:
     };
     // The expenses paid up to the instant with a part ahead of it, the largest part first.
     static QCoro::Task<QList<PrepaidEntry>> _prepaidEntries(QString organizationId, QDateTime asOf);
+    // What the expenses paid up to the instant cost for the days after it: their totals less what the
+    // result recognises up to it (every expense read from the day the books open, as the result reads
+    // it), the sum of the entries' parts (none below nought).
     static double _prepaidOf(const QList<PrepaidEntry> &entries);
-    // What the expenses not paid by the instant cost up to it: the part the result recognises up to
-    // the instant, owed until they are paid.
-    static QCoro::Task<double> _accruedExpenses(QString organizationId, QDateTime asOf);
+    // The instant's two expense figures from one read of the expenses, each read from the day the
+    // books open (given): the entries paid by then with a part ahead of it, and what those not paid
+    // by then cost up to it (the part the result recognises, owed until they are paid).
+    struct ExpensesAt {
+        QList<PrepaidEntry> prepaid;
+        double accrued = 0;
+    };
+    static QCoro::Task<ExpensesAt> _expensesAt(QString organizationId, QDateTime asOf, std::optional<QDate> booksOpen);
     // The expense rows (total, type, from_date, to_date, created_at) with their windows as the
     // pharmacy's books hold them: a window that begins before the day the books open runs from that
     // day to its own end (that day alone when it ended before), its whole total spread over those days.

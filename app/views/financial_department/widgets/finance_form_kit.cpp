@@ -37,7 +37,8 @@ namespace FinanceKit {
 
 QString shekel(double amount)
 {
-    return CurrencyHelper::formatAmount(amount) + QLatin1Char(' ') + CashboxTexts::kCurrencySign;
+    // The sign is written here, once: the number is formatted without the symbol of the pharmacy's country.
+    return CurrencyHelper::formatAmount(amount, false, false) + QLatin1Char(' ') + CashboxTexts::kCurrencySign;
 }
 
 std::optional<double> number(const QString &text)

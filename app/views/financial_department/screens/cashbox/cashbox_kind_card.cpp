@@ -3,6 +3,7 @@
 #include "core/widgets/calendar_arrow.h"
 
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -68,8 +69,7 @@ CashboxKindCard::CashboxKindCard(Args args, QWidget *parent) : QWidget(parent), 
 QString CashboxKindCard::amountText() const
 {
     const bool negative = Money::compare(args_.amount, 0) < 0;
-    return (negative ? CashboxTexts::kMinus : QString()) + CurrencyHelper::formatAmount(std::fabs(args_.amount)) +
-           QLatin1Char(' ') + CashboxTexts::kCurrencySign;
+    return (negative ? CashboxTexts::kMinus : QString()) + FinanceKit::shekel(std::fabs(args_.amount));
 }
 
 QString CashboxKindCard::endMark() const

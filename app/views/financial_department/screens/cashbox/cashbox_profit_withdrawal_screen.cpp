@@ -20,6 +20,7 @@
 #include "views/financial_department/screens/cashbox/cashbox_access.h"
 #include "views/financial_department/screens/cashbox/cashbox_texts.h"
 #include "views/financial_department/screens/cashbox/cashbox_widgets.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -199,8 +200,7 @@ void CashboxProfitWithdrawalScreen::renderRows()
     const bool hasShare = _partner && _availableByPartner.contains(_partner->id);
     share_->setVisible(hasShare);
     if (hasShare)
-        share_->setText(QStringLiteral("رصيده من الأرباح: ") + CurrencyHelper::formatAmount(_availableByPartner.value(_partner->id)) +
-                        QLatin1Char(' ') + CashboxTexts::kCurrencySign);
+        share_->setText(QStringLiteral("رصيده من الأرباح: ") + FinanceKit::shekel(_availableByPartner.value(_partner->id)));
     noPartners_->setVisible(_partners.isEmpty());
     wallet_->setText((_walletLabel ? *_walletLabel : CashboxTexts::kEmpty) + QStringLiteral("  ▾"));
     wallet_->setProperty("placeholder", !_walletLabel.has_value());

@@ -15,6 +15,7 @@
 #include "views/financial_department/widgets/add_bank_sheet.h"
 #include "views/invoices/invoice_history_screen.h"
 #include "views/sync/first_sync_gate.h"
+#include "views/financial_department/widgets/finance_form_kit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -313,10 +314,7 @@ void CashboxScreen::render()
                                      Money::compare(total, 0) < 0 ? QStringLiteral("#FFC9C9") : QStringLiteral("white")));
         auto *heroColumn = new QVBoxLayout(hero);
         heroColumn->addWidget(new QLabel(tx(u"الإجمالي", u"Total", u"Toplam"), hero));
-        auto *amount = new QLabel((Money::compare(total, 0) < 0 ? CashboxTexts::kMinus : QString()) +
-                                      CurrencyHelper::formatAmount(std::fabs(total), false, false) + QLatin1Char(' ') +
-                                      CashboxTexts::kCurrencySign,
-                                  hero);
+        auto *amount = new QLabel((Money::compare(total, 0) < 0 ? CashboxTexts::kMinus : QString()) + FinanceKit::shekel(std::fabs(total)), hero);
         amount->setObjectName(QStringLiteral("cashbox_total_amount"));
         QFont big = amount->font();
         big.setPixelSize(28);

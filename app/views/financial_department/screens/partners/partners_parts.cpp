@@ -393,7 +393,7 @@ _OpeningSplitEditor::_OpeningSplitEditor(QString organizationId, QList<Organizat
     setObjectName(QStringLiteral("opening_split_editor"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(grey(QStringLiteral("رأس المال الافتتاحي ") + CurrencyHelper::formatAmount(openingCapital) + QStringLiteral(" ₪") +
+    column->addWidget(grey(QStringLiteral("رأس المال الافتتاحي ") + FinanceKit::shekel(openingCapital) +
                                QStringLiteral(" محسوب من الجرد الابتدائي والنقد والأرصدة الافتتاحية. حدّد قديش منه لكل شريك. الافتراضي: كله للمالك."),
                            this, QStringLiteral("opening_split_explanation")));
     for (int i = 0; i < partners_.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "core/utils/money.h"
+#include "core/utils/settled_task.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/modal_layer.h"
@@ -384,11 +385,22 @@ QCoro::Task<void> PartnersScreen::_hydrate()
     QList<WalletOption> wallets = wallets_;
     QList<OrganizationPartnerModel> partners;
     BalanceSheetModel sheet;
+    // The balance sheet (the longest read), the partners and, on the first load, the wallets side by
+    // side; each awaited before the page is drawn.
+    BalanceSheetService sheets;
+    QCoro::Task<BalanceSheetModel> sheetRead = sheets.compute(LocalIso::todayEnd(), org);
+    QCoro::Task<QList<OrganizationPartnerModel>> partnersRead = partnersService().listPartners(org);
+    std::optional<QCoro::Task<QList<WalletOption>>> walletsRead;
+    if (wallets.isEmpty())
+        walletsRead.emplace(loadWalletOptions(FinanceKit::cashLabel(), org));
+    std::exception_ptr failed;
+    if (walletsRead)
+        wallets = co_await settle(*walletsRead, failed);
+    partners = co_await settle(partnersRead, failed);
+    sheet = co_await settle(sheetRead, failed);
     try {
-        if (wallets.isEmpty())
-            wallets = co_await loadWalletOptions(FinanceKit::cashLabel(), org);
-        partners = co_await partnersService().listPartners(org);
-        sheet = co_await BalanceSheetService().compute(LocalIso::todayEnd(), org);
+        if (failed)
+            std::rethrow_exception(failed);
     } catch (const std::exception &e) {
         failure = errorText(e);
     }

@@ -53,7 +53,7 @@ public:
 
     // A prefilled percent: without decimals when whole, else with two.
     static QString _percentText(double percent);
-    // "Debt age: … days" of the oldest age that holds an amount, else "Debt age unknown".
+    // "Oldest part of the debt: … days", the oldest age that holds an amount, else "Debt age unknown".
     static QString _debtAge(const CustomerDebtAging &aging);
 
 protected:

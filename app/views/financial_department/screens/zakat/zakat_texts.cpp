@@ -190,7 +190,12 @@ QString paymentRecorded() { return tx(u"تم تسجيل دفع الزكاة", u"
 QString alreadyRecorded() { return tx(u"دفع هذا الحساب مسجَّل من قبل", u"This calculation's payment is already recorded", u"Bu hesabın ödemesi zaten kayıtlı"); }
 QString paymentFailed() { return tx(u"تعذر تسجيل الدفع", u"Could not record the payment", u"Ödeme kaydedilemedi"); }
 QString cashWallet() { return tx(u"كاش", u"Cash", u"Nakit"); }
-QString debtAge(const QString &range) { return tx(u"عمر الدين: %1 يوم", u"Debt age: %1 days", u"Borç yaşı: %1 gün").arg(range); }
+// The age of the debt's oldest open part, said as such: the customer report splits the same debt
+// over its buckets part by part.
+QString debtAge(const QString &range)
+{
+    return tx(u"عمر أقدم جزء من الدين: %1 يوم", u"Oldest part of the debt: %1 days", u"Borcun en eski kısmı: %1 gün").arg(range);
+}
 QString debtAgeUnknown() { return tx(u"عمر الدين غير معروف", u"Debt age unknown", u"Borç yaşı bilinmiyor"); }
 QString ageRange(int bucket)
 {
