@@ -448,16 +448,13 @@ QCoro::Task<std::vector<ItemMovementDayQuantity>> _ItemMovementReportService::ge
     QVariantList params;
     const QString condition = _condition(params, *organizationId, from, to, false);
     syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovementDays(condition), params);
-    // Placed on a worker (a million times are read), where the grid is freed too; the reader that
-    // read it then merges the blocks it leaves while it is idle.
+    // Placed on workers (a million times are read), the grid freed there too; the reader that read it
+    // then merges the blocks it leaves while it is idle.
     QFuture<std::vector<ItemMovementDayQuantity>> placing = QtConcurrent::run([rows = std::move(rows)]() mutable {
-        ItemMovementDays days;
-        const GridColumns columns(rows);
-        for (qsizetype r = 0; r < rows.rowCount(); ++r)
-            days.addGridRow(GridRow{&columns, r});
+        std::vector<ItemMovementDayQuantity> days = ItemMovementDays::ofGrid(rows);
         rows = syncdb::RowGrid();
         syncdb::tidyReadersAfterLargeGrids();
-        return days.take();
+        return days;
     });
     co_return co_await placing;
 }
