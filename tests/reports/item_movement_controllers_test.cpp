@@ -181,6 +181,9 @@ TEST_F(ItemMovementControllersTest, TheChartDaysReadAreTheDaysOfTheSameRangesMov
     move("m9", "a", "in", 8, "2024-03-05T10:00:00.000", {{"deleted_at", "2024-03-06T10:00:00.000"}});
     move("m10", "a", "in", 5, "2024-03-05T10:00:00.000", {}, QStringLiteral("org-other"));
     move("m11", "b", "out", 1, "2024-03-31 18:00:00");
+    move("m12", "b", "out", 2, "2024-03-04T24:00:00.000");
+    move("m13", "b", "out", 2, "2024-03-04T23:00:00.000");
+    move("m14", "a", "in", 0.5, "2024-02-30T10:00:00.000");
     using When = ItemMovementReportController::When;
     using Days = ItemMovementReportController::DayQuantities;
     const auto byDay = [](Days days) {
