@@ -1,12 +1,14 @@
 #include "models/reports/item_movement_days.h"
 
 #include "core/utils/local_day_offsets.h"
+#include "core/utils/model_utils.h"
+#include "core/utils/row_values.h"
 
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
-ItemMovementDays::ItemMovementDays() : local_(std::make_unique<LocalDateTimes>())
+ItemMovementDays::ItemMovementDays() : local_(std::make_unique<LocalDateTimes>()), offsets_(std::make_unique<LocalDayOffsets>())
 {
 }
 
@@ -37,15 +39,37 @@ void ItemMovementDays::addDays(const std::vector<ItemMovementDayQuantity> &days)
         place(d.day, d.outgoing, d.incoming, d.movements);
 }
 
+std::optional<qint64> ItemMovementDays::plainDay(const QVariant &value)
+{
+    if (value.metaType().id() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString();
+    // The stored form alone, which the record reads as this local date and time.
+    if (text.size() != 23 || text.at(10) != u'T' || text.at(19) != u'.')
+        return std::nullopt;
+    const std::optional<RowValues::IsoParts> parts = RowValues::parseIsoParts(text);
+    if (!parts || parts->hasZone)
+        return std::nullopt;
+    const QDate date(parts->year, parts->month, parts->day);
+    if (!date.isValid() || !QTime::isValid(parts->hour, parts->minute, parts->second, parts->msec) || !offsets_->of(date))
+        return std::nullopt;
+    return date.toJulianDay();
+}
+
 void ItemMovementDays::addGridRow(const GridRow &row)
 {
-    // A row of movements read together stands for as many movements of its time, type and quantity.
-    const QVariant count = row.value(QStringLiteral("movements"));
-    const qint64 movements = count.isNull() ? 1 : count.toLongLong();
-    const ItemMovementReportModel movement = ItemMovementReportModel::fromGridRow(row, *local_);
-    const qint64 day = local_->localDate(movement.createdAt).toJulianDay();
-    for (qint64 k = 0; k < movements; ++k)
-        place(day, movement.outgoingQuantity, movement.incomingQuantity, 1);
+    const QVariant type = row.value(QStringLiteral("type"));
+    const bool in = type.metaType().id() == QMetaType::QString && type.toString() == u"in";
+    const bool out = !in && type.metaType().id() == QMetaType::QString && type.toString() == u"out";
+    // A stored local time of a plain type is placed without making its record; any other row as its
+    // record reads it.
+    if (in || out)
+        if (const std::optional<qint64> day = plainDay(row.value(QStringLiteral("created_at")))) {
+            const double quantity = ModelUtils::parseDouble(row.value(QStringLiteral("quantity")));
+            place(*day, out ? quantity : 0, in ? quantity : 0, 1);
+            return;
+        }
+    add(ItemMovementReportModel::fromGridRow(row, *local_));
 }
 
 std::vector<ItemMovementDayQuantity> ItemMovementDays::ofGrid(const syncdb::RowGrid &rows)

@@ -6,9 +6,11 @@
 #include <QHash>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class LocalDateTimes;
+class LocalDayOffsets;
 
 // The movements of one local calendar day (its Julian day number) as the movements chart places
 // them: their outgoing and incoming quantities and how many they are.
@@ -31,8 +33,7 @@ public:
     ItemMovementDays &operator=(const ItemMovementDays &) = delete;
 
     void add(const ItemMovementReportModel &movement);
-    // A grid row with the movement's created_at, type and quantity (read as its record reads them),
-    // and how many such movements it stands for (`movements`; one without the column).
+    // A grid row with the movement's created_at, type and quantity (read as its record reads them).
     void addGridRow(const GridRow &row);
     // The days of another gatherer's movements, as if they were added after these.
     void addDays(const std::vector<ItemMovementDayQuantity> &days);
@@ -43,8 +44,12 @@ public:
 
 private:
     void place(qint64 day, double outgoing, double incoming, qint64 movements);
+    // The local day of a stored local time ("yyyy-MM-ddTHH:mm:ss.zzz") on a day without a clock
+    // change, read by arithmetic alone; none for any other text.
+    std::optional<qint64> plainDay(const QVariant &value);
 
     std::vector<ItemMovementDayQuantity> days_;
     QHash<qint64, size_t> dayAt_;
     std::unique_ptr<LocalDateTimes> local_;
+    std::unique_ptr<LocalDayOffsets> offsets_;
 };

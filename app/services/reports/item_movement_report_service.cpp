@@ -66,16 +66,10 @@ QString ItemMovementReportQueries::buildMovements(const QString &condition)
 
 QString ItemMovementReportQueries::buildMovementDays(const QString &condition)
 {
-    // The stock index holds the three columns: the movements are walked in it alone. A stored local
-    // time ("yyyy-MM-ddTHH:mm:ss.zzz" of a valid time of day) is read as the local day it names, so
-    // the movements of one day, type and quantity come as one row with their number; any other
-    // time as it stands.
-    return QStringLiteral("SELECT CASE WHEN opt.created_at GLOB "
-                          "'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]' "
-                          "AND substr(opt.created_at, 12, 2) < '24' THEN substr(opt.created_at, 1, 10) ELSE opt.created_at END "
-                          "AS created_at, opt.type AS type, opt.quantity AS quantity, COUNT(*) AS movements "
+    // The stock index holds the three columns: the movements are read walking it alone, in its order.
+    return QStringLiteral("SELECT opt.created_at AS created_at, opt.type AS type, opt.quantity AS quantity "
                           "FROM organization_product_transactions opt INDEXED BY opt_op_created WHERE ") +
-           condition + QStringLiteral(" GROUP BY 1, 2, 3");
+           condition;
 }
 
 QString ItemMovementReportQueries::buildMovementNames()

@@ -29,8 +29,8 @@ public:
     // The movements in creation order per product record, without their product's name; the balance
     // is added in code.
     static QString buildMovements(const QString &condition);
-    // The condition's movements by time, type and quantity with their number (a stored local time
-    // read as its day), in no given order: what the chart places on days.
+    // The time, type and quantity of each of the condition's movements, in no given order (what the
+    // chart places on days).
     static QString buildMovementDays(const QString &condition);
     // The product name of each product record with movements of the pharmacy (pharmacy id).
     static QString buildMovementNames();
