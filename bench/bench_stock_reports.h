@@ -103,24 +103,20 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
     benchCheck(controller.errorMessage.get().isEmpty(), QStringLiteral("the slow-moving report failed: ") + controller.errorMessage.get());
 }
 
-// The movements report of all time written by hand: every movement of the pharmacy with its product
-// and signed quantity, per record in time order; each product's incoming, outgoing and balance, by
-// name; and the counts of real sales, sale returns, purchases and purchase returns. Parameter: the
-// pharmacy.
+// The movements report of all time written by hand: the signed quantity of a movement; the
+// movements on their days (the chart's); and the counts of real sales, sale returns, purchases and
+// purchase returns. Parameter: the pharmacy.
 inline const QString kBenchRawSigned =
     QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
                    "ELSE 0 END");
-inline const QString kBenchRawAllMovements =
-    QStringLiteral("SELECT t.quantity, t.type, t.created_at, t.organization_product_id, p.name, ") + kBenchRawSigned +
-    QStringLiteral(" AS signed FROM organization_product_transactions t LEFT JOIN organization_products op ON op.id = t.organization_product_id "
-                   "LEFT JOIN products p ON p.id = op.product_id WHERE t.organization_id = ?1 AND t.deleted_at IS NULL "
-                   "ORDER BY t.organization_product_id, COALESCE(t.created_at, ''), t.id");
-inline const QString kBenchRawProductTotals =
-    QStringLiteral("SELECT p.id, p.name, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
+// The movements of the pharmacy placed on their days by hand, as the chart places them: each day's
+// incoming and outgoing quantities, signed sum and number of movements (the bench's times are local
+// times as written, whose day is their first ten characters). Parameter: the pharmacy.
+inline const QString kBenchRawMovementDays =
+    QStringLiteral("SELECT substr(t.created_at, 1, 10) AS day, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
                    "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kBenchRawSigned +
-    QStringLiteral(") FROM organization_product_transactions t JOIN organization_products op ON op.id = t.organization_product_id "
-                   "AND op.deleted_at IS NULL JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
-                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY p.id ORDER BY p.name");
+    QStringLiteral(") AS signed, COUNT(*) AS movements FROM organization_product_transactions t "
+                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY day");
 inline const QString kBenchRawDocumentCounts = QStringLiteral(
     "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
     "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
@@ -162,19 +158,39 @@ inline std::vector<std::pair<QString, QVariantList>> benchMovementsFirstScreenBy
     return {{kBenchKeptFirstProducts, org}, {kBenchKeptUnnamed, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
 }
 
-// The statements of the whole movements report by hand, to be started at once.
+// The statements of the whole movements report by hand, to be started at once: the movements on
+// their days (the chart's), every product's kept totals (the cards'), the kept headline totals and
+// the document counts.
 inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org)
 {
-    return {{kBenchRawAllMovements, org}, {kBenchRawProductTotals, org}, {kBenchRawDocumentCounts, org}};
+    return {{kBenchRawMovementDays, org}, {kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
+}
+
+// The chart days of a movements report: how many days and the signed sum of their quantities.
+inline std::pair<long long, double> benchChartDays(const ItemMovementReportController &controller)
+{
+    double signedQuantity = 0;
+    for (const ItemMovementReportController::DayQuantity &day : controller.chartDays.get())
+        signedQuantity += day.incoming - day.outgoing;
+    return {qsizetype(controller.chartDays.get().size()), signedQuantity};
+}
+
+// How many movements the chart days of a movements report hold.
+inline qint64 benchChartMovements(const ItemMovementReportController &controller)
+{
+    qint64 movements = 0;
+    for (const ItemMovementReportController::DayQuantity &day : controller.chartDays.get())
+        movements += day.movements;
+    return movements;
 }
 
 // The movements report's all-time load through its controller, as its screen waits for it: its
 // first rows are the first screen of cards, the four totals and the document counts, read from the
 // totals each product record keeps (the filling flag on), beside the same read by hand, started at
-// once (checked: the same products and summed balance); its end is every card and every movement the
-// chart reads filled in behind them, beside the whole report's statements by hand, started at once
-// (checked: as many movements, the same summed signed quantity; every product's card against the
-// kept totals by hand); with the longest UI stall meanwhile.
+// once (checked: the same products and summed balance); its end is every card and the chart's days
+// of every movement filled in behind them, beside the whole report's statements by hand, started at
+// once (checked: as many days, the same summed signed quantity, as many movements as the kept count;
+// every product's card against the kept totals by hand); with the longest UI stall meanwhile.
 inline void benchMovementsReportFirstRows(const QString &org, const QString &size)
 {
     const QVariantList params{org};
@@ -198,19 +214,16 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
         {QStringLiteral("Item movements (all time)"), size, benchFirstLookRuns(),
          [&] {
              controller.summaries.mutableValue().clear();
-             controller.movements.mutableValue().clear();
+             controller.chartDays.mutableValue().clear();
              // What the last load let go on the pool is freed before the next one is timed.
              QThreadPool::globalInstance()->waitForDone();
          },
          [&] { return controller.loadAll(); }, [&] { return controller.isFilling.get() || !controller.isLoading.get(); },
-         [&] {
-             double signedQuantity = 0;
-             for (const ItemMovementReportModel &row : controller.movements.get())
-                 signedQuantity += row.incomingQuantity - row.outgoingQuantity;
-             return std::pair<long long, double>(controller.movements.get().size(), signedQuantity);
-         },
+         [&] { return benchChartDays(controller); },
          [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, [&] { return atFirstRows; },
          [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
+    benchCheckCount(QStringLiteral("Item movements (all time): movements on the chart's days against the kept count"),
+                    benchChartMovements(controller), controller.transactionsCount.get());
     const std::pair<long long, double> every = gridRowsAndSum(gridsSideBySide({{kBenchKeptProductTotals, params}}).front(), QStringLiteral("balance"));
     const std::pair<long long, double> shown = cards();
     benchCheckCount(QStringLiteral("Item movements (all time): cards at the end against the kept totals by hand"), shown.first, every.first);

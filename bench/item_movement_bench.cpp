@@ -211,17 +211,20 @@ void loadFigures(const QString &size)
     const QVariantList org{kOrg};
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
-    int movements = 0, products = 0;
-    // Each all-time load reads 1,000,000 movements. Its three reads start at once, as the controller's.
+    int days = 0, products = 0;
+    // Each all-time load places 1,000,000 movements on their days. Its reads start at once, as the
+    // controller's.
     pairWithRaw(QStringLiteral("movements report full load (all time)"), size, benchRuns(3), std::nullopt,
                 [&controller] { QCoro::waitFor(controller.loadAll()); },
                 [&] {
                     const std::vector<int> rows = rowCountsSideBySide(benchMovementsByHand(org));
-                    movements = rows.at(0);
+                    days = rows.at(0);
                     products = rows.at(1);
                 });
-    benchCheckCount(QStringLiteral("movements of the full load, the report's against the hand-written"), controller.movements.get().size(),
-                    movements);
+    benchCheckCount(QStringLiteral("days of the full load's chart, the report's against the hand-written"),
+                    qsizetype(controller.chartDays.get().size()), days);
+    benchCheckCount(QStringLiteral("movements on the full load's chart days against the kept count"), benchChartMovements(controller),
+                    controller.transactionsCount.get());
     benchCheckCount(QStringLiteral("products of the full load, the report's against the hand-written"), controller.summaries.get().size(),
                     products);
     // The loads' million movements are freed on workers: the next figures start once they are.
@@ -272,8 +275,8 @@ void firstRowsFigures(const QString &size)
             runLoad(&controller, [&controller] { return controller.loadAll(); }, clock, complete, stalls);
             first.push_back(firstMs);
             benchCheck(firstMs >= 0, QStringLiteral("the movements report showed no first rows before its end"));
-            // The movements read in against the number the kept totals gave first.
-            benchCheckCount(QStringLiteral("movements report: movements loaded"), controller.movements.get().size(),
+            // The movements placed on the chart's days against the number the kept totals gave first.
+            benchCheckCount(QStringLiteral("movements report: movements loaded"), benchChartMovements(controller),
                             controller.transactionsCount.get());
             // The last load's million movements are freed on workers before the next run.
             QThreadPool::globalInstance()->waitForDone();
@@ -514,7 +517,7 @@ void chartFigures(QWidget &window, const QString &size)
             settleAndPaint(window);
             switches.push_back(msSince(t));
         }
-    reportFigure(figureOf(QStringLiteral("movements chart: a period switch painted (%L1 movements)").arg(controller->movements.get().size()),
+    reportFigure(figureOf(QStringLiteral("movements chart: a period switch painted (%L1 movements)").arg(benchChartMovements(*controller)),
                           size, switches, 50));
     const QList<ItemMovementSort> all = ItemMovementSort::values();
     for (int k = 0; k < benchRuns(3); ++k)

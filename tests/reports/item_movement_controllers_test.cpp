@@ -6,11 +6,22 @@
 #include "controllers/reports/item_movement_report_controller.h"
 #include "core/localization/access_texts.h"
 #include "core/utils/detach.h"
+#include "services/reports/item_movement_report_service.h"
 #include "services/reports_service.h"
 
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
+
+#include <algorithm>
+#include <ostream>
+
+// A chart day as a failure shows it.
+void PrintTo(const ItemMovementDayQuantity &d, std::ostream *os)
+{
+    *os << QDate::fromJulianDay(d.day).toString(Qt::ISODate).toStdString() << " out " << d.outgoing << " in " << d.incoming << " ("
+        << d.movements << ")";
+}
 
 namespace {
 ItemMovementReportModel at(const QDateTime &when, double in, double out)
@@ -124,33 +135,79 @@ TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOn
     move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
     move("m2", "a", "out", 6, "2024-03-20T09:00:00.000");
     const QDateTime from(QDate(2024, 3, 10), QTime(0, 0)), to(QDate(2024, 3, 31), QTime(0, 0));
-    auto gate = std::make_shared<QPromise<QList<ItemMovementReportModel>>>();
+    using Days = ItemMovementReportController::DayQuantities;
+    auto gate = std::make_shared<QPromise<Days>>();
     gate->start();
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
-    controller.movementsLoader = [gate](ItemMovementReportController::When start,
-                                        ItemMovementReportController::When end) -> QCoro::Task<QList<ItemMovementReportModel>> {
+    controller.chartDaysLoader = [gate](ItemMovementReportController::When start, ItemMovementReportController::When end) -> QCoro::Task<Days> {
         if (!start) {
-            QFuture<QList<ItemMovementReportModel>> slow = gate->future();
+            QFuture<Days> slow = gate->future();
             co_return co_await slow;
         }
-        co_return co_await ReportsService::getItemMovements(start, end);
+        co_return co_await _ItemMovementReportService::getItemMovementDays(start, end);
     };
     QObject context;
     startDetached(controller.loadAll(), &context);
     awaitTask(controller.loadAll(from, to));
-    ASSERT_EQ(controller.movements.get().size(), 1);
-    gate->addResult(QList<ItemMovementReportModel>{at(QDateTime(QDate(2024, 3, 1), QTime(9, 0)), 99, 0),
-                                                   at(QDateTime(QDate(2024, 3, 2), QTime(9, 0)), 0, 1)});
+    ASSERT_EQ(controller.chartDays.get().size(), 1);
+    gate->addResult(Days{{QDate(2024, 3, 1).toJulianDay(), 99, 0, 1}, {QDate(2024, 3, 2).toJulianDay(), 0, 1, 1}});
     gate->finish();
     for (int k = 0; k < 20; ++k)
         QCoreApplication::processEvents();
-    ASSERT_EQ(controller.movements.get().size(), 1);
-    EXPECT_EQ(controller.movements.get().first().outgoingQuantity, 6);
+    ASSERT_EQ(controller.chartDays.get().size(), 1);
+    EXPECT_EQ(controller.chartDays.get().front(), (ItemMovementReportController::DayQuantity{QDate(2024, 3, 20).toJulianDay(), 6, 0, 1}));
     EXPECT_EQ(controller.transactionsCount.get(), 1);
     EXPECT_EQ(controller.totalIncoming.get(), 0);
     EXPECT_EQ(controller.totalOutgoing.get(), 6);
     EXPECT_FALSE(controller.isLoading.get());
+}
+
+// The chart's days are read apart from the movements' records (no names, balances or order): for
+// every range they must be the days the records of the same range are placed on, with the same
+// quantities and as many movements, whatever form the times take.
+TEST_F(ItemMovementControllersTest, TheChartDaysReadAreTheDaysOfTheSameRangesMovementRecords)
+{
+    record("a", "Amoxil");
+    record("b", QVariant());
+    move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
+    move("m2", "a", "out", 6, "2024-03-01T23:59:59.999");
+    move("m3", "a", "OUT", 1.25, "2024-03-02T00:00:00.000");
+    move("m4", "b", "in", 3, "2024-03-01T22:30:00Z");
+    move("m5", "b", "out", 2, "2024-03-02T01:30:00+03:00");
+    move("m6", "b", "in", 4, "2024-03-01T20:00:00-05:30");
+    move("m7", "a", "transfer", 9, "2024-03-10T10:00:00.000");
+    move("m8", "a", "in", 7, "garbage");
+    move("m9", "a", "in", 8, "2024-03-05T10:00:00.000", {{"deleted_at", "2024-03-06T10:00:00.000"}});
+    move("m10", "a", "in", 5, "2024-03-05T10:00:00.000", {}, QStringLiteral("org-other"));
+    move("m11", "b", "out", 1, "2024-03-31 18:00:00");
+    move("m12", "b", "out", 2, "2024-03-04T24:00:00.000");
+    move("m13", "b", "out", 2, "2024-03-04T23:00:00.000");
+    move("m14", "a", "in", 0.5, "2024-02-30T10:00:00.000");
+    using When = ItemMovementReportController::When;
+    using Days = ItemMovementReportController::DayQuantities;
+    const auto byDay = [](Days days) {
+        std::sort(days.begin(), days.end(), [](const auto &x, const auto &y) { return x.day < y.day; });
+        return days;
+    };
+    struct Case {
+        const char *name;
+        When from, to;
+    };
+    const QList<Case> cases{{"all time", std::nullopt, std::nullopt},
+                            {"from the second", QDateTime(QDate(2024, 3, 2), QTime(0, 0)), std::nullopt},
+                            {"up to the first", std::nullopt, QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+                            {"the month", QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(0, 0))}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<ItemMovementReportModel> records = awaitTask(ReportsService::getItemMovements(c.from, c.to));
+        Days placed = ItemMovementReportController::_dayQuantities(records);
+        qint64 counted = 0;
+        for (const auto &day : placed)
+            counted += day.movements;
+        EXPECT_EQ(counted, records.size());
+        EXPECT_EQ(byDay(awaitTask(_ItemMovementReportService::getItemMovementDays(c.from, c.to))), byDay(std::move(placed)));
+    }
 }
 
 TEST_F(ItemMovementControllersTest, AReloadOfAsManyCardsIsSearchedByItsNewNames)

@@ -13,6 +13,7 @@
 
 #include <QTimeZone>
 
+#include <algorithm>
 #include <ctime>
 #include <tuple>
 
@@ -309,6 +310,48 @@ TEST(MovementTimes, ReadAndPlacedOnDaysAsTheFullConversionDoesAcrossClockChanges
             ASSERT_EQ(placed.at(size_t(i)).day, firstSeen.at(i).toJulianDay()) << zone;
             ASSERT_EQ(placed.at(size_t(i)).incoming + placed.at(size_t(i)).outgoing, double(days.count(firstSeen.at(i)))) << zone;
         }
+    }
+    Clock::setNowForTesting(nullptr);
+}
+
+// The chart's days of a read are gathered a part of the rows per worker, stored local times placed
+// without their records: in every zone they must be the days the rows' records are placed on, with
+// the same quantities and as many movements, rows of every part counted once.
+TEST(MovementTimes, TheChartDaysOfAGridAreThoseItsRecordsArePlacedOnInEveryPart)
+{
+    ZoneScope zones;
+    const QDateTime fixedNow(QDate(2025, 1, 1), QTime(12, 0), QTimeZone::utc());
+    Clock::setNowForTesting([fixedNow] { return fixedNow; });
+    QStringList texts{"", "garbage", "2024-02-30T10:00:00.000", "2024-03-01T24:00:00.000", "2024-03-31", "2024-03-31T10:00:00+03:00",
+                      "2024-10-27T00:30:00Z", "2024-03-31 02:30:00", "2024-03-31T02:30:00.000", "2024-03-01T09:00:00.000",
+                      "2024-03-02T23:59:59.999"};
+    texts << clockChangeTimes();
+    const QStringList types{"in", "out", "OUT", "transfer", "in", "out", "In"};
+    const qsizetype rowsRead = 2 * 65536 + 7;
+    for (const char *zone : kClockChangeZones) {
+        zones.set(zone);
+        syncdb::RowGrid grid;
+        grid.columns = QStringList{"organization_product_id", "created_at", "signed_quantity", "type", "quantity"};
+        for (qsizetype i = 0; i < rowsRead; ++i)
+            grid.cells << QStringLiteral("r%1").arg(i % 97) << texts.at(i % texts.size()) << 0 << types.at(i % types.size())
+                       << QString::number(0.25 * double(i % 13));
+        const auto byDay = [](ItemMovementReportController::DayQuantities days) {
+            std::sort(days.begin(), days.end(), [](const auto &x, const auto &y) { return x.day < y.day; });
+            return days;
+        };
+        const ItemMovementReportController::DayQuantities placed = byDay(ItemMovementDays::ofGrid(grid));
+        const ItemMovementReportController::DayQuantities expected =
+            byDay(ItemMovementReportController::_dayQuantities(_ItemMovementReportService::_withBalances(grid)));
+        ASSERT_EQ(placed.size(), expected.size()) << zone;
+        qint64 counted = 0;
+        for (size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_EQ(placed.at(i).day, expected.at(i).day) << zone;
+            EXPECT_EQ(placed.at(i).movements, expected.at(i).movements) << zone;
+            EXPECT_DOUBLE_EQ(placed.at(i).incoming, expected.at(i).incoming) << zone;
+            EXPECT_DOUBLE_EQ(placed.at(i).outgoing, expected.at(i).outgoing) << zone;
+            counted += placed.at(i).movements;
+        }
+        EXPECT_EQ(counted, rowsRead) << zone;
     }
     Clock::setNowForTesting(nullptr);
 }

@@ -74,15 +74,16 @@ bool warned(const QString &text)
 
 class ItemMovementScreensTest : public StockReportsTest {
 protected:
-    // The report's movements read once the gate opens.
-    static std::function<QCoro::Task<QList<ItemMovementReportModel>>(ItemMovementReportController::When, ItemMovementReportController::When)>
+    // The report's chart days read once the gate opens.
+    static std::function<QCoro::Task<ItemMovementReportController::DayQuantities>(ItemMovementReportController::When,
+                                                                                  ItemMovementReportController::When)>
     movementsHeldBy(std::shared_ptr<QPromise<void>> gate)
     {
         return [gate](ItemMovementReportController::When from,
-                      ItemMovementReportController::When to) -> QCoro::Task<QList<ItemMovementReportModel>> {
+                      ItemMovementReportController::When to) -> QCoro::Task<ItemMovementReportController::DayQuantities> {
             QFuture<void> held = gate->future();
             co_await held;
-            co_return co_await ReportsService::getItemMovements(from, to);
+            co_return co_await _ItemMovementReportService::getItemMovementDays(from, to);
         };
     }
     NoServer api;
@@ -538,7 +539,7 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovement
     auto gate = std::make_shared<QPromise<void>>();
     gate->start();
     ItemMovementReportController controller;
-    controller.movementsLoader = movementsHeldBy(gate);
+    controller.chartDaysLoader = movementsHeldBy(gate);
     auto *screen = show(new ReportsItemMovementScreen(&controller));
     QObject context;
     bool ended = false;
@@ -587,7 +588,10 @@ TEST_F(ItemMovementScreensTest, TheMovementsScreenShowsItsCardsBeforeTheMovement
     QCoreApplication::processEvents();
     EXPECT_FALSE(controller.isFilling.get());
     EXPECT_FALSE(bar->isVisibleTo(screen));
-    EXPECT_EQ(controller.movements.get().size(), 4);
+    qint64 placed = 0;
+    for (const ItemMovementReportController::DayQuantity &day : controller.chartDays.get())
+        placed += day.movements;
+    EXPECT_EQ(placed, 4);
     // The same list, its search and its match kept; the chart and the totals drawn over the movements.
     EXPECT_EQ(cardList(), cards);
     EXPECT_EQ(cards->searchBox(), search);
@@ -618,7 +622,7 @@ TEST_F(ItemMovementScreensTest, EveryProductsCardsReplaceTheFirstScreenOfThemInT
         asked.append(count);
         co_return co_await _ItemMovementReportService::getItemMovementFirstSummaries(1);
     };
-    controller.movementsLoader = movementsHeldBy(gate);
+    controller.chartDaysLoader = movementsHeldBy(gate);
     auto *screen = show(new ReportsItemMovementScreen(&controller));
     QObject context;
     bool ended = false;

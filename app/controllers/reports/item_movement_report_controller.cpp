@@ -3,7 +3,6 @@
 #include "core/styles/dark_mode.h"
 #include "core/styles/theme_manager.h"
 #include "core/utils/clock.h"
-#include "core/utils/local_day_offsets.h"
 #include "services/reports/item_movement_report_service.h"
 #include "services/reports/report_tasks.h"
 #include "services/reports_service.h"
@@ -94,7 +93,7 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     QPointer<ItemMovementReportController> self(this);
     // Every read starts at once. Over all time the first screen of products' totals is read apart
     // (a short walk by name), and with the headline figures and the document counts it is shown
-    // first; every product's totals, then the million movements the chart reads, fill in behind.
+    // first; every product's totals, then the chart's days of the million movements, fill in behind.
     // Within a range the totals per product are the first rows. The short reads are started first,
     // so that none waits on its reader behind a long one: over all time the headline's one row of
     // kept totals and the first screen's walk share the reader long reads leave free, and the
@@ -105,8 +104,7 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     if (!from && !to)
         firstLoad.emplace(ReportTasks::settle(firstSummaries(kFirstSummaries)));
     auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
-    auto movementsLoad =
-        ReportTasks::settle(movementsLoader ? movementsLoader(from, to) : ReportsService::getItemMovements(from, to));
+    auto daysLoad = ReportTasks::settle(readChartDays(from, to));
     std::optional<ReportTasks::Settled<QList<ItemMovementSummaryModel>>> totals;
     if (firstLoad)
         totals = co_await std::move(*firstLoad);
@@ -144,8 +142,8 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
         if (!whole.value)
             totals = std::move(whole);
     }
-    // The movements are awaited whatever came first: a running read is not left behind.
-    ReportTasks::Settled<QList<ItemMovementReportModel>> rows = co_await std::move(movementsLoad);
+    // The chart's days are awaited whatever came first: a running read is not left behind.
+    ReportTasks::Settled<DayQuantities> dayRead = co_await std::move(daysLoad);
     if (!self || !_isCurrent(*generation))
         co_return;
     ReportTasks::FirstError failure;
@@ -154,7 +152,7 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
         failure.take(headline);
         failure.take(distribution);
     }
-    QList<ItemMovementReportModel> rowList = failure.take(rows);
+    DayQuantities days = failure.take(dayRead);
     QString error;
     try {
         failure.raise();
@@ -165,17 +163,15 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
         _finish(*generation, error, false);
         co_return;
     }
-    // The chart's days in one pass on a worker: a year holds a million movements.
-    auto read = [list = rowList]() { return std::make_shared<const DayQuantities>(_dayQuantities(list)); };
-    std::shared_ptr<const DayQuantities> days = co_await ReportTasks::offThread(std::move(read));
-    if (!self || !_isCurrent(*generation))
-        co_return;
-    // The lists of the last load are freed on a worker (the chart's days hold them too).
-    ReportTasks::freeOffThread(std::exchange(daysOf_, rowList));
-    days_ = std::move(days);
-    ReportTasks::freeOffThread(std::exchange(movements.mutableValue(), {}));
-    _replace(movements, std::move(rowList));
+    _replace(chartDays, std::move(days));
     _endFill(*generation, QString());
+}
+
+QCoro::Task<ItemMovementReportController::DayQuantities> ItemMovementReportController::readChartDays(When from, When to)
+{
+    if (chartDaysLoader)
+        return chartDaysLoader(from, to);
+    return _ItemMovementReportService::getItemMovementDays(from, to);
 }
 
 QCoro::Task<QList<ItemMovementSummaryModel>> ItemMovementReportController::firstSummaries(int count)
@@ -199,24 +195,10 @@ QDate ItemMovementReportController::_weekStart(const QDate &today)
 
 ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)
 {
-    // One entry per calendar day, its quantities summed in the movements' order: a period switch
-    // then passes over the days (a few hundred) rather than every movement.
-    DayQuantities days;
-    QHash<qint64, size_t> dayAt;
-    LocalDateTimes local;
-    for (const ItemMovementReportModel &row : rows) {
-        const qint64 day = local.localDate(row.createdAt).toJulianDay();
-        const auto found = dayAt.constFind(day);
-        if (found == dayAt.constEnd()) {
-            dayAt.insert(day, days.size());
-            days.push_back({day, 0.0 + row.outgoingQuantity, 0.0 + row.incomingQuantity});
-            continue;
-        }
-        DayQuantity &d = days[*found];
-        d.outgoing += row.outgoingQuantity;
-        d.incoming += row.incomingQuantity;
-    }
-    return days;
+    ItemMovementDays days;
+    for (const ItemMovementReportModel &row : rows)
+        days.add(row);
+    return days.take();
 }
 
 QList<ItemMovementReportController::Bucket> ItemMovementReportController::_weekBuckets(const QList<ItemMovementReportModel> &rows,
@@ -241,16 +223,12 @@ QList<QList<ItemMovementReportController::Bucket>> ItemMovementReportController:
 {
     const QDate today = Clock::now().toLocalTime().date();
     const QString &period = selectedChartPeriod.get();
-    // The days made with the load while the movements are still those; otherwise made now.
-    const QList<ItemMovementReportModel> &rows = movements.get();
-    std::shared_ptr<const DayQuantities> days = days_;
-    if (!days || daysOf_.constData() != rows.constData() || daysOf_.size() != rows.size())
-        days = std::make_shared<const DayQuantities>(_dayQuantities(rows));
+    const DayQuantities &days = chartDays.get();
     if (period == QLatin1String("monthly"))
-        return {monthBuckets(*days, today)};
+        return {monthBuckets(days, today)};
     if (period == QLatin1String("yearly"))
-        return {yearBuckets(*days, today)};
-    return {weekBuckets(*days, today)};
+        return {yearBuckets(days, today)};
+    return {weekBuckets(days, today)};
 }
 
 QStringList ItemMovementReportController::_titles(const QString &period, const QDate &today)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/reports/report_controller_base.h"
+#include "models/reports/item_movement_days.h"
 #include "models/reports/item_movement_report_models.h"
 #include "models/reports/report_chart_data.h"
 
@@ -18,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-// The items movement report for its screen: the movements and per-product totals of a range, four
-// headline totals, the document distribution for the pie chart and the bars of the current week,
-// month or year.
+// The items movement report for its screen: the per-product totals of a range, four headline totals,
+// the document distribution for the pie chart and the bars of the current week, month or year, drawn
+// over the range's movements placed on their local days.
 class ItemMovementReportController : public ReportControllerBase {
     Q_OBJECT
 public:
@@ -30,7 +31,6 @@ public:
     using Bucket = std::pair<double, double>;
     using When = std::optional<QDateTime>;
 
-    Observable<QList<ItemMovementReportModel>> movements;
     Observable<QList<ItemMovementSummaryModel>> summaries;
     Observable<double> totalIncoming{0};
     Observable<double> totalOutgoing{0};
@@ -38,8 +38,6 @@ public:
     Observable<double> netMovement{0};
     Observable<QMap<QString, double>> transactionTypeTotals;
     Observable<QString> selectedChartPeriod{QStringLiteral("weekly")}; // "weekly", "monthly", "yearly"
-    // The movements read of a load; unset, the report's own read (tests give a slower one).
-    std::function<QCoro::Task<QList<ItemMovementReportModel>>(When, When)> movementsLoader;
     // The first rows of the all-time totals (how many), shown while the rest are read; unset, the
     // report's own read (tests give their own).
     std::function<QCoro::Task<QList<ItemMovementSummaryModel>>(int)> firstSummariesLoader;
@@ -68,20 +66,18 @@ public:
 
     // One local calendar day (Julian day number) as the chart places it, with the quantities of its
     // movements.
-    struct DayQuantity {
-        qint64 day;
-        double outgoing;
-        double incoming;
-    };
+    using DayQuantity = ItemMovementDayQuantity;
     using DayQuantities = std::vector<DayQuantity>;
     static DayQuantities _dayQuantities(const QList<ItemMovementReportModel> &rows);
+    // The range's movements on their local days (in the order the days are first met), what the
+    // chart is drawn over: a period switch is one pass over them.
+    Observable<DayQuantities> chartDays;
+    // The chart days' read of a load; unset, the report's own read (tests give a slower one).
+    std::function<QCoro::Task<DayQuantities>(When, When)> chartDaysLoader;
 
 private:
     QCoro::Task<QList<ItemMovementSummaryModel>> firstSummaries(int count);
-    // The chart's reading of the movements loaded (made on a worker with the load), kept with the
-    // list it was made from: a period switch is then one pass over plain numbers.
-    std::shared_ptr<const DayQuantities> days_;
-    QList<ItemMovementReportModel> daysOf_;
+    QCoro::Task<DayQuantities> readChartDays(When from, When to);
     bool allSummaries_ = true;
 };
 

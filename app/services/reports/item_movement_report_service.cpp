@@ -65,6 +65,14 @@ QString ItemMovementReportQueries::buildMovements(const QString &condition)
            condition + QStringLiteral(" ORDER BY opt.organization_product_id, opt.created_at");
 }
 
+QString ItemMovementReportQueries::buildMovementDays(const QString &condition)
+{
+    // The stock index holds the three columns: the movements are read walking it alone, in its order.
+    return QStringLiteral("SELECT opt.created_at AS created_at, opt.type AS type, opt.quantity AS quantity "
+                          "FROM organization_product_transactions opt INDEXED BY opt_op_created WHERE ") +
+           condition;
+}
+
 QString ItemMovementReportQueries::buildMovementNames()
 {
     // Every record with movements of the pharmacy has a row of kept totals.
@@ -431,6 +439,25 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
         return out;
     });
     co_return co_await converting;
+}
+
+QCoro::Task<std::vector<ItemMovementDayQuantity>> _ItemMovementReportService::getItemMovementDays(When from, When to)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (!organizationId)
+        co_return std::vector<ItemMovementDayQuantity>{};
+    QVariantList params;
+    const QString condition = _condition(params, *organizationId, from, to, false);
+    syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovementDays(condition), params);
+    // Placed on workers (a million times are read), the grid freed there too; the reader that read it
+    // then merges the blocks it leaves while it is idle.
+    QFuture<std::vector<ItemMovementDayQuantity>> placing = QtConcurrent::run([rows = std::move(rows)]() mutable {
+        std::vector<ItemMovementDayQuantity> days = ItemMovementDays::ofGrid(rows);
+        rows = syncdb::RowGrid();
+        syncdb::tidyReadersAfterLargeGrids();
+        return days;
+    });
+    co_return co_await placing;
 }
 
 QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItemMovementSummary(When from, When to)

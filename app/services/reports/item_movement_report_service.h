@@ -3,6 +3,7 @@
 #include "core/utils/local_day_offsets.h"
 
 #include "models/reports/current_item_report_model.h"
+#include "models/reports/item_movement_days.h"
 #include "models/reports/item_movement_report_models.h"
 
 #include <syncdb/connection.h>
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The SQL of the items movement report around a condition on the movements (alias opt), outer-joined
 // to their product record (op) and catalogue product (p), so that a movement whose product rows have
@@ -27,6 +29,9 @@ public:
     // The movements in creation order per product record, without their product's name; the balance
     // is added in code.
     static QString buildMovements(const QString &condition);
+    // The time, type and quantity of each of the condition's movements, in no given order (what the
+    // chart places on days).
+    static QString buildMovementDays(const QString &condition);
     // The product name of each product record with movements of the pharmacy (pharmacy id).
     static QString buildMovementNames();
     // Incoming, outgoing and balance per catalogue product, by product name.
@@ -65,6 +70,9 @@ public:
 
     // Newest first. A start bound is the time itself; an end bound includes the whole end day.
     static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
+    // The local calendar days of the same movements with their quantities (ItemMovementDays), as the
+    // chart places them: read without names, balances or order, and placed on a worker.
+    static QCoro::Task<std::vector<ItemMovementDayQuantity>> getItemMovementDays(When from, When to);
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
     // The first `count` rows of getItemMovementSummary over all time, in its order, read without
     // summing every product (the first screen of cards; none without a selected pharmacy).
