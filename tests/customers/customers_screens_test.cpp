@@ -948,7 +948,8 @@ TEST_F(CustomerScreensTest, LinkingByAKnownEmailSaysTheTypedNameStaysOnlyAsTheNi
 // is dialled ("+970…", the plus first) in right to left as in left to right.
 TEST(PersonCardGridDrawing, TheEmailStandsBesideItsEnvelopeAndThePhoneReadsAsDialledInEitherDirection)
 {
-    const AppLanguage before = activeLanguage();
+    // The cases after this one find the language and the direction as they were.
+    const LanguageAndDirectionScope restore(activeLanguage());
     for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
         useLanguageAndDirection(language);
         QWidget window;
@@ -981,5 +982,4 @@ TEST(PersonCardGridDrawing, TheEmailStandsBesideItsEnvelopeAndThePhoneReadsAsDia
         ASSERT_EQ(phone.size(), isolatedPhone.size()) << in;
         EXPECT_TRUE(image.copy(phone) == image.copy(isolatedPhone)) << in << ": the phone is not drawn as dialled";
     }
-    useLanguageAndDirection(before);
 }

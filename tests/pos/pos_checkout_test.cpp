@@ -1054,6 +1054,9 @@ TEST_F(PosCheckoutTest, TheSaleAndTheLineTakeWhatWasTypedOrRefuseWithTheFieldsMe
     };
     const auto checkout = [&](QWidget *) {
         emit screen->checkoutRequested();
+        // A checkout the screen takes makes it busy at once and opens the dialog once its reads end,
+        // late on a busy machine; one it refuses does neither.
+        eventually([&] { return dialog() != nullptr || !screen->state().busy; });
         answerIfAsked([this] { return dialog(); }, [this](CustomPaymentWay *) { tap("pos_payment_save"); });
     };
     const auto discountField = [](QWidget *s) { return s->findChild<QLineEdit *>("pos_discount_input"); };

@@ -274,7 +274,8 @@ TEST(InvoiceDetailSheetTest, EveryAmountHasTwoDecimalsAndThePharmacysCurrency)
 // Latin name or number at the left end as an Arabic word, in left to right an Arabic name at the right.
 TEST(InvoiceDetailSheetTest, EachValueStandsAtTheTrailingEndWhateverItsScript)
 {
-    const AppLanguage before = activeLanguage();
+    // The cases after this one find the language and the direction as they were.
+    const LanguageAndDirectionScope restore(activeLanguage());
     for (const AppLanguage language : {AppLanguage::Arabic, AppLanguage::English}) {
         useLanguageAndDirection(language);
         for (const QString &customer : {QStringLiteral("Mona"), QStringLiteral("منى")}) {
@@ -295,5 +296,4 @@ TEST(InvoiceDetailSheetTest, EachValueStandsAtTheTrailingEndWhateverItsScript)
             }
         }
     }
-    useLanguageAndDirection(before);
 }

@@ -17,3 +17,18 @@ inline void useLanguageAndDirection(AppLanguage l)
     activeLanguageObs().set(l);
     QGuiApplication::setLayoutDirection(l == AppLanguage::Arabic ? Qt::RightToLeft : Qt::LeftToRight);
 }
+
+// The language and the layout direction for the life of the object, then the two as they were.
+struct LanguageAndDirectionScope {
+    explicit LanguageAndDirectionScope(AppLanguage l) : before(activeLanguage()), direction(QGuiApplication::layoutDirection())
+    {
+        useLanguageAndDirection(l);
+    }
+    ~LanguageAndDirectionScope()
+    {
+        activeLanguageObs().set(before);
+        QGuiApplication::setLayoutDirection(direction);
+    }
+    AppLanguage before;
+    Qt::LayoutDirection direction;
+};
