@@ -26,6 +26,8 @@
 
 #include <QLineEdit>
 #include "support/language_switch.h"
+#include "support/ink_columns.h"
+#include "support/language_scope.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -540,4 +542,36 @@ TEST_F(ExpensesScreensTest, TheCardsAndTotalsWriteAmountsAsEveryScreenAndTheirWo
         EXPECT_EQ(screen->findChild<QLabel *>("expenseStatsTotal_value")->text(), QString::fromUtf8("250.00 ₪"));
     }
     CurrencyHelper::setCountryResolver({});
+}
+
+// A card's name and note start where the card reads from whatever their script: an Arabic note in
+// English stood at the card's far end, a Latin one in Arabic at its left.
+TEST_F(ExpensesScreensTest, ACardsNameAndNoteStartAtTheReadingSideWhateverTheirScript)
+{
+    const AppLanguage before = activeLanguage();
+    for (const AppLanguage language : {AppLanguage::English, AppLanguage::Arabic}) {
+        useLanguageAndDirection(language);
+        for (const QString &typed : {QString::fromUtf8("دفعة 40"), QStringLiteral("Courier receipt")}) {
+            ExpenseModel expense;
+            expense.id = QStringLiteral("e1");
+            expense.name = typed;
+            expense.description = typed;
+            expense.total = 40;
+            expense.type = QStringLiteral("daily");
+            ExpenseCard card(expense, {});
+            card.resize(900, card.sizeHint().height());
+            card.show();
+            QCoreApplication::processEvents();
+            for (const char *part : {"expenseCardName", "expenseCardDescription"}) {
+                QLabel *label = card.findChild<QLabel *>(part);
+                const std::vector<int> inked = inkedColumns(label->grab().toImage(), 0, label->height() - 1);
+                ASSERT_FALSE(inked.empty()) << part;
+                const int fromStart = language == AppLanguage::Arabic ? label->width() - 1 - inked.back() : inked.front();
+                EXPECT_LT(fromStart, 6) << part << " \"" << typed.toStdString() << "\" in "
+                                        << (language == AppLanguage::Arabic ? "Arabic" : "English") << ": ink " << inked.front()
+                                        << ".." << inked.back() << " of " << label->width();
+            }
+        }
+    }
+    useLanguageAndDirection(before);
 }

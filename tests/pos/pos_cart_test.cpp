@@ -8,6 +8,7 @@
 #include "views/pos/widgets/invoice_status_section.h"
 #include "views/pos/widgets/pos_invoice_section.h"
 #include "views/pos/widgets/pos_item_details_sheet.h"
+#include "support/ink_columns.h"
 
 #include <QPushButton>
 #include <QValidator>
@@ -900,6 +901,40 @@ TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
     EXPECT_EQ(sheet->listedLabels(), QStringList({"Item", "Amount"}));
 }
 
+// A product's name with a word longer than the card's name column leaves the card as narrow as a short
+// name does, and shows the whole word across its lines: at 1200x720 "Acetylsalicylic" pushed the
+// card's amounts and buttons, and the invoice's totals, past the panel's edge.
+TEST(PosInvoiceItemCard, ALongWordInTheNameNeverWidensTheCard)
+{
+    QWidget window; // a desktop window: the card lays its figures out in one row beside the name
+    window.resize(1200, 720);
+    const auto card = [&window](const QString &name) {
+        CartRow row;
+        for (const QString &title : PosCartRow::titles())
+            row << CartCell{title, title == PosCartRow::title(C::item) ? name : QStringLiteral("412.00")};
+        PosInvoiceItemCard::Args args;
+        args.row = row;
+        return std::make_unique<PosInvoiceItemCard>(args, &window);
+    };
+    const auto shortName = card("Caffeine 10 mg Tablets");
+    for (const QString &name : {QStringLiteral("Acetylsalicylic acid 10 mg Drops"), QStringLiteral("Hydroxychloroquinesulfate 200 mg")}) {
+        const auto longName = card(name);
+        const int width = shortName->minimumSizeHint().width();
+        EXPECT_EQ(longName->minimumSizeHint().width(), width) << name.toStdString();
+        longName->resize(width, longName->heightForWidth(width) > 0 ? longName->heightForWidth(width) : longName->sizeHint().height());
+        window.show();
+        longName->show();
+        QCoreApplication::processEvents();
+        QLabel *label = longName->findChild<QLabel *>("pos_line_name");
+        const QImage ink = label->grab().toImage();
+        const std::vector<int> columns = inkedColumns(ink, 0, ink.height() - 1);
+        ASSERT_FALSE(columns.empty()) << name.toStdString();
+        EXPECT_LT(columns.back(), label->width() - 1) << name.toStdString() << ": the word runs out of its label, " << label->width()
+                                                       << " wide";
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name.toStdString();
+    }
+}
+
 // A card's boxes take digits and points only, typed or set.
 TEST(PosInvoiceItemCard, BoxesTakeDigitsAndPointsOnly)
 {
@@ -944,10 +979,19 @@ TEST(PosInvoiceItemCard, KeptTextMeasuresMatchAFreshLabel)
         fresh.setFont(label->font());
         fresh.setWordWrap(label->wordWrap());
         EXPECT_EQ(label->sizeHint(), fresh.sizeHint()) << label->text().toStdString();
-        EXPECT_EQ(label->minimumSizeHint(), fresh.minimumSizeHint()) << label->text().toStdString();
+        // A name may be narrower than its longest word (it then breaks inside it); where its words fit,
+        // it measures as the plain label.
+        const bool isName = label->objectName() == QLatin1String("pos_line_name");
+        if (isName) {
+            EXPECT_LE(label->minimumSizeHint().width(), fresh.minimumSizeHint().width()) << label->text().toStdString();
+            EXPECT_EQ(label->minimumSizeHint().height(), fresh.minimumSizeHint().height()) << label->text().toStdString();
+        } else {
+            EXPECT_EQ(label->minimumSizeHint(), fresh.minimumSizeHint()) << label->text().toStdString();
+        }
         if (label->wordWrap())
             for (int width : {40, 90, 300})
-                EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width)) << label->text().toStdString() << " " << width;
+                if (!isName || width >= fresh.minimumSizeHint().width())
+                    EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width)) << label->text().toStdString() << " " << width;
     };
     const auto first = card("Augmentin 1g film coated tablets", "1,250.75");
     const auto second = card("Panadol", "3.50");

@@ -195,6 +195,28 @@ TEST(PosCheckoutRules, BadgesNotesAndInitials)
     EXPECT_EQ(RecentCustomersRow::_initials("Omar (vip) Khalil"), "OK");
 }
 
+// A recent customer's chip shows the initials at its reading side whatever the name's script: an
+// Arabic name in English showed them at the chip's far end, a Latin one in Arabic at its left.
+TEST(PosCheckoutRules, ARecentCustomersInitialsStandAtTheChipsReadingSideWhateverTheNamesScript)
+{
+    const QStringList names{QString::fromUtf8("رامز العطارى (أبو رامز)"), QStringLiteral("Noura Barakat (Noura)")};
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        RecentCustomersRow row(names, QString(), {}, Qt::blue, Qt::white, {});
+        row.setLayoutDirection(direction);
+        for (int i = 0; i < names.size(); ++i) {
+            const auto *chip = row.findChild<QPushButton *>(QStringLiteral("pos_recent_customer_%1").arg(i));
+            const QString text = chip->text();
+            const qsizetype initials = text.indexOf(RecentCustomersRow::_initials(names[i]));
+            const qsizetype name = text.indexOf(names[i]);
+            ASSERT_TRUE(initials >= 0 && name > initials) << text.toStdString();
+            const bool leftToRight = direction == Qt::LeftToRight;
+            EXPECT_TRUE(leftToRight ? showsLeftOf(text, initials, name, chip->font(), direction)
+                                    : showsLeftOf(text, name, initials, chip->font(), direction))
+                << text.toStdString() << (leftToRight ? " left to right" : " right to left");
+        }
+    }
+}
+
 TEST(PosCheckoutRules, LastTransactionsHelpers)
 {
     EXPECT_EQ(CustomerLastTransactionsDialog::_shortId(QString(36, 'a')), "aaaaaaaa…");

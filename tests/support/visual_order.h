@@ -11,12 +11,14 @@
 
 #include <algorithm>
 
-// Whether the character at `first` shows to the left of the character at `second`.
-inline bool showsLeftOf(const QString &text, qsizetype first, qsizetype second, const QFont &font = QFont())
+// Whether the character at `first` shows to the left of the character at `second` (in a paragraph of
+// the direction given).
+inline bool showsLeftOf(const QString &text, qsizetype first, qsizetype second, const QFont &font = QFont(),
+                        Qt::LayoutDirection direction = Qt::RightToLeft)
 {
     QTextLayout layout(text, font);
     QTextOption option;
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();

@@ -12,6 +12,7 @@
 #include "core/styles/colors_manager.h"
 #include "core/utils/label_tables.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/label_sides.h"
 
 #include <QCache>
 #include <QHBoxLayout>
@@ -177,6 +178,9 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
     const QString shownName = expenseNameLabel(expense_.name, ExpenseViews::l10n());
     name->setText(name->fontMetrics().elidedText(shownName, Qt::ElideRight, 480));
     name->setToolTip(shownName);
+    // A name or a note typed in another script than the language's starts where the card reads from,
+    // as one in the language's own script does.
+    alignBySides(name, Qt::AlignLeading | Qt::AlignVCenter);
     middle->addWidget(name);
     if (expense_.description && !expense_.description->isEmpty()) {
         auto *description = new QLabel(this);
@@ -185,6 +189,7 @@ ExpenseCard::ExpenseCard(ExpenseModel expense, std::function<void()> onTap, QWid
         small.setPixelSize(12);
         description->setFont(small);
         description->setText(description->fontMetrics().elidedText(*expense_.description, Qt::ElideRight, 480));
+        alignBySides(description, Qt::AlignLeading | Qt::AlignVCenter);
         middle->addWidget(description);
     }
     auto *chips = new QHBoxLayout;

@@ -21,7 +21,9 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTextLayout>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -102,6 +104,63 @@ void paintRoundedFrame(QPainter &p, const QRect &rect, const QColor &fill, const
     p.drawPixmap(QRectF(x + w - r, y + r, r, tall), box, src(r + 1, r, r, 1));
     p.fillRect(QRect(x + r, y + r, inner, tall), fill);
 }
+
+// A product's name: it wraps at its spaces and, where one word is wider than the line, inside that
+// word, so that a long word ("Acetylsalicylic") never widens the card past the invoice panel and
+// pushes its figures and buttons out of sight.
+class CartNameLabel : public WrappedLabel {
+public:
+    using WrappedLabel::WrappedLabel;
+    QSize minimumSizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        return {std::min(WrappedLabel::minimumSizeHint().width(), fontMetrics().averageCharWidth() * 4 + m.left() + m.right()),
+                WrappedLabel::minimumSizeHint().height()};
+    }
+    int heightForWidth(int width) const override
+    {
+        if (wordsFit(width))
+            return WrappedLabel::heightForWidth(width);
+        const QMargins m = contentsMargins();
+        QTextLayout layout(text(), font());
+        return int(std::ceil(laidOut(layout, width - m.left() - m.right()))) + m.top() + m.bottom();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (wordsFit(width())) {
+            WrappedLabel::paintEvent(event);
+            return;
+        }
+        const QRect area = contentsRect();
+        QTextLayout layout(text(), font());
+        const qreal height = laidOut(layout, area.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        layout.draw(&painter, QPointF(area.left(), area.top() + std::max<qreal>(0, (area.height() - height) / 2)));
+    }
+
+private:
+    bool wordsFit(int width) const { return width >= WrappedLabel::minimumSizeHint().width(); }
+    // Lays the text out in lines of the width, breaking inside a word only where it must; gives the height.
+    qreal laidOut(QTextLayout &layout, int width) const
+    {
+        QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        option.setTextDirection(layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qreal y = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        return y;
+    }
+};
 
 // An editable figure of a card: centred bold text on a rounded tint with a grey border, the border in
 // the card's accent while it has the focus.
@@ -254,7 +313,7 @@ void PosInvoiceItemCard::build()
     badge_ = new SerialBadge(args_.serial, accent, desktop ? 28 : 32, this);
     badge_->setObjectName(QStringLiteral("pos_line_serial"));
     top->addWidget(badge_);
-    name_ = new WrappedLabel(this);
+    name_ = new CartNameLabel(this);
     name_->setObjectName(QStringLiteral("pos_line_name"));
     markShowsData(name_);
     QFont nf = name_->font();

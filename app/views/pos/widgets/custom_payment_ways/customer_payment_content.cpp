@@ -94,7 +94,10 @@ RecentCustomersRow::RecentCustomersRow(QStringList names, QString selected, QLis
     row->setSpacing(6);
     for (int i = 0; i < names.size(); ++i) {
         const bool isSelected = names[i] == selected;
-        QString text = _initials(names[i]) + QStringLiteral("  ") + names[i];
+        // The initials and the name are isolated from each other, so that the initials stand at the
+        // chip's reading side whatever the name's script (an Arabic name in English read them last).
+        const auto isolated = [](const QString &part) { return QChar(0x2068) + part + QChar(0x2069); };
+        QString text = isolated(_initials(names[i])) + QStringLiteral("  ") + isolated(names[i]);
         if (i < badges.size() && badges[i])
             text += badges[i]->isHard ? QStringLiteral("  ⛔") : QStringLiteral("  ⚠");
         auto *chip = new QPushButton(text, strip);
