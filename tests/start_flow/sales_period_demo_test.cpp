@@ -66,6 +66,8 @@ TEST_F(SalesPeriodDemo, HoursOfTheDemoSalesAndTheRankedProducts)
     EXPECT_NE(salesByHourPeakInvoicesText(AppLanguage::English, data), "-");
     EXPECT_NE(salesByHourPeakNetText(AppLanguage::English, data), "-");
     EXPECT_FALSE(withoutExport(hours)) << "the manager may export";
+    // The screen draws the report's figures and their switch after the controller has them.
+    ASSERT_EVENTUALLY(hours->findChild<QWidget *>(QStringLiteral("metric_net")) != nullptr);
     click(hours->findChild<QWidget *>(QStringLiteral("metric_net")));
     ASSERT_EVENTUALLY(hours->showNetSales() && hours->chart() != nullptr);
     EXPECT_FALSE(hours->controller()->isLoading.get());
