@@ -19,6 +19,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/btn_widget.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/field_message_line.h"
 #include "core/widgets/list_view_numbers.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/period_date_field.h"
@@ -549,6 +550,16 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
         } else {
             v->addWidget(input);
         }
+        // A field with a rule says why it cannot take a text under it, in room kept for the message.
+        QLineEdit *edit = suffixed ? suffixed : qobject_cast<QLineEdit *>(input);
+        if (edit && qobject_cast<InputRuleValidator *>(const_cast<QValidator *>(edit->validator()))) {
+            auto *message = new FieldMessageLine(box);
+            message->setObjectName(edit->objectName() + QStringLiteral("_message"));
+            message->hide();
+            v->addWidget(message);
+            message->wearErrorLook();
+            InputRule::showRefusalsIn(edit, message);
+        }
         return box;
     };
     const auto input = [&](const QString &name, const QString &hint, Observable<QString> &value, auto formatter, bool enterAdds) {
@@ -593,7 +604,7 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     packsBox->layout()->removeWidget(packs);
     packsRow->addWidget(packs, 1);
     packsRow->addWidget(reveal);
-    static_cast<QVBoxLayout *>(packsBox->layout())->addLayout(packsRow);
+    static_cast<QVBoxLayout *>(packsBox->layout())->insertLayout(1, packsRow); // under the label, over the message
     r2->addWidget(packsBox, 1);
     QLineEdit *cost = input(QStringLiteral("purchase_cost_price"), QStringLiteral("0"), c.costPriceField, InputKind::amount, true);
     r2->addWidget(labelled(editor, tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"), cost, cost), 1);
