@@ -611,7 +611,17 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     retailToggle_ = static_cast<QToolButton *>(_buildFieldIconAction(QString(), [this] { _toggleRetailPurchase(); },
                                                                      tx(u"شراء بالتجزئة", u"Retail purchase", u"Perakende satın alma")));
     retailToggle_->setObjectName(QStringLiteral("purchase_retail_toggle"));
-    r2->addWidget(retailToggle_, 0, Qt::AlignBottom);
+    // The toggle stands level with the fields beside it, over the room their messages keep.
+    auto *toggleColumn = new QVBoxLayout();
+    toggleColumn->setSpacing(2);
+    toggleColumn->addStretch(1);
+    toggleColumn->addWidget(retailToggle_);
+    auto *toggleRoom = new FieldMessageLine(editor);
+    toggleRoom->setMaximumWidth(0);
+    toggleRoom->hide();
+    toggleColumn->addWidget(toggleRoom);
+    toggleRoom->wearErrorLook();
+    r2->addLayout(toggleColumn);
 
     // Row 3: strips and pills, with the per-box hints.
     retailRow_ = new QWidget(editor);
