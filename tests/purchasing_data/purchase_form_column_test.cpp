@@ -405,6 +405,41 @@ TEST_F(FormColumnTest, PerBoxHintsTotalsAndTheBonusFollowTheProduct)
     EXPECT_FALSE(field("purchase_bonus")->isVisibleTo(screen));
 }
 
+// A line's number the field cannot take says why under that field while it stands, in room kept
+// for it: the fields below stay where they were drawn.
+TEST_F(FormColumnTest, ANumberTheLineCannotTakeSaysWhyUnderItsFieldAndMovesNothing)
+{
+    openScreen();
+    choose(productModel("P1", "Panadol", 10, 0));
+    find<QToolButton>("purchase_reveal_bonus")->click();
+    settle();
+    const auto placeOf = [this](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    const struct {
+        const char *field, *typed;
+        QString message;
+    } rows[] = {{"purchase_packs", "2a5", QStringLiteral("Only a number can be entered here")},
+                {"purchase_bonus", "-1", QStringLiteral("A negative value is not allowed here")},
+                {"purchase_discount_amount", "1e12", QStringLiteral("Only a number can be entered here")},
+                {"purchase_reorder_limit", "2,5", QStringLiteral("Only a whole number can be entered here")}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.field);
+        const QString name = QString::fromLatin1(row.field);
+        typeInto(name, QString());
+        const QRect below = placeOf(field("purchase_lot_number"));
+        typeInto(name, QString::fromLatin1(row.typed));
+        EXPECT_EQ(field(name)->text(), QString::fromLatin1(row.typed));
+        auto *message = find<QLabel>(name + QStringLiteral("_message"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisibleTo(screen));
+        EXPECT_EQ(message->text(), row.message);
+        EXPECT_GE(placeOf(message).top(), placeOf(field(name)).bottom());
+        settle();
+        EXPECT_EQ(placeOf(field("purchase_lot_number")), below);
+        typeInto(name, QString());
+        EXPECT_FALSE(message->isVisibleTo(screen));
+    }
+}
+
 TEST_F(FormColumnTest, TheSuggestedPriceFollowsTheTypedCostAndUseFillsThePublicPrice)
 {
     openScreen();

@@ -587,6 +587,48 @@ TEST_F(CountingTest, TheCountLineStoresWhatWasTypedOrRefusesWithTheFieldsMessage
     });
 }
 
+// A count the field cannot take says why under that field while it stands, and the message takes
+// room kept for it: the fields below stay where they were drawn.
+TEST_F(CountingTest, ACountTheFieldCannotTakeSaysWhyUnderItAndMovesNothing)
+{
+    TransitionInventoryScreen &s = open();
+    AddCategoryToInventory *form = openCountForm(s);
+    ASSERT_NE(form, nullptr);
+    form->productSearchController->setFocus();
+    QTest::keyClicks(form->productSearchController, "pan");
+    ASSERT_EVENTUALLY(form->suggestionsShown() && form->suggestionsList() && form->suggestionsList()->count() == 1);
+    QTest::mouseClick(form->suggestionsList()->viewport(), Qt::LeftButton, {},
+                      form->suggestionsList()->visualItemRect(form->suggestionsList()->item(0)).center());
+    ASSERT_EVENTUALLY(form->selectedProduct() && !form->isLoadingContext());
+    const auto placeOf = [form](QWidget *w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+    const struct {
+        int field;
+        const char *typed;
+        QString message;
+    } rows[] = {{0, "abc4", QStringLiteral("Only a whole number can be entered here")},
+                {1, "-1", QStringLiteral("A negative value is not allowed here")}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        MyTextField *field = form->countFields()->field(row.field);
+        field->clear();
+        QCoreApplication::processEvents();
+        const QRect below = placeOf(form->totalAmountController);
+        const QRect beside = placeOf(form->countFields()->field(2));
+        field->setFocus();
+        QTest::keyClicks(field, row.typed);
+        EXPECT_EQ(field->text(), QString::fromLatin1(row.typed));
+        EXPECT_EQ(form->countFields()->messageText(row.field), row.message);
+        auto *line = form->findChild<QWidget *>(QStringLiteral("count_field_message_%1").arg(row.field));
+        ASSERT_NE(line, nullptr);
+        EXPECT_GE(placeOf(line).top(), placeOf(field).bottom());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(placeOf(form->totalAmountController), below);
+        EXPECT_EQ(placeOf(form->countFields()->field(2)), beside);
+        field->clear();
+        EXPECT_TRUE(form->countFields()->messageText(row.field).isEmpty());
+    }
+}
+
 // The packaging notes under the strips and pills counts name the pack unit by its own name in the
 // active language ("(3 / Kutu)"), never by a word that only reads like one in English.
 // The count form of a new screen with Panadol chosen from its suggestions.

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -414,6 +415,39 @@ TEST_F(FieldFixture, TheSaveIsRefusedWhileAFieldShowsAnErrorAndTheFirstSuchField
     EXPECT_FALSE(InputRule::farFromUsual(11, 100));
     EXPECT_FALSE(InputRule::farFromUsual(999, 100));
     EXPECT_FALSE(InputRule::farFromUsual(500, 0));
+    activeLanguageObs().set(AppLanguage::Arabic);
+}
+
+// A refused save brings the field it names into view: on a long form the user pressed Save at its
+// foot, far below the field, and a focused field scrolled out of sight says nothing.
+TEST_F(FieldFixture, ARefusedSaveScrollsTheFieldItNamesIntoView)
+{
+    activeLanguageObs().set(AppLanguage::English);
+    auto *scroll = new QScrollArea(&window);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(240);
+    column->addWidget(scroll);
+    auto *form = new QWidget;
+    auto *rows = new QVBoxLayout(form);
+    MyTextField::Args amount;
+    amount.keyboardType = TextKeyboard::decimal;
+    auto *field = new MyTextField(amount, form);
+    rows->addWidget(field);
+    rows->addSpacing(1600);
+    auto *save = new QPushButton(QStringLiteral("Save"), form);
+    rows->addWidget(save);
+    scroll->setWidget(form);
+    show();
+    field->setFocus();
+    typeKeys(field, "2a500");
+    scroll->ensureWidgetVisible(save);
+    QApplication::processEvents();
+    ASSERT_TRUE(field->visibleRegion().isEmpty()) << "the fixture starts with the field out of view";
+    EXPECT_TRUE(InputRule::refuseSave(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    const QRect shown(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown)) << "the field is drawn at " << shown.y();
     activeLanguageObs().set(AppLanguage::Arabic);
 }
 

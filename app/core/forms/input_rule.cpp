@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <cmath>
@@ -334,6 +335,10 @@ bool InputRule::refuseSave(QWidget *form)
     if (InputRuleValidator *validator = validatorOf(field))
         setShownRefusal(field, validator, reason);
     field->setFocus(Qt::OtherFocusReason);
+    // Save is often pressed at the foot of a long form: the field it names comes into view.
+    for (QWidget *up = field->parentWidget(); up; up = up->parentWidget())
+        if (auto *scroll = qobject_cast<QScrollArea *>(up))
+            scroll->ensureWidgetVisible(field);
     AppSnackBar::danger(reason, std::nullopt, form->window());
     return true;
 }

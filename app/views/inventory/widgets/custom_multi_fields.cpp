@@ -1,6 +1,8 @@
 #include "views/inventory/widgets/custom_multi_fields.h"
 
+#include "core/forms/input_rule.h"
 #include "core/styles/colors_manager.h"
+#include "core/widgets/field_message_line.h"
 #include "core/widgets/my_text_field.h"
 
 #include <QHBoxLayout>
@@ -33,6 +35,13 @@ CustomMultiFields::CustomMultiFields(std::array<Field, 3> fields, std::function<
         column->addWidget(labels_[i]);
         column->addWidget(subtitles_[i]);
         column->addWidget(fields_[i]);
+        // A count the field cannot take says why under it, in room kept for it, so nothing moves.
+        messages_[i] = new FieldMessageLine(this);
+        messages_[i]->setObjectName(QStringLiteral("count_field_message_%1").arg(i));
+        messages_[i]->hide();
+        column->addWidget(messages_[i]);
+        messages_[i]->wearErrorLook();
+        InputRule::showRefusalsIn(fields_[i], messages_[i]);
         row->addLayout(column, 1);
     }
     update(fields);
@@ -55,3 +64,5 @@ std::optional<QString> CustomMultiFields::subtitleText(int i) const
 {
     return subtitles_[i]->text().isEmpty() ? std::nullopt : std::optional<QString>(subtitles_[i]->text());
 }
+
+QString CustomMultiFields::messageText(int i) const { return messages_[i]->isHidden() ? QString() : messages_[i]->text(); }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class FieldMessageLine;
 class LabeledTextField;
 class MyTextField;
 class QLabel;
@@ -29,9 +30,12 @@ public:
     void update(std::array<Field, 3> fields);
     QString labelText(int i) const;
     std::optional<QString> subtitleText(int i) const;
+    // The message shown under a field now; empty when none shows.
+    QString messageText(int i) const;
 
 private:
     std::array<MyTextField *, 3> fields_{};
     std::array<QLabel *, 3> labels_{};
     std::array<QLabel *, 3> subtitles_{};
+    std::array<FieldMessageLine *, 3> messages_{};
 };

@@ -19,6 +19,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/btn_widget.h"
 #include "core/widgets/custom_calender_widget.h"
+#include "core/widgets/field_message_line.h"
 #include "core/widgets/list_view_numbers.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/period_date_field.h"
@@ -549,6 +550,16 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
         } else {
             v->addWidget(input);
         }
+        // A field with a rule says why it cannot take a text under it, in room kept for the message.
+        QLineEdit *edit = suffixed ? suffixed : qobject_cast<QLineEdit *>(input);
+        if (edit && qobject_cast<InputRuleValidator *>(const_cast<QValidator *>(edit->validator()))) {
+            auto *message = new FieldMessageLine(box);
+            message->setObjectName(edit->objectName() + QStringLiteral("_message"));
+            message->hide();
+            v->addWidget(message);
+            message->wearErrorLook();
+            InputRule::showRefusalsIn(edit, message);
+        }
         return box;
     };
     const auto input = [&](const QString &name, const QString &hint, Observable<QString> &value, auto formatter, bool enterAdds) {
@@ -593,14 +604,24 @@ QWidget *PurchasingItemsScreen::_buildInventoryForm()
     packsBox->layout()->removeWidget(packs);
     packsRow->addWidget(packs, 1);
     packsRow->addWidget(reveal);
-    static_cast<QVBoxLayout *>(packsBox->layout())->addLayout(packsRow);
+    static_cast<QVBoxLayout *>(packsBox->layout())->insertLayout(1, packsRow); // under the label, over the message
     r2->addWidget(packsBox, 1);
     QLineEdit *cost = input(QStringLiteral("purchase_cost_price"), QStringLiteral("0"), c.costPriceField, InputKind::amount, true);
     r2->addWidget(labelled(editor, tx(u"سعر التكلفة", u"Cost Price", u"Maliyet Fiyatı"), cost, cost), 1);
     retailToggle_ = static_cast<QToolButton *>(_buildFieldIconAction(QString(), [this] { _toggleRetailPurchase(); },
                                                                      tx(u"شراء بالتجزئة", u"Retail purchase", u"Perakende satın alma")));
     retailToggle_->setObjectName(QStringLiteral("purchase_retail_toggle"));
-    r2->addWidget(retailToggle_, 0, Qt::AlignBottom);
+    // The toggle stands level with the fields beside it, over the room their messages keep.
+    auto *toggleColumn = new QVBoxLayout();
+    toggleColumn->setSpacing(2);
+    toggleColumn->addStretch(1);
+    toggleColumn->addWidget(retailToggle_);
+    auto *toggleRoom = new FieldMessageLine(editor);
+    toggleRoom->setMaximumWidth(0);
+    toggleRoom->hide();
+    toggleColumn->addWidget(toggleRoom);
+    toggleRoom->wearErrorLook();
+    r2->addLayout(toggleColumn);
 
     // Row 3: strips and pills, with the per-box hints.
     retailRow_ = new QWidget(editor);
