@@ -16,6 +16,7 @@
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
 #include "views/shell/desktop_layout.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -106,6 +107,9 @@ TEST_F(PurchaseHistoryScreenTest, SearchesByNumberSupplierAndAmountText)
     open();
     ASSERT_EVENTUALLY(cardIds().size() == 6);
     EXPECT_EQ(cardIds(), (QStringList{"r3", "r2", "r1", "i3", "i2", "i1"}));
+    // The field's magnifier is drawn: an action of the field shows its icon, never its text.
+    ASSERT_FALSE(screen->_searchController->actions().isEmpty());
+    EXPECT_FALSE(screen->_searchController->actions().first()->icon().isNull());
     struct Case {
         QString query;
         QStringList ids;

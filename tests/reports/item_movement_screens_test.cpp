@@ -32,6 +32,7 @@
 #include "views/reports/widgets/report_filling_bar.h"
 #include "views/reports/widgets/report_layout.h"
 
+#include <QAction>
 #include <QCoroFuture>
 #include <QFuture>
 #include <QPromise>
@@ -170,6 +171,9 @@ TEST_F(ItemMovementScreensTest, TheLookupListsThisPharmacysCardsAndSearchesOnEve
     auto *clear = screen->findChild<QToolButton *>(QStringLiteral("item_movement_clear"));
     EXPECT_FALSE(clear->isVisible());
     QLineEdit *search = screen->searchField();
+    // The field's magnifier is drawn: an action of the field shows its icon, never its text.
+    ASSERT_FALSE(search->actions().isEmpty());
+    EXPECT_FALSE(search->actions().first()->icon().isNull());
     search->setText(QStringLiteral(" ASP "));
     EXPECT_EQ(cardNames(screen), (QStringList{"Aspirin"}));
     EXPECT_TRUE(clear->isVisible());

@@ -1,6 +1,7 @@
 #include "views/purchasing_items/screens/purchasing_invoicement_history_screen.h"
 #include "views/reports/widgets/export_notice.h"
 
+#include "core/helper/image_helper.h"
 #include "bindings/registry.h"
 #include "core/helper/file_delivery.h"
 #include "core/localization/app_language.h"
@@ -320,7 +321,8 @@ PurchasingInvoicementHistoryScreen::PurchasingInvoicementHistoryScreen(Args args
     _searchController->setPlaceholderText(tx(u"ابحث برقم الفاتورة أو المبلغ أو اسم المورد أو الصنف",
                                              u"Search by invoice number, amount, supplier or item name",
                                              u"Fatura numarasına, tutara, tedarikçi veya ürün adına göre ara"));
-    _searchController->addAction(new QAction(QStringLiteral("🔍"), _searchController), QLineEdit::LeadingPosition);
+    _searchController->addAction(QIcon(ImageHelper::appSvgImage(QStringLiteral("search-normal"), ColorsManager::grayLight400(), 20, 20)),
+                       QLineEdit::LeadingPosition);
     column->addWidget(_searchController);
     hidePill_ = new FilterPillChip(tx(u"إخفاء الفواتير المردودة", u"Hide returned invoices", u"İade edilen faturaları gizle"),
                                    false, true, [this] { toggleHideReturned(); }, body);

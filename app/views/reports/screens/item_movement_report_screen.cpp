@@ -1,5 +1,7 @@
 #include "views/reports/screens/item_movement_report_screen.h"
 
+#include "core/styles/colors_manager.h"
+#include "core/helper/image_helper.h"
 #include "bindings/registry.h"
 #include "controllers/auth/auth_controller.h"
 #include "controllers/reports/item_movement_report_controller.h"
@@ -191,7 +193,8 @@ void ItemMovementReportScreen::build()
     auto *searchRow = new QHBoxLayout;
     search_ = new QLineEdit(page);
     search_->setObjectName(QStringLiteral("item_movement_search"));
-    search_->addAction(new QAction(QStringLiteral("🔍"), search_), QLineEdit::LeadingPosition);
+    search_->addAction(QIcon(ImageHelper::appSvgImage(QStringLiteral("search-normal"), ColorsManager::grayLight400(), 20, 20)),
+                       QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (controller_)
             controller_->onSearchChanged(text);
