@@ -3,6 +3,7 @@
 #include "core/localization/app_language.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/custom_crud_btn.h"
+#include "support/app_fonts.h"
 #include "support/language_scope.h"
 #include "models/pos/pos_invoice_math.h"
 #include "views/pos/widgets/invoice_status_section.h"
@@ -906,6 +907,9 @@ TEST_F(PosCartTest, ATapOnACardOpensItsDetailsWithoutHiddenCells)
 // card's amounts and buttons, and the invoice's totals, past the panel's edge.
 TEST(PosInvoiceItemCard, ALongWordInTheNameNeverWidensTheCard)
 {
+    // English, left to right, in the application's own faces (as a case before this one may have left them).
+    const LanguageAndDirectionScope english(AppLanguage::English);
+    loadAppFontsForShots();
     QWidget window; // a desktop window: the card lays its figures out in one row beside the name
     window.resize(1200, 720);
     const auto card = [&window](const QString &name) {

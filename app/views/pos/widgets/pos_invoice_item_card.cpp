@@ -144,6 +144,8 @@ protected:
 private:
     bool wordsFit(int width) const { return width >= WrappedLabel::minimumSizeHint().width(); }
     // Lays the text out in lines of the width, breaking inside a word only where it must; gives the height.
+    // A line keeps one pixel spare: a glyph's ink may reach a little past its advance (the interface's
+    // face does), and a word broken to the last pixel would lose that edge.
     qreal laidOut(QTextLayout &layout, int width) const
     {
         QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
@@ -153,7 +155,7 @@ private:
         layout.beginLayout();
         qreal y = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
+            line.setLineWidth(std::max(1, width - 1));
             line.setPosition(QPointF(0, y));
             y += line.height();
         }
