@@ -838,9 +838,10 @@ TEST_F(CustomerScreensTest, ANewCustomerSeenByTheCountKeepsEveryPageTheUserScrol
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     ASSERT_EVENTUALLY(grid() && grid()->count() == 45 && !controller().hasMore);
     // A customer added elsewhere: the list reads again all it showed, and the new one with it.
-    const qsizetype before = counts();
     fullCustomer(QStringLiteral("c-new"), QStringLiteral("Customer new"));
-    ASSERT_EVENTUALLY(counts() > before && !controller().isReloading() && !controller().isLoadingMore);
+    // The new count's own line, not any line: a late notice of the rows read before counts them again.
+    ASSERT_EVENTUALLY(!LogCapture::lines().filter(QStringLiteral("Customer count changed: 46")).isEmpty() &&
+                      !controller().isReloading() && !controller().isLoadingMore);
     QCoreApplication::processEvents();
     EXPECT_EQ(controller().customers.size(), 46);
     ASSERT_TRUE(grid());

@@ -330,8 +330,6 @@ TEST_F(EmployeesScreenTest, ANewEmployeeSeenByTheCountKeepsEveryPageTheUserScrol
     for (int i = 0; i < 45; ++i)
         staff(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Person %1").arg(i, 2, 10, QLatin1Char('0')));
     LogCapture log;
-    // The watch's first count is the list's own start and says nothing.
-    const auto counts = [] { return LogCapture::lines().filter(QStringLiteral("Employee count changed")).size(); };
     EmployeesScreen *screen = open();
     ASSERT_EVENTUALLY(controller().findChild<LiveCount *>() != nullptr &&screen->staffCards() && screen->staffCards()->count() == 30 && !controller().isReloading());
     auto *list = shown<PagedCardList>("employees_list");
@@ -344,9 +342,10 @@ TEST_F(EmployeesScreenTest, ANewEmployeeSeenByTheCountKeepsEveryPageTheUserScrol
     qsizetype fewest = controller().employees.size();
     QObject::connect(&controller(), &EmployeesController::changed, screen,
                      [this, &fewest] { fewest = std::min(fewest, controller().employees.size()); });
-    const qsizetype before = counts();
     staff(QStringLiteral("new"), QStringLiteral("Person new"));
-    ASSERT_EVENTUALLY(counts() > before && !controller().isReloading() && !controller().isLoadingMore);
+    // The new count's own line, not any line: a late notice of the rows read before counts them again.
+    ASSERT_EVENTUALLY(!LogCapture::lines().filter(QStringLiteral("Employee count changed: 46")).isEmpty() &&
+                      !controller().isReloading() && !controller().isLoadingMore);
     QCoreApplication::processEvents();
     EXPECT_EQ(fewest, 45);
     EXPECT_EQ(controller().employees.size(), 46);

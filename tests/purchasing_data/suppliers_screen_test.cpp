@@ -193,13 +193,17 @@ TEST_F(SuppliersScreenTest, ANewSupplierSeenByTheCountKeepsEveryPageTheUserScrol
     // Scrolled to the end: the second page joins the first.
     auto *list = window.findChild<QAbstractScrollArea *>(QStringLiteral("suppliers_list"));
     ASSERT_TRUE(list);
-    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    // The scroll range follows the cards' layout, which a loaded machine may run a moment later.
+    ASSERT_TRUE(eventually([&] { return list->verticalScrollBar()->maximum() > 0; }));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     ASSERT_TRUE(eventually([&] { return cards(window) == 40 && !controller.hasMore; }));
-    // A supplier added elsewhere: the list reads again all it showed, and the new one with it.
-    const qsizetype before = counts();
+    // A supplier added elsewhere: the list reads again all it showed, and the new one with it. The
+    // count's own line is awaited, not any line: a late notice of the first forty reads forty again.
+    const auto sawNewCount = [] {
+        return !LogCapture::lines().filter(QStringLiteral("Supplier count changed: 41")).isEmpty();
+    };
     supplier(QStringLiteral("s-new"), QStringLiteral("Supplier new"), 5);
-    ASSERT_TRUE(eventually([&] { return counts() > before && !controller.reloadingFirstPage() && !controller.isLoadingMore; }));
+    ASSERT_TRUE(eventually([&] { return sawNewCount() && !controller.reloadingFirstPage() && !controller.isLoadingMore; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(controller.suppliers.size(), 41);
     EXPECT_EQ(cards(window), 41);
