@@ -108,7 +108,7 @@ public:
 
 // One kind of request: what it asks in A's session, and what must not hold anything of its answer
 // afterwards. The answer is held at the client (or, for the push, at its switch check; for the
-// switch write, at its read, whose answer comes once the test returns to the event loop).
+// switch write, at the write lock, which a transaction of the test holds).
 struct LateCase {
     const char *kind;
     std::string path;          // the scripted answer's path (empty: no request)
@@ -186,9 +186,16 @@ TEST_F(LateAnswersTest, NoAnswerOfASessionThatEndedIsStoredShownOrSentOn)
              return FirebaseConfig::_displayIfAllowed(push);
          },
          [](LateAnswersTest &, QObject &) { EXPECT_TRUE(LocalNotifications::shown().isEmpty()); }},
-        {"settings", "", "", false,
-         [&preferences](LateAnswersTest &, QObject &) {
-             return preferences.setEnabled(false, QStringLiteral("inventory"), QStringLiteral("org-1"));
+        {"settings", "", "", true,
+         [&preferences](LateAnswersTest &t, QObject &) -> QCoro::Task<void> {
+             // The writer is held by a transaction that waits for the held answer, so the switch waits
+             // for the lock across the session change however soon its own read would be answered.
+             std::shared_ptr<Held<bool>> held = t.held;
+             const std::function<QCoro::Task<void>(syncdb::WriteContext &)> holdTheWriter =
+                 [held](syncdb::WriteContext &) -> QCoro::Task<void> { co_await held->next(); };
+             QCoro::Task<void> writer = PowerSyncManager::db().writeTransaction(holdTheWriter);
+             co_await preferences.setEnabled(false, QStringLiteral("inventory"), QStringLiteral("org-1"));
+             co_await writer;
          },
          [](LateAnswersTest &t, QObject &) {
              EXPECT_EQ(t.count("SELECT COUNT(*) FROM notification_preferences"), 0);

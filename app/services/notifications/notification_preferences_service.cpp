@@ -161,26 +161,32 @@ QCoro::Task<void> NotificationPreferencesService::setEnabled(bool enabled, QStri
     std::exception_ptr error;
     const SessionTicket session;
     try {
-        syncdb::Database &db = PowerSyncManager::db();
-        const syncdb::Rows found = co_await db.getAll(
-            QStringLiteral("SELECT id FROM notification_preferences WHERE ") + kOwnRow + QStringLiteral(" LIMIT 1"),
-            ownRowParams(*user, groupKey, organization));
-        // A switch of a user whose session ended during the read is not written: the row would go
-        // up with the next user's changes.
-        if (session.ended())
-            co_return;
-        if (!found.isEmpty()) {
-            const QVariantList params{enabled ? 1 : 0, now, found.first().value(QStringLiteral("id"))};
-            co_await db.execute(QStringLiteral("UPDATE notification_preferences SET enabled = ?, updated_at = ? WHERE id = ?"),
-                                params);
-        } else {
-            const QVariantList params{QUuid::createUuid().toString(QUuid::WithoutBraces), *user,
-                                      organization ? QVariant(*organization) : QVariant(), groupKey, enabled ? 1 : 0, now, now};
-            co_await db.execute(
-                QStringLiteral("INSERT INTO notification_preferences (id, user_id, organization_id, group_key, enabled, "
-                               "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                params);
-        }
+        // The row is looked for and written under the write lock, and only while the session that
+        // asked is still the one signed in: a switch whose session ended while it waited (for the
+        // lock, behind a download or a drop) is not written, or it would go up with the next
+        // user's changes.
+        co_await PowerSyncManager::db().writeTransaction(
+            [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
+                if (session.ended())
+                    co_return;
+                const syncdb::Rows found = co_await tx.getAll(
+                    QStringLiteral("SELECT id FROM notification_preferences WHERE ") + kOwnRow + QStringLiteral(" LIMIT 1"),
+                    ownRowParams(*user, groupKey, organization));
+                if (!found.isEmpty()) {
+                    const QVariantList params{enabled ? 1 : 0, now, found.first().value(QStringLiteral("id"))};
+                    co_await tx.execute(
+                        QStringLiteral("UPDATE notification_preferences SET enabled = ?, updated_at = ? WHERE id = ?"),
+                        params);
+                } else {
+                    const QVariantList params{QUuid::createUuid().toString(QUuid::WithoutBraces), *user,
+                                              organization ? QVariant(*organization) : QVariant(), groupKey,
+                                              enabled ? 1 : 0, now, now};
+                    co_await tx.execute(
+                        QStringLiteral("INSERT INTO notification_preferences (id, user_id, organization_id, group_key, "
+                                       "enabled, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        params);
+                }
+            });
     } catch (...) {
         error = std::current_exception();
     }
