@@ -602,6 +602,22 @@ TEST_F(PosCartTest, AHandTypedPriceShowsInTheCartInCents)
     }
 }
 
+// A line written under one language's titles counts in the invoice's totals after a switch of language:
+// the sale is checked out with its real amount.
+TEST_F(PosCartTest, ALineAddedInOneLanguageCountsInTheTotalsOfAnother)
+{
+    openPos();
+    {
+        English en;
+        addLine(product("Panadol", 50, "op-1"), "2", "100");
+    }
+    for (const AppLanguage language : {AppLanguage::Turkish, AppLanguage::Arabic, AppLanguage::English}) {
+        LanguageScope scope(language);
+        SCOPED_TRACE(int(language));
+        EXPECT_DOUBLE_EQ(st().currentTotals().subtotal, 200);
+    }
+}
+
 TEST_F(PosCartTest, TotalsFieldsAndProfitFollowTheCart)
 {
     English en;
