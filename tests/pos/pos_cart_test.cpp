@@ -188,6 +188,24 @@ TEST_F(PosCartTest, ALineWithALongNameKeepsEveryCardWithinTheCartColumn)
     EXPECT_EQ(cards[0]->width(), cards[1]->width());
 }
 
+// A card whose name wraps over several lines stands above the invoice's totals, never over them.
+TEST_F(PosCartTest, ACardWithAWrappedNameStandsAboveTheTotals)
+{
+    window.resize(1200, 720);
+    LanguageScope arabic(AppLanguage::Arabic);
+    openPos();
+    addLine(product("Acetylsalicylic acid 20 mg Syrup", 50, "op-1"), "1", "200");
+    QCoreApplication::processEvents();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    ASSERT_EQ(section->cards().size(), 1);
+    const PosInvoiceItemCard *card = section->cards().first();
+    const QWidget *totals = section->totals();
+    ASSERT_TRUE(eventually([&] {
+        return card->mapTo(section, QPoint(0, card->height())).y() <= totals->mapTo(section, QPoint(0, 0)).y();
+    })) << "card bottom " << card->mapTo(section, QPoint(0, card->height())).y() << " totals top "
+        << totals->mapTo(section, QPoint(0, 0)).y();
+}
+
 TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
 {
     English en;
