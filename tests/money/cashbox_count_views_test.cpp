@@ -85,9 +85,12 @@ TEST(JardBoxFormTest, ExpectedSeedsBadgesAndSnapshots)
         {"99.99", 99.99, QStringLiteral("\u22120.01")},
         {"100.5", 100.5, QStringLiteral("+0.50 · زيادة")},
         {"12.345", 12.345, QStringLiteral("\u2212") + CurrencyHelper::formatAmount(100 - 12.345)},
+        // A decimal comma reads as the point while typed, as the save reads it.
+        {"100,5", 100.5, QStringLiteral("+0.50 · زيادة")},
         // Kept as typed, with the reason at the field: no figure, so no difference shown.
         {"1..2", 0, std::nullopt},
         {"a5b", 0, std::nullopt},
+        {"1,000", 0, std::nullopt}, // a thousand or one: refused at the field
         {"", 0, std::nullopt},
     };
     for (const Typed &c : cases) {

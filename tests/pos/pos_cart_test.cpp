@@ -188,6 +188,24 @@ TEST_F(PosCartTest, ALineWithALongNameKeepsEveryCardWithinTheCartColumn)
     EXPECT_EQ(cards[0]->width(), cards[1]->width());
 }
 
+// A card whose name wraps over several lines stands above the invoice's totals, never over them.
+TEST_F(PosCartTest, ACardWithAWrappedNameStandsAboveTheTotals)
+{
+    window.resize(1200, 720);
+    LanguageScope arabic(AppLanguage::Arabic);
+    openPos();
+    addLine(product("Acetylsalicylic acid 20 mg Syrup", 50, "op-1"), "1", "200");
+    QCoreApplication::processEvents();
+    auto *section = child<POSInvoiceSection>("pos_invoice_section");
+    ASSERT_EQ(section->cards().size(), 1);
+    const PosInvoiceItemCard *card = section->cards().first();
+    const QWidget *totals = section->totals();
+    ASSERT_TRUE(eventually([&] {
+        return card->mapTo(section, QPoint(0, card->height())).y() <= totals->mapTo(section, QPoint(0, 0)).y();
+    })) << "card bottom " << card->mapTo(section, QPoint(0, card->height())).y() << " totals top "
+        << totals->mapTo(section, QPoint(0, 0)).y();
+}
+
 TEST_F(PosCartTest, AddingMergesReplacesOrAppends)
 {
     English en;
@@ -599,6 +617,22 @@ TEST_F(PosCartTest, AHandTypedPriceShowsInTheCartInCents)
         EXPECT_EQ(cell(0, C::price), c.shown);
         EXPECT_EQ(section->cards().at(0)->box("price")->text(), c.shown);
         EXPECT_EQ(section->cards().at(0)->figureText("amount"), c.amount);
+    }
+}
+
+// A line written under one language's titles counts in the invoice's totals after a switch of language:
+// the sale is checked out with its real amount.
+TEST_F(PosCartTest, ALineAddedInOneLanguageCountsInTheTotalsOfAnother)
+{
+    openPos();
+    {
+        English en;
+        addLine(product("Panadol", 50, "op-1"), "2", "100");
+    }
+    for (const AppLanguage language : {AppLanguage::Turkish, AppLanguage::Arabic, AppLanguage::English}) {
+        LanguageScope scope(language);
+        SCOPED_TRACE(int(language));
+        EXPECT_DOUBLE_EQ(st().currentTotals().subtotal, 200);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "views/pos/widgets/custom_payment_ways/customer_payment_content.h"
 #include "views/pos/widgets/custom_payment_ways/pos_bank_payment_content.h"
 #include "views/pos/widgets/customer_last_transactions_dialog.h"
+#include "views/pos/widgets/pos_invoice_item_card.h"
 #include "views/pos/widgets/pos_invoice_section.h"
 
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 
 namespace {
 
@@ -827,6 +829,114 @@ TEST_F(PosCheckoutTest, TwoFastClicksOnSaveStoreOneSale)
     EXPECT_FALSE(shown("pos_payment_loading"));
     EXPECT_EQ(openedDialogs(), 1);
     EXPECT_EQ(count("orders"), 1);
+}
+
+// A quantity changed in a cart card's own box is asked about as one typed in the entry is, when the
+// sale is recorded: at checkout, before anything is written. Declined, nothing is written and the
+// card's box has the focus with its figure selected; said to stand, it is recorded as typed and not
+// asked about again.
+TEST_F(PosCheckoutTest, AQuantityTypedInACardTenTimesTheUsualOneIsAskedAboutBeforeTheSaleIsRecorded)
+{
+    English en;
+    CustomPaymentWay::resetCalls(); // the real save
+    stubCostSources();
+    for (int i = 0; i < 5; ++i) { // Amoxil usually sells 2 boxes a line
+        const QString order = QStringLiteral("h%1").arg(i), at = QStringLiteral("2026-03-0%1T09:00:00").arg(i + 1);
+        exec("INSERT INTO orders (id, organization_id, type, status, total, created_at) VALUES (?, ?, 'purchase', 'completed', 100, ?)",
+             {order, kOrg, at});
+        exec("INSERT INTO order_items (id, order_id, organization_id, organization_product_id, total_quantity, created_at) "
+             "VALUES (?, ?, ?, 'op-a', 2, ?)",
+             {order + "-l", order, kOrg, at});
+    }
+    const int before = count("orders");
+    openPos();
+    auto *search = window.findChild<CategoryDropdownManual *>("pos_item_search");
+    ASSERT_EVENTUALLY(search->isOpen());
+    search->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A click where the widget is drawn, scrolled into view first as the user would (the cart column
+    // is taller than the window at 720 pixels).
+    const auto clickAt = [this](QWidget *w) {
+        ASSERT_TRUE(w && w->isVisible());
+        const auto drawnAt = [this, w] {
+            for (QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                    scroll->ensureWidgetVisible(w, 0, 0);
+            return w->mapTo(&window, w->rect().center());
+        };
+        // The scroll range follows the cart's layout once the event loop turns.
+        ASSERT_EVENTUALLY(window.childAt(drawnAt()) == w);
+        const QPoint at = drawnAt();
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    };
+    const auto question = [this]() -> ConfirmDialogBody * {
+        ModalLayer *top = ModalLayer::topmost(&window);
+        return top ? top->findChild<ConfirmDialogBody *>() : nullptr;
+    };
+    const auto answer = [&](const char *name) {
+        const auto button = [&] { return question() ? question()->findChild<QWidget *>(name) : nullptr; };
+        ASSERT_EVENTUALLY(button() && button()->isVisible());
+        clickAt(button());
+        ASSERT_EVENTUALLY(question() == nullptr);
+    };
+    const auto save = [this] { return window.findChild<QPushButton *>("pos_save"); };
+    const auto closeCheckout = [this] {
+        ModalLayer::close(dialog());
+        ASSERT_EVENTUALLY(dialog() == nullptr && !screen->state().busy);
+    };
+
+    // Twenty boxes typed in the entry, said to stand when added: the checkout asks nothing more.
+    OrganizationProductModel amoxil;
+    amoxil.name = "Amoxil";
+    amoxil.id = "op-a";
+    amoxil.productId = "prod-a";
+    amoxil.quantity = 500;
+    amoxil.productStripsCount = 10;
+    amoxil.sellPrice = 10;
+    screen->state()._fillFieldsFromProduct(amoxil, false);
+    ASSERT_EVENTUALLY(screen->usualQuantity() == 2.0);
+    QTest::keyClicks(window.findChild<QLineEdit *>("pos_box"), "20");
+    clickAt(window.findChild<QPushButton *>("pos_add_item"));
+    answer("confirm_button");
+    ASSERT_EVENTUALLY(screen->state().cart.size() == 1);
+    clickAt(save());
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    EXPECT_EQ(question(), nullptr);
+    closeCheckout();
+
+    // The card's own box: what is typed there is asked about when the sale is to be recorded.
+    const auto boxes = [this] { return window.findChild<PosInvoiceItemCard *>("pos_line_card_0")->box("box"); };
+    const auto typeInCard = [&](const char *typed) {
+        clickAt(boxes());
+        boxes()->selectAll();
+        QTest::keyClicks(boxes(), typed);
+    };
+    typeInCard("25");
+    clickAt(save()); // the focus leaves the box as the click lands
+    ASSERT_EVENTUALLY(question() != nullptr);
+    QString shown;
+    for (const QLabel *label : question()->findChildren<QLabel *>())
+        shown += label->text() + "\n";
+    EXPECT_TRUE(shown.contains("You entered 25, ten times or more away from the usual 2. Record it as entered?"))
+        << shown.toStdString();
+    answer("cancel_button");
+    ASSERT_EVENTUALLY(!screen->state().busy);
+    EXPECT_EQ(dialog(), nullptr) << "declined: the checkout does not open";
+    EXPECT_EQ(count("orders"), before);
+    EXPECT_TRUE(boxes()->hasFocus()) << "the line's quantity box is there to correct";
+    EXPECT_EQ(boxes()->selectedText(), "25");
+    EXPECT_EQ(PosCartRow::text(screen->state().cart.at(0), C::boxes), "25") << "what was typed stays";
+
+    QTest::keyClicks(boxes(), "30"); // over the selected figure
+    clickAt(save());
+    answer("confirm_button");
+    ASSERT_EVENTUALLY(dialog() != nullptr);
+    tap("pos_payment_save");
+    ASSERT_EVENTUALLY(dialog() == nullptr && !screen->state().busy);
+    ASSERT_EQ(count("orders"), before + 1);
+    EXPECT_EQ(value("SELECT total_quantity FROM order_items WHERE order_id NOT LIKE 'h%'").toDouble(), 30.0);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ QString PointOfSalesScreenState::quantityCellText(double value)
 
 // --- Adding ---
 
-QCoro::Task<void> PointOfSalesScreenState::_addItemToInvoice()
+QCoro::Task<void> PointOfSalesScreenState::_addItemToInvoice(bool quantitySaidSo)
 {
     QPointer<PointOfSalesScreenState> self(this);
     const QString typed = entry.item.trimmed();
@@ -107,8 +107,10 @@ QCoro::Task<void> PointOfSalesScreenState::_addItemToInvoice()
     CartRow row = _buildInvoiceRow();
     QList<CartRow> next = cart;
     bool merged = false;
+    int at = -1; // the line the row became
     if (editIndex && *editIndex >= 0 && *editIndex < next.size()) {
         next[*editIndex] = row;
+        at = *editIndex;
         editIndex.reset();
     } else {
         editIndex.reset();
@@ -134,12 +136,16 @@ QCoro::Task<void> PointOfSalesScreenState::_addItemToInvoice()
             PosCartRow::setText(row, C::actualTotal, PosInvoiceMath::lineQuantityText(q));
             PosCartRow::setText(row, C::amount, QString::number(amount, 'f', 2));
             next[found] = row;
+            at = found;
             merged = true;
         } else {
             next.append(row);
+            at = int(next.size()) - 1;
         }
     }
     cart = next;
+    if (quantitySaidSo)
+        _markQuantitySaidSo(at);
     cartHasLines = true;
     priceNeeded = false;
     if (merged)
@@ -270,6 +276,19 @@ void PointOfSalesScreenState::_inlineEditInvoiceItem(int index, std::optional<QS
     cart[index] = row;
     _saveDraft();
     emit refresh(Cart | Tabs);
+}
+
+void PointOfSalesScreenState::_markQuantitySaidSo(int index)
+{
+    if (index < 0 || index >= cart.size())
+        return;
+    PosCartRow::setHidden(cart[index], PosCartRow::kQuantitySaidSo, PosCartRow::text(cart[index], C::actualTotal));
+}
+
+bool PointOfSalesScreenState::quantitySaidSo(const CartRow &row)
+{
+    const QString said = PosCartRow::hidden(row, PosCartRow::kQuantitySaidSo);
+    return !said.isEmpty() && said == PosCartRow::text(row, C::actualTotal);
 }
 
 // --- Deleting a line ---

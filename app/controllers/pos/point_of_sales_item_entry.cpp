@@ -845,17 +845,10 @@ void PointOfSalesScreenState::_toggleCostBasis()
 
 double PointOfSalesScreenState::_invoiceItemsTotal() const
 {
-    const QString title = PosCartRow::title(PosCartRow::Column::amount);
+    // A line keeps the titles of the language it was written in: its amount is read under any of them.
     double sum = 0;
-    for (const CartRow &row : cart) {
-        QString value = QStringLiteral("0");
-        for (const CartCell &cell : row)
-            if (cell.label == title) {
-                value = cell.value;
-                break;
-            }
-        sum += parseFlexibleDouble(value);
-    }
+    for (const CartRow &row : cart)
+        sum += parseFlexibleDouble(PosCartRow::text(row, PosCartRow::Column::amount));
     return sum;
 }
 

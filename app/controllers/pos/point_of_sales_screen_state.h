@@ -255,7 +255,13 @@ public:
     bool isClosed() const { return closed_; }
 
     // --- Cart lines ---
-    QCoro::Task<void> _addItemToInvoice();
+    // quantitySaidSo: the cashier was asked about the line's quantity, far from the usual one, and said
+    // it stands; the line it makes is marked so.
+    QCoro::Task<void> _addItemToInvoice(bool quantitySaidSo = false);
+    // Marks the line's present quantity as one its cashier said stands (kQuantitySaidSo); the draft is the caller's.
+    void _markQuantitySaidSo(int index);
+    // Whether the line's present quantity is one its cashier said stands.
+    static bool quantitySaidSo(const CartRow &row);
     QCoro::Task<void> _editItemInInvoice(int index, std::optional<OrganizationProductModel> product = std::nullopt);
     void _inlineEditInvoiceItem(int index, std::optional<QString> price, std::optional<QString> boxQty,
                                 std::optional<QString> stripQty, std::optional<QString> pillQty, bool allowZeroPrice = false);

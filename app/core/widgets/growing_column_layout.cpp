@@ -13,6 +13,7 @@ GrowingColumnLayout::GrowingColumnLayout(QWidget *parent, int spacing) : ItemLis
 void GrowingColumnLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
+    placedWidth_ = std::max(0, rect.width());
     int y = rect.top();
     for (QLayoutItem *item : items_) {
         if (item->isEmpty())

@@ -27,7 +27,10 @@ public:
     QRect placeAtEnd(QWidget *widget) const;
 
 private:
-    int width() const { return geometry().width() > 0 ? geometry().width() : 0; }
+    // The width the rows stand at. An invalidation clears the geometry, and a row's height depends on
+    // its width (a name that wraps): measured at no width, a tall row would overflow what follows.
+    int width() const { return geometry().width() > 0 ? geometry().width() : placedWidth_; }
+    int placedWidth_ = 0;
     static int heightOf(QLayoutItem *item, int width);
     QSize total(int width, bool minimumWidth = false) const;
 };

@@ -82,6 +82,16 @@ QString PosCartRow::hidden(const CartRow &row, const QString &label)
     return cell ? cell->value : QString();
 }
 
+void PosCartRow::setHidden(CartRow &row, const QString &label, const QString &value)
+{
+    for (CartCell &cell : row)
+        if (cell.label == label) {
+            cell.value = value;
+            return;
+        }
+    row.append(CartCell{label, value});
+}
+
 double PosCartRow::parseNumber(const QString &text)
 {
     bool ok = false;

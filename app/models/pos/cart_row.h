@@ -36,11 +36,16 @@ public:
     static inline const QString kPillsPerBox = QStringLiteral("__pills_per_box__");
     static inline const QString kOrgProductId = QStringLiteral("__org_product_id__");
     static inline const QString kProductId = QStringLiteral("__product_id__");
+    // The line's "Actual Total" the cashier said stands when asked about a quantity far from the usual
+    // one: that quantity is not asked about again.
+    static inline const QString kQuantitySaidSo = QStringLiteral("__quantity_said_so__");
 
     // The first cell labelled with the column's title in any of the three languages; empty when none.
     static QString text(const CartRow &row, Column column);
     // A hidden cell's value by its fixed label; empty when the row lacks it.
     static QString hidden(const CartRow &row, const QString &label);
+    // Writes a hidden cell, appended when the row lacks it.
+    static void setHidden(CartRow &row, const QString &label, const QString &value);
     // Writes the column's cell (found in any language) or appends one under the active title.
     static void setText(CartRow &row, Column column, const QString &value);
     // The cell read as a decimal number (point as separator, blanks allowed); 0 when missing or unreadable.

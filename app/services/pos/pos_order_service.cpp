@@ -71,11 +71,15 @@ const QString kPlainMovementInsert = QStringLiteral(
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 // A product's newest sale lines' quantities, newest first.
+// One product's newest sale quantities; a read of several products joins one such part per product.
 const QString kNewestSaleQuantitiesSql = QStringLiteral(
-    "SELECT CAST(oi.total_quantity AS REAL) AS quantity FROM order_items oi JOIN orders o ON o.id = oi.order_id "
+    "SELECT * FROM (SELECT oi.organization_product_id AS product, CAST(oi.total_quantity AS REAL) AS quantity "
+    "FROM order_items oi JOIN orders o ON o.id = oi.order_id "
     "WHERE oi.organization_product_id = ? AND oi.organization_id = ? AND oi.deleted_at IS NULL "
     "AND o.deleted_at IS NULL AND o.type = 'purchase' AND CAST(oi.total_quantity AS REAL) > 0 "
-    "ORDER BY oi.created_at DESC, oi.rowid DESC LIMIT ?");
+    "ORDER BY oi.created_at DESC, oi.rowid DESC LIMIT ?)");
+// Parts in one statement, well under SQLite's limit of compound terms.
+constexpr int kProductsPerRead = 100;
 
 } // namespace
 
@@ -425,18 +429,39 @@ QCoro::Task<std::optional<QString>> PosOrderService::getGuestCustomerId(QString 
 
 QCoro::Task<std::optional<double>> PosOrderService::usualSaleQuantity(QString organizationId, QString organizationProductId)
 {
-    if (organizationId.isEmpty() || organizationProductId.isEmpty())
-        co_return std::nullopt;
-    QList<double> newestFirst;
+    const QStringList one{organizationProductId};
+    const QHash<QString, double> usual = co_await usualSaleQuantities(organizationId, one);
+    const auto it = usual.constFind(organizationProductId);
+    co_return it == usual.constEnd() ? std::nullopt : std::optional<double>(*it);
+}
+
+QCoro::Task<QHash<QString, double>> PosOrderService::usualSaleQuantities(QString organizationId, QStringList organizationProductIds)
+{
+    organizationProductIds.removeAll(QString());
+    organizationProductIds.removeDuplicates();
+    QHash<QString, QList<double>> newestFirst;
     try {
         syncdb::Database &db = PowerSyncManager::db();
-        const QVariantList params{organizationProductId, organizationId, UsualQuantity::kLines};
-        const syncdb::Rows rows = co_await db.getAll(kNewestSaleQuantitiesSql, params);
-        for (const syncdb::Row &row : rows)
-            newestFirst.append(RowValues::toDouble(row.value(QStringLiteral("quantity"))));
+        for (qsizetype from = 0; !organizationId.isEmpty() && from < organizationProductIds.size(); from += kProductsPerRead) {
+            const QStringList part = organizationProductIds.mid(from, kProductsPerRead);
+            QStringList statements;
+            QVariantList params;
+            for (const QString &id : part) {
+                statements << kNewestSaleQuantitiesSql;
+                params << id << organizationId << UsualQuantity::kLines;
+            }
+            const syncdb::Rows rows = co_await db.getAll(statements.join(QStringLiteral(" UNION ALL ")), params);
+            for (const syncdb::Row &row : rows)
+                newestFirst[RowValues::toText(row.value(QStringLiteral("product")))].append(
+                    RowValues::toDouble(row.value(QStringLiteral("quantity"))));
+        }
     } catch (const std::exception &e) {
-        AppErrors::report(e, QStringLiteral("PosOrderService.usualSaleQuantity"));
-        co_return std::nullopt;
+        AppErrors::report(e, QStringLiteral("PosOrderService.usualSaleQuantities"));
+        co_return {};
     }
-    co_return UsualQuantity::of(newestFirst);
+    QHash<QString, double> usual;
+    for (auto it = newestFirst.constBegin(); it != newestFirst.constEnd(); ++it)
+        if (const std::optional<double> quantity = UsualQuantity::of(it.value()))
+            usual.insert(it.key(), *quantity);
+    co_return usual;
 }

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -65,6 +66,8 @@ public:
     // The quantity the pharmacy usually sells of a product on one line: UsualQuantity::of its newest
     // sale lines (returns and deleted rows left out); none without any, or when the read fails.
     static QCoro::Task<std::optional<double>> usualSaleQuantity(QString organizationId, QString organizationProductId);
+    // The same for several products in one read: by organization product id, only those with a usual quantity.
+    static QCoro::Task<QHash<QString, double>> usualSaleQuantities(QString organizationId, QStringList organizationProductIds);
 
     // What both saves fix before their transaction.
     struct _Prepared {

@@ -242,6 +242,7 @@ QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
 {
     if (state_->busy || InputRule::refuseSave(invoiceSection_))
         co_return;
+    _applyInlineEdits();
     if (state_->cart.isEmpty()) {
         startDetached(AppSnackBar::danger(tx(u"الرجاء إضافة صنف واحد على الأقل", u"Please add at least one category",
                                              u"Lütfen en az bir kategori ekleyin"),
@@ -254,7 +255,8 @@ QCoro::Task<void> PointOfSalesScreen::_onSaveTap()
     invoiceSection_->setSaving(true);
     std::exception_ptr failure;
     try {
-        co_await _prepareAndShowPaymentDialog();
+        if (co_await _confirmFarLineQuantities() && self)
+            co_await _prepareAndShowPaymentDialog();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -175,6 +175,20 @@ private:
     // one or more joins it only once the user says so (declined, the typed figures stay).
     void _addTypedLine();
     QCoro::Task<void> _confirmQuantityThenAdd(QString organizationProductId, double entered, double usual);
+    // The question of a quantity ten times the usual one or more: whether it stands as entered.
+    QCoro::Task<bool> _quantityStands(double entered, double usual);
+    // Before the checkout opens, every line whose quantity is ten times its product's usual one or
+    // more, and not yet said to stand, is asked about in turn; false when one is to be corrected (its
+    // card's quantity box then has the focus) or the cart moved on meanwhile.
+    QCoro::Task<bool> _confirmFarLineQuantities();
+    // What a card's box commits lands after the focus change that committed it; a checkout applies
+    // what is still pending first, so that the sale holds the figures the boxes show.
+    struct InlineEdit {
+        int index;
+        std::optional<QString> price, boxes, strips, pills;
+    };
+    QList<InlineEdit> pendingInlineEdits_;
+    void _applyInlineEdits();
     // Reads the usual quantity of the selected product ahead of its line, so that adding asks at once.
     void _readUsualQuantity();
     QString usualQuantityFor_; // the organization product the usual quantity is of

@@ -5,6 +5,9 @@
 #include "core/forms/usual_quantity.h"
 #include "core/utils/business_math.h"
 #include "services/pos/pos_order_service.h"
+#include "views/pos/widgets/pos_invoice_item_card.h"
+
+#include <QScrollArea>
 
 using namespace pos_screen;
 
@@ -200,12 +203,85 @@ QCoro::Task<void> PointOfSalesScreen::_confirmQuantityThenAdd(QString organizati
 {
     QPointer<PointOfSalesScreen> self(this);
     askingAboutQuantity_ = true;
-    const bool asEntered = co_await InputRule::confirmFarFromUsual(this, PosInvoiceMath::lineQuantityText(entered),
-                                                                   PosInvoiceMath::lineQuantityText(usual));
+    const bool asEntered = co_await _quantityStands(entered, usual);
     if (!self)
         co_return;
     askingAboutQuantity_ = false;
     // Added only for the line that was asked about.
     if (asEntered && state_->selectedProduct && state_->selectedProduct->id == organizationProductId)
-        co_await state_->_addItemToInvoice();
+        co_await state_->_addItemToInvoice(true);
+}
+
+QCoro::Task<bool> PointOfSalesScreen::_quantityStands(double entered, double usual)
+{
+    co_return co_await InputRule::confirmFarFromUsual(this, PosInvoiceMath::lineQuantityText(entered),
+                                                      PosInvoiceMath::lineQuantityText(usual));
+}
+
+QCoro::Task<bool> PointOfSalesScreen::_confirmFarLineQuantities()
+{
+    using C = PosCartRow::Column;
+    if (state_->_isRefund())
+        co_return true;
+    // A line to ask about: its product's id, or empty when it has none or its quantity was said to stand.
+    const auto productToAsk = [](const CartRow &row) {
+        return PointOfSalesScreenState::quantitySaidSo(row) ? QString() : PosCartRow::hidden(row, PosCartRow::kOrgProductId);
+    };
+    const auto bringIntoView = [](QWidget *w) {
+        for (QWidget *up = w ? w->parentWidget() : nullptr; up; up = up->parentWidget())
+            if (auto *scroll = qobject_cast<QScrollArea *>(up))
+                scroll->ensureWidgetVisible(w);
+    };
+    QPointer<PointOfSalesScreen> self(this);
+    // The lines are read again when the cart changed while it was asked about (a late cost quote).
+    for (int round = 0; round < 3; ++round) {
+        const QList<CartRow> asked = state_->cart;
+        QStringList products;
+        for (const CartRow &row : asked)
+            products << productToAsk(row);
+        products.removeAll(QString());
+        if (products.isEmpty())
+            co_return true;
+        const QHash<QString, double> usual = co_await PosOrderService::usualSaleQuantities(PointOfSalesScreenState::_orgId(), products);
+        if (!self)
+            co_return false;
+        bool changed = state_->cart != asked;
+        for (int i = 0; i < asked.size() && !changed; ++i) {
+            const QString product = productToAsk(asked[i]);
+            const double quantity = PosCartRow::number(asked[i], C::actualTotal);
+            const auto found = usual.constFind(product);
+            if (product.isEmpty() || found == usual.constEnd() || !UsualQuantity::asksFirst(quantity, *found))
+                continue;
+            auto *card = invoiceSection_->findChild<PosInvoiceItemCard *>(QStringLiteral("pos_line_card_%1").arg(i));
+            bringIntoView(card); // the cashier sees which line is asked about
+            const bool stands = co_await _quantityStands(quantity, *found);
+            if (!self)
+                co_return false;
+            if (state_->cart.size() != asked.size() || state_->cart[i] != asked[i]) {
+                changed = true;
+                break;
+            }
+            if (stands) {
+                state_->_markQuantitySaidSo(i);
+                continue;
+            }
+            // The line's quantity box to correct: the first figure it was entered in.
+            QLineEdit *box = nullptr;
+            for (const char *name : {"box", "strip", "pill"})
+                if (QLineEdit *b = card ? card->box(QString::fromLatin1(name)) : nullptr; b && !box && PosCartRow::parseNumber(b->text()) > 0)
+                    box = b;
+            if (!box && card)
+                box = card->box(QStringLiteral("box"));
+            if (box) {
+                bringIntoView(box);
+                box->setFocus(Qt::ShortcutFocusReason); // its figure selected: what is typed replaces it
+            }
+            state_->_saveDraft();
+            co_return false;
+        }
+        state_->_saveDraft();
+        if (!changed)
+            co_return true;
+    }
+    co_return false;
 }

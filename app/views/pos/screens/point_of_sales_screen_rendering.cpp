@@ -146,6 +146,13 @@ void PointOfSalesScreen::buildCart()
     });
 }
 
+void PointOfSalesScreen::_applyInlineEdits()
+{
+    const QList<InlineEdit> edits = std::exchange(pendingInlineEdits_, {});
+    for (const InlineEdit &e : edits)
+        state_->_inlineEditInvoiceItem(e.index, e.price, e.boxes, e.strips, e.pills);
+}
+
 void PointOfSalesScreen::_applyTotalsField(QLineEdit *field)
 {
     InvoiceStatusSection *totals = invoiceSection_->totals();
@@ -297,11 +304,9 @@ void PointOfSalesScreen::renderCart()
     a.onInlineEdit = [this](int index, std::optional<QString> price, std::optional<QString> boxes, std::optional<QString> strips,
                             std::optional<QString> pills) {
         // A commit lands while the card's focus moves: the repaint waits for the event to finish.
-        QPointer<PointOfSalesScreen> self(this);
-        QTimer::singleShot(0, this, [self, index, price, boxes, strips, pills] {
-            if (self)
-                self->state_->_inlineEditInvoiceItem(index, price, boxes, strips, pills);
-        });
+        pendingInlineEdits_.append({index, price, boxes, strips, pills});
+        if (pendingInlineEdits_.size() == 1)
+            QTimer::singleShot(0, this, [this] { _applyInlineEdits(); });
     };
     if (desktop()) {
         a.lastLineFocusRequest = &lastLineFocusRequest;

@@ -147,9 +147,16 @@ JardBoxForm::JardBoxForm(QList<CashboxBox> boxes, bool showExpected, OnChanged o
 
 std::optional<double> JardBoxForm::parseAmount(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
+    // A decimal comma reads as the point while it is typed, as the save reads it: the difference and
+    // the reason a shortage needs follow the figure meant. A text the field refuses ("1,000") reads as none.
+    if (t.contains(QLatin1Char(','))) {
+        if (InputRule::refusal(InputKind::amount, t))
+            return std::nullopt;
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+    }
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v))
