@@ -12,6 +12,8 @@
 
 #include <QUuid>
 
+#include <functional>
+
 #include <cmath>
 
 namespace {
@@ -165,7 +167,7 @@ QCoro::Task<void> NotificationPreferencesService::setEnabled(bool enabled, QStri
         // asked is still the one signed in: a switch whose session ended while it waited (for the
         // lock, behind a download or a drop) is not written, or it would go up with the next
         // user's changes.
-        co_await PowerSyncManager::db().writeTransaction(
+        const std::function<QCoro::Task<void>(syncdb::WriteContext &)> lookAndWrite =
             [&](syncdb::WriteContext &tx) -> QCoro::Task<void> {
                 if (session.ended())
                     co_return;
@@ -186,7 +188,8 @@ QCoro::Task<void> NotificationPreferencesService::setEnabled(bool enabled, QStri
                                        "enabled, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                         params);
                 }
-            });
+            };
+        co_await PowerSyncManager::db().writeTransaction(lookAndWrite);
     } catch (...) {
         error = std::current_exception();
     }
