@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -171,7 +172,7 @@ QCoro::Task<ItemMovementReportController::DayQuantities> ItemMovementReportContr
 {
     if (chartDaysLoader)
         return chartDaysLoader(from, to);
-    return _ItemMovementReportService::getItemMovementDays(from, to);
+    return _ItemMovementReportService::getItemMovementDays(from, to, _chartFrom(Clock::now().toLocalTime().date()));
 }
 
 QCoro::Task<QList<ItemMovementSummaryModel>> ItemMovementReportController::firstSummaries(int count)
@@ -191,6 +192,11 @@ void ItemMovementReportController::setSelectedChartPeriod(const QString &period)
 QDate ItemMovementReportController::_weekStart(const QDate &today)
 {
     return today.addDays(-((today.dayOfWeek() + 1) % 7));
+}
+
+QDate ItemMovementReportController::_chartFrom(const QDate &today)
+{
+    return std::min(_weekStart(today), QDate(today.year(), 1, 1));
 }
 
 ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)
