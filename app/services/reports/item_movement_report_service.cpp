@@ -502,10 +502,12 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
     if (!organizationId || count <= 0)
         co_return QList<ItemMovementSummaryModel>{};
     // The walk by name is short and takes the reader long reads leave free; the row without a
-    // product looks at every kept row of the pharmacy, through indexes alone, beside it.
+    // product looks at every kept row of the pharmacy, through indexes alone, on the same one (or
+    // an idle reader), not behind the long reads of the report's other readers.
     const QVariantList organization{*organizationId};
     const QVariantList named{*organizationId, count};
-    auto unnamedRead = ReportTasks::settle(ReportTasks::getGrid(ItemMovementReportQueries::buildKeptUnnamedSummary(), organization));
+    auto unnamedRead = ReportTasks::settle(
+        PowerSyncManager::db().getGrid(ItemMovementReportQueries::buildKeptUnnamedSummary(), organization, syncdb::ReadLane::lookup));
     auto namedRead =
         ReportTasks::settle(PowerSyncManager::db().getGrid(ItemMovementReportQueries::buildKeptFirstSummary(), named, syncdb::ReadLane::lookup));
     ReportTasks::Settled<syncdb::RowGrid> namedRows = co_await std::move(namedRead);
