@@ -9,6 +9,7 @@
 
 #include "controllers/reports/item_movement_report_controller.h"
 #include "controllers/reports/stagnant_items_report_controller.h"
+#include "core/utils/clock.h"
 
 #include <QThreadPool>
 
@@ -109,14 +110,35 @@ inline void benchSlowMovingFirstRows(const QString &org, const QString &size)
 inline const QString kBenchRawSigned =
     QStringLiteral("CASE t.type WHEN 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) WHEN 'out' THEN -CAST(COALESCE(t.quantity, '0') AS REAL) "
                    "ELSE 0 END");
-// The movements of the pharmacy placed on their days by hand, as the chart places them: each day's
-// incoming and outgoing quantities, signed sum and number of movements (the bench's times are local
-// times as written, whose day is their first ten characters). Parameter: the pharmacy.
+// The day the movements report's load is timed on, for the seed's movements (bench_stock.h, one
+// every 63 seconds from 2024): the last of the year of the last movement, the chart's widest read
+// (its days from that year's first day; at full size the second year of two, half the movements).
+struct BenchChartYear {
+    QDateTime today;
+    QDate from;
+};
+inline BenchChartYear benchChartYear(int movements)
+{
+    const int year = QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(qint64(movements - 1) * 63).date().year();
+    return {QDateTime(QDate(year, 12, 31), QTime(18, 0)), QDate(year, 1, 1)};
+}
+
+// The movements of the pharmacy placed on their days by hand, as the chart places them, from the
+// chart's first day on: each day's incoming and outgoing quantities, signed sum and number of
+// movements. The bench's times are local times as written, whose day is their first ten characters;
+// a time of that form, or the same in UTC, that sorts before the day two before the first (a zone
+// moves it by less than a day) is passed over in the walk, any other time is read. Parameters: the
+// pharmacy, the day two before the first, the first day.
 inline const QString kBenchRawMovementDays =
     QStringLiteral("SELECT substr(t.created_at, 1, 10) AS day, SUM(CASE WHEN t.type = 'in' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), "
                    "SUM(CASE WHEN t.type = 'out' THEN CAST(COALESCE(t.quantity, '0') AS REAL) ELSE 0 END), SUM(") + kBenchRawSigned +
     QStringLiteral(") AS signed, COUNT(*) AS movements FROM organization_product_transactions t "
-                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL GROUP BY day");
+                   "WHERE t.organization_id = ?1 AND t.deleted_at IS NULL AND (t.created_at >= ?2 OR typeof(t.created_at) <> 'text' "
+                   "OR NOT (t.created_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]' "
+                   "OR t.created_at GLOB '[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]Z') "
+                   "OR t.created_at < '0001' OR substr(t.created_at, 12, 2) >= '24' OR NOT (substr(t.created_at, 6, 2) BETWEEN '01' AND '12' "
+                   "AND substr(t.created_at, 9, 2) BETWEEN '01' AND '28' OR date(substr(t.created_at, 1, 10), '+0 days') IS substr(t.created_at, 1, 10))) "
+                   "GROUP BY day HAVING day >= ?3");
 inline const QString kBenchRawDocumentCounts = QStringLiteral(
     "SELECT SUM(COALESCE(o.type, 'purchase') <> 'return'), SUM(o.type = 'return'), "
     "(SELECT SUM(COALESCE(r.type, '') <> 'return') FROM order_requests r WHERE r.organization_id = ?1 AND r.deleted_at IS NULL "
@@ -159,12 +181,29 @@ inline std::vector<std::pair<QString, QVariantList>> benchMovementsFirstScreenBy
 }
 
 // The statements of the whole movements report by hand, to be started at once: the movements on
-// their days (the chart's), every product's kept totals (the cards'), the kept headline totals and
-// the document counts.
-inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org)
+// their days from the chart's first day (the chart's), every product's kept totals (the cards'), the
+// kept headline totals and the document counts.
+inline std::vector<std::pair<QString, QVariantList>> benchMovementsByHand(const QVariantList &org, const QDate &chartFrom)
 {
-    return {{kBenchRawMovementDays, org}, {kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
+    const QVariantList days{org.front(), chartFrom.addDays(-2).toString(QStringLiteral("yyyy-MM-dd")), chartFrom.toString(QStringLiteral("yyyy-MM-dd"))};
+    return {{kBenchRawMovementDays, days}, {kBenchKeptProductTotals, org}, {kBenchKeptTotals, org}, {kBenchRawDocumentCounts, org}};
 }
+
+// How many movements the chart's days from a first day hold, by hand.
+inline qint64 benchChartMovementsByHand(const QVariantList &org, const QDate &chartFrom)
+{
+    const syncdb::RowGrid days = gridsSideBySide({benchMovementsByHand(org, chartFrom).front()}).front();
+    return qint64(std::llround(gridRowsAndSum(days, QStringLiteral("movements")).second));
+}
+
+// The application's clock set to a day for as long as it lives, then the system's again.
+class BenchClockAt {
+public:
+    explicit BenchClockAt(const QDateTime &now) { Clock::setNowForTesting([now] { return now; }); }
+    ~BenchClockAt() { Clock::setNowForTesting(nullptr); }
+    BenchClockAt(const BenchClockAt &) = delete;
+    BenchClockAt &operator=(const BenchClockAt &) = delete;
+};
 
 // The chart days of a movements report: how many days and the signed sum of their quantities.
 inline std::pair<long long, double> benchChartDays(const ItemMovementReportController &controller)
@@ -184,16 +223,20 @@ inline qint64 benchChartMovements(const ItemMovementReportController &controller
     return movements;
 }
 
-// The movements report's all-time load through its controller, as its screen waits for it: its
-// first rows are the first screen of cards, the four totals and the document counts, read from the
-// totals each product record keeps (the filling flag on), beside the same read by hand, started at
-// once (checked: the same products and summed balance); its end is every card and the chart's days
-// of every movement filled in behind them, beside the whole report's statements by hand, started at
-// once (checked: as many days, the same summed signed quantity, as many movements as the kept count;
-// every product's card against the kept totals by hand); with the longest UI stall meanwhile.
-inline void benchMovementsReportFirstRows(const QString &org, const QString &size)
+// The movements report's all-time load through its controller, as its screen waits for it on the
+// last day of the year of the last of `movements` (benchChartYear): its first rows are the first
+// screen of cards, the four totals and the document counts, read from the totals each product record keeps (the filling flag
+// on), beside the same read by hand, started at once (checked: the same products and summed
+// balance); its end is every card and the chart's days of the year's movements filled in behind
+// them, beside the whole report's statements by hand, started at once (checked: as many days, the
+// same summed signed quantity, as many movements as by hand; every product's card against the kept
+// totals by hand); with the longest UI stall meanwhile.
+inline void benchMovementsReportFirstRows(const QString &org, const QString &size, int movements)
 {
+    const BenchChartYear year = benchChartYear(movements);
+    const BenchClockAt today(year.today);
     const QVariantList params{org};
+    const std::vector<std::pair<QString, QVariantList>> whole = benchMovementsByHand(params, year.from);
     const std::vector<std::pair<QString, QVariantList>> first = benchMovementsFirstScreenByHand(params);
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
@@ -221,9 +264,10 @@ inline void benchMovementsReportFirstRows(const QString &org, const QString &siz
          [&] { return controller.loadAll(); }, [&] { return controller.isFilling.get() || !controller.isLoading.get(); },
          [&] { return benchChartDays(controller); },
          [&] { return gridRowsAndSum(gridsSideBySide(first).front(), QStringLiteral("balance")); }, [&] { return atFirstRows; },
-         [&] { return gridRowsAndSum(gridsSideBySide(benchMovementsByHand(params)).front(), QStringLiteral("signed")); }});
-    benchCheckCount(QStringLiteral("Item movements (all time): movements on the chart's days against the kept count"),
-                    benchChartMovements(controller), controller.transactionsCount.get());
+         [&] { return gridRowsAndSum(gridsSideBySide(whole).front(), QStringLiteral("signed")); }});
+    benchCheckCount(QStringLiteral("Item movements (all time): movements on the chart's days against the hand read's"),
+                    benchChartMovements(controller), benchChartMovementsByHand(params, year.from));
+    benchCheck(benchChartMovements(controller) > 0, QStringLiteral("Item movements (all time): no movement on the chart's days"));
     const std::pair<long long, double> every = gridRowsAndSum(gridsSideBySide({{kBenchKeptProductTotals, params}}).front(), QStringLiteral("balance"));
     const std::pair<long long, double> shown = cards();
     benchCheckCount(QStringLiteral("Item movements (all time): cards at the end against the kept totals by hand"), shown.first, every.first);

@@ -212,19 +212,22 @@ void loadFigures(const QString &size)
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
     int days = 0, products = 0;
-    // Each all-time load places 1,000,000 movements on their days. Its reads start at once, as the
-    // controller's.
+    // Each all-time load places the movements of a year on their days (on its last day, the chart's
+    // widest read), half of the 1,000,000. Its reads start at once, as the controller's.
+    const BenchChartYear year = benchChartYear(kMovements);
+    const BenchClockAt today(year.today);
+    const std::vector<std::pair<QString, QVariantList>> byHand = benchMovementsByHand(org, year.from);
     pairWithRaw(QStringLiteral("movements report full load (all time)"), size, benchRuns(3), std::nullopt,
                 [&controller] { QCoro::waitFor(controller.loadAll()); },
                 [&] {
-                    const std::vector<int> rows = rowCountsSideBySide(benchMovementsByHand(org));
+                    const std::vector<int> rows = rowCountsSideBySide(byHand);
                     days = rows.at(0);
                     products = rows.at(1);
                 });
     benchCheckCount(QStringLiteral("days of the full load's chart, the report's against the hand-written"),
                     qsizetype(controller.chartDays.get().size()), days);
-    benchCheckCount(QStringLiteral("movements on the full load's chart days against the kept count"), benchChartMovements(controller),
-                    controller.transactionsCount.get());
+    benchCheckCount(QStringLiteral("movements on the full load's chart days against the hand-written"), benchChartMovements(controller),
+                    benchChartMovementsByHand(org, year.from));
     benchCheckCount(QStringLiteral("products of the full load, the report's against the hand-written"), controller.summaries.get().size(),
                     products);
     // The loads' million movements are freed on workers: the next figures start once they are.
@@ -259,6 +262,9 @@ void firstRowsFigures(const QString &size)
     const int runs = benchFirstLookRuns();
     std::vector<double> raw, first, complete, stalls;
     int handProducts = -1;
+    const BenchChartYear year = benchChartYear(kMovements);
+    const BenchClockAt today(year.today);
+    const qint64 chartMovements = benchChartMovementsByHand(org, year.from);
     ItemMovementReportController controller;
     controller.canViewReport = [] { return true; };
     QElapsedTimer clock;
@@ -275,9 +281,8 @@ void firstRowsFigures(const QString &size)
             runLoad(&controller, [&controller] { return controller.loadAll(); }, clock, complete, stalls);
             first.push_back(firstMs);
             benchCheck(firstMs >= 0, QStringLiteral("the movements report showed no first rows before its end"));
-            // The movements placed on the chart's days against the number the kept totals gave first.
-            benchCheckCount(QStringLiteral("movements report: movements loaded"), benchChartMovements(controller),
-                            controller.transactionsCount.get());
+            // The movements placed on the chart's days against those of its days by hand.
+            benchCheckCount(QStringLiteral("movements report: movements loaded"), benchChartMovements(controller), chartMovements);
             // The last load's million movements are freed on workers before the next run.
             QThreadPool::globalInstance()->waitForDone();
         };
@@ -487,6 +492,8 @@ void lookupFigures(QWidget &window, const QString &size)
 
 void chartFigures(QWidget &window, const QString &size)
 {
+    // The chart of the year of the seed's last movements, on its last day.
+    const BenchClockAt today(benchChartYear(kMovements).today);
     auto *controller = &Registry::instance().put<ItemMovementReportController>();
     auto *screen = new ReportsItemMovementScreen(controller);
     window.layout()->addWidget(screen);

@@ -164,7 +164,7 @@ void runFigures()
          {kOrg});
     // The movements report as its screen loads it through its controller.
     if (wanted("movements"))
-        benchMovementsReportFirstRows(kOrg, records);
+        benchMovementsReportFirstRows(kOrg, records, kMovements);
     // The movements' statement stepped to its end without making rows (on the writer's connection,
     // the one that hands out its own): the floor under any row-map read of them.
     if (wanted("movements")) {

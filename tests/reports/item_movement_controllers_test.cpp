@@ -1,10 +1,12 @@
 // The items movement report controllers: totals, chart buckets and labels, pie sections and the
 // movement lookup cards.
 
+#include "clock_change_times.h"
 #include "stock_reports_fixture.h"
 
 #include "controllers/reports/item_movement_report_controller.h"
 #include "core/localization/access_texts.h"
+#include "core/utils/clock.h"
 #include "core/utils/detach.h"
 #include "services/reports/item_movement_report_service.h"
 #include "services/reports_service.h"
@@ -163,33 +165,69 @@ TEST_F(ItemMovementControllersTest, AFilterAppliedWhileTheAllTimeLoadRunsShowsOn
     EXPECT_FALSE(controller.isLoading.get());
 }
 
+namespace {
+using Days = ItemMovementReportController::DayQuantities;
+Days byDay(Days days)
+{
+    std::sort(days.begin(), days.end(), [](const auto &x, const auto &y) { return x.day < y.day; });
+    return days;
+}
+
+// The application's clock at a moment for as long as it lives.
+class ClockAt {
+public:
+    explicit ClockAt(const QDateTime &now) { Clock::setNowForTesting([now] { return now; }); }
+    ~ClockAt() { Clock::setNowForTesting(nullptr); }
+};
+} // namespace
+
+class ChartDaysTest : public ItemMovementControllersTest {
+protected:
+    // Movements whose times take every form a file may hold: the stored local form, with a zone or
+    // in UTC, blank-separated, blank-led, unreadable, impossible, of year 0, none and a number.
+    void SetUp() override
+    {
+        ItemMovementControllersTest::SetUp();
+        record("a", "Amoxil");
+        record("b", QVariant());
+        move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
+        move("m2", "a", "out", 6, "2024-03-01T23:59:59.999");
+        move("m3", "a", "OUT", 1.25, "2024-03-02T00:00:00.000");
+        move("m4", "b", "in", 3, "2024-03-01T22:30:00Z");
+        move("m5", "b", "out", 2, "2024-03-02T01:30:00+03:00");
+        move("m6", "b", "in", 4, "2024-03-01T20:00:00-05:30");
+        move("m7", "a", "transfer", 9, "2024-03-10T10:00:00.000");
+        move("m8", "a", "in", 7, "garbage");
+        move("m9", "a", "in", 8, "2024-03-05T10:00:00.000", {{"deleted_at", "2024-03-06T10:00:00.000"}});
+        move("m10", "a", "in", 5, "2024-03-05T10:00:00.000", {}, QStringLiteral("org-other"));
+        move("m11", "b", "out", 1, "2024-03-31 18:00:00");
+        move("m12", "b", "out", 2, "2024-03-04T24:00:00.000");
+        move("m13", "b", "out", 2, "2024-03-04T23:00:00.000");
+        move("m14", "a", "in", 0.5, "2024-02-30T10:00:00.000");
+        move("m15", "a", "in", 11, "2024-03-03T22:30:00.000Z");
+        move("m16", "a", "out", 3, "2024-03-04T00:15:00.000Z");
+        move("m17", "b", "in", 13, "2024-03-02T23:30:00.000");
+        move("m18", "b", "in", 17, " 2024-03-05T10:00:00.000");
+        move("m19", "a", "out", 19, "2024-03-04T10:00:00.000z");
+        move("m20", "a", "in", 23, "0000-01-01T10:00:00.000");
+        move("m21", "a", "in", 29, "2023-12-31T10:00:00.000");
+        move("m22", "b", "in", 31, "2024-03-05");
+        move("m23", "b", "in", 37, "2024-03-04T10:00:00.000");
+        move("m24", "b", "out", 41, "2024-03-04T10:00:00.000");
+        move("m25", "a", "in", 43, "2024-03-04T10:00:00.000");
+        exec("UPDATE organization_product_transactions SET created_at = NULL WHERE id = 'm23'");
+        exec("UPDATE organization_product_transactions SET created_at = 20240304 WHERE id = 'm24'");
+        exec("UPDATE organization_product_transactions SET created_at = CAST('2024-03-04T10:00:00.000' AS BLOB) WHERE id = 'm25'");
+    }
+};
+
 // The chart's days are read apart from the movements' records (no names, balances or order): for
 // every range they must be the days the records of the same range are placed on, with the same
-// quantities and as many movements, whatever form the times take.
-TEST_F(ItemMovementControllersTest, TheChartDaysReadAreTheDaysOfTheSameRangesMovementRecords)
+// quantities and as many movements, whatever form the times take; read from a day on, the same
+// days from it, in every zone.
+TEST_F(ChartDaysTest, TheChartDaysReadAreTheDaysOfTheSameRangesMovementRecords)
 {
-    record("a", "Amoxil");
-    record("b", QVariant());
-    move("m1", "a", "in", 20, "2024-03-01T09:00:00.000");
-    move("m2", "a", "out", 6, "2024-03-01T23:59:59.999");
-    move("m3", "a", "OUT", 1.25, "2024-03-02T00:00:00.000");
-    move("m4", "b", "in", 3, "2024-03-01T22:30:00Z");
-    move("m5", "b", "out", 2, "2024-03-02T01:30:00+03:00");
-    move("m6", "b", "in", 4, "2024-03-01T20:00:00-05:30");
-    move("m7", "a", "transfer", 9, "2024-03-10T10:00:00.000");
-    move("m8", "a", "in", 7, "garbage");
-    move("m9", "a", "in", 8, "2024-03-05T10:00:00.000", {{"deleted_at", "2024-03-06T10:00:00.000"}});
-    move("m10", "a", "in", 5, "2024-03-05T10:00:00.000", {}, QStringLiteral("org-other"));
-    move("m11", "b", "out", 1, "2024-03-31 18:00:00");
-    move("m12", "b", "out", 2, "2024-03-04T24:00:00.000");
-    move("m13", "b", "out", 2, "2024-03-04T23:00:00.000");
-    move("m14", "a", "in", 0.5, "2024-02-30T10:00:00.000");
     using When = ItemMovementReportController::When;
-    using Days = ItemMovementReportController::DayQuantities;
-    const auto byDay = [](Days days) {
-        std::sort(days.begin(), days.end(), [](const auto &x, const auto &y) { return x.day < y.day; });
-        return days;
-    };
     struct Case {
         const char *name;
         When from, to;
@@ -198,15 +236,53 @@ TEST_F(ItemMovementControllersTest, TheChartDaysReadAreTheDaysOfTheSameRangesMov
                             {"from the second", QDateTime(QDate(2024, 3, 2), QTime(0, 0)), std::nullopt},
                             {"up to the first", std::nullopt, QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
                             {"the month", QDateTime(QDate(2024, 3, 1), QTime(0, 0)), QDateTime(QDate(2024, 3, 31), QTime(0, 0))}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QList<ItemMovementReportModel> records = awaitTask(ReportsService::getItemMovements(c.from, c.to));
-        Days placed = ItemMovementReportController::_dayQuantities(records);
-        qint64 counted = 0;
-        for (const auto &day : placed)
-            counted += day.movements;
-        EXPECT_EQ(counted, records.size());
-        EXPECT_EQ(byDay(awaitTask(_ItemMovementReportService::getItemMovementDays(c.from, c.to))), byDay(std::move(placed)));
+    const QList<std::optional<QDate>> firstDays{std::nullopt,        QDate(2024, 3, 2), QDate(2024, 3, 4),
+                                                QDate(2024, 3, 5), QDate(2024, 3, 6), Clock::now().toLocalTime().date()};
+    for (const char *zone : {"UTC", "Asia/Tokyo", "America/Sao_Paulo"}) {
+        const ZoneScope inZone(zone);
+        for (const Case &c : cases) {
+            const QList<ItemMovementReportModel> records = awaitTask(ReportsService::getItemMovements(c.from, c.to));
+            const Days placed = ItemMovementReportController::_dayQuantities(records);
+            qint64 counted = 0;
+            for (const auto &day : placed)
+                counted += day.movements;
+            EXPECT_EQ(counted, records.size());
+            for (const std::optional<QDate> &first : firstDays) {
+                SCOPED_TRACE(std::string(zone) + ", " + c.name + ", from " + (first ? first->toString(Qt::ISODate).toStdString() : "any day"));
+                Days expected = placed;
+                if (first)
+                    std::erase_if(expected, [&first](const auto &d) { return d.day < first->toJulianDay(); });
+                EXPECT_EQ(byDay(awaitTask(_ItemMovementReportService::getItemMovementDays(c.from, c.to, first))), byDay(std::move(expected)));
+            }
+        }
+    }
+}
+
+// The report reads the chart's days from the first its periods draw: each period of the chart,
+// on a day whose week began the year before, on one inside the year and on its last, is drawn as
+// over every movement's record.
+TEST_F(ChartDaysTest, EveryPeriodOfTheChartIsDrawnAsOverEveryMovement)
+{
+    move("n1", "a", "in", 47, "2023-12-29T10:00:00.000");
+    move("n2", "a", "out", 53, "2023-12-30T10:00:00.000");
+    move("n3", "b", "in", 59, "2024-01-01T10:00:00.000");
+    move("n4", "b", "out", 61, "2024-02-10T10:00:00.000");
+    move("n5", "a", "in", 67, "2024-12-31T10:00:00.000");
+    for (const QDate today : {QDate(2024, 1, 2), QDate(2024, 3, 4), QDate(2024, 3, 5), QDate(2024, 12, 31)}) {
+        const ClockAt clock(QDateTime(today, QTime(12, 0)));
+        ItemMovementReportController controller;
+        controller.canViewReport = [] { return true; };
+        awaitTask(controller.loadAll());
+        const QList<ItemMovementReportModel> records = awaitTask(ReportsService::getItemMovements(std::nullopt, std::nullopt));
+        const QList<std::pair<QString, QList<ItemMovementReportController::Bucket>>> periods{
+            {"weekly", ItemMovementReportController::_weekBuckets(records, today)},
+            {"monthly", ItemMovementReportController::_monthBuckets(records, today)},
+            {"yearly", ItemMovementReportController::_yearBuckets(records, today)}};
+        for (const auto &[period, buckets] : periods) {
+            SCOPED_TRACE(today.toString(Qt::ISODate).toStdString() + " " + period.toStdString());
+            controller.setSelectedChartPeriod(period);
+            EXPECT_EQ(controller.getChartData(), QList<QList<ItemMovementReportController::Bucket>>{buckets});
+        }
     }
 }
 

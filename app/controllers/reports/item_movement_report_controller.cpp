@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -93,18 +94,19 @@ QCoro::Task<void> ItemMovementReportController::loadAll(When from, When to)
     QPointer<ItemMovementReportController> self(this);
     // Every read starts at once. Over all time the first screen of products' totals is read apart
     // (a short walk by name), and with the headline figures and the document counts it is shown
-    // first; every product's totals, then the chart's days of the million movements, fill in behind.
-    // Within a range the totals per product are the first rows. The short reads are started first,
-    // so that none waits on its reader behind a long one: over all time the headline's one row of
-    // kept totals and the first screen's walk share the reader long reads leave free, and the
-    // document counts and the row without a product have a reader each.
+    // first; every product's totals and the chart's days fill in behind. Within a range the totals
+    // per product are the first rows. Over all time the headline's one row of kept totals, the first
+    // screen's walk and the row without a product share the reader long reads leave free; the
+    // chart's days, the longest read, are started before every product's totals so that each of
+    // the two takes a reader of its own at once (the short document counts go before one of them):
+    // neither waits behind the other.
     auto headlineLoad = ReportTasks::settle(ReportsService::getItemMovementHeadline(from, to));
     auto distributionLoad = ReportTasks::settle(ReportsService::getTransactionTypeDistribution());
+    auto daysLoad = ReportTasks::settle(readChartDays(from, to));
+    auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
     std::optional<QCoro::Task<ReportTasks::Settled<QList<ItemMovementSummaryModel>>>> firstLoad;
     if (!from && !to)
         firstLoad.emplace(ReportTasks::settle(firstSummaries(kFirstSummaries)));
-    auto summaryLoad = ReportTasks::settle(ReportsService::getItemMovementSummary(from, to));
-    auto daysLoad = ReportTasks::settle(readChartDays(from, to));
     std::optional<ReportTasks::Settled<QList<ItemMovementSummaryModel>>> totals;
     if (firstLoad)
         totals = co_await std::move(*firstLoad);
@@ -171,7 +173,7 @@ QCoro::Task<ItemMovementReportController::DayQuantities> ItemMovementReportContr
 {
     if (chartDaysLoader)
         return chartDaysLoader(from, to);
-    return _ItemMovementReportService::getItemMovementDays(from, to);
+    return _ItemMovementReportService::getItemMovementDays(from, to, _chartFrom(Clock::now().toLocalTime().date()));
 }
 
 QCoro::Task<QList<ItemMovementSummaryModel>> ItemMovementReportController::firstSummaries(int count)
@@ -191,6 +193,11 @@ void ItemMovementReportController::setSelectedChartPeriod(const QString &period)
 QDate ItemMovementReportController::_weekStart(const QDate &today)
 {
     return today.addDays(-((today.dayOfWeek() + 1) % 7));
+}
+
+QDate ItemMovementReportController::_chartFrom(const QDate &today)
+{
+    return std::min(_weekStart(today), QDate(today.year(), 1, 1));
 }
 
 ItemMovementReportController::DayQuantities ItemMovementReportController::_dayQuantities(const QList<ItemMovementReportModel> &rows)

@@ -62,6 +62,9 @@ public:
     static QList<Bucket> _monthBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
     static QList<Bucket> _yearBuckets(const QList<ItemMovementReportModel> &rows, const QDate &today);
     static QDate _weekStart(const QDate &today);
+    // The first day any period of the chart draws from today on (the year's first day, or the
+    // week's start when the week began the year before): the chart's days are read from it.
+    static QDate _chartFrom(const QDate &today);
     static QStringList _titles(const QString &period, const QDate &today);
 
     // One local calendar day (Julian day number) as the chart places it, with the quantities of its
@@ -70,9 +73,11 @@ public:
     using DayQuantities = std::vector<DayQuantity>;
     static DayQuantities _dayQuantities(const QList<ItemMovementReportModel> &rows);
     // The range's movements on their local days (in the order the days are first met), what the
-    // chart is drawn over: a period switch is one pass over them.
+    // chart is drawn over: a period switch is one pass over them. Only the days from _chartFrom of
+    // the load's today on are read: no period of the chart draws an earlier one, then or later.
     Observable<DayQuantities> chartDays;
-    // The chart days' read of a load; unset, the report's own read (tests give a slower one).
+    // The chart days' read of a load; unset, the report's own read from _chartFrom (tests give a
+    // slower one).
     std::function<QCoro::Task<DayQuantities>(When, When)> chartDaysLoader;
 
 private:

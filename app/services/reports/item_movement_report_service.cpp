@@ -73,6 +73,22 @@ QString ItemMovementReportQueries::buildMovementDays(const QString &condition)
            condition;
 }
 
+QString ItemMovementReportQueries::placedFrom(QVariantList &params, const QDate &day)
+{
+    // A time of the stored form, local ("2024-03-01T09:00:00.000") or in UTC (the same with "Z"), of
+    // a real date and time, is placed on its own date or, by a zone or a clock change, next to it:
+    // one whose text sorts before two days ahead of the day is placed before it, and is left to the
+    // index. Every other value (another form, an unreadable text or none, which is placed on today)
+    // is read and placed. The date is checked by date() only for a day past the 28th.
+    const QString c = QStringLiteral("opt.created_at");
+    const QString storedForm = QStringLiteral("[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9].[0-9][0-9][0-9]");
+    params.append(day.addDays(-2).toString(QStringLiteral("yyyy-MM-dd")));
+    return QStringLiteral("(%1 >= ? OR NOT (typeof(%1) = 'text' AND (%1 GLOB '%2' OR %1 GLOB '%2Z') AND %1 >= '0001' "
+                          "AND substr(%1, 12, 2) < '24' AND (substr(%1, 6, 2) BETWEEN '01' AND '12' AND substr(%1, 9, 2) "
+                          "BETWEEN '01' AND '28' OR date(substr(%1, 1, 10), '+0 days') IS substr(%1, 1, 10))))")
+        .arg(c, storedForm);
+}
+
 QString ItemMovementReportQueries::buildMovementNames()
 {
     // Every record with movements of the pharmacy has a row of kept totals.
@@ -441,18 +457,24 @@ QCoro::Task<QList<ItemMovementReportModel>> _ItemMovementReportService::getItemM
     co_return co_await converting;
 }
 
-QCoro::Task<std::vector<ItemMovementDayQuantity>> _ItemMovementReportService::getItemMovementDays(When from, When to)
+QCoro::Task<std::vector<ItemMovementDayQuantity>> _ItemMovementReportService::getItemMovementDays(When from, When to,
+                                                                                                  std::optional<QDate> placedFrom)
 {
     const std::optional<QString> organizationId = currentOrganizationIdFromCache();
     if (!organizationId)
         co_return std::vector<ItemMovementDayQuantity>{};
     QVariantList params;
-    const QString condition = _condition(params, *organizationId, from, to, false);
+    QString condition = _condition(params, *organizationId, from, to, false);
+    if (placedFrom)
+        condition += QStringLiteral(" AND ") + ItemMovementReportQueries::placedFrom(params, *placedFrom);
     syncdb::RowGrid rows = co_await ReportTasks::getGrid(ItemMovementReportQueries::buildMovementDays(condition), params);
     // Placed on workers (a million times are read), the grid freed there too; the reader that read it
     // then merges the blocks it leaves while it is idle.
-    QFuture<std::vector<ItemMovementDayQuantity>> placing = QtConcurrent::run([rows = std::move(rows)]() mutable {
+    const std::optional<qint64> first = placedFrom ? std::optional<qint64>(placedFrom->toJulianDay()) : std::nullopt;
+    QFuture<std::vector<ItemMovementDayQuantity>> placing = QtConcurrent::run([rows = std::move(rows), first]() mutable {
         std::vector<ItemMovementDayQuantity> days = ItemMovementDays::ofGrid(rows);
+        if (first)
+            std::erase_if(days, [&first](const ItemMovementDayQuantity &d) { return d.day < *first; });
         rows = syncdb::RowGrid();
         syncdb::tidyReadersAfterLargeGrids();
         return days;
@@ -480,10 +502,12 @@ QCoro::Task<QList<ItemMovementSummaryModel>> _ItemMovementReportService::getItem
     if (!organizationId || count <= 0)
         co_return QList<ItemMovementSummaryModel>{};
     // The walk by name is short and takes the reader long reads leave free; the row without a
-    // product looks at every kept row of the pharmacy, through indexes alone, beside it.
+    // product looks at every kept row of the pharmacy, through indexes alone, on the same one (or
+    // an idle reader), not behind the long reads of the report's other readers.
     const QVariantList organization{*organizationId};
     const QVariantList named{*organizationId, count};
-    auto unnamedRead = ReportTasks::settle(ReportTasks::getGrid(ItemMovementReportQueries::buildKeptUnnamedSummary(), organization));
+    auto unnamedRead = ReportTasks::settle(
+        PowerSyncManager::db().getGrid(ItemMovementReportQueries::buildKeptUnnamedSummary(), organization, syncdb::ReadLane::lookup));
     auto namedRead =
         ReportTasks::settle(PowerSyncManager::db().getGrid(ItemMovementReportQueries::buildKeptFirstSummary(), named, syncdb::ReadLane::lookup));
     ReportTasks::Settled<syncdb::RowGrid> namedRows = co_await std::move(namedRead);

@@ -32,6 +32,10 @@ public:
     // The time, type and quantity of each of the condition's movements, in no given order (what the
     // chart places on days).
     static QString buildMovementDays(const QString &condition);
+    // A condition on the movements (alias opt) that holds every movement placed on a local day from
+    // `day` on, and leaves out only movements of a stored time surely placed before it; appends its
+    // parameter.
+    static QString placedFrom(QVariantList &params, const QDate &day);
     // The product name of each product record with movements of the pharmacy (pharmacy id).
     static QString buildMovementNames();
     // Incoming, outgoing and balance per catalogue product, by product name.
@@ -71,8 +75,10 @@ public:
     // Newest first. A start bound is the time itself; an end bound includes the whole end day.
     static QCoro::Task<QList<ItemMovementReportModel>> getItemMovements(When from, When to);
     // The local calendar days of the same movements with their quantities (ItemMovementDays), as the
-    // chart places them: read without names, balances or order, and placed on a worker.
-    static QCoro::Task<std::vector<ItemMovementDayQuantity>> getItemMovementDays(When from, When to);
+    // chart places them: read without names, balances or order, and placed on a worker. Given a day,
+    // only the days from it on (the movements before it are mostly not read).
+    static QCoro::Task<std::vector<ItemMovementDayQuantity>> getItemMovementDays(When from, When to,
+                                                                                 std::optional<QDate> placedFrom = std::nullopt);
     static QCoro::Task<QList<ItemMovementSummaryModel>> getItemMovementSummary(When from, When to);
     // The first `count` rows of getItemMovementSummary over all time, in its order, read without
     // summing every product (the first screen of cards; none without a selected pharmacy).
