@@ -144,9 +144,19 @@ QCoro::Task<SalesLineGrids> lineRowsOf(QStringList orderIds, syncdb::ReadLane la
 {
     SalesLineGrids grids;
     grids.lines = co_await gridsOf(SalesReportQueries::salesMovementLines(orderIds), lane);
-    // Tens of thousands of lines: their products are gathered on a worker.
-    const std::vector<syncdb::RowGrid> *lines = &grids.lines;
-    const QStringList productIds = co_await ReportTasks::offThread([lines] { return productIdsOf(*lines); });
+    // Tens of thousands of lines have their products gathered on a worker; a few hundred (the newest
+    // invoices') here, without waiting for a worker of a busy pool.
+    constexpr qsizetype kFewLines = 2000;
+    qsizetype count = 0;
+    for (const syncdb::RowGrid &part : grids.lines)
+        count += part.rowCount();
+    QStringList productIds;
+    if (count <= kFewLines) {
+        productIds = productIdsOf(grids.lines);
+    } else {
+        const std::vector<syncdb::RowGrid> *lines = &grids.lines;
+        productIds = co_await ReportTasks::offThread([lines] { return productIdsOf(*lines); });
+    }
     grids.products = co_await gridsOf(SalesReportQueries::salesMovementLineProducts(productIds), lane);
     co_return grids;
 }
