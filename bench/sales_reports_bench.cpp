@@ -488,18 +488,16 @@ void BM_AllTimeWithoutLinesVsRaw(benchmark::State &state)
 }
 BENCHMARK(BM_AllTimeWithoutLinesVsRaw)->Unit(benchmark::kMillisecond)->Iterations(benchRuns(3))->UseRealTime();
 
-// Every line of the invoices with what the report shows of it (the product's name and barcode, the
-// quantities, the cost at today's unit cost, the sale price and what came back of the product in
-// later live, real returns of that sale); `orders` narrows the invoices (parameters: the pharmacy
-// twice, then those of `orders`).
+// Every line of the invoices with what the report reads of it (its product record, the quantities,
+// the sale price and what came back of the product in later live, real returns of that sale);
+// `orders` narrows the invoices (parameters: the pharmacy twice, then those of `orders`). The names,
+// codes and unit costs come from rawLineProducts, once per product.
 QString rawLines(const QString &orders)
 {
     return QStringLiteral(
-        "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, p.name, p.bar_code, oi.packs_quantity, "
-        "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, COALESCE(op.avg_cost_price, op.cost_price, 0) * "
-        "oi.total_quantity, oi.total, rt.returned FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
-        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+        "SELECT oi.order_id, oi.id, oi.created_at, oi.organization_product_id, oi.packs_quantity, "
+        "oi.strips_quantity, oi.pills_quantity, oi.total_quantity, oi.total, rt.returned FROM orders o "
+        "JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
         "LEFT JOIN (SELECT r.source_order_id AS sale, ri.organization_product_id AS product, SUM(ri.total) AS returned "
         "FROM orders r JOIN order_items ri ON ri.order_id = r.id AND ri.deleted_at IS NULL WHERE r.organization_id = ? "
         "AND r.type = 'return' "
@@ -510,10 +508,16 @@ QString rawLines(const QString &orders)
         "AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = o.parent_id) AND o.type IN ('purchase', 'return') ") + orders;
 }
 
+// What the lines show of their products (name, barcode, today's unit cost), by hand: every live
+// product record of the pharmacy with its product, which the lines name (parameters: the pharmacy).
+const QString kRawLineProducts = QStringLiteral(
+    "SELECT op.id, COALESCE(op.avg_cost_price, op.cost_price, 0), p.name, p.bar_code FROM organization_products op "
+    "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL WHERE op.organization_id = ? AND op.deleted_at IS NULL");
+
 // Every invoice of all time (rawInvoiceRows without item names and cost, which the report takes from
 // the lines) and every line of them (rawLines), for each of six spans of days from the first order's
 // day to the last (the oldest and newest open), as the report reads them: the invoices' statements
-// first, then the lines'.
+// first, then the lines', then the products the lines name (kRawLineProducts).
 std::vector<std::pair<QString, QVariantList>> rawInvoicesAndLinesInSpans()
 {
     const QString span = QStringLiteral("AND o.created_at >= ? AND o.created_at < ?");
@@ -530,6 +534,7 @@ std::vector<std::pair<QString, QVariantList>> rawInvoicesAndLinesInSpans()
         lineReads.push_back({rawLines(span), {kOrg, kOrg, start, end}});
     }
     rows.insert(rows.end(), lineReads.begin(), lineReads.end());
+    rows.push_back({kRawLineProducts, {kOrg}});
     return rows;
 }
 
@@ -541,6 +546,7 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
 {
     const std::vector<std::pair<QString, QVariantList>> statements = rawInvoicesAndLinesInSpans();
     const size_t spans = statements.size() / 2;
+    const size_t lineReads = statements.size() - 1;
     std::vector<double> oursMs, rawMs;
     long long rawRows = 0, handLines = 0, ourRows = 0, ourLines = 0;
     int i = 0;
@@ -548,7 +554,7 @@ void BM_AllTimeWithLinesVsRaw(benchmark::State &state)
         timeOnceInTurn(i++, [&](int) {
             const std::vector<int> counts = rowCountsSideBySide(statements);
             rawRows = handLines = 0;
-            for (size_t k = 0; k < counts.size(); ++k)
+            for (size_t k = 0; k < lineReads; ++k)
                 (k < spans ? rawRows : handLines) += counts[k];
         }, rawMs, [&](int) {
             const SalesMovementReportDataModel r = wait(ReportsService::getSalesMovementReport(std::nullopt, std::nullopt, std::nullopt, true));
@@ -580,9 +586,16 @@ void BM_AllTimeFirstRowsThroughTheController(benchmark::State &state)
         " AND o.id IN (SELECT n.id FROM orders n WHERE n.organization_id = ? AND n.deleted_at IS NULL AND n.type IN ('purchase', 'return') "
         "AND LOWER(COALESCE(n.status, '')) != 'cancelled' AND NOT EXISTS (SELECT 1 FROM orders x WHERE x.id = n.parent_id) "
         "ORDER BY n.created_at DESC, n.id DESC LIMIT %1)").arg(_SalesReportsService::kFirstInvoices);
+    // The newest invoices' products, as the report reads them once their lines are in.
+    const QString newestProducts = QStringLiteral(
+        "SELECT op.id, COALESCE(op.avg_cost_price, op.cost_price, 0), p.name, p.bar_code FROM organization_products op "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL WHERE op.deleted_at IS NULL AND op.id IN "
+        "(SELECT oi.organization_product_id FROM orders o JOIN order_items oi ON oi.order_id = o.id AND oi.deleted_at IS NULL "
+        "WHERE o.organization_id = ?") + newest + QStringLiteral(")");
     const std::vector<std::pair<QString, QVariantList>> newestByHand{{rawInvoiceRows(newest, false), {kOrg, kOrg}},
-                                                                    {rawLines(newest), {kOrg, kOrg, kOrg}}};
-    const std::vector<syncdb::ReadLane> lookup{syncdb::ReadLane::lookup, syncdb::ReadLane::lookup};
+                                                                    {rawLines(newest), {kOrg, kOrg, kOrg}},
+                                                                    {newestProducts, {kOrg, kOrg}}};
+    const std::vector<syncdb::ReadLane> lookup{syncdb::ReadLane::lookup, syncdb::ReadLane::lookup, syncdb::ReadLane::lookup};
     std::vector<std::pair<QString, QVariantList>> wholeByHand = rawFiguresOfAllTime();
     const size_t figures = wholeByHand.size();
     const std::vector<std::pair<QString, QVariantList>> spansByHand = rawInvoicesAndLinesInSpans();

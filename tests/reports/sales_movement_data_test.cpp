@@ -175,6 +175,70 @@ TEST_F(ReportsTest, InvoicesTakeTheirItemNamesAndCostFromTheLinesRead)
     }
 }
 
+// Each product is read once for all its lines: every line shows what a join of the line with its
+// live product record and live product gives (the name or "-", the code or "", the cost at today's unit
+// cost), for a product without a name, removed, with its record removed, of another pharmacy, with a
+// cost as text or only a plain cost, a line naming no record or one never written, and more products
+// than one statement reads.
+TEST_F(ReportsTest, EachLineShowsWhatAJoinWithItsLiveProductGives)
+{
+    product("P", "Panadol", 2);
+    product("Q", "", 4);
+    insert("products", {{"id", "p-W"}, {"name", QVariant()}, {"bar_code", QVariant()}});
+    insert("organization_products", {{"id", "W"}, {"organization_id", kOrg}, {"product_id", "p-W"}, {"avg_cost_price", 1}});
+    insert("organization_products", {{"id", "R"}, {"organization_id", kOrg}, {"product_id", "p-P"}, {"avg_cost_price", QVariant()},
+                                     {"cost_price", 3}});
+    insert("organization_products", {{"id", "S"}, {"organization_id", kOrg}, {"product_id", "p-P"}, {"avg_cost_price", 5},
+                                     {"deleted_at", "2024-02-01T00:00:00.000"}});
+    insert("products", {{"id", "p-T"}, {"name", "Gone"}, {"bar_code", "bc-T"}, {"deleted_at", "2024-02-01T00:00:00.000"}});
+    insert("organization_products", {{"id", "T"}, {"organization_id", kOrg}, {"product_id", "p-T"}, {"avg_cost_price", 6}});
+    insert("organization_products", {{"id", "U"}, {"organization_id", "another-org"}, {"product_id", "p-P"}, {"avg_cost_price", 7}});
+    insert("organization_products", {{"id", "V"}, {"organization_id", kOrg}, {"product_id", "p-P"}, {"avg_cost_price", "2.5"}});
+    order("S1", "purchase", 100, "2024-03-02T10:00:00.000");
+    const QStringList named{"P", "Q", "W", "R", "S", "T", "U", "V", "missing", ""};
+    for (int i = 0; i < named.size(); ++i)
+        line(QStringLiteral("a%1").arg(i), "S1", named.at(i), 10, 1 + i, QStringLiteral("2024-03-02T10:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
+    line("a-null", "S1", "P", 10, 2, "2024-03-02T10:00:59.000");
+    exec("UPDATE order_items SET organization_product_id = NULL WHERE id = 'a-null'");
+    order("S2", "purchase", 100, "2024-03-03T10:00:00.000");
+    for (int i = 0; i < SalesReportQueries::kLineIdsPerStatement + 50; ++i) {
+        const QString id = QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'));
+        product(id, "Item " + id, i);
+        line("b" + id, "S2", id, 1, 2, "2024-03-03T10:00:00.000");
+    }
+
+    const SalesMovementReportDataModel report = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}));
+    const syncdb::RowGrid joinedByHand = awaitTask(PowerSyncManager::db().getGrid(
+        "SELECT CASE WHEN COALESCE(p.name, '') != '' THEN p.name ELSE '-' END, COALESCE(p.bar_code, ''), "
+        "COALESCE(op.avg_cost_price, op.cost_price, 0) * CAST(COALESCE(oi.total_quantity, 0) AS REAL) FROM order_items oi "
+        "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
+        "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL ORDER BY oi.order_id, oi.created_at, oi.id"));
+    ASSERT_EQ(report.lines.size(), joinedByHand.rowCount());
+    for (qsizetype i = 0; i < joinedByHand.rowCount(); ++i) {
+        const SalesMovementLineModel &l = report.lines.at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l.productName, joinedByHand.at(i, 0).toString());
+        EXPECT_EQ(l.barCode, joinedByHand.at(i, 1).toString());
+        EXPECT_EQ(l.costPrice, joinedByHand.at(i, 2).toDouble());
+    }
+    QStringList shown;
+    for (qsizetype i = 0; i < named.size() + 1; ++i)
+        shown << report.lines.at(i).productName + "|" + report.lines.at(i).barCode + "|" + QString::number(report.lines.at(i).costPrice);
+    EXPECT_EQ(shown, (QStringList{"Panadol|bc-P|2", "-|bc-Q|8", "-||3", "Panadol|bc-P|12", "-||0", "-||36", "Panadol|bc-P|49",
+                                  "Panadol|bc-P|20", "-||0", "-||0", "-||0"}));
+    // The invoices' item names and cost, taken from the lines, are those of the rows' own statement.
+    const SalesMovementReportDataModel without = awaitTask(ReportsService::getSalesMovementReport(kMarch1, kMarch31, {}, false));
+    ASSERT_EQ(report.rows.size(), 2);
+    for (qsizetype i = 0; i < report.rows.size(); ++i) {
+        QStringList ours = report.rows.at(i).itemName.split(", ");
+        QStringList theirs = without.rows.at(i).itemName.split(", ");
+        ours.sort();
+        theirs.sort();
+        EXPECT_EQ(ours, theirs) << report.rows.at(i).invoiceNumber.toStdString();
+        EXPECT_MONEY(report.rows.at(i).costPrice, without.rows.at(i).costPrice);
+    }
+}
+
 // A long range is read a few days per statement: the month gives the same invoices in the same order,
 // and the same lines, as all time over the same orders, orders on the edges of the spans and at the
 // same moment included; all time, and a range open at one end, the same as one statement.
@@ -540,16 +604,9 @@ TEST_F(ReportsTest, LinesMadeSpanBySpanAreThoseOfOnePassOverEveryLine)
     QStringList ids;
     for (const SalesMovementRowModel &row : whole.rows)
         ids << row.invoiceNumber;
-    syncdb::RowGrid grid;
-    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(ids)) {
-        syncdb::RowGrid part = awaitTask(PowerSyncManager::db().getGrid(sql, params));
-        if (grid.columns.isEmpty())
-            grid = part;
-        else
-            grid.cells += part.cells;
-    }
+    SalesLineGrids grids = awaitTask(_SalesReportsService::_getSalesMovementLineGrids(ids));
     QList<SalesMovementRowModel> invoices = awaitTask(_SalesReportsService::_getSalesMovementRows({}, {}, {}, false));
-    const QList<SalesMovementLineModel> onePass = _SalesReportsService::_linesWithItems(grid, invoices);
+    const QList<SalesMovementLineModel> onePass = _SalesReportsService::_linesWithItems(std::move(grids), invoices);
     ASSERT_GT(onePass.size(), 150);
     EXPECT_EQ(whole.lines, onePass);
     EXPECT_EQ(whole.rows, invoices);

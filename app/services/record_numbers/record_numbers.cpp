@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace {
 
 QString tableOf(RecordNumbers::Kind kind)
@@ -32,6 +34,8 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::of(Kind kind, QString organi
     // pharmacy's creation-time index); rows without a time come first.
     QString first, last;
     bool timed = false, untimed = false;
+    // The chunks are read at once, so that the readers share them rather than take them in turn.
+    std::vector<QCoro::Task<syncdb::Rows>> chunkReads;
     for (qsizetype at = 0; at < ids.size(); at += kChunk) {
         const QStringList chunk = ids.mid(at, kChunk);
         QVariantList params;
@@ -39,11 +43,14 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::of(Kind kind, QString organi
         for (const QString &id : chunk)
             params << id;
         const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
-        const syncdb::Rows rows = co_await db.getAll(
+        chunkReads.push_back(db.getAll(
             QStringLiteral("SELECT MIN(created_at) AS first, MAX(created_at) AS last, "
                            "SUM(CASE WHEN created_at IS NULL THEN 1 ELSE 0 END) AS untimed FROM ") +
                 table + QStringLiteral(" WHERE organization_id = ? AND id IN (") + marks + QStringLiteral(")"),
-            params);
+            params));
+    }
+    for (QCoro::Task<syncdb::Rows> &read : chunkReads) {
+        const syncdb::Rows rows = co_await std::move(read);
         if (rows.isEmpty())
             continue;
         const syncdb::Row &row = rows.front();
@@ -78,11 +85,12 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::of(Kind kind, QString organi
         runSql += QStringLiteral("created_at >= ? AND created_at <= ?");
         runParams << first << last;
     }
-    const syncdb::Rows run = co_await db.getAll(runSql + QStringLiteral(" ORDER BY created_at, id"), runParams);
+    // Tens of thousands of ids: read as a grid, no row map made per row.
+    const syncdb::RowGrid run = co_await db.getGrid(runSql + QStringLiteral(" ORDER BY created_at, id"), runParams);
     const QSet<QString> wanted(ids.begin(), ids.end());
-    for (const auto &row : run) {
+    for (qsizetype row = 0; row < run.rowCount(); ++row) {
         ++number;
-        const QString id = RowValues::toText(row.value(QStringLiteral("id")));
+        const QString id = RowValues::toText(run.at(row, 0));
         if (wanted.contains(id))
             numbers.insert(id, QString::number(number));
     }

@@ -3,6 +3,8 @@
 #include "core/utils/payment_method_match.h"
 #include "repositories/_shared/sql_fragments.h"
 
+#include <functional>
+
 namespace {
 
 const QString kReal = QStringLiteral("CAST(COALESCE(%1, 0) AS REAL)");
@@ -261,16 +263,29 @@ QString SalesReportQueries::buildSalesMovementEmployeeChart(const QString &claus
     return perEmployee(real(QStringLiteral("o.total")), clause, false);
 }
 
-QList<std::pair<QString, QVariantList>> SalesReportQueries::salesMovementLines(const QStringList &orderIds)
+namespace {
+// The statements of a list of ids, kLineIdsPerStatement a statement: `sql` makes a statement's text
+// from its marks ("(?, ?, …)"), whose ids are bound `times` times over.
+QList<std::pair<QString, QVariantList>> perIds(const QStringList &allIds, int times, const std::function<QString(const QString &in)> &sql)
 {
     QList<std::pair<QString, QVariantList>> statements;
-    for (qsizetype start = 0; start < orderIds.size(); start += kLineIdsPerStatement) {
-        const QStringList ids = orderIds.mid(start, kLineIdsPerStatement);
-        QStringList marks;
-        marks.reserve(ids.size());
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            marks.append(QStringLiteral("?"));
-        const QString in = QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QStringLiteral(")");
+    for (qsizetype start = 0; start < allIds.size(); start += SalesReportQueries::kLineIdsPerStatement) {
+        const QStringList ids = allIds.mid(start, SalesReportQueries::kLineIdsPerStatement);
+        const QString in = QStringLiteral("(") + QStringLiteral("?, ").repeated(ids.size()).chopped(2) + QStringLiteral(")");
+        QVariantList params;
+        params.reserve(ids.size() * times);
+        for (int k = 0; k < times; ++k)
+            for (const QString &id : ids)
+                params.append(id);
+        statements.append({sql(in), params});
+    }
+    return statements;
+}
+} // namespace
+
+QList<std::pair<QString, QVariantList>> SalesReportQueries::salesMovementLines(const QStringList &orderIds)
+{
+    return perIds(orderIds, 2, [](const QString &in) {
         // What the sales among the ids got back: the lines of their live, real return orders of the
         // same pharmacy, per sale and product, whatever the report's dates and payment filter.
         const QString returned =
@@ -283,34 +298,33 @@ QList<std::pair<QString, QVariantList>> SalesReportQueries::salesMovementLines(c
             QStringLiteral(" AND EXISTS (SELECT 1 FROM orders __so WHERE __so.id = __r.source_order_id "
                            "AND __so.organization_id = __r.organization_id) "
                            "GROUP BY __r.source_order_id, __ri.organization_product_id");
-        const QString sql =
-            QStringLiteral("SELECT CAST(oi.order_id AS TEXT) AS order_id, CAST(oi.id AS TEXT) AS line_id, "
-                           "oi.created_at AS line_created_at, oi.organization_product_id AS organization_product_id, "
-                           "CASE WHEN COALESCE(p.name, '') != '' THEN p.name ELSE '-' END AS product_name, "
-                           "CASE WHEN COALESCE(p.name, '') != '' THEN 1 ELSE 0 END AS product_named, "
-                           "COALESCE(p.bar_code, '') AS bar_code, ") +
-            real(QStringLiteral("oi.packs_quantity")) + QStringLiteral(" AS packs_quantity, ") +
-            real(QStringLiteral("oi.strips_quantity")) + QStringLiteral(" AS strips_quantity, ") +
-            real(QStringLiteral("oi.pills_quantity")) + QStringLiteral(" AS pills_quantity, ") +
-            real(QStringLiteral("oi.total_quantity")) + QStringLiteral(" AS total_quantity, ") + unitCost(QStringLiteral("op")) +
-            QStringLiteral(" * ") + real(QStringLiteral("oi.total_quantity")) + QStringLiteral(" AS cost_price, ") +
-            real(QStringLiteral("oi.total")) +
-            QStringLiteral(" AS sale_price, COALESCE(rt.returned_value, 0) AS product_returned_value FROM order_items oi "
-                           "LEFT JOIN organization_products op ON op.id = oi.organization_product_id AND op.deleted_at IS NULL "
-                           "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL LEFT JOIN (") +
-            returned +
-            QStringLiteral(") rt ON rt.source_order_id = oi.order_id AND rt.organization_product_id = oi.organization_product_id "
-                           "WHERE oi.deleted_at IS NULL AND oi.order_id IN ") +
-            in;
-        QVariantList params;
-        params.reserve(ids.size() * 2);
-        for (const QString &id : ids)
-            params.append(id);
-        for (const QString &id : ids)
-            params.append(id);
-        statements.append({sql, params});
-    }
-    return statements;
+        // The product of each line is named from salesMovementLineProducts, once per product.
+        return QStringLiteral("SELECT CAST(oi.order_id AS TEXT) AS order_id, CAST(oi.id AS TEXT) AS line_id, "
+                              "oi.created_at AS line_created_at, oi.organization_product_id AS organization_product_id, ") +
+               real(QStringLiteral("oi.packs_quantity")) + QStringLiteral(" AS packs_quantity, ") +
+               real(QStringLiteral("oi.strips_quantity")) + QStringLiteral(" AS strips_quantity, ") +
+               real(QStringLiteral("oi.pills_quantity")) + QStringLiteral(" AS pills_quantity, ") +
+               real(QStringLiteral("oi.total_quantity")) + QStringLiteral(" AS total_quantity, ") + real(QStringLiteral("oi.total")) +
+               QStringLiteral(" AS sale_price, COALESCE(rt.returned_value, 0) AS product_returned_value FROM order_items oi LEFT JOIN (") +
+               returned +
+               QStringLiteral(") rt ON rt.source_order_id = oi.order_id AND rt.organization_product_id = oi.organization_product_id "
+                              "WHERE oi.deleted_at IS NULL AND oi.order_id IN ") +
+               in;
+    });
+}
+
+QList<std::pair<QString, QVariantList>> SalesReportQueries::salesMovementLineProducts(const QStringList &productIds)
+{
+    return perIds(productIds, 1, [](const QString &in) {
+        // The unit cost as the line's cost multiplies it (a text read as a number, as arithmetic does).
+        return QStringLiteral("SELECT op.id AS organization_product_id, ") + unitCost(QStringLiteral("op")) +
+               QStringLiteral(" * 1.0 AS unit_cost, CASE WHEN COALESCE(p.name, '') != '' THEN p.name ELSE '-' END AS product_name, "
+                              "CASE WHEN COALESCE(p.name, '') != '' THEN 1 ELSE 0 END AS product_named, "
+                              "COALESCE(p.bar_code, '') AS bar_code FROM organization_products op "
+                              "LEFT JOIN products p ON p.id = op.product_id AND p.deleted_at IS NULL "
+                              "WHERE op.deleted_at IS NULL AND op.id IN ") +
+               in;
+    });
 }
 
 QString SalesReportQueries::buildSalesReturnSummary(const QString &clause)

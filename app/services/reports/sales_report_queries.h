@@ -46,10 +46,16 @@ public:
 
     // The invoice lines of the listed orders with the returned value of their products, one statement
     // per kLineIdsPerStatement ids: each pair is the text and its parameters (the ids twice). The rows
-    // carry the line's id, creation time and product, and whether the product has a name
-    // (`product_named`, 1 or 0), beside the line's columns; the service numbers the lines and orders
-    // them.
+    // carry the line's id, creation time and product record (`organization_product_id`) beside the
+    // line's quantities and sale price; the service names the products from
+    // salesMovementLineProducts, numbers the lines and orders them.
     static QList<std::pair<QString, QVariantList>> salesMovementLines(const QStringList &orderIds);
+    // What a line shows of its product record, for each listed record that is live, one statement per
+    // kLineIdsPerStatement ids (each bound once): `organization_product_id`, `unit_cost` (today's,
+    // which the line's quantity multiplies into its cost), `product_name` ("-" for a product without a
+    // name or removed), `product_named` (1 or 0) and `bar_code` ("" without one). A record not listed
+    // back has no live row: its lines show "-", no code and no cost, as for a removed product.
+    static QList<std::pair<QString, QVariantList>> salesMovementLineProducts(const QStringList &productIds);
 
     // Returns clause with alias "o".
     static QString buildSalesReturnSummary(const QString &clause);

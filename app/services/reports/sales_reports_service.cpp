@@ -16,6 +16,7 @@
 
 #include <QCoroFuture>
 #include <QFuture>
+#include <QSet>
 #include <QVarLengthArray>
 #include <QtConcurrent>
 
@@ -110,19 +111,54 @@ syncdb::RowGrid joined(std::vector<syncdb::RowGrid> parts)
     return all;
 }
 
-// The line rows of the orders, a grid per statement of a batch of ids, in order; every batch is
-// started at once, so that the readers share them. The grids are joined by the caller (off the UI
-// thread when they are many: millions of cells).
-QCoro::Task<std::vector<syncdb::RowGrid>> lineRowsOf(QStringList orderIds, syncdb::ReadLane lane = syncdb::ReadLane::general)
+// The grids of statements started at once, so that the readers share them, in order.
+QCoro::Task<std::vector<syncdb::RowGrid>> gridsOf(QList<std::pair<QString, QVariantList>> statements, syncdb::ReadLane lane)
 {
-    std::vector<QCoro::Task<syncdb::RowGrid>> batches;
-    for (const auto &[sql, params] : SalesReportQueries::salesMovementLines(orderIds))
-        batches.push_back(gridOf(sql, params, lane));
+    std::vector<QCoro::Task<syncdb::RowGrid>> reads;
+    for (const auto &[sql, params] : statements)
+        reads.push_back(gridOf(sql, params, lane));
     std::vector<syncdb::RowGrid> parts;
-    parts.reserve(batches.size());
-    for (QCoro::Task<syncdb::RowGrid> &batch : batches)
-        parts.push_back(co_await std::move(batch));
+    parts.reserve(reads.size());
+    for (QCoro::Task<syncdb::RowGrid> &read : reads)
+        parts.push_back(co_await std::move(read));
     co_return parts;
+}
+
+// The product records the line rows name, each once (a null names none).
+QStringList productIdsOf(const std::vector<syncdb::RowGrid> &lines)
+{
+    QSet<QString> ids;
+    for (const syncdb::RowGrid &part : lines) {
+        const int at = part.column(QStringLiteral("organization_product_id"));
+        for (qsizetype row = 0; row < part.rowCount(); ++row)
+            if (const QVariant &id = part.at(row, at); !id.isNull())
+                ids.insert(RowValues::toText(id));
+    }
+    return QStringList(ids.begin(), ids.end());
+}
+
+// The line rows of the orders (a grid per statement of a batch of ids, every batch started at once)
+// and then the rows of the products they name, each product read once rather than with each of its
+// lines. The grids are joined by the caller (off the UI thread when they are many: millions of cells).
+QCoro::Task<SalesLineGrids> lineRowsOf(QStringList orderIds, syncdb::ReadLane lane = syncdb::ReadLane::general)
+{
+    SalesLineGrids grids;
+    grids.lines = co_await gridsOf(SalesReportQueries::salesMovementLines(orderIds), lane);
+    // Tens of thousands of lines have their products gathered on a worker; a few hundred (the newest
+    // invoices') here, without waiting for a worker of a busy pool.
+    constexpr qsizetype kFewLines = 2000;
+    qsizetype count = 0;
+    for (const syncdb::RowGrid &part : grids.lines)
+        count += part.rowCount();
+    QStringList productIds;
+    if (count <= kFewLines) {
+        productIds = productIdsOf(grids.lines);
+    } else {
+        const std::vector<syncdb::RowGrid> *lines = &grids.lines;
+        productIds = co_await ReportTasks::offThread([lines] { return productIdsOf(*lines); });
+    }
+    grids.products = co_await gridsOf(SalesReportQueries::salesMovementLineProducts(productIds), lane);
+    co_return grids;
 }
 
 // The days of a range with both ends in at most kSpans spans of whole days, newest first; one span
@@ -161,14 +197,11 @@ QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMeth
         ids.reserve(out.rows.size());
         for (const SalesMovementRowModel &row : out.rows)
             ids.append(row.invoiceNumber);
-        std::vector<syncdb::RowGrid> parts = co_await lineRowsOf(ids);
-        auto records = [parts = std::move(parts), rows = std::move(out.rows)]() mutable {
+        SalesLineGrids grids = co_await lineRowsOf(ids);
+        auto records = [grids = std::move(grids), rows = std::move(out.rows)]() mutable {
             SpanRows built;
             built.rows = std::move(rows);
-            syncdb::RowGrid grid = joined(std::move(parts));
-            if (grid.rowCount() > 0)
-                built.lines = _SalesReportsService::_linesWithItems(grid, built.rows);
-            ReportTasks::freeOffThread(std::move(grid));
+            built.lines = _SalesReportsService::_linesWithItems(std::move(grids), built.rows);
             return std::make_shared<SpanRows>(std::move(built));
         };
         // Handed over through a pointer, so that the future keeps no copy of the lists.
@@ -484,15 +517,14 @@ QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementB
     co_return QList<SalesBankSliceModel>{};
 }
 
-QList<SalesMovementLineModel> _SalesReportsService::_linesOf(const syncdb::RowGrid &rows)
+QList<SalesMovementLineModel> _SalesReportsService::_linesOf(SalesLineGrids grids)
 {
-    return linesOf(rows, nullptr);
+    return linesOf(std::move(grids), nullptr);
 }
 
-QList<SalesMovementLineModel> _SalesReportsService::_linesWithItems(const syncdb::RowGrid &rows,
-                                                                   QList<SalesMovementRowModel> &invoices)
+QList<SalesMovementLineModel> _SalesReportsService::_linesWithItems(SalesLineGrids grids, QList<SalesMovementRowModel> &invoices)
 {
-    return linesOf(rows, &invoices);
+    return linesOf(std::move(grids), &invoices);
 }
 
 QList<SalesMovementLineModel> _SalesReportsService::_mergedLines(std::vector<QList<SalesMovementLineModel>> parts)
@@ -518,8 +550,30 @@ QList<SalesMovementLineModel> _SalesReportsService::_mergedLines(std::vector<QLi
     return merged;
 }
 
-QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> *invoices)
+QList<SalesMovementLineModel> _SalesReportsService::linesOf(SalesLineGrids grids, QList<SalesMovementRowModel> *invoices)
 {
+    // What a line shows of its product, by product record.
+    struct Product {
+        QString name;
+        QString barCode;
+        double unitCost = 0;
+        bool named = false;
+    };
+    QHash<QString, Product> products;
+    for (const syncdb::RowGrid &part : grids.products) {
+        const GridColumns columns(part);
+        for (qsizetype i = 0; i < part.rowCount(); ++i) {
+            const GridRow row{&columns, i};
+            products.insert(RowValues::toText(row.value(QStringLiteral("organization_product_id"))),
+                            Product{RowValues::toText(row.value(QStringLiteral("product_name"))),
+                                    RowValues::toText(row.value(QStringLiteral("bar_code"))),
+                                    RowValues::toDouble(row.value(QStringLiteral("unit_cost"))),
+                                    RowValues::toDouble(row.value(QStringLiteral("product_named"))) == 1});
+        }
+    }
+    // A line whose record has no live row shows what a removed product shows.
+    const Product none{QStringLiteral("-"), QString(), 0, false};
+    const syncdb::RowGrid rows = joined(std::move(grids.lines));
     const GridColumns columns(rows);
     struct Keyed {
         QString orderId;
@@ -536,6 +590,12 @@ QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGri
         const GridRow row{&columns, i};
         Keyed k;
         k.line = SalesMovementLineModel::fromGridRow(row);
+        const QVariant productId = row.value(QStringLiteral("organization_product_id"));
+        const auto found = productId.isNull() ? products.constEnd() : products.constFind(RowValues::toText(productId));
+        const Product &product = found == products.constEnd() ? none : *found;
+        k.line.productName = product.name;
+        k.line.barCode = product.barCode;
+        k.line.costPrice = product.unitCost * k.line.totalQuantity;
         k.orderId = k.line.orderId;
         // The creation time as a date-time: zoned texts on one clock, plain ones as written.
         const QString at = RowValues::toText(row.value(QStringLiteral("line_created_at")));
@@ -544,7 +604,7 @@ QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGri
         k.lineId = RowValues::toText(row.value(QStringLiteral("line_id")));
         k.product = RowValues::toText(row.value(QStringLiteral("organization_product_id")));
         k.productReturned = RowValues::toDouble(row.value(QStringLiteral("product_returned_value")));
-        k.named = invoices && RowValues::toDouble(row.value(QStringLiteral("product_named"))) == 1;
+        k.named = invoices && product.named;
         keyed.append(std::move(k));
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
@@ -610,13 +670,18 @@ QList<SalesMovementLineModel> _SalesReportsService::linesOf(const syncdb::RowGri
     return lines;
 }
 
+QCoro::Task<SalesLineGrids> _SalesReportsService::_getSalesMovementLineGrids(QStringList orderIds)
+{
+    return lineRowsOf(std::move(orderIds));
+}
+
 QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMovementLines(QStringList orderIds)
 {
     if (orderIds.isEmpty())
         co_return QList<SalesMovementLineModel>{};
-    std::vector<syncdb::RowGrid> parts = co_await lineRowsOf(orderIds);
+    SalesLineGrids grids = co_await lineRowsOf(orderIds);
     // Joined and made records on a worker, where the grids are freed too.
-    auto records = [parts = std::move(parts)]() mutable { return _SalesReportsService::_linesOf(joined(std::move(parts))); };
+    auto records = [grids = std::move(grids)]() mutable { return _SalesReportsService::_linesOf(std::move(grids)); };
     co_return co_await ReportTasks::offThread(std::move(records));
 }
 
@@ -682,20 +747,20 @@ _SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens p
     const QVariantList rowParams = salesParams + idValues + returnParams + idValues;
     auto rowsLoad = settle(gridOf(SalesReportQueries::buildSalesMovementRows(*sales + in, *returns + in, !withLines), rowParams,
                                   syncdb::ReadLane::lookup));
-    std::optional<QCoro::Task<Settled<std::vector<syncdb::RowGrid>>>> linesLoad;
+    std::optional<QCoro::Task<Settled<SalesLineGrids>>> linesLoad;
     if (withLines)
         linesLoad.emplace(settle(lineRowsOf(ids, syncdb::ReadLane::lookup)));
     Settled<syncdb::RowGrid> rows = co_await std::move(rowsLoad);
-    std::optional<Settled<std::vector<syncdb::RowGrid>>> lines;
+    std::optional<Settled<SalesLineGrids>> lines;
     if (linesLoad)
         lines.emplace(co_await std::move(*linesLoad));
     FirstError failure;
     const syncdb::RowGrid rowGrid = failure.take(rows);
-    const syncdb::RowGrid lineGrid = lines ? joined(failure.take(*lines)) : syncdb::RowGrid{};
+    SalesLineGrids lineGrids = lines ? failure.take(*lines) : SalesLineGrids{};
     failure.raise();
     out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid));
-    if (withLines && lineGrid.rowCount() > 0)
-        out.second = _linesWithItems(lineGrid, out.first);
+    if (withLines)
+        out.second = _linesWithItems(std::move(lineGrids), out.first);
     co_return out;
 }
 

@@ -19,6 +19,14 @@
 #include <utility>
 #include <vector>
 
+// What the lines of a set of orders are made from: the rows of the line statements and those of the
+// products the lines name (SalesReportQueries::salesMovementLines and salesMovementLineProducts), a
+// grid per statement.
+struct SalesLineGrids {
+    std::vector<syncdb::RowGrid> lines;
+    std::vector<syncdb::RowGrid> products;
+};
+
 // The three sales reports of the selected pharmacy (movement, returns, discounts) over the local
 // database: each load's statements run at once and the rows become one record. No state.
 // Dates are calendar days, both ends included; no date is no bound. Payment-method tokens "cash",
@@ -81,13 +89,17 @@ public:
     static QList<SalesBankSliceModel> _bankSlices(const QList<std::pair<QString, double>> &rawTotals,
                                                   const QMap<QString, QStringList> &accountsByBank,
                                                   const QHash<QString, QString> &walletLabels, double netBankTotal);
-    // The line rows of the line statements in report order (order id, line time, line id), the
-    // product's returned value on its first line in each order.
-    static QList<SalesMovementLineModel> _linesOf(const syncdb::RowGrid &rows);
+    // The rows of the line statements of a set of orders, and of the products they name, read by
+    // _getSalesMovementLineGrids.
+    static QCoro::Task<SalesLineGrids> _getSalesMovementLineGrids(QStringList orderIds);
+    // The lines of those rows in report order (order id, line time, line id), each with its product's
+    // name, code and cost at today's unit cost, the product's returned value on its first line in
+    // each order.
+    static QList<SalesMovementLineModel> _linesOf(SalesLineGrids grids);
     // The same, and each invoice that has lines among them takes its item names (its products'
     // names, an unnamed one as the empty text, joined with ", " in line order) and its cost (the
     // lines' costs summed) from them: what the rows' statement would read again of the same lines.
-    static QList<SalesMovementLineModel> _linesWithItems(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> &invoices);
+    static QList<SalesMovementLineModel> _linesWithItems(SalesLineGrids grids, QList<SalesMovementRowModel> &invoices);
 
     // The lines of parts each in the order of _linesOf, no order's lines in two parts, as one list in
     // that order.
@@ -96,5 +108,5 @@ public:
 private:
     static QCoro::Task<QList<SalesChartPointModel>> _chart(QString sql, QVariantList params);
     // The lines of _linesOf, filling the invoices' items when they are given.
-    static QList<SalesMovementLineModel> linesOf(const syncdb::RowGrid &rows, QList<SalesMovementRowModel> *invoices);
+    static QList<SalesMovementLineModel> linesOf(SalesLineGrids grids, QList<SalesMovementRowModel> *invoices);
 };
