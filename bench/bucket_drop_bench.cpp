@@ -306,7 +306,7 @@ syncdb::DropChunks &handChunks()
 
 // The pharmacy's drop by hand in short transactions, as the database's steps do it: chunks of rows
 // of a kind (orders first; as many as the last chunk of the kind says fit, up to kChunkRows) deleted
-// with the kept triggers in place, with their membership, for 40 ms a transaction; the first
+// with the kept triggers in place, with their membership, for kStepMs a transaction; the first
 // forgets the bucket's state; then the kept tables' rows of the pharmacy, kKeptRows of a table at a
 // time. True while rows remain; the step's hold into `heldMs`.
 bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, double *heldMs)
@@ -556,7 +556,7 @@ int main(int argc, char **argv)
     // lines alone takes some 70-90 ms on this file under load).
     reportDrop(QStringLiteral("A user's bucket dropped (another user)"), kUserBucket,
                QStringLiteral("%L1 notifications; ").arg(s.notifications) + s.label(), benchRuns(20), 50, 250);
-    // A pharmacy's bucket: its rows go in steps of some 40 ms that commit without waiting for the
+    // A pharmacy's bucket: its rows go in steps of some 25 ms that commit without waiting for the
     // disk, so the counter's times hold here too: no hold over 100 ms, and the sale saved within
     // 250 ms; the time until every row is gone is judged against the same steps by hand.
     // Three runs a side (each some minutes of steps at full size on a loaded machine).

@@ -42,12 +42,13 @@ private:
 class BucketDrops : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kStepMs = 40;
-    // The rows of a kind a step deletes at a time, between two looks at the time (an order's
-    // deletion takes its kept shares away, up to a millisecond each).
+    // A step's commit does not wait for the disk, so many short steps cost little more than a few
+    // long ones, and the counter's write queued behind one waits less.
+    static constexpr int kStepMs = 25;
+    // The most rows of a kind a step deletes at a time, between two looks at the time (DropChunks).
     static constexpr int kChunkRows = 50;
     // The rows of noughts a step's end of the drop deletes from a kept table at a time.
-    static constexpr int kKeptRows = 500;
+    static constexpr int kKeptRows = 200;
     // A dropped bucket of at most this many rows goes inside the apply itself.
     static constexpr int kAtOnceRows = 5000;
 
