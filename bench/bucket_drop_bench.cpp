@@ -160,6 +160,18 @@ void refillByRule(syncdb::Connection &c, const std::vector<std::string> &kept)
     }
 }
 
+// The rows of the kind `ids` lists (?1 the bucket, ?2 the kind) deleted by hand as the database's drop
+// deletes them: those another bucket holds too stay, and the server images of those that go with
+// them where rows of the kind were written here.
+void deleteRowsOfBucket(syncdb::Connection &c, const QString &table, const QString &ids, const QVariantList &params)
+{
+    const QString alone = QStringLiteral("NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = %1 AND o.bucket <> ?1)");
+    c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (%2) AND %3").arg(table, ids, alone.arg(table + QStringLiteral(".id"))), params);
+    if (!c.query(QStringLiteral("SELECT 1 FROM ks_updated_rows WHERE row_type = ? LIMIT 1"), {table}).isEmpty())
+        c.exec(QStringLiteral("DELETE FROM ks_updated_rows WHERE row_type = ?2 AND row_id IN (%1) AND %2").arg(ids, alone.arg(QStringLiteral("ks_updated_rows.row_id"))),
+               params);
+}
+
 // The drop by hand, in one transaction: the bucket's rows deleted from their tables a table at a
 // time, its membership and state deleted, and the kept tables its rows fed filled again by their
 // rules' own statements (those kept from kept tables last), their triggers out of the way meanwhile.
@@ -173,8 +185,7 @@ void dropByHand(syncdb::Connection &c, const QString &bucket)
         QElapsedTimer phase;
         phase.start();
         for (const QString &table : bucket == kUserBucket ? QStringList{QStringLiteral("notifications")} : kPharmacyTables)
-            c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (SELECT row_id FROM ks_rows WHERE bucket = ? AND row_type = ?)").arg(table),
-                   {bucket, table});
+            deleteRowsOfBucket(c, table, QStringLiteral("SELECT row_id FROM ks_rows WHERE bucket = ?1 AND row_type = ?2"), {bucket, table});
         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE bucket = ?"), {bucket});
         c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {bucket});
         c.exec(QStringLiteral("DELETE FROM ks_buckets WHERE name = ?"), {bucket});
@@ -285,14 +296,25 @@ struct Timed {
     double doneMs = 0;
 };
 
-// The pharmacy's drop by hand in short transactions, as the database's steps do it: chunks of
-// kChunkRows rows of a kind (orders first) deleted with the kept triggers in place, with their membership, for
-// 40 ms a transaction; the first forgets the bucket's state; then the kept tables' rows of the
-// pharmacy, kKeptRows of a table at a time. True while rows remain; the step's hold into `heldMs`.
+// The chunks of the drop by hand, sized by the same rule as the database's, kept from step to step
+// and from run to run as the database keeps its own.
+syncdb::DropChunks &handChunks()
+{
+    static syncdb::DropChunks chunks;
+    return chunks;
+}
+
+// The pharmacy's drop by hand in short transactions, as the database's steps do it: chunks of rows
+// of a kind (orders first; as many as the last chunk of the kind says fit, up to kChunkRows) deleted
+// with the kept triggers in place, with their membership, for kStepMs a transaction; the first
+// forgets the bucket's state; then the kept tables' rows of the pharmacy, kKeptRows of a table at a
+// time. True while rows remain; the step's hold into `heldMs`.
 bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, double *heldMs)
 {
     QElapsedTimer held;
     held.start();
+    // Its commit does not wait for the disk, as the database's steps' do not.
+    c.execScript(QStringLiteral("PRAGMA synchronous = NORMAL"));
     c.setCapture(false);
     c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
     c.exec(QStringLiteral("DELETE FROM ks_oplog WHERE bucket = ?"), {bucket});
@@ -315,18 +337,28 @@ bool handStep(syncdb::Connection &c, const QString &bucket, const QString &org, 
                         break;
                     }
                 }
+                if (!more)
+                    c.exec(QStringLiteral("DELETE FROM ks_dropping_organizations WHERE bucket = ?"), {bucket});
                 continue;
             }
             type = next.first().value(QStringLiteral("row_type")).toString();
         }
         const QString chunk = QStringLiteral("SELECT %1 FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ?1 AND row_type = ?2 LIMIT ?3");
-        const QVariantList params{bucket, type, syncdb::BucketDrops::kChunkRows};
-        c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (%2)").arg(type, chunk.arg(QStringLiteral("row_id"))), params);
+        const QVariantList params{bucket, type, handChunks().rowsOf(type, syncdb::BucketDrops::kChunkRows)};
+        QElapsedTimer took;
+        took.start();
+        c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping_organizations(bucket, row_type, organization_id) SELECT DISTINCT ?1, ?2, "
+                              "organization_id FROM %1 WHERE id IN (%2)")
+                   .arg(type, chunk.arg(QStringLiteral("row_id"))),
+               params);
+        deleteRowsOfBucket(c, type, chunk.arg(QStringLiteral("row_id")), params);
         c.exec(QStringLiteral("DELETE FROM ks_rows WHERE rowid IN (%1)").arg(chunk.arg(QStringLiteral("rowid"))), params);
+        handChunks().took(type, c.changes(), took.nsecsElapsed());
     }
     c.execScript(QStringLiteral("COMMIT"));
     c.setCapture(true);
     *heldMs = double(held.nsecsElapsed()) / 1e6;
+    c.execScript(QStringLiteral("PRAGMA synchronous = FULL"));
     return more;
 }
 
@@ -524,11 +556,11 @@ int main(int argc, char **argv)
     // lines alone takes some 70-90 ms on this file under load).
     reportDrop(QStringLiteral("A user's bucket dropped (another user)"), kUserBucket,
                QStringLiteral("%L1 notifications; ").arg(s.notifications) + s.label(), benchRuns(20), 50, 250);
-    // A pharmacy's bucket: its rows go in short transactions, so the counter's times hold here too:
-    // no hold over 250 ms, and the sale saved within 250 ms; the time until every row is gone is
-    // judged against the same steps by hand.
+    // A pharmacy's bucket: its rows go in steps of some 25 ms that commit without waiting for the
+    // disk, so the counter's times hold here too: no hold over 100 ms, and the sale saved within
+    // 250 ms; the time until every row is gone is judged against the same steps by hand.
     // Three runs a side (each some minutes of steps at full size on a loaded machine).
-    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), 3, 250, 250);
+    reportDrop(QStringLiteral("A pharmacy's bucket dropped (another pharmacy)"), bucketOf(kLeft), s.label(), 3, 100, 250);
     QCoro::waitFor(PowerSyncManager::resetForTests());
     return benchExitCode();
 }

@@ -14,6 +14,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -345,9 +346,9 @@ std::optional<QString> nextDroppedType(Connection &c, const QString &bucket)
     return next.first().value(QStringLiteral("row_type")).toString();
 }
 
-// Up to BucketDrops::kChunkRows rows of that kind: those no other bucket holds deleted (their server images
-// with them), their kind and pharmacies noted for the end, and their membership deleted.
-void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, const QString &type, int rows)
+// Up to `rows` rows of that kind: those no other bucket holds deleted (their server images with
+// them), their kind and pharmacies noted for the end, and their membership deleted. The rows it took.
+int dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, const QString &type, int rows)
 {
     const QVariantList params{bucket, type, rows};
     // The first rows of the kind by the index, the same in each statement: none but the last changes
@@ -355,23 +356,31 @@ void dropChunk(Connection &c, const TableIndex &tables, const QString &bucket, c
     const QString ids = QStringLiteral("SELECT r.row_id FROM ks_rows r INDEXED BY ks_rows_bucket_type WHERE r.bucket = ?1 AND r.row_type = ?2 LIMIT ?3");
     const QString alone = QStringLiteral("NOT EXISTS (SELECT 1 FROM ks_rows o WHERE o.row_type = ?2 AND o.row_id = %1 AND o.bucket <> ?1)");
     if (const Table *t = tables.find(type); t && !t->localOnly) {
-        c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping_organizations(bucket, row_type, organization_id) SELECT DISTINCT ?1, ?2, %3 "
-                              "FROM %1 WHERE id IN (%2)")
-                   .arg(quoted(t->name), ids, t->hasColumn("organization_id") ? QStringLiteral("COALESCE(organization_id, '')") : QStringLiteral("''")),
-               params);
+        // The end of the drop reads these for the kept tables the kind feeds: a kind that feeds none
+        // (a user's notifications) has nothing to note.
+        if (!keptFrom({t->name}).empty())
+            c.exec(QStringLiteral("INSERT OR IGNORE INTO ks_dropping_organizations(bucket, row_type, organization_id) SELECT DISTINCT ?1, ?2, %3 "
+                                  "FROM %1 WHERE id IN (%2)")
+                       .arg(quoted(t->name), ids, t->hasColumn("organization_id") ? QStringLiteral("COALESCE(organization_id, '')") : QStringLiteral("''")),
+                   params);
         c.exec(QStringLiteral("DELETE FROM %1 WHERE id IN (%2) AND %3").arg(quoted(t->name), ids, alone.arg(quoted(t->name) + QStringLiteral(".id"))),
                params);
-        c.exec(QStringLiteral("DELETE FROM ks_updated_rows WHERE row_type = ?2 AND row_id IN (%1) AND %2")
-                   .arg(ids, alone.arg(QStringLiteral("ks_updated_rows.row_id"))),
-               params);
+        // Their server images: only rows written here since the last apply have one, of few kinds.
+        if (!c.query(QStringLiteral("SELECT 1 FROM ks_updated_rows WHERE row_type = ? LIMIT 1"), {type}).isEmpty())
+            c.exec(QStringLiteral("DELETE FROM ks_updated_rows WHERE row_type = ?2 AND row_id IN (%1) AND %2")
+                       .arg(ids, alone.arg(QStringLiteral("ks_updated_rows.row_id"))),
+                   params);
     }
     c.exec(QStringLiteral("DELETE FROM ks_rows WHERE rowid IN (SELECT rowid FROM ks_rows INDEXED BY ks_rows_bucket_type WHERE bucket = ?1 "
                           "AND row_type = ?2 LIMIT ?3)"),
            params);
+    return c.changes();
 }
 
 // The end of a bucket's drop, in chunks too: up to `rows` rows of one kept table its rows fed, of one
 // of its pharmacies none of whose source rows are left; once none are, the mark. True when it ended.
+// (Not sized by time: finding a pharmacy's rows in a kept table not indexed by pharmacy costs as much
+// for one row as for many.)
 bool endDrop(Connection &c, const QString &bucket, int rows)
 {
     std::set<std::string> held;
@@ -394,7 +403,7 @@ bool endDrop(Connection &c, const QString &bucket, int rows)
 
 // Drops rows of the buckets under way inside the caller's transaction until `enough` says so (after
 // each chunk) or none are left; false once none are.
-bool dropSome(Connection &c, const Schema &schema, int rows, int keptRows, const std::function<bool()> &enough,
+bool dropSome(Connection &c, const Schema &schema, DropChunks &chunks, int rows, int keptRows, const std::function<bool()> &enough,
               std::optional<QString> only = {})
 {
     const TableIndex tables(schema);
@@ -405,14 +414,40 @@ bool dropSome(Connection &c, const Schema &schema, int rows, int keptRows, const
             return false;
         const QString bucket = pending.first().value(QStringLiteral("name")).toString();
         const std::optional<QString> type = nextDroppedType(c, bucket);
-        if (!type)
+        if (!type) {
             endDrop(c, bucket, keptRows);
-        else
-            dropChunk(c, tables, bucket, *type, rows);
+        } else {
+            QElapsedTimer took;
+            took.start();
+            const int deleted = dropChunk(c, tables, bucket, *type, chunks.rowsOf(*type, rows));
+            chunks.took(*type, deleted, took.nsecsElapsed());
+        }
         if (enough())
             return !c.query(QStringLiteral("SELECT 1 FROM ks_dropping LIMIT 1")).isEmpty();
     }
 }
+
+// A step's commit does not wait for the disk to sync its log while this lives, every commit after it
+// does again. A step lost to a power cut leaves its rows and the mark, and the drop goes on at the
+// next opening; waiting for the sync held the write lock for as long as a loaded disk takes (tens
+// to hundreds of ms a step), the counter's writes queued behind it. The next commit that syncs (a
+// sale's) syncs the log the steps wrote before it.
+class UnsyncedCommits {
+public:
+    explicit UnsyncedCommits(Connection &c) : c_(c) { c_.execScript(QStringLiteral("PRAGMA synchronous = NORMAL")); }
+    ~UnsyncedCommits()
+    {
+        try {
+            c_.execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+        } catch (...) {
+        }
+    }
+    UnsyncedCommits(const UnsyncedCommits &) = delete;
+    UnsyncedCommits &operator=(const UnsyncedCommits &) = delete;
+
+private:
+    Connection &c_;
+};
 
 // A bucket streamed again while its drop is under way: the rest of the drop, now, so that its new
 // rows are not taken for the old.
@@ -420,7 +455,8 @@ void finishDropOf(Connection &c, const Schema &schema, const QString &bucket)
 {
     if (c.query(QStringLiteral("SELECT 1 FROM ks_dropping WHERE name = ?"), {bucket}).isEmpty())
         return;
-    dropSome(c, schema, BucketDrops::kAtOnceRows, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
+    DropChunks whole(false);
+    dropSome(c, schema, whole, BucketDrops::kAtOnceRows, BucketDrops::kAtOnceRows, [] { return false; }, bucket);
 }
 
 // What every apply ends with, inside its transaction: bucket priorities, buckets no longer
@@ -871,6 +907,22 @@ QCoro::Task<ApplyResult> Database::completeCheckpoint(const Checkpoint &checkpoi
     co_return done->first;
 }
 
+int DropChunks::rowsOf(const QString &kind, int most) const
+{
+    const auto it = msPerRow_.constFind(kind);
+    if (!timed_ || most <= 1)
+        return std::max(most, 1);
+    if (it == msPerRow_.constEnd())
+        return std::min(kFirstRows, most);
+    return int(std::clamp(kChunkMs / it.value(), 1.0, double(most)));
+}
+
+void DropChunks::took(const QString &kind, int rows, qint64 nsecs)
+{
+    if (timed_ && rows > 0)
+        msPerRow_.insert(kind, std::max(double(nsecs) / 1e6 / rows, 1e-4));
+}
+
 BucketDrops::BucketDrops(Database &db) : QObject(&db), db_(db) {}
 
 BucketDrops &BucketDrops::of(Database &db)
@@ -911,13 +963,15 @@ QCoro::Task<bool> BucketDrops::step()
     auto changed = std::make_shared<QSet<QString>>();
     const int stepMs = stepMs_;
     const int keptRows = keptRows_;
-    const std::function<void(Connection &)> work = [schema, outcome, changed, stepMs, keptRows](Connection &c) {
+    const std::shared_ptr<DropChunks> chunks = chunks_;
+    const std::function<void(Connection &)> work = [schema, outcome, changed, stepMs, keptRows, chunks](Connection &c) {
         QElapsedTimer held;
         held.start();
+        const UnsyncedCommits unsynced(c);
         c.setCapture(false);
         c.execScript(QStringLiteral("BEGIN IMMEDIATE"));
         try {
-            outcome->first = dropSome(c, schema, BucketDrops::kChunkRows, keptRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
+            outcome->first = dropSome(c, schema, *chunks, BucketDrops::kChunkRows, keptRows, [&held, stepMs] { return held.elapsed() >= stepMs; });
             c.execScript(QStringLiteral("COMMIT"));
         } catch (...) {
             rollbackQuietly(c);

@@ -224,6 +224,41 @@ TEST_F(DatabaseTest, ADroppedBucketGoesInStepsInTheBackgroundAndItsTablesAreHear
     EXPECT_EQ(count("ks_dropping"), 0);
     EXPECT_GE(steps, 4);
     EXPECT_EQ(heard, 1);
+    // The steps' commits do not wait for the disk; every write after them does again.
+    int synchronous = -1;
+    await(db->writeRaw([&synchronous](syncdb::Connection &c) { synchronous = c.query("PRAGMA synchronous").first().first().toInt(); }));
+    EXPECT_EQ(synchronous, 2) << "FULL";
+}
+
+// A row of a bucket whose drop is under way written here before the step that deletes it: its
+// server image goes with it, so that the next checkpoint, the write uploaded, does not bring it back.
+TEST_F(DatabaseTest, ARowWrittenHereWhileItsBucketIsDroppedStaysGoneAfterTheNextCheckpoint)
+{
+    syncdb::BucketDrops &drops = syncdb::BucketDrops::of(*db);
+    drops.setAtOnceRows(0);
+    drops.setStepMs(0);
+    drops.setInBackground(false);
+    await(db->stageData(dataLine("org:1", {put(1, "a", {{"name", "A"}}, 1), put(2, "b", {{"name", "B"}}, 2)})));
+    await(db->stageData(dataLine("global", {put(3, "g", {{"name", "G"}}, 4)})));
+    syncdb::Checkpoint both = checkpoint(3, 2);
+    both.buckets.push_back({"global", 3, 4, 1});
+    ASSERT_EQ(await(db->applyCheckpoint(both)), ApplyResult::Applied);
+    syncdb::Checkpoint global;
+    global.lastOpId = 20;
+    global.buckets = {{"global", 3, 4, 1}};
+    ASSERT_EQ(await(db->applyCheckpoint(global)), ApplyResult::Applied);
+    ASSERT_EQ(count("items"), 3) << "the apply only marks the drop";
+    await(db->execute("UPDATE items SET name = 'B here' WHERE id = 'b'"));
+    while (await(drops.step())) {
+    }
+    EXPECT_EQ(count("items"), 1);
+    for (auto t = await(db->getNextCrudTransaction()); t; t = await(db->getNextCrudTransaction()))
+        await(t->complete());
+    ASSERT_EQ(await(db->applyCheckpoint(global)), ApplyResult::Applied);
+    QStringList ids;
+    for (const auto &r : await(db->getAll("SELECT id FROM items ORDER BY id")))
+        ids << r.value("id").toString();
+    EXPECT_EQ(ids, QStringList({"g"}));
 }
 
 // The same bucket streamed again, straight into the tables, before its drop ended: the rest of the
