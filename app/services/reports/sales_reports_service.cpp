@@ -155,7 +155,8 @@ QCoro::Task<SalesLineGrids> lineRowsOf(QStringList orderIds, syncdb::ReadLane la
         productIds = productIdsOf(grids.lines);
     } else {
         const std::vector<syncdb::RowGrid> *lines = &grids.lines;
-        productIds = co_await ReportTasks::offThread([lines] { return productIdsOf(*lines); });
+        const auto named = [lines] { return productIdsOf(*lines); };
+        productIds = co_await ReportTasks::offThread(named);
     }
     grids.products = co_await gridsOf(SalesReportQueries::salesMovementLineProducts(productIds), lane);
     co_return grids;
