@@ -7,6 +7,7 @@
 #include "core/localization/text_catalogue.h"
 #include "core/widgets/app_confirm_dialog.h"
 #include "core/widgets/app_sheet.h"
+#include "core/widgets/custom_one_select_dropdown.h"
 #include "core/widgets/modal_layer.h"
 #include "core/widgets/period_filter_dialog.h"
 #include "shell_frame_fixture.h"
@@ -37,7 +38,10 @@ QStringList staleTexts(QWidget *card, AppLanguage from, AppLanguage to)
     for (QWidget *w : widgets) {
         if ((w != card && !w->isVisibleTo(card)) || leftByRetranslation(w))
             continue;
-        for (const QString &text : ownTextsShown(w))
+        QStringList texts = ownTextsShown(w);
+        if (auto *picker = qobject_cast<CustomContainer *>(w)) // the chosen item or the hint of a picker
+            texts << picker->shownText();
+        for (const QString &text : texts)
             if (TextCatalogue::translate(text, from, to) || (to != AppLanguage::Arabic && hasArabicLetters(text)))
                 stale << text;
     }
