@@ -248,6 +248,8 @@ TEST(TextCatalogueTest, TurnsKnownTextsWholeFilledOrJoinedAndLeavesTheRest)
         {"Box balance: 150.00", AppLanguage::English, AppLanguage::Arabic, "رصيد الصندوق: 150.00"},
         {"+ Box balance", AppLanguage::English, AppLanguage::Turkish, "+ Kasa bakiyesi"},
         {"Box balance *", AppLanguage::English, AppLanguage::Turkish, "Kasa bakiyesi *"},
+        {"رصيد الصندوق 150.00 ₪", AppLanguage::Arabic, AppLanguage::English, "Box balance 150.00 ₪"},
+        {"رصيد الصندوق 40", AppLanguage::Arabic, AppLanguage::English, std::nullopt},
         // A known text after a mark (a bullet, a crumb's slash) turns whole, separators inside it and all.
         {"▪ احفظ كلمة المرور، ولا تشاركها.", AppLanguage::Arabic, AppLanguage::English,
          "▪ Keep the password, share it with no one."},

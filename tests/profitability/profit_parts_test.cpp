@@ -31,9 +31,9 @@ TEST(ProfitFormats, MarginPercentAndReportMoney)
     for (const Case &c : margins)
         EXPECT_EQ(formatMarginPercent(c.value, c.defined), QString::fromUtf8(c.text)) << c.value;
 
-    EXPECT_EQ(formatReportMoney(1250), QStringLiteral("1250"));
+    EXPECT_EQ(formatReportMoney(1250), QStringLiteral("1250.00"));
     EXPECT_EQ(formatReportMoney(12.5), QStringLiteral("12.50"));
-    EXPECT_EQ(formatReportMoney(-40), QStringLiteral("-40"));
+    EXPECT_EQ(formatReportMoney(-40), QStringLiteral("-40.00"));
 }
 
 TEST(ProfitFormats, SignedStepsAndSigns)
@@ -126,9 +126,9 @@ TEST_F(ProfitDerivationTest, LinesShowSignColourAndOnlyTappableLinesHaveAChevron
         return row(i)->findChild<QLabel *>(QStringLiteral("value"))->palette().color(QPalette::WindowText);
     };
     EXPECT_EQ(labelText(row(2), QStringLiteral("sign")), QString(QChar(0x2212)));
-    EXPECT_EQ(labelText(row(2), QStringLiteral("value")), QStringLiteral("40"));
+    EXPECT_EQ(labelText(row(2), QStringLiteral("value")), QStringLiteral("40.00"));
     EXPECT_EQ(labelText(row(3), QStringLiteral("sign")), QStringLiteral("+"));
-    EXPECT_EQ(labelText(row(3), QStringLiteral("value")), QStringLiteral("15"));
+    EXPECT_EQ(labelText(row(3), QStringLiteral("value")), QStringLiteral("15.00"));
     EXPECT_EQ(color(4), profitRed());
     EXPECT_EQ(color(5), profitGreen());
     EXPECT_EQ(labelText(row(4), QStringLiteral("hint")), QStringLiteral("before expenses"));
@@ -211,11 +211,11 @@ TEST_F(CostBannerTest, MissingCostLinesFollowAmountAndLineCount)
         const char *second; // "" for no second line
     };
     const Case cases[] = {
-        {3, 3, 120, "120 of their sales sits outside net profit."},
-        {3, 7, 120, "120 of their sales sits outside net profit.  ·  7 sold lines"},
+        {3, 3, 120, "120.00 of their sales sits outside net profit."},
+        {3, 7, 120, "120.00 of their sales sits outside net profit.  ·  7 sold lines"},
         {3, 3, 0.004, ""},
         {3, 3, -0.004, ""},
-        {3, 3, -50, "-50 of their sales sits outside net profit."},
+        {3, 3, -50, "-50.00 of their sales sits outside net profit."},
     };
     for (const Case &c : cases) {
         int taps = 0;
@@ -236,7 +236,7 @@ TEST(CostBannerTexts, TurkishAndArabicFollowTheirPattern)
     {
         LanguageScope turkish{AppLanguage::Turkish};
         EXPECT_EQ(_MissingCostBanner::secondLine(2, 5, 10, formatReportMoney),
-                  QStringLiteral(u"Satislarinin 10 tutari net kar disinda kaliyor.  ·  5 satis satiri"));
+                  QStringLiteral(u"Satislarinin 10.00 tutari net kar disinda kaliyor.  ·  5 satis satiri"));
     }
     LanguageScope arabic{AppLanguage::Arabic};
     EXPECT_EQ(_MissingCostBanner::firstLine(4), QStringLiteral(u"4 صنف لم تُحتسب تكلفتها بعد — ربحها خارج الإجمالي"));

@@ -64,9 +64,9 @@ TEST(ProfitSheetSteps, EmployeeStepsTitleAndSubtitle)
     EXPECT_EQ(EmployeeProfitSheet::steps(row).last().hint, QStringLiteral("before expenses"));
     EXPECT_EQ(EmployeeProfitSheet::title(row), QStringLiteral("Sales with no employee"));
     EXPECT_EQ(EmployeeProfitSheet::subtitle(row, std::nullopt),
-              QStringLiteral(u"Total Invoices: 0  ·  Average profit per invoice: 0"));
+              QStringLiteral(u"Total Invoices: 0  ·  Average profit per invoice: 0.00"));
     EXPECT_EQ(EmployeeProfitSheet::subtitle(row, QStringLiteral("2024-07-01 – 2024-07-31")),
-              QStringLiteral(u"2024-07-01 – 2024-07-31  ·  Total Invoices: 0  ·  Average profit per invoice: 0"));
+              QStringLiteral(u"2024-07-01 – 2024-07-31  ·  Total Invoices: 0  ·  Average profit per invoice: 0.00"));
 }
 
 TEST(ProfitSheetSteps, InvoiceStepsSubtitleAndQuantities)
@@ -118,7 +118,7 @@ TEST_F(ProfitSheetViewTest, PartlyPricedLineShowsTheExcludedBadgeAndItsProfit)
     EXPECT_EQ(badge->text(), QStringLiteral("Sales with no cost counted (excluded)"));
     auto *figures = tile->findChild<ProfitFigurePairs *>();
     ASSERT_NE(figures, nullptr);
-    EXPECT_EQ(figures->values(), (QStringList{QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("30"), QStringLiteral("20")}));
+    EXPECT_EQ(figures->values(), (QStringList{QStringLiteral("2"), QStringLiteral("100.00"), QStringLiteral("30.00"), QStringLiteral("20.00")}));
     EXPECT_EQ(figures->valueColor(3), profitGreen());
 }
 

@@ -3,6 +3,7 @@
 
 #include "bindings/registry.h"
 #include "controllers/sync/db_initialization_controller.h"
+#include "core/helper/currency_helper.h"
 #include "core/utils/clock.h"
 #include "support/held_answers.h"
 #include "views/reports/screens/profitability/profit_charts.h"
@@ -11,6 +12,7 @@
 #include "views/reports/widgets/period_comparison_card.h"
 #include "views/reports/widgets/profit_breakdown_sections.h"
 #include "views/reports/widgets/profit_sheet_shell.h"
+#include "views/reports/widgets/profit_sheets.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -158,7 +160,7 @@ TEST_F(ProfitChartViewTest, TrendEmptyStatePeakFooterAndNarrowSummaryChart)
 
     const QList<ProfitBucketPoint> a{{QStringLiteral("2024-07-01"), 40}, {QStringLiteral("2024-07-02"), 90}, {QStringLiteral("2024-07-03"), 90}};
     auto *single = place(new _ProfitTrendChart({a, std::nullopt, ProfitGrain::monthly, QString(), QString(), formatReportMoney}));
-    EXPECT_EQ(labelText(single, QStringLiteral("peakFooter")), QStringLiteral("Peak Day: 2/7 (90)"));
+    EXPECT_EQ(labelText(single, QStringLiteral("peakFooter")), QStringLiteral("Peak Day: 2/7 (90.00)"));
     auto *compared = place(new _ProfitTrendChart({a, a, ProfitGrain::monthly, QStringLiteral("A"), QStringLiteral("B"), formatReportMoney}));
     EXPECT_NE(compared->findChild<PeriodCompareFooter *>(), nullptr);
     EXPECT_EQ(compared->findChild<QLabel *>(QStringLiteral("peakFooter")), nullptr);
@@ -312,7 +314,7 @@ TEST_F(ProfitabilityScreenTest, AFailedLoadShowsTheErrorStateAndRetryRecovers)
     EXPECT_FALSE(screen->errorText());
     ASSERT_NE(screen->findChild<PeriodComparisonGrid *>(), nullptr);
     EXPECT_EQ(screen->findChild<PeriodComparisonGrid *>()->findChildren<PeriodComparisonCard *>().first()->item().value,
-              QStringLiteral("250"));
+              QStringLiteral("250.00"));
 }
 
 // Both periods of a comparison are read at once; a failure of period 1 still waits for period 2 and
@@ -396,7 +398,7 @@ TEST_F(ProfitabilityScreenTest, MissingCostBannerShowsWithUncostedSales)
     auto *banner = screen->findChild<_MissingCostBanner *>();
     ASSERT_NE(banner, nullptr);
     EXPECT_EQ(labelText(banner, QStringLiteral("missingCostSecondLine")),
-              QStringLiteral(u"40 of their sales sits outside net profit.  ·  3 sold lines"));
+              QStringLiteral(u"40.00 of their sales sits outside net profit.  ·  3 sold lines"));
 }
 
 TEST_F(ProfitabilityScreenTest, TheFirstSyncBannerAndTheReloadWhenItEnds)
@@ -421,6 +423,82 @@ TEST_F(ProfitabilityScreenTest, TheFirstSyncBannerAndTheReloadWhenItEnds)
     EXPECT_FALSE(screen->syncing());
     EXPECT_TRUE(screen->findChild<ProvisionalCostBanner *>()->isHidden());
     DbInitializationController::firstSyncCompleted = false;
+}
+
+// Every amount the screen shows (its cards, its derivation, its day and employee rows) and the day,
+// employee and invoice sheets those rows open, reads with two decimals and the currency as on every
+// other screen: a whole amount and zero too. The counts of invoices stay whole.
+TEST_F(ProfitabilityScreenTest, EveryAmountShownHasTwoDecimalsAndTheCurrency)
+{
+    CurrencyHelper::setCountryResolver(
+        [] { return std::optional<CurrencySource>(CurrencySource{QStringLiteral("ILS"), QString::fromUtf8("₪")}); });
+    const struct NoCurrencyAfter {
+        ~NoCurrencyAfter() { CurrencyHelper::setCountryResolver(nullptr); }
+    } noCurrencyAfter;
+    const struct {
+        double amount;
+        const char *shown;
+    } cases[] = {{1250, "1250.00 ₪"}, {24.63, "24.63 ₪"}, {0, "0.00 ₪"}, {-40, "-40.00 ₪"}};
+    const auto firstValue = [](QWidget *w) {
+        auto *step = w ? w->findChild<QWidget *>(QStringLiteral("profitStep_0")) : nullptr;
+        return step ? labelText(step, QStringLiteral("value")) : QStringLiteral("<none>");
+    };
+    const auto rowTexts = [](QWidget *row) {
+        QStringList out;
+        for (const QLabel *l : row->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        const QString shown = QString::fromUtf8(c.shown);
+        InvoiceProfitRow invoice;
+        invoice.id = QStringLiteral("inv-1");
+        invoice.at = QDateTime(QDate(2024, 7, 6), QTime(9, 0));
+        invoice.salePrice = invoice.knownCostSales = c.amount;
+        invoice.lines = {InvoiceProfitLine{QStringLiteral("Panadol"), 1, c.amount, 0, 1}};
+        DailyProfitRow day;
+        day.key = QStringLiteral("2024-07-06");
+        day.invoiceCount = 1;
+        day.salesValue = day.knownCostSales = c.amount;
+        EmployeeProfitRow employee;
+        employee.employeeName = QStringLiteral("Lina");
+        employee.invoiceCount = 1;
+        employee.sales = employee.knownCostSales = c.amount;
+        bundle = {};
+        bundle.summary.salesValue = c.amount;
+        bundle.days = {day};
+        bundle.invoices = {invoice};
+        bundle.employees = {employee};
+
+        auto *screen = open();
+        ASSERT_NE(screen->findChild<PeriodComparisonGrid *>(), nullptr);
+        auto *salesCard = screen->findChild<PeriodComparisonGrid *>()->findChildren<PeriodComparisonCard *>().first();
+        EXPECT_EQ(labelText(salesCard, QStringLiteral("periodCardValue")), shown) << "the sales value's card";
+        EXPECT_EQ(firstValue(screen->findChild<ProfitDerivationCard *>()), shown) << "the derivation";
+        for (const char *name : {"dayRow", "employeeRow"}) {
+            auto *row = screen->findChild<QWidget *>(QString::fromLatin1(name));
+            ASSERT_NE(row, nullptr) << name;
+            EXPECT_EQ(labelText(row, QStringLiteral("metricValue")), shown) << name;
+            EXPECT_TRUE(rowTexts(row).contains(QStringLiteral("Total Invoices: 1"))) << name << ": " << rowTexts(row).join(" | ").toStdString();
+        }
+        delete screen;
+
+        QWidget *daySheet = place(DayProfitSheet::build(day, {invoice}, true));
+        EXPECT_EQ(firstValue(daySheet), shown) << "the day's sheet";
+        ASSERT_EVENTUALLY(daySheet->findChild<InvoiceProfitTile *>() != nullptr);
+        EXPECT_EQ(daySheet->findChild<InvoiceProfitTile *>()->findChild<ProfitFigurePairs *>()->values().first(), shown)
+            << "the invoice tile of the day's sheet";
+        QWidget *employeeSheet = place(EmployeeProfitSheet::build(employee, {invoice}, std::nullopt, true));
+        EXPECT_EQ(firstValue(employeeSheet), shown) << "the employee's sheet";
+        QWidget *invoiceSheet = place(InvoiceProfitSheet::build(invoice, true));
+        EXPECT_EQ(firstValue(invoiceSheet), shown) << "the invoice's sheet";
+        auto *line = invoiceSheet->findChild<_InvoiceLineTile *>();
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->findChild<ProfitFigurePairs *>()->values().value(1), shown) << "the invoice's line";
+        for (QWidget *w : {daySheet, employeeSheet, invoiceSheet})
+            delete w;
+    }
 }
 
 } // namespace

@@ -13,6 +13,35 @@
 #include <QTabBar>
 #include <QWidget>
 
+// The texts of the widget itself, not of those under it.
+inline QStringList ownTextsShown(QWidget *w)
+{
+    QStringList out;
+    auto add = [&out](const QString &text) {
+        if (!text.trimmed().isEmpty())
+            out << text;
+    };
+    if (auto *field = qobject_cast<QLineEdit *>(w)) {
+        add(field->placeholderText());
+    } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+        for (int i = 0; i < bar->count(); ++i)
+            add(bar->tabText(i));
+    } else if (auto *box = qobject_cast<QComboBox *>(w)) {
+        for (int i = 0; i < box->count(); ++i)
+            add(box->itemText(i));
+    } else {
+        const QMetaObject *meta = w->metaObject();
+        for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty p = meta->property(i);
+            const QByteArray name(p.name());
+            if (p.typeId() == QMetaType::QString && (name == "text" || name == "title" || name == "label"))
+                add(p.read(w).toString());
+        }
+    }
+    add(w->toolTip());
+    return out;
+}
+
 inline QStringList textsShown(QWidget *root)
 {
     QStringList out;
@@ -20,32 +49,9 @@ inline QStringList textsShown(QWidget *root)
         return out;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
-    auto add = [&out](const QString &text) {
-        if (!text.trimmed().isEmpty())
-            out << text;
-    };
-    for (QWidget *w : widgets) {
-        if (!w->isVisibleTo(root) && w != root)
-            continue;
-        if (auto *field = qobject_cast<QLineEdit *>(w)) {
-            add(field->placeholderText());
-        } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
-            for (int i = 0; i < bar->count(); ++i)
-                add(bar->tabText(i));
-        } else if (auto *box = qobject_cast<QComboBox *>(w)) {
-            for (int i = 0; i < box->count(); ++i)
-                add(box->itemText(i));
-        } else {
-            const QMetaObject *meta = w->metaObject();
-            for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
-                const QMetaProperty p = meta->property(i);
-                const QByteArray name(p.name());
-                if (p.typeId() == QMetaType::QString && (name == "text" || name == "title" || name == "label"))
-                    add(p.read(w).toString());
-            }
-        }
-        add(w->toolTip());
-    }
+    for (QWidget *w : widgets)
+        if (w->isVisibleTo(root) || w == root)
+            out << ownTextsShown(w);
     return out;
 }
 

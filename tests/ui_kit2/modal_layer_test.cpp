@@ -1,6 +1,7 @@
 #include "core/widgets/modal_layer.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -195,4 +196,45 @@ TEST_F(ModalLayerFixture, TheSecondClickOfADoubleClickThatClosedALayerDoesNotAct
     QMouseEvent release(QEvent::MouseButtonRelease, local, behind->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, {});
     QApplication::sendEvent(behind, &release);
     EXPECT_EQ(opened, 1);
+}
+
+// A control made to stand above the barrier (the header's language button) shows as on the page, a
+// click where it is drawn reaches it and leaves the dialog open, and after a switch of language that
+// moved it (a header laid out in the other direction) it is found where it now stands. A click on the
+// barrier beside it still closes the dialog.
+TEST_F(ModalLayerFixture, AControlStandingAboveTheBarrierShowsUndimmedAndTakesItsClickWhileTheLayerStaysOpen)
+{
+    auto *globe = new QPushButton(QStringLiteral("globe"), &window);
+    globe->setStyleSheet(QStringLiteral("QPushButton { background: rgb(0, 0, 255); border: none; }"));
+    globe->setGeometry(700, 10, 60, 40);
+    globe->show();
+    int clicks = 0;
+    QObject::connect(globe, &QPushButton::clicked, &window, [&clicks] { ++clicks; });
+    ModalLayer::standAboveBarrier(globe);
+    QCoreApplication::processEvents();
+    const QColor undimmed = shown(QPoint(730, 30));
+    QPointer<ModalLayer> layer = open(QStringLiteral("card"));
+    ASSERT_TRUE(layer && layer->showsCopyOfBeneath());
+    EXPECT_EQ(shown(QPoint(730, 30)), undimmed) << "the control is not under the barrier";
+    EXPECT_LT(shown(QPoint(50, 50)).red(), 200) << "the page around it is";
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(730, 30));
+    EXPECT_EQ(clicks, 1);
+    ASSERT_TRUE(layer && !layer->isClosed());
+    EXPECT_EQ(window.focusWidget(), layer->card()) << "the keys still go where they went";
+
+    globe->move(200, 10);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    ASSERT_EVENTUALLY(shown(QPoint(230, 30)) == undimmed);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(230, 30));
+    EXPECT_EQ(clicks, 2);
+    ASSERT_TRUE(layer && !layer->isClosed());
+    ASSERT_EVENTUALLY(layer->showsCopyOfBeneath());
+    EXPECT_EQ(shown(QPoint(230, 30)), undimmed) << "the page copied again shows it where it now stands";
+    EXPECT_NE(shown(QPoint(730, 30)), undimmed);
+
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(730, 30));
+    EXPECT_TRUE(!layer || layer->isClosed()) << "where it stood is the barrier now";
+    EXPECT_EQ(clicks, 2);
 }

@@ -235,12 +235,13 @@ private:
         return match.captured(1) + *inner + match.captured(3);
     }
 
-    // Texts joined with separators ("Label: value", "+ Add", "Name *"): each part that is a known text
-    // turns, what stands between them stays.
+    // Texts joined with separators ("Label: value", "+ Add", "Name *", a label before an amount "Total
+    // 100.00 ₪"; not before a whole number, which may be part of a typed note "batch 40"): each part that
+    // is a known text turns, what stands between them stays.
     std::optional<QString> joined(const QString &text, int from, int to) const
     {
-        static const QRegularExpression separator(
-            QStringLiteral("(\\s*[:·•|\\n–—،,()«»\\[\\]]\\s*|\\s+[-/]\\s+|^[\\s+*#\\p{So}]+|[\\s*…\\.\\p{So}]+$)"));
+        static const QRegularExpression separator(QStringLiteral(
+            "(\\s*[:·•|\\n–—،,()«»\\[\\]]\\s*|\\s+[-/]\\s+|\\s+(?=[-+−]?[\\d,]*\\d\\.\\d)|^[\\s+*#\\p{So}]+|[\\s*…\\.\\p{So}]+$)"));
         QString built;
         bool changed = false;
         qsizetype at = 0;

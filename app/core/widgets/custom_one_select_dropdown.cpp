@@ -1,6 +1,8 @@
 #include "core/widgets/custom_one_select_dropdown.h"
 
 #include "core/helper/image_helper.h"
+#include "core/localization/retranslate_in_place.h"
+#include "core/localization/text_catalogue.h"
 #include "core/styles/colors_manager.h"
 #include "core/styles/decoration.h"
 #include "core/styles/styles.h"
@@ -19,6 +21,8 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 // --- DropdownOverlay ---
 
@@ -458,6 +462,26 @@ void CustomOneSelectDropdown::setValue(std::optional<QString> value)
     a.useFlexibleForText = o_.useFlexibleForText;
     a.onTap = [this] { _toggleDropdown(); };
     box_->setArgs(std::move(a));
+}
+
+void CustomOneSelectDropdown::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    const AppLanguage to = activeLanguage();
+    if (e->type() != QEvent::LanguageChange || to == shownIn_ || leftByRetranslation(this))
+        return;
+    const AppLanguage from = std::exchange(shownIn_, to);
+    const auto turned = [from, to](const QString &text) { return TextCatalogue::translate(text, from, to).value_or(text); };
+    for (QString &item : items_)
+        item = turned(item);
+    o_.hint = turned(o_.hint);
+    o_.searchHint = turned(o_.searchHint);
+    // An open list is built again, in the new language, at the next tap.
+    _removeDropdown();
+    const std::optional<QString> before = value_;
+    setValue(value_ ? std::optional<QString>(turned(*value_)) : std::nullopt);
+    if (value_ && value_ != before && onTurned_)
+        onTurned_(*value_);
 }
 
 void CustomOneSelectDropdown::_toggleDropdown()

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/localization/app_language.h"
 #include "core/widgets/shared_enums.h"
 
 #include <functional>
@@ -176,6 +177,9 @@ public:
 
     void setValue(std::optional<QString> value);
     std::optional<QString> value() const { return value_; }
+    // Told the chosen value as it reads after a switch of language: the picker's texts of the interface
+    // (its items, the chosen one, its hints) follow the switch, the choice stays.
+    void setOnTurned(std::function<void(const QString &)> onTurned) { onTurned_ = std::move(onTurned); }
     void _toggleDropdown();
     void _showDropdown();
     void _removeDropdown();
@@ -187,12 +191,15 @@ public:
 protected:
     void moveEvent(QMoveEvent *) override;
     void hideEvent(QHideEvent *) override;
+    void changeEvent(QEvent *) override;
     bool eventFilter(QObject *, QEvent *) override;
 
 private:
     void place();
 
     std::function<void(const QString &)> onChanged_;
+    std::function<void(const QString &)> onTurned_;
+    AppLanguage shownIn_ = activeLanguage();
     QStringList items_;
     std::optional<QString> value_;
     Options o_;

@@ -3,6 +3,7 @@
 #include "core/utils/completion.h"
 #include "core/widgets/overlay_stack.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBackingStore>
 #include <QKeyEvent>
@@ -71,6 +72,21 @@ constexpr int kPaintedRepaintDelays = 8;
 // While a page beneath is drawn afresh, the older layers in it paint their barrier over what is drawn
 // beneath them, not their own copy of it.
 bool drawingBeneath = false;
+
+// The controls that stand above every barrier (gone ones are dropped as they are met).
+QList<QPointer<QAbstractButton>> &standingAbove()
+{
+    static QList<QPointer<QAbstractButton>> controls;
+    return controls;
+}
+}
+
+void ModalLayer::standAboveBarrier(QAbstractButton *control)
+{
+    QList<QPointer<QAbstractButton>> &controls = standingAbove();
+    controls.removeAll(nullptr);
+    if (control && !controls.contains(control))
+        controls.append(control);
 }
 
 QCoro::Task<QVariant> ModalLayer::open(QWidget *context, QWidget *card, Options options)
@@ -120,7 +136,10 @@ ModalLayer::ModalLayer(QWidget *host, QWidget *card, Options options, Completion
 {
     setObjectName(QStringLiteral("ModalLayer"));
     setAttribute(Qt::WA_NoMousePropagation);
-    setFocusPolicy(Qt::StrongFocus);
+    // Not by a click: a click on the barrier or on a control standing above it leaves the keys where
+    // they were typed.
+    setFocusPolicy(Qt::TabFocus);
+    setMouseTracking(true); // the pointing hand over a control that stands above the barrier
     previousFocus_ = QApplication::focusWidget();
     // A click that opened the layer may be the first of a double click: its second does not land on
     // the barrier (which would close the layer at once) nor on the card.
@@ -350,6 +369,43 @@ bool ModalLayer::paintsOver(const QWidget *w) const
     return children.indexOf(const_cast<QWidget *>(top)) > children.indexOf(const_cast<ModalLayer *>(this));
 }
 
+QList<std::pair<QAbstractButton *, QRect>> ModalLayer::controlsAbove() const
+{
+    QList<std::pair<QAbstractButton *, QRect>> out;
+    if (!host_)
+        return out;
+    for (const QPointer<QAbstractButton> &control : standingAbove()) {
+        if (!control || !control->isVisible() || control->window() != host_->window() || paintsOver(control))
+            continue;
+        // Where it is drawn: inside every part that holds it.
+        QRect shown(control->mapTo(host_, QPoint(0, 0)), control->size());
+        for (QWidget *p = control->parentWidget(); p && p != host_; p = p->parentWidget())
+            shown &= QRect(p->mapTo(host_, QPoint(0, 0)), p->size());
+        shown = QRect(mapFrom(host_.data(), shown.topLeft()), shown.size());
+        if (!shown.isEmpty())
+            out.append({control.data(), shown});
+    }
+    return out;
+}
+
+QRegion ModalLayer::aboveRegion() const
+{
+    QRegion region;
+    for (const auto &[control, shown] : controlsAbove())
+        region += shown;
+    return region;
+}
+
+QAbstractButton *ModalLayer::controlAt(QPoint at) const
+{
+    if (card_ && card_->geometry().contains(at))
+        return nullptr;
+    for (const auto &[control, shown] : controlsAbove())
+        if (shown.contains(at) && control->isEnabled())
+            return control;
+    return nullptr;
+}
+
 void ModalLayer::finish(const QVariant &result)
 {
     if (closed_)
@@ -431,27 +487,63 @@ bool ModalLayer::event(QEvent *event)
 void ModalLayer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // What stands above the barrier is left out of it: the page's own pixels show there.
+    const QRegion above = aboveRegion();
+    const QRegion shaded = QRegion(rect()) - above;
     if (!beneath_.isNull() && !drawingBeneath) {
         if (options_.placement != Placement::Bottom || slide_ >= 1.0) {
+            p.setClipRegion(shaded);
             p.drawPixmap(0, 0, dimmed_);
+            if (!above.isEmpty()) {
+                p.setClipRegion(above);
+                p.drawPixmap(0, 0, beneath_);
+            }
             return;
         }
         p.drawPixmap(0, 0, beneath_);
     }
     QColor barrier = options_.barrierColor;
     barrier.setAlphaF(barrier.alphaF() * (options_.placement == Placement::Bottom ? slide_ : 1.0));
+    p.setClipRegion(shaded);
     p.fillRect(rect(), barrier);
 }
 
 void ModalLayer::mousePressEvent(QMouseEvent *e)
 {
-    pressOnBarrier_ = card_ && !card_->geometry().contains(e->position().toPoint());
+    const QPoint at = e->position().toPoint();
+    pressedAbove_ = e->button() == Qt::LeftButton ? controlAt(at) : nullptr;
+    pressOnBarrier_ = card_ && !card_->geometry().contains(at) && !pressedAbove_;
     e->accept();
+}
+
+void ModalLayer::mouseMoveEvent(QMouseEvent *e)
+{
+    const bool overControl = controlAt(e->position().toPoint()) != nullptr;
+    if (overControl != (cursor().shape() == Qt::PointingHandCursor))
+        setCursor(overControl ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    e->accept();
+}
+
+void ModalLayer::changeEvent(QEvent *e)
+{
+    if ((e->type() == QEvent::LanguageChange || e->type() == QEvent::LayoutDirectionChange) && !closed_ && !beneath_.isNull()) {
+        // Shown through the barrier meanwhile.
+        dropCopy();
+        planRefresh(beneathRefreshDelayMs());
+    }
+    QWidget::changeEvent(e);
 }
 
 void ModalLayer::mouseReleaseEvent(QMouseEvent *e)
 {
     e->accept();
+    // A click on a control standing above the barrier is the control's; the layer stays open.
+    if (QPointer<QAbstractButton> control = std::exchange(pressedAbove_, nullptr)) {
+        pressOnBarrier_ = false;
+        if (controlAt(e->position().toPoint()) == control)
+            control->click();
+        return;
+    }
     if (pressOnBarrier_ && options_.barrierDismissible && card_ && !card_->geometry().contains(e->position().toPoint()))
         finish(QVariant());
     pressOnBarrier_ = false;

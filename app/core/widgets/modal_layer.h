@@ -15,6 +15,7 @@
 #include <optional>
 
 class Completion;
+class QAbstractButton;
 
 // An in-window modal layer: covers the window, paints the barrier, lays out one card, keeps the
 // keyboard focus inside it and finishes once with a result. A click on the barrier or Escape
@@ -27,6 +28,10 @@ class Completion;
 // and a while after a repaint of the card (the page may have changed in the same repaint). A page
 // that keeps changing beneath is shown live again, through a see-through barrier, for the rest of
 // the layer's life.
+//
+// A control made to stand above the barrier (the header's language button) shows undimmed through
+// every layer, and a click on it reaches it while the layer stays open: the card then follows what the
+// control changes (a new language and its direction), keeping what was typed in it.
 class ModalLayer : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +59,8 @@ public:
     static ModalLayer *topmost(const QWidget *w);
     // Duration of the bottom sheet's slide-in; tests set 0.
     static int &slideDurationMs();
+    // Makes the control stand above the barrier of every layer over its window.
+    static void standAboveBarrier(QAbstractButton *control);
 
     ModalLayer(QWidget *host, QWidget *card, Options options, Completion *sink);
     ~ModalLayer() override;
@@ -83,7 +90,10 @@ signals:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
+    // A new language or direction lays the page beneath out anew: it is copied again once it stands.
+    void changeEvent(QEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A card whose content changed its size asks for a new layout: it gets its new height.
@@ -105,6 +115,11 @@ private:
     // Whether w paints in this layer or in an overlay above it (what a repaint of the window can
     // still paint while the layer copies the page).
     bool paintsOver(const QWidget *w) const;
+    // The controls standing above the barrier that are shown beneath this layer, and where they are
+    // drawn in it.
+    QList<std::pair<QAbstractButton *, QRect>> controlsAbove() const;
+    QRegion aboveRegion() const;
+    QAbstractButton *controlAt(QPoint at) const;
 
     QPointer<QWidget> host_;
     QPointer<QWidget> card_;
@@ -114,6 +129,7 @@ private:
     QMetaObject::Connection focusWatch_;
     bool closed_ = false;
     bool pressOnBarrier_ = false;
+    QPointer<QAbstractButton> pressedAbove_;
     double slide_ = 1.0;  // 0: below the window, 1: in place
     QPixmap beneath_;      // the page beneath, as shown
     QPixmap dimmed_;       // the same under the barrier in place

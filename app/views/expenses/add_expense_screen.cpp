@@ -265,6 +265,9 @@ void AddExpenseScreen::_build()
     QWidget *typeBox = labelledDropdown(tx(u"النوع", u"Type", u"Tür"), optionsTypes(ExpenseViews::l10n()), type_,
                                         wide_ ? dailyLabel() : chooseType(), QStringLiteral("expenseTypeDropdown"),
                                         [this](const QString &v) { setType(v); }, &typeDropdown_, this);
+    // The chosen name and type stay chosen through a switch of language, read in the new one.
+    nameDropdown_->setOnTurned([this](const QString &v) { setNameChoice(v); });
+    typeDropdown_->setOnTurned([this](const QString &v) { setType(v); });
     auto *nameTypeRow = new QBoxLayout(wide_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     nameTypeRow->addWidget(nameBox, 1);
     nameTypeRow->addWidget(typeBox, 1);

@@ -13,6 +13,7 @@
 #include "core/helper/image_helper.h"
 #include "core/localization/app_language.h"
 #include "core/localization/text_catalogue.h"
+#include "core/widgets/modal_layer.h"
 #include "core/routers/app_navigator.h"
 #include <QStackedWidget>
 #include "core/routers/navigation_routes.h"
@@ -162,6 +163,8 @@ Header::Header(bool breadcrumb, std::optional<QString> pageTitle, std::optional<
     row_->addWidget(bell_);
     row_->addSpacing(4);
     language_ = circled(this, QStringLiteral("header_language"), QStringLiteral("global"), QStringLiteral("🌐"));
+    // The language can be switched with a dialog open: the dialog follows, keeping what was typed.
+    ModalLayer::standAboveBarrier(language_);
     row_->addWidget(language_);
     row_->addSpacing(4);
     switcherSlot_ = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "views/financial_department/widgets/add_bank_sheet.h"
 
 #include "core/localization/app_language.h"
+#include "core/localization/retranslate_in_place.h"
 #include "core/styles/colors_manager.h"
 #include "core/utils/detach.h"
 #include "core/widgets/app_sheet.h"
@@ -40,11 +41,14 @@ AddBankSheet::AddBankSheet(QString organizationId, QString title, QWidget *paren
     column->addWidget(head);
     auto *intro = new QLabel(QStringLiteral("اختر بنكاً أو أكثر، وعبّئ بيانات كل حساب تحت بنكه."), this);
     intro->setWordWrap(true);
+    // The sheet's own lines are Arabic in every language; its title and Save follow the language.
+    markArabicInEveryLanguage(intro);
     column->addWidget(intro);
     column->addWidget(CashboxWidgets::scrollingColumn(this, &bodyLayout_), 1);
     auto *buttons = new QHBoxLayout;
     cancel_ = new QPushButton(CashboxTexts::kCancel, this);
     cancel_->setObjectName(QStringLiteral("add_bank_cancel"));
+    markArabicInEveryLanguage(cancel_);
     connect(cancel_, &QPushButton::clicked, this, [this] { ModalLayer::close(this, false); });
     buttons->addWidget(cancel_, 1);
     save_ = new QPushButton(this);
@@ -97,10 +101,12 @@ void AddBankSheet::render()
         auto *error = new QLabel(CashboxTexts::kLoadFailed + *loadError_, body);
         error->setObjectName(QStringLiteral("add_bank_error"));
         error->setWordWrap(true);
+        markArabicInEveryLanguage(error);
         bodyLayout_->addWidget(error);
     } else if (banks_.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("لا توجد بنوك في القائمة"), body);
         empty->setObjectName(QStringLiteral("add_bank_empty"));
+        markArabicInEveryLanguage(empty);
         bodyLayout_->addWidget(empty);
     } else {
         for (const BankPickOption &bank : banks_) {
@@ -111,6 +117,7 @@ void AddBankSheet::render()
             header->setObjectName(QStringLiteral("add_bank_header_") + bank.bankId);
             header->setFlat(true);
             header->setProperty("title", bank.title);
+            markShowsData(header);
             const QString id = bank.bankId;
             connect(header, &QPushButton::clicked, this, [this, id] { toggle(id); });
             blockColumn->addWidget(header);
@@ -119,10 +126,12 @@ void AddBankSheet::render()
                                              (bank.existingAccountCount == 1 ? QStringLiteral("حساب") : QStringLiteral("حسابات")),
                                          block);
                 badge->setObjectName(QStringLiteral("add_bank_badge"));
+                markArabicInEveryLanguage(badge);
                 blockColumn->addWidget(badge);
             }
             auto *fields = new QWidget(block);
             fields->setObjectName(QStringLiteral("add_bank_fields"));
+            markArabicInEveryLanguage(fields);
             auto *fieldColumn = new QVBoxLayout(fields);
             auto *hint = new QLabel(fields);
             hint->setObjectName(QStringLiteral("add_bank_hint"));

@@ -20,7 +20,7 @@
 
 QString formatReportMoney(double amount)
 {
-    return CurrencyHelper::formatAmount(amount, std::fmod(amount, 1.0) == 0);
+    return CurrencyHelper::formatAmount(amount);
 }
 
 ProfitPill::ProfitPill(QString text, QColor color, std::optional<QString> icon, double pixelSize, QMargins padding,

@@ -13,8 +13,8 @@
 class QLabel;
 class QScrollArea;
 
-// The money text of the profit sheets, section rows and tiles: no decimals for a whole amount, two
-// otherwise, then a space and the pharmacy's currency symbol when one is configured.
+// The money text of the profit sheets, section rows and tiles: two decimals, whole amounts too, as
+// every screen writes money, then a space and the pharmacy's currency symbol when one is configured.
 QString formatReportMoney(double amount);
 
 // A fully rounded pill tinted with its colour at 12 %: an optional icon, then the bold text in the colour.
