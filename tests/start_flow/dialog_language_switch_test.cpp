@@ -30,6 +30,13 @@ namespace {
 
 // What the dialog still shows of the language it was switched from: a text the catalogue turns into
 // another in the new language, or Arabic letters outside Arabic (data left by design aside).
+// A text the application itself gives in `to` in Arabic letters (a Turkish text the system writes in
+// Arabic, "لم يتم العثور على منتجات"): known as a text of `to`, it reads in English as another.
+bool ownTextIn(const QString &text, AppLanguage to)
+{
+    return to != AppLanguage::English && TextCatalogue::translate(text, to, AppLanguage::English).has_value();
+}
+
 QStringList staleTexts(QWidget *card, AppLanguage from, AppLanguage to)
 {
     QStringList stale;
@@ -42,7 +49,8 @@ QStringList staleTexts(QWidget *card, AppLanguage from, AppLanguage to)
         if (auto *picker = qobject_cast<CustomContainer *>(w)) // the chosen item or the hint of a picker
             texts << picker->shownText();
         for (const QString &text : texts)
-            if (TextCatalogue::translate(text, from, to) || (to != AppLanguage::Arabic && hasArabicLetters(text)))
+            if (TextCatalogue::translate(text, from, to) ||
+                (to != AppLanguage::Arabic && hasArabicLetters(text) && !ownTextIn(text, to)))
                 stale << text;
     }
     return stale;
