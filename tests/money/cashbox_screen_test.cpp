@@ -284,10 +284,12 @@ TEST_F(CashboxScreenTest, AnOlderRefreshFinishingLateIsDropped)
     QTimer release;
     release.setSingleShot(true);
     bool held = false;
+    bool released = false;
     CashboxScreen::beforeApplyForTests() = [&](int generation) -> QCoro::Task<void> {
         if (generation == 2) {
             held = true;
             co_await qCoro(&release, &QTimer::timeout);
+            released = true;
         }
     };
     startDetached(screen->_refresh(kOrg), screen);
@@ -295,7 +297,10 @@ TEST_F(CashboxScreenTest, AnOlderRefreshFinishingLateIsDropped)
     ledgerRow("cash", QVariant(), QVariant(), "in", 50);
     ASSERT_EVENTUALLY(screen->figures().expectedCash == 150);
     release.start(0);
-    QTest::qWait(50);
+    // The held refresh goes on to its end (and drops what it read) before the case ends, however
+    // slowly the timer comes, so its frame is not left suspended.
+    ASSERT_EVENTUALLY(released);
+    QCoreApplication::processEvents();
     EXPECT_EQ(screen->figures().expectedCash, 150);
 }
 
