@@ -628,7 +628,8 @@ void BM_AllTimeFirstRowsThroughTheController(benchmark::State &state)
              [&] {
                  const std::vector<int> counts = rowCountsSideBySide(wholeByHand);
                  return counted(std::vector<int>(counts.begin() + long(figures), counts.end()), spans, spans);
-             }});
+             },
+             1800});
     }
 }
 BENCHMARK(BM_AllTimeFirstRowsThroughTheController)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

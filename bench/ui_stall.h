@@ -176,7 +176,8 @@ private:
 // at which shown() holds), to its end, and the longest stall of the UI thread meanwhile; the rows
 // it loaded (a count and a figure summed over them) against the hand read's (a difference fails the
 // bench). Reports "<name>: first rows by hand (raw SQL)", "<name>: time to first rows" (500 ms),
-// "<name>: time to complete" (2,000 ms) and "<name>: longest UI stall while it fills" (50 ms).
+// "<name>: time to complete" (2,000 ms unless the load names its own) and "<name>: longest UI stall
+// while it fills" (50 ms).
 struct FirstRowsLoad {
     QString name, size;
     int runs = benchFirstLookRuns(); // fewer where they do not fit (benchAnotherRun)
@@ -191,6 +192,7 @@ struct FirstRowsLoad {
     // of the time to complete, "<name>: whole by hand (raw SQL)"), run in turn with the two others.
     std::function<std::pair<long long, double>()> firstLoaded;
     std::function<std::pair<long long, double>()> wholeByHand;
+    double completeTargetMs = 2000; // the target of "<name>: time to complete"
 };
 
 // The rows a statement reads and the sum of one of its columns.
@@ -266,7 +268,7 @@ inline void firstRowsAgainstRaw(const FirstRowsLoad &l)
         reportFigure(figureOf(wholeBaseline, l.size, wholeRaw));
     }
     reportFigure(figureOf(l.name + QStringLiteral(": time to first rows"), l.size, first, 500, baseline));
-    reportFigure(figureOf(l.name + QStringLiteral(": time to complete"), l.size, complete, 2000, wholeBaseline));
+    reportFigure(figureOf(l.name + QStringLiteral(": time to complete"), l.size, complete, l.completeTargetMs, wholeBaseline));
     reportFigure(figureOf(l.name + QStringLiteral(": longest UI stall while it fills"), l.size, stalls, 50));
 }
 

@@ -992,6 +992,43 @@ TEST_F(InvoiceHistoryTest, ARowWithoutATimeIsNumberedFirstAndFoundByItsNumber)
     EXPECT_EQ(awaitTask(RecordNumbers::idOf(RecordNumbers::Kind::Invoice, kOrg, "4")), std::nullopt);
 }
 
+// A list that already holds its rows' creation times (a report's invoices) has the run read within
+// their bounds, without reading them again: the same numbers as a read of the bounds gives, for rows
+// without a time (null, or "" as a report reads both), timed ones and another pharmacy's.
+TEST_F(InvoiceHistoryTest, NumbersReadWithinTheRowsOwnTimesAreThoseReadByTheirIds)
+{
+    order("t1", "purchase", 10, "2026-01-01T09:00:00.000");
+    order("t2", "purchase", 20, "2026-01-02T09:00:00.000");
+    order("t3", "return", 30, "2026-01-03T09:00:00.000");
+    order("empty", "purchase", 40, "");
+    exec("INSERT INTO orders (id, organization_id, type, total, status) VALUES ('null', ?, 'purchase', 5, 'completed')", {kOrg});
+    exec("INSERT INTO orders (id, organization_id, type, total, created_at, status) "
+         "VALUES ('elsewhere', 'org-elsewhere', 'purchase', 5, '2026-01-01T08:00:00.000', 'completed')");
+    const QList<QStringList> asked{{"t2"}, {"t2", "t3"}, {"empty"}, {"null"}, {"null", "empty"}, {"t3", "empty"},
+                                   {"t1", "null", "t3"}, {"t1", "t2", "t3", "empty", "null"}};
+    for (const QStringList &ids : asked) {
+        SCOPED_TRACE(ids.join(",").toStdString());
+        const QHash<QString, QString> byIds = awaitTask(RecordNumbers::of(RecordNumbers::Kind::Invoice, kOrg, ids));
+        ASSERT_EQ(byIds.size(), ids.size());
+        const QString marks = QStringLiteral("?, ").repeated(ids.size()).chopped(2);
+        QVariantList params{kOrg};
+        for (const QString &id : ids)
+            params << id;
+        // As a report reads them (a null as "") and as stored.
+        for (const QString &time : {QStringLiteral("COALESCE(created_at, '')"), QStringLiteral("created_at")}) {
+            QList<QVariant> times;
+            for (const syncdb::Row &row : LocalDbQueries::rows("SELECT " + time + " AS t FROM orders WHERE organization_id = ? AND id IN (" + marks + ")", params))
+                times << row.value("t");
+            const std::optional<RecordNumbers::Bounds> bounds = RecordNumbers::boundsOf(times);
+            ASSERT_TRUE(bounds.has_value());
+            EXPECT_EQ(awaitTask(RecordNumbers::within(RecordNumbers::Kind::Invoice, kOrg, ids, *bounds)), byIds) << time.toStdString();
+        }
+    }
+    // A time the database orders otherwise than this program's text comparison leaves the bounds to it.
+    EXPECT_EQ(RecordNumbers::boundsOf({QVariant(QStringLiteral("2026-01-01")), QVariant(20260101)}), std::nullopt);
+    EXPECT_EQ(RecordNumbers::boundsOf({QVariant(QStringLiteral("2026-01-01")), QVariant(QStringLiteral("٢٠٢٦"))}), std::nullopt);
+}
+
 // A number a reader quotes finds its invoice, beside what the search found before (a part of the id,
 // of the total, the customer's name); a removed invoice's number finds nothing.
 TEST_F(InvoiceHistoryTest, TheSearchFindsAnInvoiceByTheNumberItsCardShows)

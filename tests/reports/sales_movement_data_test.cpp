@@ -344,6 +344,13 @@ TEST_F(ReportsTest, TheNewestInvoicesTheFiguresAndEveryInvoiceAreTheWholeReport)
         EXPECT_TRUE(figures.rows.isEmpty());
         EXPECT_EQ(rest.rows, whole.rows);
         EXPECT_EQ(rest.lines, whole.lines);
+        // The journal the reads made span by span is the one of the whole's invoices and lines.
+        ASSERT_TRUE(whole.journal && rest.journal);
+        EXPECT_EQ(*whole.journal, SalesJournalEntry::build(whole.rows, whole.lines));
+        EXPECT_EQ(*rest.journal, *whole.journal);
+        const SalesMovementReportDataModel bare = awaitTask(ReportsService::getSalesMovementInvoices(c.from, c.to, c.tokens, false));
+        ASSERT_TRUE(bare.journal);
+        EXPECT_EQ(*bare.journal, SalesJournalEntry::build(bare.rows, {}));
     }
     // Without lines, the invoices take their item names from their own statement, as the whole's do.
     EXPECT_EQ(awaitTask(ReportsService::getSalesMovementFirstRows({}, {}, {}, false)).rows,

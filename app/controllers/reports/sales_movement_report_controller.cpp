@@ -42,16 +42,17 @@ void SalesMovementReportController::_clearData()
 
 QCoro::Task<SalesMovementReportController::_Built> SalesMovementReportController::_journalOf(
     QList<SalesMovementRowModel> rows, QList<SalesMovementLineModel> lines, QList<SalesJournalEntry> shownJournal,
-    QList<SalesMovementRowModel> shownRows)
+    QList<SalesMovementRowModel> shownRows, std::shared_ptr<QList<SalesJournalEntry>> made)
 {
     // Thousands of invoices with their lines: the journal is built, and compared with the one shown,
     // on a worker thread so that the UI thread does not stall.
     // The result is handed over through a pointer, so that the future keeps no copy of it to be let go
     // on the UI thread.
     QFuture<std::shared_ptr<_Built>> building = QtConcurrent::run(
-        [rows = std::move(rows), lines = std::move(lines), shownJournal = std::move(shownJournal), shownRows = std::move(shownRows)] {
+        [rows = std::move(rows), lines = std::move(lines), shownJournal = std::move(shownJournal), shownRows = std::move(shownRows),
+         made = std::move(made)] {
             auto built = std::make_shared<_Built>();
-            built->journal = SalesJournalEntry::build(rows, lines);
+            built->journal = made ? std::move(*made) : SalesJournalEntry::build(rows, lines);
             built->sameJournal = built->journal == shownJournal;
             built->sameRows = rows == shownRows;
             built->shownJournal = shownJournal;
@@ -153,7 +154,7 @@ QCoro::Task<bool> SalesMovementReportController::_loadInParts(int generation, st
     if (!current())
         co_return false;
     if (all.value) {
-        built = co_await _journalOf(all.value->rows, all.value->lines, journalEntries.get(), rows.get());
+        built = co_await _journalOf(all.value->rows, all.value->lines, journalEntries.get(), rows.get(), std::move(all.value->journal));
         if (!current())
             co_return false;
         _assignInvoices(std::move(all.value->rows), std::move(all.value->lines), std::move(built));
@@ -177,7 +178,7 @@ QCoro::Task<bool> SalesMovementReportController::_loadA(std::optional<QDate> fro
         co_return false;
     QString error = a.error;
     if (a.value) {
-        _Built built = co_await _journalOf(a.value->rows, a.value->lines, journalEntries.get(), rows.get());
+        _Built built = co_await _journalOf(a.value->rows, a.value->lines, journalEntries.get(), rows.get(), std::move(a.value->journal));
         if (!self || !_isCurrent(*generation))
             co_return false;
         _assign(std::move(*a.value), std::move(built));

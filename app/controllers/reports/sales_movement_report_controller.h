@@ -104,8 +104,10 @@ private:
         bool sameJournal = false;
         bool sameRows = false;
     };
+    // `made`: the journal the load made as it read (taken from it), else it is built here.
     static QCoro::Task<_Built> _journalOf(QList<SalesMovementRowModel> rows, QList<SalesMovementLineModel> lines,
-                                          QList<SalesJournalEntry> shownJournal, QList<SalesMovementRowModel> shownRows);
+                                          QList<SalesJournalEntry> shownJournal, QList<SalesMovementRowModel> shownRows,
+                                          std::shared_ptr<QList<SalesJournalEntry>> made = {});
     void _assign(SalesMovementReportDataModel report, _Built built);
     // The invoices, lines and journal of a load alone (its figures stay).
     void _assignInvoices(QList<SalesMovementRowModel> newRows, QList<SalesMovementLineModel> newLines, _Built built);

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 struct GridRow;
+struct SalesJournalEntry;
 class LocalDateTimes;
 
 // One sale or return invoice of the sales movement report.
@@ -117,4 +119,7 @@ struct SalesMovementReportDataModel {
     SalesPaymentMethodsModel paymentTotals;
     QList<SalesBankSliceModel> bankSlices;
     QList<SalesMovementLineModel> lines;
+    // The journal of the rows and lines (SalesJournalEntry::build), where the load made it as it read
+    // them; none where it did not (the screen builds it then).
+    std::shared_ptr<QList<SalesJournalEntry>> journal;
 };

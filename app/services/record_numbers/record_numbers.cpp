@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -67,6 +68,47 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::of(Kind kind, QString organi
     }
     if (!timed && !untimed)
         co_return numbers;
+    Bounds bounds{first, last, timed, untimed};
+    co_return co_await within(kind, std::move(organizationId), std::move(ids), std::move(bounds));
+}
+
+std::optional<RecordNumbers::Bounds> RecordNumbers::boundsOf(const QList<QVariant> &times)
+{
+    Bounds bounds;
+    for (const QVariant &time : times) {
+        if (time.isNull()) {
+            bounds.untimed = true;
+            continue;
+        }
+        if (time.typeId() != QMetaType::QString)
+            return std::nullopt;
+        const QString text = time.toString();
+        if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0x7f; }))
+            return std::nullopt;
+        // "" is also what a read that gives a missing time as "" shows for a null: the run is then
+        // read from the start, nulls and "" among it.
+        if (text.isEmpty())
+            bounds.untimed = true;
+        if (!bounds.timed || text < bounds.first)
+            bounds.first = text;
+        if (!bounds.timed || text > bounds.last)
+            bounds.last = text;
+        bounds.timed = true;
+    }
+    return bounds;
+}
+
+QCoro::Task<QHash<QString, QString>> RecordNumbers::within(Kind kind, QString organizationId, QStringList ids, Bounds bounds)
+{
+    QHash<QString, QString> numbers;
+    ids.removeAll(QString());
+    ids.removeDuplicates();
+    if (ids.isEmpty() || organizationId.isEmpty() || (!bounds.timed && !bounds.untimed))
+        co_return numbers;
+    const QString table = tableOf(kind);
+    auto &db = PowerSyncManager::db();
+    const QString first = bounds.first, last = bounds.last;
+    const bool timed = bounds.timed, untimed = bounds.untimed;
     qint64 number = 0;
     QString runSql = QStringLiteral("SELECT id FROM ") + table + QStringLiteral(" WHERE organization_id = ? AND ");
     QVariantList runParams;

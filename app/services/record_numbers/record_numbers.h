@@ -26,20 +26,40 @@ public:
     // Two reads whatever the count: the rows before the earliest asked, and the run from it on.
     static QCoro::Task<QHash<QString, QString>> of(Kind kind, QString organizationId, QStringList ids);
 
+    // The earliest and the latest creation time of some of the pharmacy's rows, and whether one of
+    // them has none: where the run that numbers them begins and ends.
+    struct Bounds {
+        QString first, last;
+        bool timed = false, untimed = false;
+    };
+    // The bounds of rows whose creation times are `times`, as a read gave them (a null or "" for a row
+    // without one); none where a time is not a text that the database and this program order alike
+    // (a number, a text beyond ASCII): `of` reads those from the database.
+    static std::optional<Bounds> boundsOf(const QList<QVariant> &times);
+    // The numbers of `of` for ids of the pharmacy's rows whose bounds are known (boundsOf of the same
+    // rows' times): without the read of the bounds.
+    static QCoro::Task<QHash<QString, QString>> within(Kind kind, QString organizationId, QStringList ids, Bounds bounds);
+
     // The rows (keyed "id") with their "number" written in where they have one.
     static QCoro::Task<QList<QVariantMap>> attach(Kind kind, QString organizationId, QList<QVariantMap> rows);
 
     // The records with the number of the row `idOf(record)` names put in by `put(record, number)`,
     // where that row is one of the pharmacy's (a record naming no row, "" for its id, gets none).
     // The reads of `of`, once for all the records.
+    // With the records' `bounds` (boundsOf their rows' times), the run is read without them.
     template <typename Record, typename IdOf, typename Put>
-    static QCoro::Task<QList<Record>> numbered(Kind kind, QString organizationId, QList<Record> records, IdOf idOf, Put put)
+    static QCoro::Task<QList<Record>> numbered(Kind kind, QString organizationId, QList<Record> records, IdOf idOf, Put put,
+                                               std::optional<Bounds> bounds = std::nullopt)
     {
         QStringList ids;
         ids.reserve(records.size());
         for (const Record &record : std::as_const(records))
             ids << idOf(record);
-        const QHash<QString, QString> numbers = co_await of(kind, organizationId, std::move(ids));
+        QHash<QString, QString> numbers;
+        if (bounds)
+            numbers = co_await within(kind, organizationId, std::move(ids), *bounds);
+        else
+            numbers = co_await of(kind, organizationId, std::move(ids));
         for (Record &record : records) {
             const auto found = numbers.constFind(idOf(record));
             if (found != numbers.constEnd())
@@ -50,12 +70,13 @@ public:
 
     // The same in the selected pharmacy; without one, the records as they are.
     template <typename Record, typename IdOf, typename Put>
-    static QCoro::Task<QList<Record>> numberedInSelectedPharmacy(Kind kind, QList<Record> records, IdOf idOf, Put put)
+    static QCoro::Task<QList<Record>> numberedInSelectedPharmacy(Kind kind, QList<Record> records, IdOf idOf, Put put,
+                                                                 std::optional<Bounds> bounds = std::nullopt)
     {
         const std::optional<QString> organizationId = currentOrganizationIdFromCache();
         if (!organizationId || records.isEmpty())
             co_return records;
-        co_return co_await numbered(kind, *organizationId, std::move(records), std::move(idOf), std::move(put));
+        co_return co_await numbered(kind, *organizationId, std::move(records), std::move(idOf), std::move(put), std::move(bounds));
     }
 
     // The id of the pharmacy's row a number a reader quotes stands for ("12", "#12"); none when the

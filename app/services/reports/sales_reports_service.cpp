@@ -4,6 +4,7 @@
 #include "core/session/session_context.h"
 #include "core/utils/payment_method_match.h"
 #include "core/utils/row_values.h"
+#include "models/reports/sales_journal_entry.h"
 #include "repositories/_shared/sql_fragments.h"
 #include "services/money/banks_service.h"
 #include "services/record_numbers/record_numbers.h"
@@ -24,18 +25,47 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <numeric>
 #include <tuple>
 #include <vector>
 
 namespace {
 
-// The rows with the pharmacy's running number of their orders (by the order id they carry).
+// The rows with the pharmacy's running number of their orders (by the order id they carry); with
+// the bounds of their orders' times where the caller has them.
 template <typename Row>
-QCoro::Task<QList<Row>> numbered(QList<Row> rows)
+QCoro::Task<QList<Row>> numbered(QList<Row> rows, std::optional<RecordNumbers::Bounds> bounds = std::nullopt)
 {
     const auto idOf = [](const Row &row) { return row.invoiceNumber; };
     const auto put = [](Row &row, const QString &number) { row.invoiceNo = number; };
-    co_return co_await RecordNumbers::numberedInSelectedPharmacy(RecordNumbers::Kind::Invoice, std::move(rows), idOf, put);
+    co_return co_await RecordNumbers::numberedInSelectedPharmacy(RecordNumbers::Kind::Invoice, std::move(rows), idOf, put,
+                                                                 std::move(bounds));
+}
+
+// The bounds of the invoice rows' order times (their "order_date", the order's creation time as stored).
+std::optional<RecordNumbers::Bounds> orderTimesOf(const syncdb::RowGrid &rows)
+{
+    const int at = rows.column(QStringLiteral("order_date"));
+    if (at < 0)
+        return std::nullopt;
+    QList<QVariant> times;
+    times.reserve(rows.rowCount());
+    for (qsizetype row = 0; row < rows.rowCount(); ++row)
+        times.append(rows.at(row, at));
+    return RecordNumbers::boundsOf(times);
+}
+
+// The invoice rows' records, made on a worker with the bounds of their times, then numbered.
+QCoro::Task<QList<SalesMovementRowModel>> numberedRecordsOf(syncdb::RowGrid rows)
+{
+    using Made = std::pair<QList<SalesMovementRowModel>, std::optional<RecordNumbers::Bounds>>;
+    auto making = [rows = std::move(rows)]() mutable {
+        auto made = std::make_shared<Made>(mappedDatedGrid<SalesMovementRowModel>(rows), orderTimesOf(rows));
+        ReportTasks::freeOffThread(std::move(rows));
+        return made;
+    };
+    const std::shared_ptr<Made> made = co_await ReportTasks::offThread(std::move(making));
+    co_return co_await numbered(std::move(made->first), std::move(made->second));
 }
 
 using ReportTasks::FirstError;
@@ -180,36 +210,51 @@ QList<Span> spansOf(std::optional<QDate> from, std::optional<QDate> to)
 }
 
 // The invoice rows of one span of days and, when asked, their lines, asked as soon as the span's
-// invoices are in. The span's lines become records on a worker while the other spans still read, and
-// give the span's invoices their item names and cost there: an invoice's lines are all read with its
-// span, so that each span's lines are those the whole range's would be, in their order.
+// invoice rows are in, while those are numbered. The span's lines become records on a worker while
+// the other spans still read, and give the span's invoices their item names and cost there: an
+// invoice's lines are all read with its span, so that each span's lines are those the whole range's
+// would be, in their order.
 struct SpanRows {
     QList<SalesMovementRowModel> rows;
     QList<SalesMovementLineModel> lines;
+    // With lines, the span's part of the journal, built beside the other spans' reads: each row's
+    // lines are all in its span, so the range's journal is the spans' parts in order.
+    std::optional<QList<SalesJournalEntry>> journal;
 };
 
 QCoro::Task<SpanRows> spanRows(Span span, std::optional<QStringList> paymentMethods, bool withLines)
 {
     SpanRows out;
     // With lines, the invoices' item names and cost are taken from them.
-    out.rows = co_await _SalesReportsService::_getSalesMovementRows(span.first, span.second, paymentMethods, !withLines);
-    if (withLines && !out.rows.isEmpty()) {
-        QStringList ids;
-        ids.reserve(out.rows.size());
-        for (const SalesMovementRowModel &row : out.rows)
-            ids.append(row.invoiceNumber);
-        SalesLineGrids grids = co_await lineRowsOf(ids);
-        auto records = [grids = std::move(grids), rows = std::move(out.rows)]() mutable {
-            SpanRows built;
-            built.rows = std::move(rows);
-            built.lines = _SalesReportsService::_linesWithItems(std::move(grids), built.rows);
-            return std::make_shared<SpanRows>(std::move(built));
-        };
-        // Handed over through a pointer, so that the future keeps no copy of the lists.
-        const std::shared_ptr<SpanRows> built = co_await ReportTasks::offThread(std::move(records));
-        out = std::move(*built);
+    syncdb::RowGrid grid = co_await _SalesReportsService::_getSalesMovementRowGrid(span.first, span.second, paymentMethods, !withLines);
+    if (!withLines || grid.rowCount() == 0) {
+        out.rows = co_await numberedRecordsOf(std::move(grid));
+        co_return out;
     }
-    co_return out;
+    // The lines are read while the invoices are made records and numbered.
+    QStringList ids;
+    ids.reserve(grid.rowCount());
+    const int idAt = grid.column(QStringLiteral("invoice_number"));
+    for (qsizetype row = 0; row < grid.rowCount(); ++row)
+        ids.append(RowValues::toText(grid.at(row, idAt)));
+    QCoro::Task<Settled<QList<SalesMovementRowModel>>> rowsLoad = settle(numberedRecordsOf(std::move(grid)));
+    QCoro::Task<Settled<SalesLineGrids>> linesLoad = settle(lineRowsOf(ids));
+    Settled<QList<SalesMovementRowModel>> rows = co_await std::move(rowsLoad);
+    Settled<SalesLineGrids> lines = co_await std::move(linesLoad);
+    FirstError failure;
+    out.rows = failure.take(rows);
+    SalesLineGrids grids = failure.take(lines);
+    failure.raise();
+    auto records = [grids = std::move(grids), rows = std::move(out.rows)]() mutable {
+        SpanRows built;
+        built.rows = std::move(rows);
+        built.lines = _SalesReportsService::_linesWithItems(std::move(grids), built.rows);
+        built.journal = SalesJournalEntry::build(built.rows, built.lines);
+        return std::make_shared<SpanRows>(std::move(built));
+    };
+    // Handed over through a pointer, so that the future keeps no copy of the lists.
+    const std::shared_ptr<SpanRows> built = co_await ReportTasks::offThread(std::move(records));
+    co_return std::move(*built);
 }
 
 // The spans of a range with an open end: those of the days from the pharmacy's first order to its
@@ -250,8 +295,15 @@ QCoro::Task<QList<Span>> spansRead(std::optional<QDate> from, std::optional<QDat
 // read while older days' invoices still are. Rows in the report's order (the spans do not overlap
 // and come newest first); the lines are ordered as one. A failure is raised once every span has
 // settled.
-QCoro::Task<std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>>
-rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods, bool withLines)
+// The invoices of a range, their lines and their journal.
+struct Invoices {
+    QList<SalesMovementRowModel> rows;
+    QList<SalesMovementLineModel> lines;
+    std::shared_ptr<QList<SalesJournalEntry>> journal;
+};
+
+QCoro::Task<Invoices> rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods,
+                                   bool withLines)
 {
     std::vector<QCoro::Task<Settled<SpanRows>>> loads;
     for (const Span &span : co_await spansRead(from, to))
@@ -259,28 +311,48 @@ rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<Q
     FirstError failure;
     std::vector<QList<SalesMovementRowModel>> rowParts;
     std::vector<QList<SalesMovementLineModel>> lineParts;
+    std::vector<std::optional<QList<SalesJournalEntry>>> journalParts;
     for (QCoro::Task<Settled<SpanRows>> &load : loads) {
         Settled<SpanRows> settled = co_await std::move(load);
         SpanRows part = failure.take(settled);
         rowParts.push_back(std::move(part.rows));
         lineParts.push_back(std::move(part.lines));
+        journalParts.push_back(std::move(part.journal));
     }
     failure.raise();
-    // The spans' invoices are joined, and their lines merged into the one order of the range's, on a
-    // worker (hundreds of thousands of records).
-    using Built = std::pair<QList<SalesMovementRowModel>, QList<SalesMovementLineModel>>;
-    auto joining = [rowParts = std::move(rowParts), lineParts = std::move(lineParts)]() mutable {
-        auto built = std::make_shared<Built>();
-        qsizetype count = 0;
-        for (const QList<SalesMovementRowModel> &part : rowParts)
-            count += part.size();
-        built->first.reserve(count);
+    // The spans' invoices and journals are joined, and their lines merged into the one order of the
+    // range's, on a worker (hundreds of thousands of records). A span read without lines has its part
+    // of the journal made here.
+    auto joining = [rowParts = std::move(rowParts), lineParts = std::move(lineParts),
+                    journalParts = std::move(journalParts)]() mutable {
+        auto built = std::make_shared<Invoices>();
+        qsizetype count = 0, entries = 0;
+        std::vector<qsizetype> at;
+        for (size_t k = 0; k < rowParts.size(); ++k) {
+            if (!journalParts[k])
+                journalParts[k] = SalesJournalEntry::build(rowParts[k], {});
+            at.push_back(entries);
+            count += rowParts[k].size();
+            entries += journalParts[k]->size();
+        }
+        // The journal's parts are moved into their places side by side (each entry holds its
+        // invoice: hundreds of megabytes), while the invoices are joined and the lines merged.
+        built->journal = std::make_shared<QList<SalesJournalEntry>>(entries);
+        SalesJournalEntry *journal = built->journal->data();
+        std::vector<size_t> parts(journalParts.size());
+        std::iota(parts.begin(), parts.end(), size_t(0));
+        QFuture<void> placing = QtConcurrent::map(parts, [&journalParts, &at, journal](size_t k) {
+            QList<SalesJournalEntry> part = std::move(*journalParts[k]);
+            std::move(part.begin(), part.end(), journal + at[k]);
+        });
+        built->rows.reserve(count);
         for (QList<SalesMovementRowModel> &part : rowParts)
-            built->first += std::move(part);
-        built->second = _SalesReportsService::_mergedLines(std::move(lineParts));
+            built->rows += std::move(part);
+        built->lines = _SalesReportsService::_mergedLines(std::move(lineParts));
+        placing.waitForFinished();
         return built;
     };
-    const std::shared_ptr<Built> built = co_await ReportTasks::offThread(std::move(joining));
+    const std::shared_ptr<Invoices> built = co_await ReportTasks::offThread(std::move(joining));
     co_return std::move(*built);
 }
 
@@ -394,18 +466,23 @@ QCoro::Task<SalesMovementSummaryModel> _SalesReportsService::_getSalesMovementSu
     co_return SalesMovementSummaryModel::fromMap(summary.isEmpty() ? QVariantMap() : summary.first(), returnsValue);
 }
 
-QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods,
-                                                                                     bool withItems)
+QCoro::Task<syncdb::RowGrid> _SalesReportsService::_getSalesMovementRowGrid(Dates from, Dates to, Tokens paymentMethods,
+                                                                            bool withItems)
 {
     QVariantList params;
     const std::optional<QString> sales = _buildOrdersTypeDateWhereClause(params, from, to, kSale, QStringLiteral("o"), paymentMethods);
     const std::optional<QString> returns =
         _buildOrdersTypeDateWhereClause(params, from, to, kReturn, QStringLiteral("o"), paymentMethods);
     if (!sales || !returns)
-        co_return QList<SalesMovementRowModel>{};
-    syncdb::RowGrid rows = co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns, withItems), params);
-    QList<SalesMovementRowModel> records = co_await ReportTasks::datedRecordsInWorker<SalesMovementRowModel>(std::move(rows));
-    co_return co_await numbered(std::move(records));
+        co_return syncdb::RowGrid{};
+    co_return co_await gridOf(SalesReportQueries::buildSalesMovementRows(*sales, *returns, withItems), params);
+}
+
+QCoro::Task<QList<SalesMovementRowModel>> _SalesReportsService::_getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods,
+                                                                                     bool withItems)
+{
+    syncdb::RowGrid rows = co_await _getSalesMovementRowGrid(from, to, paymentMethods, withItems);
+    co_return co_await numberedRecordsOf(std::move(rows));
 }
 
 QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPaymentMethods(Dates from, Dates to,
@@ -694,7 +771,9 @@ QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovement
     auto rowsLoad = rowsAndLines(from, to, paymentMethods, withLines);
     auto figuresLoad = figuresOf(from, to, paymentMethods);
     auto [report, invoices] = co_await ReportTasks::both(std::move(figuresLoad), std::move(rowsLoad));
-    std::tie(report.rows, report.lines) = std::move(invoices);
+    report.rows = std::move(invoices.rows);
+    report.lines = std::move(invoices.lines);
+    report.journal = std::move(invoices.journal);
     co_return report;
 }
 
@@ -714,8 +793,11 @@ QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovement
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementInvoices(Dates from, Dates to,
                                                                                         Tokens paymentMethods, bool withLines)
 {
+    Invoices invoices = co_await rowsAndLines(from, to, paymentMethods, withLines);
     SalesMovementReportDataModel report;
-    std::tie(report.rows, report.lines) = co_await rowsAndLines(from, to, paymentMethods, withLines);
+    report.rows = std::move(invoices.rows);
+    report.lines = std::move(invoices.lines);
+    report.journal = std::move(invoices.journal);
     co_return report;
 }
 
@@ -759,7 +841,7 @@ _SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens p
     const syncdb::RowGrid rowGrid = failure.take(rows);
     SalesLineGrids lineGrids = lines ? failure.take(*lines) : SalesLineGrids{};
     failure.raise();
-    out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid));
+    out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid), orderTimesOf(rowGrid));
     if (withLines)
         out.second = _linesWithItems(std::move(lineGrids), out.first);
     co_return out;

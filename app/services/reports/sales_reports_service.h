@@ -72,6 +72,8 @@ public:
     // Without items, the rows' item names are "-" and their cost 0 (see _linesWithItems).
     static QCoro::Task<QList<SalesMovementRowModel>> _getSalesMovementRows(Dates from, Dates to, Tokens paymentMethods,
                                                                            bool withItems = true);
+    // Their statement's grid, before its records are made and numbered (no rows without a pharmacy).
+    static QCoro::Task<syncdb::RowGrid> _getSalesMovementRowGrid(Dates from, Dates to, Tokens paymentMethods, bool withItems);
     static QCoro::Task<SalesPaymentMethodsModel> _getSalesMovementPaymentMethods(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementEmployeeChart(Dates from, Dates to, Tokens paymentMethods);
     static QCoro::Task<QList<SalesChartPointModel>> _getSalesMovementDailySeries(Dates from, Dates to, Tokens paymentMethods);
