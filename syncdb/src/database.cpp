@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QMetaObject>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,11 +60,12 @@ private:
     QFuture<Outcome<T>> future_;
 };
 
+// The work on the connection's thread; of the work queued there, that of a higher priority first.
 template <typename F>
-auto runOn(QThreadPool &pool, Connection *conn, F fn) -> Hop<decltype(fn(*conn))>
+auto runOn(QThreadPool &pool, Connection *conn, F fn, int priority = 0) -> Hop<decltype(fn(*conn))>
 {
     using T = decltype(fn(*conn));
-    return Hop<T>(QtConcurrent::run(&pool, [conn, fn = std::move(fn)]() mutable {
+    auto work = [conn, fn = std::move(fn)]() mutable {
         Outcome<T> o;
         try {
             o.value = fn(*conn);
@@ -71,7 +73,8 @@ auto runOn(QThreadPool &pool, Connection *conn, F fn) -> Hop<decltype(fn(*conn))
             o.failure = std::current_exception();
         }
         return o;
-    }));
+    };
+    return Hop<T>(QtConcurrent::task(std::move(work)).onThreadPool(pool).withPriority(priority).spawn());
 }
 
 class LockGuard {
@@ -289,6 +292,8 @@ auto Database::onReader(F fn, ReadLane lane)
     Reader &reader = readerFor(lane);
     std::atomic<int> *inFlight = &reader.inFlight;
     inFlight->fetch_add(1);
+    // A read of the later lane gives way to the reads queued after it.
+    const int priority = lane == ReadLane::later ? -1 : 0;
     return runOn(reader.pool, &reader.connection, [inFlight, r = &reader, fn = std::move(fn)](Connection &c) mutable {
         struct Done {
             std::atomic<int> *count;
@@ -299,7 +304,7 @@ auto Database::onReader(F fn, ReadLane lane)
             if (result.cells.size() >= kTidiedGridCells)
                 r->noteLargeGrid();
         return result;
-    });
+    }, priority);
 }
 
 void Database::ensureOpen() const

@@ -58,6 +58,44 @@ TEST_F(DatabaseTest, ALookupIsAnsweredWhileALongLiveQueryRuns)
     }
 }
 
+namespace {
+
+QCoro::Task<void> readNoting(syncdb::Database &db, QString sql, ReadLane lane, QString name, QStringList *order)
+{
+    const QVariantList noParams;
+    co_await db.getAll(sql, noParams, lane);
+    order->append(name);
+}
+
+} // namespace
+
+// A read of the later lane gives way on its reader to the reads asked after it while it waited
+// (with one reader, and with one beside the lookups' own); with nothing else queued it runs at once.
+TEST_F(DatabaseTest, ALaterReadGivesWayToTheReadsAskedAfterIt)
+{
+    await(db->execute("INSERT INTO items(id, name, qty) VALUES ('p1', 'Panadol', 5)"));
+    const QString one = QStringLiteral("SELECT name FROM items WHERE id = 'p1'");
+    for (const int readers : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << readers << " readers");
+        await(db->close());
+        db->setReaderCount(readers);
+        await(db->open(path, kKey, smallSchema()));
+        QStringList order;
+        QCoro::Task<void> busy = readNoting(*db, slowQuery(*db, 300), ReadLane::general, "busy", &order);
+        QCoro::Task<void> later = readNoting(*db, one, ReadLane::later, "later", &order);
+        QCoro::Task<void> first = readNoting(*db, one, ReadLane::general, "general", &order);
+        QCoro::Task<void> second = readNoting(*db, one, ReadLane::general, "general again", &order);
+        awaitTask(std::move(busy));
+        awaitTask(std::move(later));
+        awaitTask(std::move(first));
+        awaitTask(std::move(second));
+        EXPECT_EQ(order, (QStringList{"busy", "general", "general again", "later"}));
+        order.clear();
+        awaitTask(readNoting(*db, one, ReadLane::later, "alone", &order));
+        EXPECT_EQ(order, QStringList{"alone"});
+    }
+}
+
 TEST_F(DatabaseTest, TheReaderCountIsKeptWithinItsBounds)
 {
     const std::vector<std::pair<int, int>> cases = {{0, 1}, {1, 1}, {3, 3}, {4, 4}, {9, 4}};

@@ -115,9 +115,10 @@ QCoro::Task<bool> SalesMovementReportController::_loadInParts(int generation, st
                                                            bool clearOnFailure)
 {
     QPointer<SalesMovementReportController> self(this);
-    // The three are asked at once, in this order: the newest invoices are read on the lookup reader,
-    // which the long reads never hold, and the figures take the other readers before every invoice.
-    // Each is awaited whatever came before: a running read is not left behind.
+    // The three are asked at once: the newest invoices are read on the lookup reader, which the long
+    // reads never hold, and the figures' reads give way on the other readers to those of every
+    // invoice, so that they are read while the invoices are made records. Each is awaited whatever
+    // came before: a running read is not left behind.
     QCoro::Task<Outcome<SalesMovementReportDataModel>> firstLoad = _attempt(fetchFirstRows(from, to, _tokens(), true));
     QCoro::Task<Outcome<SalesMovementReportDataModel>> figuresLoad = _attempt(fetchFigures(from, to, _tokens()));
     QCoro::Task<Outcome<SalesMovementReportDataModel>> invoicesLoad = _attempt(fetchInvoices(from, to, _tokens(), true));

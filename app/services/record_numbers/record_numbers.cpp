@@ -98,7 +98,8 @@ std::optional<RecordNumbers::Bounds> RecordNumbers::boundsOf(const QList<QVarian
     return bounds;
 }
 
-QCoro::Task<QHash<QString, QString>> RecordNumbers::within(Kind kind, QString organizationId, QStringList ids, Bounds bounds)
+QCoro::Task<QHash<QString, QString>> RecordNumbers::within(Kind kind, QString organizationId, QStringList ids, Bounds bounds,
+                                                           syncdb::ReadLane lane)
 {
     QHash<QString, QString> numbers;
     ids.removeAll(QString());
@@ -122,13 +123,13 @@ QCoro::Task<QHash<QString, QString>> RecordNumbers::within(Kind kind, QString or
         beforeParams << organizationId << first;
         const syncdb::Rows before = co_await db.getAll(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table +
                                                            QStringLiteral(" WHERE organization_id = ? AND (created_at IS NULL OR created_at < ?)"),
-                                                       beforeParams);
+                                                       beforeParams, lane);
         number = before.isEmpty() ? 0 : RowValues::toInt(before.front().value(QStringLiteral("n")));
         runSql += QStringLiteral("created_at >= ? AND created_at <= ?");
         runParams << first << last;
     }
     // Tens of thousands of ids: read as a grid, no row map made per row.
-    const syncdb::RowGrid run = co_await db.getGrid(runSql + QStringLiteral(" ORDER BY created_at, id"), runParams);
+    const syncdb::RowGrid run = co_await db.getGrid(runSql + QStringLiteral(" ORDER BY created_at, id"), runParams, lane);
     const QSet<QString> wanted(ids.begin(), ids.end());
     for (qsizetype row = 0; row < run.rowCount(); ++row) {
         ++number;

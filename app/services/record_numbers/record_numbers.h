@@ -2,6 +2,8 @@
 
 #include "core/session/session_context.h"
 
+#include <syncdb/database.h>
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -37,8 +39,10 @@ public:
     // (a number, a text beyond ASCII): `of` reads those from the database.
     static std::optional<Bounds> boundsOf(const QList<QVariant> &times);
     // The numbers of `of` for ids of the pharmacy's rows whose bounds are known (boundsOf of the same
-    // rows' times): without the read of the bounds.
-    static QCoro::Task<QHash<QString, QString>> within(Kind kind, QString organizationId, QStringList ids, Bounds bounds);
+    // rows' times): without the read of the bounds. On the lane given (the lookup lane for the few
+    // rows a screen shows first).
+    static QCoro::Task<QHash<QString, QString>> within(Kind kind, QString organizationId, QStringList ids, Bounds bounds,
+                                                       syncdb::ReadLane lane = syncdb::ReadLane::general);
 
     // The rows (keyed "id") with their "number" written in where they have one.
     static QCoro::Task<QList<QVariantMap>> attach(Kind kind, QString organizationId, QList<QVariantMap> rows);
@@ -49,7 +53,8 @@ public:
     // With the records' `bounds` (boundsOf their rows' times), the run is read without them.
     template <typename Record, typename IdOf, typename Put>
     static QCoro::Task<QList<Record>> numbered(Kind kind, QString organizationId, QList<Record> records, IdOf idOf, Put put,
-                                               std::optional<Bounds> bounds = std::nullopt)
+                                               std::optional<Bounds> bounds = std::nullopt,
+                                               syncdb::ReadLane lane = syncdb::ReadLane::general)
     {
         QStringList ids;
         ids.reserve(records.size());
@@ -57,7 +62,7 @@ public:
             ids << idOf(record);
         QHash<QString, QString> numbers;
         if (bounds)
-            numbers = co_await within(kind, organizationId, std::move(ids), *bounds);
+            numbers = co_await within(kind, organizationId, std::move(ids), *bounds, lane);
         else
             numbers = co_await of(kind, organizationId, std::move(ids));
         for (Record &record : records) {
@@ -71,12 +76,14 @@ public:
     // The same in the selected pharmacy; without one, the records as they are.
     template <typename Record, typename IdOf, typename Put>
     static QCoro::Task<QList<Record>> numberedInSelectedPharmacy(Kind kind, QList<Record> records, IdOf idOf, Put put,
-                                                                 std::optional<Bounds> bounds = std::nullopt)
+                                                                 std::optional<Bounds> bounds = std::nullopt,
+                                                                 syncdb::ReadLane lane = syncdb::ReadLane::general)
     {
         const std::optional<QString> organizationId = currentOrganizationIdFromCache();
         if (!organizationId || records.isEmpty())
             co_return records;
-        co_return co_await numbered(kind, *organizationId, std::move(records), std::move(idOf), std::move(put), std::move(bounds));
+        co_return co_await numbered(kind, *organizationId, std::move(records), std::move(idOf), std::move(put), std::move(bounds),
+                                    lane);
     }
 
     // The id of the pharmacy's row a number a reader quotes stands for ("12", "#12"); none when the

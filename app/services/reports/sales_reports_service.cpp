@@ -34,12 +34,13 @@ namespace {
 // The rows with the pharmacy's running number of their orders (by the order id they carry); with
 // the bounds of their orders' times where the caller has them.
 template <typename Row>
-QCoro::Task<QList<Row>> numbered(QList<Row> rows, std::optional<RecordNumbers::Bounds> bounds = std::nullopt)
+QCoro::Task<QList<Row>> numbered(QList<Row> rows, std::optional<RecordNumbers::Bounds> bounds = std::nullopt,
+                                 syncdb::ReadLane lane = syncdb::ReadLane::general)
 {
     const auto idOf = [](const Row &row) { return row.invoiceNumber; };
     const auto put = [](Row &row, const QString &number) { row.invoiceNo = number; };
     co_return co_await RecordNumbers::numberedInSelectedPharmacy(RecordNumbers::Kind::Invoice, std::move(rows), idOf, put,
-                                                                 std::move(bounds));
+                                                                 std::move(bounds), lane);
 }
 
 // The bounds of the invoice rows' order times (their "order_date", the order's creation time as stored).
@@ -74,6 +75,9 @@ using ReportTasks::settle;
 using ReportTasks::Settled;
 
 constexpr double kTolerance = 0.005;
+// The report's figures give way on the readers to its invoices' reads: they are read while the
+// invoices are being made records, rather than before.
+constexpr syncdb::ReadLane kFigures = syncdb::ReadLane::later;
 const QString kSale = QStringLiteral("purchase");
 const QString kReturn = QStringLiteral("return");
 
@@ -356,13 +360,22 @@ QCoro::Task<Invoices> rowsAndLines(std::optional<QDate> from, std::optional<QDat
     co_return std::move(*built);
 }
 
-// The method totals, then the bank breakdown of their bank total.
+// The method totals and the bank breakdown of their bank total, the breakdown's sums read beside
+// the totals (the bank total only decides which slices show).
 QCoro::Task<std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>>>
 totalsAndBanks(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods)
 {
+    QCoro::Task<Settled<SalesPaymentMethodsModel>> totalsLoad =
+        settle(_SalesReportsService::_getSalesMovementPaymentMethods(from, to, paymentMethods));
+    QCoro::Task<std::optional<QList<std::pair<QString, double>>>> banksLoad =
+        _SalesReportsService::_getSalesMovementBankTotals(from, to, paymentMethods);
+    Settled<SalesPaymentMethodsModel> totals = co_await std::move(totalsLoad);
+    std::optional<QList<std::pair<QString, double>>> rawTotals = co_await std::move(banksLoad);
+    FirstError failure;
     std::pair<SalesPaymentMethodsModel, QList<SalesBankSliceModel>> out;
-    out.first = co_await _SalesReportsService::_getSalesMovementPaymentMethods(from, to, paymentMethods);
-    out.second = co_await _SalesReportsService::_getSalesMovementBankBreakdown(from, to, paymentMethods, out.first.bankTotal);
+    out.first = failure.take(totals);
+    failure.raise();
+    out.second = co_await _SalesReportsService::_bankSlicesOf(std::move(rawTotals), out.first.bankTotal);
     co_return out;
 }
 
@@ -418,14 +431,15 @@ std::optional<QString> _SalesReportsService::_buildOrdersTypeDateWhereClause(QVa
     return QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-QCoro::Task<syncdb::Rows> _SalesReportsService::_getAll(QString sql, QVariantList params)
+QCoro::Task<syncdb::Rows> _SalesReportsService::_getAll(QString sql, QVariantList params, syncdb::ReadLane lane)
 {
     syncdb::Database &db = PowerSyncManager::db();
-    co_return co_await db.getAll(sql, params);
+    co_return co_await db.getAll(sql, params, lane);
 }
 
 QCoro::Task<std::optional<std::pair<syncdb::Rows, syncdb::Rows>>>
-_SalesReportsService::_salesAndReturns(Builder builder, Dates from, Tokens paymentMethods, Dates to, QString tableAlias)
+_SalesReportsService::_salesAndReturns(Builder builder, Dates from, Tokens paymentMethods, Dates to, QString tableAlias,
+                                       syncdb::ReadLane lane)
 {
     QVariantList salesParams;
     QVariantList returnParams;
@@ -435,8 +449,8 @@ _SalesReportsService::_salesAndReturns(Builder builder, Dates from, Tokens payme
         _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, tableAlias, paymentMethods);
     if (!sales || !returns)
         co_return std::nullopt;
-    auto salesLoad = settle(_getAll(builder(*sales), salesParams));
-    auto returnsLoad = settle(_getAll(builder(*returns), returnParams));
+    auto salesLoad = settle(_getAll(builder(*sales), salesParams, lane));
+    auto returnsLoad = settle(_getAll(builder(*returns), returnParams, lane));
     Settled<syncdb::Rows> salesRows = co_await std::move(salesLoad);
     Settled<syncdb::Rows> returnRows = co_await std::move(returnsLoad);
     FirstError failure;
@@ -454,8 +468,8 @@ QCoro::Task<SalesMovementSummaryModel> _SalesReportsService::_getSalesMovementSu
         _buildOrdersTypeDateWhereClause(returnParams, from, to, kReturn, QString(), paymentMethods);
     if (!sales || !returns)
         co_return SalesMovementSummaryModel{};
-    auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesMovementSummary(*sales), salesParams));
-    auto returnedLoad = settle(_getAll(SalesReportQueries::buildReturnsTotal(*returns), returnParams));
+    auto summaryLoad = settle(_getAll(SalesReportQueries::buildSalesMovementSummary(*sales), salesParams, kFigures));
+    auto returnedLoad = settle(_getAll(SalesReportQueries::buildReturnsTotal(*returns), returnParams, kFigures));
     Settled<syncdb::Rows> summaryRows = co_await std::move(summaryLoad);
     Settled<syncdb::Rows> returnedRows = co_await std::move(returnedLoad);
     FirstError failure;
@@ -489,7 +503,7 @@ QCoro::Task<SalesPaymentMethodsModel> _SalesReportsService::_getSalesMovementPay
                                                                                            Tokens paymentMethods)
 {
     const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementPaymentMethods, from, paymentMethods, to,
-                                                QStringLiteral("o"));
+                                                QStringLiteral("o"), kFigures);
     if (!both)
         co_return SalesPaymentMethodsModel{};
     const auto first = [](const syncdb::Rows &rows) {
@@ -502,7 +516,7 @@ QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovement
                                                                                              Tokens paymentMethods)
 {
     const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementEmployeeChart, from, paymentMethods, to,
-                                                QStringLiteral("o"));
+                                                QStringLiteral("o"), kFigures);
     if (!both)
         co_return QList<SalesChartPointModel>{};
     QList<SalesChartPointModel> points =
@@ -515,7 +529,7 @@ QCoro::Task<QList<SalesChartPointModel>> _SalesReportsService::_getSalesMovement
                                                                                            Tokens paymentMethods)
 {
     const auto both =
-        co_await _salesAndReturns(&SalesReportQueries::buildDailySalesSeries, from, paymentMethods, to, QString());
+        co_await _salesAndReturns(&SalesReportQueries::buildDailySalesSeries, from, paymentMethods, to, QString(), kFigures);
     if (!both)
         co_return QList<SalesChartPointModel>{};
     QList<SalesChartPointModel> points =
@@ -572,27 +586,46 @@ QList<SalesBankSliceModel> _SalesReportsService::_bankSlices(const QList<std::pa
     return slices;
 }
 
-QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementBankBreakdown(Dates from, Dates to,
-                                                                                            Tokens paymentMethods,
-                                                                                            double netBankTotal)
+QCoro::Task<std::optional<QList<std::pair<QString, double>>>>
+_SalesReportsService::_getSalesMovementBankTotals(Dates from, Dates to, Tokens paymentMethods)
 {
-    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
-    if (std::fabs(netBankTotal) <= kTolerance || !organizationId)
-        co_return QList<SalesBankSliceModel>{};
     try {
         const auto both = co_await _salesAndReturns(&SalesReportQueries::buildSalesMovementBankBreakdown, from, paymentMethods,
-                                                    to, QStringLiteral("orders"));
+                                                    to, QStringLiteral("orders"), kFigures);
         if (!both)
-            co_return QList<SalesBankSliceModel>{};
-        const auto raw = SalesBankSliceModel::netRawKeyTotals(asMaps(both->first), asMaps(both->second));
+            co_return std::nullopt;
+        co_return SalesBankSliceModel::netRawKeyTotals(asMaps(both->first), asMaps(both->second));
+    } catch (const std::exception &e) {
+        qWarning().noquote() << QStringLiteral("[SalesReports] bank breakdown failed: ") + QString::fromUtf8(e.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_bankSlicesOf(std::optional<QList<std::pair<QString, double>>> rawTotals,
+                                                                            double netBankTotal)
+{
+    const std::optional<QString> organizationId = currentOrganizationIdFromCache();
+    if (std::fabs(netBankTotal) <= kTolerance || !organizationId || !rawTotals)
+        co_return QList<SalesBankSliceModel>{};
+    try {
         BanksService &service = banks();
         const QMap<QString, QStringList> accounts = co_await service.accountsByBank(*organizationId);
         const QHash<QString, QString> labels = co_await service.walletLabels(*organizationId);
-        co_return _bankSlices(raw, accounts, labels, netBankTotal);
+        co_return _bankSlices(*rawTotals, accounts, labels, netBankTotal);
     } catch (const std::exception &e) {
         qWarning().noquote() << QStringLiteral("[SalesReports] bank breakdown failed: ") + QString::fromUtf8(e.what());
     }
     co_return QList<SalesBankSliceModel>{};
+}
+
+QCoro::Task<QList<SalesBankSliceModel>> _SalesReportsService::_getSalesMovementBankBreakdown(Dates from, Dates to,
+                                                                                            Tokens paymentMethods,
+                                                                                            double netBankTotal)
+{
+    if (std::fabs(netBankTotal) <= kTolerance || !currentOrganizationIdFromCache())
+        co_return QList<SalesBankSliceModel>{};
+    std::optional<QList<std::pair<QString, double>>> rawTotals = co_await _getSalesMovementBankTotals(from, to, paymentMethods);
+    co_return co_await _bankSlicesOf(std::move(rawTotals), netBankTotal);
 }
 
 QList<SalesMovementLineModel> _SalesReportsService::_linesOf(SalesLineGrids grids)
@@ -766,8 +799,8 @@ QCoro::Task<QList<SalesMovementLineModel>> _SalesReportsService::_getSalesMoveme
 QCoro::Task<SalesMovementReportDataModel> _SalesReportsService::getSalesMovementReport(Dates from, Dates to,
                                                                                       Tokens paymentMethods, bool withLines)
 {
-    // The invoices (the longest read) are started first; the lines follow each span's invoices and
-    // the bank breakdown the method totals, while the other loads still run.
+    // The invoices (the longest read) are started first and the lines follow each span's invoices;
+    // the figures' reads give way to theirs on the readers (kFigures).
     auto rowsLoad = rowsAndLines(from, to, paymentMethods, withLines);
     auto figuresLoad = figuresOf(from, to, paymentMethods);
     auto [report, invoices] = co_await ReportTasks::both(std::move(figuresLoad), std::move(rowsLoad));
@@ -841,7 +874,8 @@ _SalesReportsService::_getNewestSalesMovementRows(Dates from, Dates to, Tokens p
     const syncdb::RowGrid rowGrid = failure.take(rows);
     SalesLineGrids lineGrids = lines ? failure.take(*lines) : SalesLineGrids{};
     failure.raise();
-    out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid), orderTimesOf(rowGrid));
+    // Numbered on the lookup reader too, not behind the whole report's reads.
+    out.first = co_await numbered(mappedDatedGrid<SalesMovementRowModel>(rowGrid), orderTimesOf(rowGrid), syncdb::ReadLane::lookup);
     if (withLines)
         out.second = _linesWithItems(std::move(lineGrids), out.first);
     co_return out;

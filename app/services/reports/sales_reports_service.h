@@ -5,6 +5,7 @@
 #include "models/reports/sales_return_report_data_model.h"
 
 #include <syncdb/connection.h>
+#include <syncdb/database.h>
 
 #include <QCoroTask>
 #include <QDate>
@@ -62,11 +63,11 @@ public:
 
     // Throws "PowerSync not initialized. Call PowerSyncManager.initialize() first." when the database
     // is not open.
-    static QCoro::Task<syncdb::Rows> _getAll(QString sql, QVariantList params);
+    static QCoro::Task<syncdb::Rows> _getAll(QString sql, QVariantList params, syncdb::ReadLane lane = syncdb::ReadLane::general);
     // The builder's statement for the sales and for the returns, run at once; none without a pharmacy.
-    static QCoro::Task<std::optional<std::pair<syncdb::Rows, syncdb::Rows>>> _salesAndReturns(Builder builder, Dates from,
-                                                                                             Tokens paymentMethods, Dates to,
-                                                                                             QString tableAlias);
+    static QCoro::Task<std::optional<std::pair<syncdb::Rows, syncdb::Rows>>> _salesAndReturns(
+        Builder builder, Dates from, Tokens paymentMethods, Dates to, QString tableAlias,
+        syncdb::ReadLane lane = syncdb::ReadLane::general);
 
     static QCoro::Task<SalesMovementSummaryModel> _getSalesMovementSummary(Dates from, Dates to, Tokens paymentMethods);
     // Without items, the rows' item names are "-" and their cost 0 (see _linesWithItems).
@@ -80,6 +81,12 @@ public:
     // Never throws: an error gives no slices.
     static QCoro::Task<QList<SalesBankSliceModel>> _getSalesMovementBankBreakdown(Dates from, Dates to, Tokens paymentMethods,
                                                                                  double netBankTotal);
+    // Its two halves, so that its sums can be read beside the method totals: the bank payments' net
+    // sums per wallet key (none when the read failed), then the slices of the net bank total.
+    static QCoro::Task<std::optional<QList<std::pair<QString, double>>>> _getSalesMovementBankTotals(Dates from, Dates to,
+                                                                                                    Tokens paymentMethods);
+    static QCoro::Task<QList<SalesBankSliceModel>> _bankSlicesOf(std::optional<QList<std::pair<QString, double>>> rawTotals,
+                                                                 double netBankTotal);
     static QCoro::Task<QList<SalesMovementLineModel>> _getSalesMovementLines(QStringList orderIds);
     // The newest `count` invoices of the range (sales and returns) in the report's order, with their
     // lines when asked (their item names and cost then taken from them), read on the lookup reader.

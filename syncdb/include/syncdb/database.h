@@ -208,8 +208,12 @@ enum class ApplyResult { Applied, Held, ChecksumFailed };
 //     lookup, an idle reader serves instead.
 //   - general: every other read (live queries and their re-runs among them), on the least busy of
 //     the other readers.
-// With a single reader both kinds share it.
-enum class ReadLane { general, lookup };
+//   - later: a general read that gives way on its reader to every general read asked after it
+//     while it waits (a report's totals, which its rows need not wait for): it runs once its reader
+//     has nothing else queued, so the rows' reads go first and the totals are read while the rows
+//     are being made.
+// With a single reader every kind shares it.
+enum class ReadLane { general, lookup, later };
 
 // A line of the sync stream parsed ahead of its turn.
 using ParsedLine = std::shared_ptr<const nlohmann::ordered_json>;
