@@ -294,11 +294,6 @@ QCoro::Task<QList<Span>> spansRead(std::optional<QDate> from, std::optional<QDat
     co_return openSpansOf(from, to, ends);
 }
 
-// The invoice rows of the range, newest first, and their lines: a long range (all time too) is read
-// a span of days per statement, so that the readers share it and the lines of the newest days are
-// read while older days' invoices still are. Rows in the report's order (the spans do not overlap
-// and come newest first); the lines are ordered as one. A failure is raised once every span has
-// settled.
 // The invoices of a range, their lines and their journal.
 struct Invoices {
     QList<SalesMovementRowModel> rows;
@@ -306,6 +301,11 @@ struct Invoices {
     std::shared_ptr<QList<SalesJournalEntry>> journal;
 };
 
+// The invoice rows of the range, newest first, and their lines: a long range (all time too) is read
+// a span of days per statement, so that the readers share it and the lines of the newest days are
+// read while older days' invoices still are. Rows in the report's order (the spans do not overlap
+// and come newest first); the lines are ordered as one. A failure is raised once every span has
+// settled.
 QCoro::Task<Invoices> rowsAndLines(std::optional<QDate> from, std::optional<QDate> to, std::optional<QStringList> paymentMethods,
                                    bool withLines)
 {
